@@ -1,0 +1,192 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <memory>
+
+#include "platform/Log.h"
+#include "platform/Runtime.h"
+#include "platform/render/Renderer.h"
+
+namespace engine {
+namespace {
+
+void ensureSdl(Uint32 flags) {
+    if ((SDL_WasInit(flags) & flags) != flags) SDL_InitSubSystem(flags);
+    if (!TTF_WasInit()) TTF_Init();
+    static bool imgDone = false;
+    if (!imgDone) {
+        IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+        imgDone = true;
+    }
+}
+
+Status savePng(SDL_Renderer* r, int w, int h, const std::string& path) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return fail(SDL_GetError());
+    if (SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) != 0) {
+        SDL_FreeSurface(s);
+        return fail(std::string("cannot read pixels: ") + SDL_GetError());
+    }
+    const int rc = IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+    if (rc != 0) return fail("cannot write " + path + ": " + IMG_GetError());
+    return okStatus();
+}
+
+// Headless: no window; a software renderer on a surface, made on demand.
+class HeadlessBackend final : public Backend {
+public:
+    HeadlessBackend() { ensureSdl(0); }
+    ~HeadlessBackend() override {
+        renderer_.reset();
+        if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+        if (surface_) SDL_FreeSurface(surface_);
+    }
+    void pumpEvents(Runtime&) override {}
+    void present(Runtime&) override {}
+    bool realTime() const override { return false; }
+    float pixelScale() const override { return 1.0f; }
+    Status screenshot(Runtime& rt, const std::string& path) override {
+        if (!surface_) {
+            surface_ = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_RGBA32);
+            sdlRenderer_ = SDL_CreateSoftwareRenderer(surface_);
+            if (!sdlRenderer_) return fail(std::string("no software renderer: ") + SDL_GetError());
+            renderer_ = std::make_unique<Renderer>(sdlRenderer_);
+        }
+        renderer_->draw(rt.stage(), &rt.overlayRoot(), 1, 1);
+        return savePng(sdlRenderer_, 1280, 800, path);
+    }
+
+private:
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    std::unique_ptr<Renderer> renderer_;
+};
+
+// A real window; mouse and fingers become touches, Escape and AC Back the back key.
+class WindowBackend final : public Backend {
+public:
+    explicit WindowBackend(const RuntimeOptions& o) {
+        ensureSdl(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.windowWidth,
+                                   o.windowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window_) {
+            logLine("window", std::string("cannot open a window: ") + SDL_GetError());
+            return;
+        }
+        Uint32 flags = o.softwareRenderer ? SDL_RENDERER_SOFTWARE : (SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        sdl_ = SDL_CreateRenderer(window_, -1, flags);
+        if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (sdl_) renderer_ = std::make_unique<Renderer>(sdl_);
+    }
+    ~WindowBackend() override {
+        renderer_.reset();
+        if (sdl_) SDL_DestroyRenderer(sdl_);
+        if (window_) SDL_DestroyWindow(window_);
+    }
+    bool ok() const { return renderer_ != nullptr; }
+    bool realTime() const override { return true; }
+    float pixelScale() const override {
+        int w = 1280, h = 800;
+        if (sdl_) SDL_GetRendererOutputSize(sdl_, &w, &h);
+        return static_cast<float>(std::max(w, h)) / 1280.0f;
+    }
+
+    void scale(float& sx, float& sy) const {
+        int w = 1280, h = 800;
+        if (sdl_) SDL_GetRendererOutputSize(sdl_, &w, &h);
+        sx = static_cast<float>(w) / 1280.0f;
+        sy = static_cast<float>(h) / 800.0f;
+    }
+    Vec2 toLogical(float wx, float wy) const {
+        int ww = 1280, wh = 800;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        return {wx * 1280.0f / static_cast<float>(ww), wy * 800.0f / static_cast<float>(wh)};
+    }
+
+    void pumpEvents(Runtime& rt) override {
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) {
+            switch (ev.type) {
+                case SDL_QUIT: rt.system().requestClose(); break;
+                case SDL_MOUSEBUTTONDOWN:
+                    if (ev.button.button == SDL_BUTTON_LEFT) {
+                        mouseDown_ = true;
+                        const Vec2 p = toLogical(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
+                        rt.touch(TouchEvent::Phase::Began, p.x, p.y, 0);
+                    }
+                    break;
+                case SDL_MOUSEMOTION:
+                    if (mouseDown_) {
+                        const Vec2 p = toLogical(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y));
+                        rt.touch(TouchEvent::Phase::Moved, p.x, p.y, 0);
+                    }
+                    break;
+                case SDL_MOUSEBUTTONUP:
+                    if (ev.button.button == SDL_BUTTON_LEFT && mouseDown_) {
+                        mouseDown_ = false;
+                        const Vec2 p = toLogical(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
+                        rt.touch(TouchEvent::Phase::Ended, p.x, p.y, 0);
+                    }
+                    break;
+                case SDL_FINGERDOWN:
+                case SDL_FINGERMOTION:
+                case SDL_FINGERUP: {
+                    const auto phase = ev.type == SDL_FINGERDOWN ? TouchEvent::Phase::Began
+                                       : ev.type == SDL_FINGERUP ? TouchEvent::Phase::Ended
+                                                                 : TouchEvent::Phase::Moved;
+                    const int id = 1 + static_cast<int>(ev.tfinger.fingerId % 1000);
+                    rt.touch(phase, ev.tfinger.x * 1280.0f, ev.tfinger.y * 800.0f, id);
+                    break;
+                }
+                case SDL_KEYDOWN:
+                case SDL_KEYUP:
+                    if (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK) {
+                        if (ev.type == SDL_KEYDOWN && ev.key.repeat) break;
+                        rt.key("back", ev.type == SDL_KEYDOWN ? KeyEvent::Phase::Down : KeyEvent::Phase::Up);
+                    }
+                    break;
+                default: break;
+            }
+        }
+    }
+    void present(Runtime& rt) override {
+        if (!renderer_) return;
+        float sx, sy;
+        scale(sx, sy);
+        renderer_->draw(rt.stage(), &rt.overlayRoot(), sx, sy);
+        SDL_RenderPresent(sdl_);
+    }
+    Status screenshot(Runtime& rt, const std::string& path) override {
+        if (!renderer_) return fail("no window");
+        float sx, sy;
+        scale(sx, sy);
+        renderer_->draw(rt.stage(), &rt.overlayRoot(), sx, sy);
+        int w = 1280, h = 800;
+        SDL_GetRendererOutputSize(sdl_, &w, &h);
+        return savePng(sdl_, w, h, path);
+    }
+
+private:
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdl_ = nullptr;
+    std::unique_ptr<Renderer> renderer_;
+    bool mouseDown_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> makeHeadlessBackend() { return std::make_unique<HeadlessBackend>(); }
+
+std::unique_ptr<Backend> makeWindowBackend(const RuntimeOptions& options) {
+    auto w = std::make_unique<WindowBackend>(options);
+    if (!w->ok()) {
+        logLine("window", "falling back to headless");
+        return makeHeadlessBackend();
+    }
+    return w;
+}
+
+}  // namespace engine

@@ -1,0 +1,457 @@
+#include "platform/Display.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "platform/ImageCache.h"
+#include "platform/Log.h"
+
+namespace engine {
+namespace {
+std::atomic<std::uint64_t> g_nextNodeId{1};
+std::atomic<std::uint64_t> g_nextListenerId{1};
+
+Bounds boundsOfPoints(const Vec2* p, int n) {
+    Bounds b{p[0].x, p[0].y, p[0].x, p[0].y};
+    for (int i = 1; i < n; ++i) {
+        b.xMin = std::min(b.xMin, p[i].x);
+        b.yMin = std::min(b.yMin, p[i].y);
+        b.xMax = std::max(b.xMax, p[i].x);
+        b.yMax = std::max(b.yMax, p[i].y);
+    }
+    return b;
+}
+}  // namespace
+
+const char* nodeKindName(NodeKind k) {
+    switch (k) {
+        case NodeKind::Group: return "group";
+        case NodeKind::Container: return "container";
+        case NodeKind::Image: return "image";
+        case NodeKind::Rect: return "rect";
+        case NodeKind::Circle: return "circle";
+        case NodeKind::Line: return "line";
+        case NodeKind::Text: return "text";
+        case NodeKind::Sprite: return "sprite";
+    }
+    return "?";
+}
+
+const char* touchPhaseName(TouchEvent::Phase p) {
+    switch (p) {
+        case TouchEvent::Phase::Began: return "began";
+        case TouchEvent::Phase::Moved: return "moved";
+        case TouchEvent::Phase::Ended: return "ended";
+        case TouchEvent::Phase::Cancelled: return "cancelled";
+    }
+    return "?";
+}
+
+// ---- Node ----
+
+Node::Node(NodeKind kind) : kind_(kind), id_(g_nextNodeId++) {}
+Node::~Node() = default;
+
+Bounds Node::localBox() const { return {}; }
+
+Affine Node::localTransform() const {
+    return Affine::translate(x, y) * Affine::rotateDegrees(rotation) * Affine::scale(xScale, yScale);
+}
+
+Affine Node::stageTransform() const {
+    Affine m = localTransform();
+    for (const Group* p = parent_; p; p = p->parent_) m = p->localTransform() * m;
+    return m;
+}
+
+Bounds Node::contentBounds() const {
+    const Bounds lb = localBox();
+    const Affine m = stageTransform();
+    if (const auto* s = dynamic_cast<const Shape*>(this)) {
+        Vec2 q[4];
+        s->quad(q);
+        for (auto& p : q) p = m.apply(p);
+        return boundsOfPoints(q, 4);
+    }
+    if (isGroup()) {
+        // A group's own box is already in its local space: map the corners.
+        Vec2 q[4] = {{lb.xMin, lb.yMin}, {lb.xMin, lb.yMax}, {lb.xMax, lb.yMax}, {lb.xMax, lb.yMin}};
+        for (auto& p : q) p = m.apply(p);
+        return boundsOfPoints(q, 4);
+    }
+    Vec2 q[4] = {{lb.xMin, lb.yMin}, {lb.xMin, lb.yMax}, {lb.xMax, lb.yMax}, {lb.xMax, lb.yMin}};
+    for (auto& p : q) p = m.apply(p);
+    return boundsOfPoints(q, 4);
+}
+
+bool Node::visibleInTree() const {
+    if (!alive_ || !isVisible) return false;
+    for (const Group* p = parent_; p; p = p->parent_)
+        if (!p->isVisible || !p->alive_) return false;
+    return true;
+}
+
+void Node::markDead() {
+    alive_ = false;
+    touchListeners_.clear();
+    tapListeners_.clear();
+    if (auto* g = dynamic_cast<Group*>(this))
+        for (auto& c : g->children_) c->markDead();
+}
+
+void Node::removeSelf() {
+    if (parent_) {
+        // Keep ourselves alive while the parent lets go.
+        NodePtr keep = shared_from_this();
+        parent_->detach(this);
+    }
+    if (alive_) markDead();
+}
+
+void Node::toFront() {
+    if (!parent_) return;
+    Group* p = parent_;
+    NodePtr self = p->detach(this);
+    if (self) p->insert(self);
+}
+
+void Node::toBack() {
+    if (!parent_) return;
+    Group* p = parent_;
+    NodePtr self = p->detach(this);
+    if (self) p->insert(0, self);
+}
+
+ListenerId Node::addTouchListener(TouchListener l) {
+    const ListenerId id = g_nextListenerId++;
+    touchListeners_.push_back({id, std::move(l)});
+    return id;
+}
+
+ListenerId Node::addTapListener(TapListener l) {
+    const ListenerId id = g_nextListenerId++;
+    tapListeners_.push_back({id, std::move(l)});
+    return id;
+}
+
+void Node::removeListener(ListenerId id) {
+    std::erase_if(touchListeners_, [id](const auto& e) { return e.id == id; });
+    std::erase_if(tapListeners_, [id](const auto& e) { return e.id == id; });
+}
+
+void Node::removeAllListeners() {
+    touchListeners_.clear();
+    tapListeners_.clear();
+}
+
+bool Node::dispatchTouch(const TouchEvent& e) {
+    // Copy: a listener may add or remove listeners, or remove this node.
+    auto listeners = touchListeners_;
+    NodePtr keep = shared_from_this();
+    for (auto& l : listeners) {
+        if (!alive_) return true;
+        if (l.fn(e)) return true;
+    }
+    return false;
+}
+
+bool Node::dispatchTap(const TapEvent& e) {
+    auto listeners = tapListeners_;
+    NodePtr keep = shared_from_this();
+    for (auto& l : listeners) {
+        if (!alive_) return true;
+        if (l.fn(e)) return true;
+    }
+    return false;
+}
+
+// ---- Group ----
+
+void Group::insert(const NodePtr& child) { insert(children_.size(), child); }
+
+void Group::insert(std::size_t index, const NodePtr& child) {
+    if (!child || child.get() == this) return;
+    NodePtr keep = child;
+    if (child->parent_) child->parent_->detach(child.get());
+    index = std::min(index, children_.size());
+    children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), keep);
+    keep->parent_ = this;
+}
+
+NodePtr Group::detach(Node* child) {
+    for (auto it = children_.begin(); it != children_.end(); ++it) {
+        if (it->get() == child) {
+            NodePtr out = *it;
+            children_.erase(it);
+            out->parent_ = nullptr;
+            return out;
+        }
+    }
+    return nullptr;
+}
+
+NodePtr Group::findByName(const std::string& n, bool deep) const {
+    for (const auto& c : children_)
+        if (c->name == n) return c;
+    if (deep) {
+        for (const auto& c : children_)
+            if (auto* g = dynamic_cast<Group*>(c.get()))
+                if (auto found = g->findByName(n, true)) return found;
+    }
+    return nullptr;
+}
+
+std::size_t Group::indexOf(const Node* child) const {
+    for (std::size_t i = 0; i < children_.size(); ++i)
+        if (children_[i].get() == child) return i;
+    return children_.size();
+}
+
+Bounds Group::localBox() const {
+    if (kind() == NodeKind::Container) return static_cast<const Container*>(this)->clipBox();
+    bool any = false;
+    Bounds b;
+    for (const auto& c : children_) {
+        if (!c->isVisible) continue;
+        Bounds cb = c->localBox();
+        if (c->isGroup() && cb.empty() && static_cast<Group*>(c.get())->numChildren() == 0) continue;
+        const Affine m = c->localTransform();
+        Vec2 q[4] = {{cb.xMin, cb.yMin}, {cb.xMin, cb.yMax}, {cb.xMax, cb.yMax}, {cb.xMax, cb.yMin}};
+        if (const auto* s = dynamic_cast<const Shape*>(c.get())) s->quad(q);
+        for (auto& p : q) p = m.apply(p);
+        Bounds pb = boundsOfPoints(q, 4);
+        if (!any) {
+            b = pb;
+            any = true;
+        } else {
+            b.xMin = std::min(b.xMin, pb.xMin);
+            b.yMin = std::min(b.yMin, pb.yMin);
+            b.xMax = std::max(b.xMax, pb.xMax);
+            b.yMax = std::max(b.yMax, pb.yMax);
+        }
+    }
+    return b;
+}
+
+void Group::setMask(const std::string& imagePath, float width, float height) {
+    Mask m;
+    m.path = imagePath;
+    m.width = width;
+    m.height = height;
+    mask = m;
+}
+
+// ---- Shapes ----
+
+Bounds Shape::localBox() const {
+    return {-width * anchorX, -height * anchorY, width * (1 - anchorX), height * (1 - anchorY)};
+}
+
+void Shape::quad(Vec2 out[4]) const {
+    const Bounds b = localBox();
+    out[0] = {b.xMin + path.x1, b.yMin + path.y1};
+    out[1] = {b.xMin + path.x2, b.yMax + path.y2};
+    out[2] = {b.xMax + path.x3, b.yMax + path.y3};
+    out[3] = {b.xMax + path.x4, b.yMin + path.y4};
+}
+
+Bounds Line::localBox() const {
+    if (points.empty()) return {};
+    Bounds b = boundsOfPoints(points.data(), static_cast<int>(points.size()));
+    const float h = strokeWidth / 2;
+    return {b.xMin - h, b.yMin - h, b.xMax + h, b.yMax + h};
+}
+
+void Text::setText(std::string t) {
+    if (t == text_) return;
+    text_ = std::move(t);
+    invalidate();
+}
+
+void Text::ensureMeasured() const {
+    if (!measured_) measured_ = measureText(*this);
+}
+
+float Text::measuredWidth() const {
+    ensureMeasured();
+    return measured_->x;
+}
+
+float Text::measuredHeight() const {
+    ensureMeasured();
+    return measured_->y;
+}
+
+Bounds Text::localBox() const {
+    const float w = measuredWidth(), h = measuredHeight();
+    return {-w * anchorX, -h * anchorY, w * (1 - anchorX), h * (1 - anchorY)};
+}
+
+// ---- Sprite ----
+
+Sprite::Sprite(SpriteSheet sheet, std::vector<SpriteSequence> sequences)
+    : Shape(NodeKind::Sprite), sheet_(std::move(sheet)), sequences_(std::move(sequences)) {
+    width = static_cast<float>(sheet_.frameWidth);
+    height = static_cast<float>(sheet_.frameHeight);
+    if (sequences_.empty()) sequences_.push_back({"default", 1, std::max(1, sheet_.frameCount), 1000, 0});
+    current_ = sequences_.front();
+}
+
+bool Sprite::setSequence(const std::string& n) {
+    for (const auto& s : sequences_) {
+        if (s.name == n) {
+            current_ = s;
+            frame_ = 1;
+            loopsDone_ = 0;
+            elapsed_ = 0;
+            playing_ = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+void Sprite::play() {
+    if (!playing_ && onSpriteEvent) onSpriteEvent("began");
+    playing_ = true;
+}
+
+void Sprite::pause() { playing_ = false; }
+
+void Sprite::setFrame(int f) {
+    frame_ = std::clamp(f, 1, std::max(1, current_.count));
+    elapsed_ = 0;
+}
+
+void Sprite::update(double dtMs) {
+    if (!playing_ || current_.count <= 0) return;
+    const double perFrame = current_.time > 0 ? current_.time / current_.count : 1000.0 / 30.0;
+    elapsed_ += dtMs;
+    while (playing_ && elapsed_ >= perFrame) {
+        elapsed_ -= perFrame;
+        if (frame_ < current_.count) {
+            ++frame_;
+            if (onSpriteEvent) onSpriteEvent("next");
+        } else {
+            ++loopsDone_;
+            if (current_.loopCount > 0 && loopsDone_ >= current_.loopCount) {
+                playing_ = false;
+                if (onSpriteEvent) onSpriteEvent("ended");
+            } else {
+                frame_ = 1;
+                if (onSpriteEvent) onSpriteEvent("loop");
+            }
+        }
+    }
+}
+
+// ---- Factories ----
+
+std::shared_ptr<Group> newGroup(Group* parent) {
+    auto g = std::make_shared<Group>();
+    if (parent) parent->insert(g);
+    return g;
+}
+
+std::shared_ptr<Container> newContainer(Group* parent, float w, float h) {
+    auto c = std::make_shared<Container>(w, h);
+    if (parent) parent->insert(c);
+    return c;
+}
+
+std::shared_ptr<Rect> newRect(Group* parent, float x, float y, float w, float h) {
+    auto r = std::make_shared<Rect>(w, h);
+    r->x = x;
+    r->y = y;
+    if (parent) parent->insert(r);
+    return r;
+}
+
+std::shared_ptr<Rect> newRoundedRect(Group* parent, float x, float y, float w, float h, float radius) {
+    auto r = newRect(parent, x, y, w, h);
+    r->cornerRadius = radius;
+    return r;
+}
+
+std::shared_ptr<Circle> newCircle(Group* parent, float x, float y, float radius) {
+    auto c = std::make_shared<Circle>(radius);
+    c->x = x;
+    c->y = y;
+    if (parent) parent->insert(c);
+    return c;
+}
+
+std::shared_ptr<Line> newLine(Group* parent, std::vector<Vec2> points, float width, Color color) {
+    auto l = std::make_shared<Line>();
+    l->points = std::move(points);
+    l->strokeWidth = width;
+    l->stroke = Fill::solid(color);
+    l->fill = Fill::none();
+    if (parent) parent->insert(l);
+    return l;
+}
+
+std::shared_ptr<Image> newImageRect(Group* parent, const std::string& file, float w, float h) {
+    auto img = std::make_shared<Image>();
+    img->file = file;
+    if (!fileExistsOnDisk(file)) {
+        img->missing = true;
+        logLine("image", "missing " + file);
+    }
+    if (w <= 0 || h <= 0) {
+        int iw = 0, ih = 0;
+        if (!img->missing && ImageCache::instance().size(file, iw, ih)) {
+            w = static_cast<float>(iw);
+            h = static_cast<float>(ih);
+        } else {
+            w = std::max(w, 0.0f);
+            h = std::max(h, 0.0f);
+        }
+    }
+    img->width = w;
+    img->height = h;
+    if (parent) parent->insert(img);
+    return img;
+}
+
+std::shared_ptr<Text> newText(Group* parent, const std::string& text, float x, float y, float wrapWidth,
+                              const std::string& fontFile, float fontSize, Text::Align align) {
+    auto t = std::make_shared<Text>();
+    t->setText(text);
+    t->x = x;
+    t->y = y;
+    t->wrapWidth = wrapWidth;
+    t->fontFile = fontFile;
+    t->fontSize = fontSize;
+    t->align = align;
+    t->invalidate();
+    if (parent) parent->insert(t);
+    return t;
+}
+
+std::shared_ptr<Sprite> newSprite(Group* parent, SpriteSheet sheet, std::vector<SpriteSequence> sequences) {
+    if (sheet.frameCount <= 0 || sheet.columns <= 0) {
+        int iw = 0, ih = 0;
+        if (ImageCache::instance().size(sheet.file, iw, ih) && sheet.frameWidth > 0 && sheet.frameHeight > 0) {
+            if (sheet.columns <= 0) sheet.columns = std::max(1, iw / sheet.frameWidth);
+            if (sheet.frameCount <= 0) sheet.frameCount = sheet.columns * std::max(1, ih / sheet.frameHeight);
+        } else {
+            if (!fileExistsOnDisk(sheet.file)) logLine("image", "missing " + sheet.file);
+            if (sheet.columns <= 0) sheet.columns = 1;
+            if (sheet.frameCount <= 0) sheet.frameCount = 1;
+        }
+    }
+    auto s = std::make_shared<Sprite>(std::move(sheet), std::move(sequences));
+    if (parent) parent->insert(s);
+    return s;
+}
+
+void forEachNode(Node& root, const std::function<void(Node&)>& fn) {
+    fn(root);
+    if (auto* g = dynamic_cast<Group*>(&root)) {
+        auto kids = g->children();
+        for (auto& c : kids) forEachNode(*c, fn);
+    }
+}
+
+}  // namespace engine

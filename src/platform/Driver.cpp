@@ -1,0 +1,195 @@
+#include "platform/Driver.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "platform/Runtime.h"
+
+namespace engine {
+namespace {
+
+Result<double> number(const std::vector<std::string>& args, std::size_t i) {
+    if (i >= args.size()) return fail("missing argument " + std::to_string(i));
+    try {
+        std::size_t used = 0;
+        const double v = std::stod(args[i], &used);
+        if (used != args[i].size()) return fail("not a number: " + args[i]);
+        return v;
+    } catch (...) {
+        return fail("not a number: " + args[i]);
+    }
+}
+
+std::string fmt(float v) {
+    char buf[32];
+    if (std::fabs(v - std::round(v)) < 0.005f) std::snprintf(buf, sizeof buf, "%.0f", v);
+    else std::snprintf(buf, sizeof buf, "%.2f", v);
+    return buf;
+}
+
+void dumpNode(const Node& n, int depth, std::ostringstream& out) {
+    out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << nodeKindName(n.kind());
+    out << " name=" << (n.name.empty() ? "-" : n.name);
+    out << " x=" << fmt(n.x) << " y=" << fmt(n.y);
+    if (const auto* s = dynamic_cast<const Shape*>(&n)) {
+        if (n.kind() == NodeKind::Text) {
+            const auto& t = static_cast<const Text&>(n);
+            out << " w=" << fmt(t.measuredWidth()) << " h=" << fmt(t.measuredHeight());
+        } else {
+            out << " w=" << fmt(s->width) << " h=" << fmt(s->height);
+        }
+    }
+    if (n.kind() == NodeKind::Container) {
+        const auto& c = static_cast<const Container&>(n);
+        out << " w=" << fmt(c.width) << " h=" << fmt(c.height);
+    }
+    if (n.xScale != 1 || n.yScale != 1) out << " xs=" << fmt(n.xScale) << " ys=" << fmt(n.yScale);
+    if (n.rotation != 0) out << " r=" << fmt(n.rotation);
+    out << " a=" << fmt(n.alpha);
+    if (!n.isVisible) out << " hidden";
+    if (n.isHitTestable) out << " hittest";
+    if (const auto* s = dynamic_cast<const Shape*>(&n)) {
+        if (s->fill.kind == Fill::Kind::Solid) {
+            const Color& c = s->fill.color;
+            out << " color=" << fmt(c.r) << "," << fmt(c.g) << "," << fmt(c.b) << "," << fmt(c.a);
+        }
+    }
+    if (n.kind() == NodeKind::Image) {
+        const auto& img = static_cast<const Image&>(n);
+        const auto slash = img.file.find_last_of('/');
+        out << " file=" << (slash == std::string::npos ? img.file : img.file.substr(slash + 1));
+        if (img.missing) out << " missing";
+    }
+    if (n.kind() == NodeKind::Text) out << " text=\"" << static_cast<const Text&>(n).text() << "\"";
+    out << "\n";
+    if (n.isGroup())
+        for (const auto& c : static_cast<const Group&>(n).children()) dumpNode(*c, depth + 1, out);
+}
+
+}  // namespace
+
+std::string dumpTree(const Node& root) {
+    std::ostringstream out;
+    dumpNode(root, 0, out);
+    return out.str();
+}
+
+Driver::Driver(Runtime& rt) : rt_(rt) {
+    using P = TouchEvent::Phase;
+    addStep("wait", [this](const auto& a) -> Status {
+        auto ms = number(a, 1);
+        if (!ms) return fail(ms.error());
+        rt_.advance(ms.value());
+        return okStatus();
+    });
+    addStep("tap", [this](const auto& a) -> Status {
+        auto x = number(a, 1), y = number(a, 2);
+        if (!x || !y) return fail("tap X Y");
+        rt_.touch(P::Began, static_cast<float>(x.value()), static_cast<float>(y.value()));
+        rt_.frame();
+        rt_.touch(P::Ended, static_cast<float>(x.value()), static_cast<float>(y.value()));
+        rt_.frame();
+        return okStatus();
+    });
+    addStep("press", [this](const auto& a) -> Status {
+        auto x = number(a, 1), y = number(a, 2), ms = number(a, 3);
+        if (!x || !y || !ms) return fail("press X Y MS");
+        rt_.touch(P::Began, static_cast<float>(x.value()), static_cast<float>(y.value()));
+        rt_.advance(ms.value());
+        rt_.touch(P::Ended, static_cast<float>(x.value()), static_cast<float>(y.value()));
+        rt_.frame();
+        return okStatus();
+    });
+    addStep("drag", [this](const auto& a) -> Status {
+        auto x1 = number(a, 1), y1 = number(a, 2), x2 = number(a, 3), y2 = number(a, 4), ms = number(a, 5);
+        if (!x1 || !y1 || !x2 || !y2 || !ms) return fail("drag X1 Y1 X2 Y2 MS");
+        const int frames = std::max(1, static_cast<int>(std::ceil(ms.value() / Runtime::kFrameMs)));
+        rt_.touch(P::Began, static_cast<float>(x1.value()), static_cast<float>(y1.value()));
+        for (int i = 1; i <= frames; ++i) {
+            rt_.frame();
+            const double k = static_cast<double>(i) / frames;
+            rt_.touch(P::Moved, static_cast<float>(x1.value() + (x2.value() - x1.value()) * k),
+                      static_cast<float>(y1.value() + (y2.value() - y1.value()) * k));
+        }
+        rt_.touch(P::Ended, static_cast<float>(x2.value()), static_cast<float>(y2.value()));
+        rt_.frame();
+        return okStatus();
+    });
+    addStep("back", [this](const auto&) -> Status {
+        rt_.key("back", KeyEvent::Phase::Down);
+        rt_.frame();
+        rt_.key("back", KeyEvent::Phase::Up);
+        rt_.frame();
+        return okStatus();
+    });
+    addStep("shot", [this](const auto& a) -> Status {
+        if (a.size() < 2) return fail("shot FILE.png");
+        return rt_.screenshot(a[1]);
+    });
+    addStep("dump", [this](const auto& a) -> Status {
+        if (a.size() < 2) return fail("dump FILE.txt");
+        std::string text = dumpTree(rt_.stage());
+        if (rt_.overlayRoot().numChildren() > 0) text += dumpTree(rt_.overlayRoot());
+        return Files::writeAtomicAt(a[1], text);
+    });
+    addStep("alert", [this](const auto& a) -> Status {
+        auto b = number(a, 1);
+        if (!b) return fail("alert BUTTON");
+        if (!rt_.system().pressAlertButton(static_cast<int>(b.value()) - 1)) return fail("no open alert");
+        rt_.frame();
+        return okStatus();
+    });
+    addStep("quit", [this](const auto&) -> Status {
+        quit_ = true;
+        return okStatus();
+    });
+}
+
+void Driver::addStep(const std::string& name, Step step) { steps_[name] = std::move(step); }
+
+std::vector<std::string> Driver::splitSteps(const std::string& s) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : s) {
+        if (c == ';') {
+            out.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    out.push_back(cur);
+    std::vector<std::string> trimmed;
+    for (auto& st : out) {
+        const auto b = st.find_first_not_of(" \t\n");
+        if (b == std::string::npos) continue;
+        const auto e = st.find_last_not_of(" \t\n");
+        trimmed.push_back(st.substr(b, e - b + 1));
+    }
+    return trimmed;
+}
+
+std::vector<std::string> Driver::splitWords(const std::string& step) {
+    std::vector<std::string> out;
+    std::istringstream in(step);
+    std::string w;
+    while (in >> w) out.push_back(w);
+    return out;
+}
+
+Status Driver::run(const std::string& steps) {
+    for (const auto& st : splitSteps(steps)) {
+        const auto words = splitWords(st);
+        if (words.empty()) continue;
+        auto it = steps_.find(words[0]);
+        if (it == steps_.end()) return fail("unknown step: " + words[0]);
+        Status s = it->second(words);
+        if (!s) return fail(st + ": " + s.error());
+        if (quit_ || rt_.system().exitRequested()) break;
+    }
+    return okStatus();
+}
+
+}  // namespace engine

@@ -1,0 +1,39 @@
+// Headless driver: runs steps separated by ";" against a runtime.
+//   wait MS | tap X Y | drag X1 Y1 X2 Y2 MS | press X Y MS | back | shot FILE.png
+//   dump FILE.txt | quit
+// The app registers further steps with addStep.
+#pragma once
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/Result.h"
+
+namespace engine {
+
+class Runtime;
+class Node;
+
+class Driver {
+public:
+    explicit Driver(Runtime& rt);
+    using Step = std::function<Status(const std::vector<std::string>& args)>;
+    void addStep(const std::string& name, Step step);
+    // Runs every step in order; stops at the first failure or at quit.
+    Status run(const std::string& steps);
+    bool quitRequested() const { return quit_; }
+
+    static std::vector<std::string> splitSteps(const std::string& steps);
+    static std::vector<std::string> splitWords(const std::string& step);
+
+private:
+    Runtime& rt_;
+    std::map<std::string, Step> steps_;
+    bool quit_ = false;
+};
+
+// One line per object, indented by depth: kind, name, geometry, alpha, visibility, text, colour.
+std::string dumpTree(const Node& root);
+
+}  // namespace engine

@@ -1,0 +1,167 @@
+#include "platform/Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+namespace fs = std::filesystem;
+namespace {
+std::atomic<long> g_failAfter{-1};
+std::atomic<unsigned> g_tempCounter{0};
+
+std::string errnoText() { return std::strerror(errno); }
+}  // namespace
+
+Files::Files(std::string resourceDir, std::string documentsDir, std::string temporaryDir)
+    : resource_(std::move(resourceDir)), documents_(std::move(documentsDir)), temporary_(std::move(temporaryDir)) {
+    std::error_code ec;
+    fs::create_directories(documents_, ec);
+    fs::create_directories(temporary_, ec);
+}
+
+const std::string& Files::dir(Folder f) const {
+    switch (f) {
+        case Folder::Resource: return resource_;
+        case Folder::Documents: return documents_;
+        case Folder::Temporary: return temporary_;
+    }
+    return documents_;
+}
+
+std::string Files::path(const std::string& name, Folder f) const {
+    const std::string& d = dir(f);
+    if (name.empty()) return d;
+    return d + "/" + name;
+}
+
+bool Files::exists(const std::string& name, Folder f) const { return existsAt(path(name, f)); }
+Result<std::string> Files::read(const std::string& name, Folder f) const { return readAt(path(name, f)); }
+Status Files::writeAtomic(const std::string& name, Folder f, const std::string& data) const {
+    return writeAtomicAt(path(name, f), data);
+}
+Status Files::remove(const std::string& name, Folder f) const { return removeAt(path(name, f)); }
+Status Files::removeTree(const std::string& name, Folder f) const { return removeTreeAt(path(name, f)); }
+Result<std::vector<std::string>> Files::list(const std::string& name, Folder f) const { return listAt(path(name, f)); }
+Status Files::mkdirs(const std::string& name, Folder f) const { return mkdirsAt(path(name, f)); }
+
+bool Files::existsAt(const std::string& p) {
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool Files::dirExistsAt(const std::string& p) {
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+Result<std::string> Files::readAt(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return fail("cannot open " + p);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) return fail("cannot read " + p);
+    return ss.str();
+}
+
+Status Files::writeAtomicAt(const std::string& p, const std::string& data) {
+    const fs::path target(p);
+    std::error_code ec;
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    const std::string tmp = p + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(g_tempCounter++);
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail("cannot create " + tmp + ": " + errnoText());
+    long limit = g_failAfter.exchange(-1);
+    std::size_t toWrite = data.size();
+    bool injected = false;
+    if (limit >= 0 && static_cast<std::size_t>(limit) < toWrite) {
+        toWrite = static_cast<std::size_t>(limit);
+        injected = true;
+    }
+    std::size_t done = 0;
+    while (done < toWrite) {
+        const ssize_t n = ::write(fd, data.data() + done, toWrite - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const std::string why = errnoText();
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            return fail("cannot write " + p + ": " + why);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (injected) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return fail("cannot write " + p + ": interrupted");
+    }
+    if (::fsync(fd) != 0) {
+        const std::string why = errnoText();
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return fail("cannot sync " + p + ": " + why);
+    }
+    ::close(fd);
+    if (::rename(tmp.c_str(), p.c_str()) != 0) {
+        const std::string why = errnoText();
+        ::unlink(tmp.c_str());
+        return fail("cannot replace " + p + ": " + why);
+    }
+    // Make the rename itself durable.
+    if (target.has_parent_path()) {
+        const int dfd = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd >= 0) {
+            ::fsync(dfd);
+            ::close(dfd);
+        }
+    }
+    return okStatus();
+}
+
+Status Files::removeAt(const std::string& p) {
+    if (::unlink(p.c_str()) != 0 && errno != ENOENT) return fail("cannot remove " + p + ": " + errnoText());
+    return okStatus();
+}
+
+Status Files::removeTreeAt(const std::string& p) {
+    std::error_code ec;
+    fs::remove_all(p, ec);
+    if (ec) return fail("cannot remove " + p + ": " + ec.message());
+    return okStatus();
+}
+
+Result<std::vector<std::string>> Files::listAt(const std::string& p) {
+    std::error_code ec;
+    std::vector<std::string> out;
+    for (fs::directory_iterator it(p, ec), end; !ec && it != end; it.increment(ec))
+        out.push_back(it->path().filename().string());
+    if (ec) return fail("cannot list " + p + ": " + ec.message());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+Status Files::mkdirsAt(const std::string& p) {
+    std::error_code ec;
+    fs::create_directories(p, ec);
+    if (ec) return fail("cannot make " + p + ": " + ec.message());
+    return okStatus();
+}
+
+void Files::failNextWriteAfter(long bytes) { g_failAfter = bytes; }
+
+std::string Files::defaultDocumentsDir(const std::string& appName) {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/" + appName;
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/" + appName;
+    return "/tmp/" + appName;
+}
+
+}  // namespace engine

@@ -1,0 +1,51 @@
+// The app's folders and file operations. Paths given with a folder are
+// relative names inside it; the *At functions take absolute paths.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/Result.h"
+
+namespace engine {
+
+enum class Folder { Resource, Documents, Temporary };
+
+class Files {
+public:
+    Files(std::string resourceDir, std::string documentsDir, std::string temporaryDir);
+
+    const std::string& dir(Folder f) const;
+    // Absolute path of name in folder (name may hold "/" for subfolders).
+    std::string path(const std::string& name, Folder f) const;
+    bool exists(const std::string& name, Folder f) const;
+    Result<std::string> read(const std::string& name, Folder f) const;
+    // Replaces the file atomically: temp file, fsync, rename; parents are made.
+    Status writeAtomic(const std::string& name, Folder f, const std::string& data) const;
+    Status remove(const std::string& name, Folder f) const;
+    Status removeTree(const std::string& name, Folder f) const;
+    // Names of the entries of a folder (not recursive), sorted.
+    Result<std::vector<std::string>> list(const std::string& name, Folder f) const;
+    Status mkdirs(const std::string& name, Folder f) const;
+
+    // Absolute-path forms.
+    static bool existsAt(const std::string& path);
+    static bool dirExistsAt(const std::string& path);
+    static Result<std::string> readAt(const std::string& path);
+    static Status writeAtomicAt(const std::string& path, const std::string& data);
+    static Status removeAt(const std::string& path);
+    static Status removeTreeAt(const std::string& path);
+    static Result<std::vector<std::string>> listAt(const std::string& path);
+    static Status mkdirsAt(const std::string& path);
+
+    // Test hook: the next atomic write fails after writing this many bytes
+    // (as a crash or full disk would); -1 turns it off.
+    static void failNextWriteAfter(long bytes);
+
+    // The default documents folder: $XDG_DATA_HOME/fablorin or ~/.local/share/fablorin.
+    static std::string defaultDocumentsDir(const std::string& appName);
+
+private:
+    std::string resource_, documents_, temporary_;
+};
+
+}  // namespace engine

@@ -1,0 +1,113 @@
+#include "platform/Runtime.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <thread>
+
+#include "platform/Log.h"
+
+namespace engine {
+
+namespace {
+std::string makeTemporaryDir(const std::string& appName) {
+    std::string base = std::filesystem::temp_directory_path().string() + "/" + appName + "-XXXXXX";
+    std::vector<char> buf(base.begin(), base.end());
+    buf.push_back('\0');
+    if (::mkdtemp(buf.data())) return buf.data();
+    return std::filesystem::temp_directory_path().string() + "/" + appName + "-" + std::to_string(::getpid());
+}
+}  // namespace
+
+Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
+    stage_ = newGroup();
+    stage_->name = "stage";
+    sceneLayer_ = newGroup(stage_.get());
+    sceneLayer_->name = "scenes";
+    overlay_ = newGroup();
+    overlay_->name = "overlay";
+
+    if (options_.documentsDir.empty()) options_.documentsDir = Files::defaultDocumentsDir(options_.appName);
+    if (options_.temporaryDir.empty()) {
+        options_.temporaryDir = makeTemporaryDir(options_.appName);
+        ownsTemporary_ = true;
+    }
+    files_ = std::make_unique<Files>(options_.resourceDir, options_.documentsDir, options_.temporaryDir);
+    scenes_ = std::make_unique<SceneController>(*sceneLayer_, tweens_, kWidth, kHeight);
+    input_ = std::make_unique<Input>(*stage_);
+    input_->overlayRoot = overlay_.get();
+    system_ = std::make_unique<System>(*overlay_, kWidth, kHeight);
+    system_->info.language = System::localeLanguageFromEnvironment();
+    backend_ = options_.headless ? makeHeadlessBackend() : makeWindowBackend(options_);
+}
+
+Runtime::~Runtime() {
+    // Scenes first: their hide and destroy may still use timers and files.
+    scenes_->removeAll();
+    backend_.reset();
+    if (ownsTemporary_) {
+        std::error_code ec;
+        std::filesystem::remove_all(options_.temporaryDir, ec);
+    }
+}
+
+void Runtime::frame() {
+    ++frames_;
+    now_ = static_cast<double>(frames_) * kFrameMs;
+    backend_->pumpEvents(*this);
+    timers_.update(now_);
+    tweens_.update(now_);
+    if (!backend_->realTime() && async_.jobsInFlight() > 0) async_.waitForPost(5);
+    async_.drain();
+    auto listeners = enterFrame_;
+    for (auto& [id, fn] : listeners) fn(now_);
+    forEachNode(*stage_, [](Node& n) {
+        if (n.kind() == NodeKind::Sprite) static_cast<Sprite&>(n).update(kFrameMs);
+    });
+    backend_->present(*this);
+}
+
+void Runtime::advance(double ms) {
+    const double target = now_ + ms - 1e-6;
+    while (now_ < target && !system_->exitRequested()) frame();
+}
+
+bool Runtime::runUntil(const std::function<bool()>& pred, long maxFrames) {
+    for (long i = 0; i < maxFrames && !pred(); ++i) {
+        if (system_->exitRequested()) break;
+        frame();
+    }
+    return pred();
+}
+
+int Runtime::run() {
+    using clock = std::chrono::steady_clock;
+    const auto frameDur = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double, std::milli>(kFrameMs));
+    auto next = clock::now();
+    while (!finished()) {
+        frame();
+        if (backend_->realTime()) {
+            next += frameDur;
+            const auto nowT = clock::now();
+            if (next > nowT) std::this_thread::sleep_until(next);
+            else if (nowT - next > frameDur * 10) next = nowT;  // fell far behind: do not race
+        }
+    }
+    return system_->exitCode();
+}
+
+ListenerId Runtime::addEnterFrame(std::function<void(double)> fn) {
+    enterFrame_.emplace_back(nextListener_, std::move(fn));
+    return nextListener_++;
+}
+
+void Runtime::removeEnterFrame(ListenerId id) {
+    std::erase_if(enterFrame_, [id](const auto& e) { return e.first == id; });
+}
+
+Status Runtime::screenshot(const std::string& path) { return backend_->screenshot(*this, path); }
+
+}  // namespace engine

@@ -1,0 +1,122 @@
+// The runtime: one event loop at 60 frames a second, on a frame clock.
+//
+// frame() runs, in order: input events, timers, tweens, queued async
+// completions, enterFrame listeners, sprite playback, render. The clock is
+// the number of frames times 1000/60 ms, in the window and headless alike;
+// headless, advance(ms) runs whole frames without waiting.
+//
+// Stage, back to front: root (backdrop and app layers, with the scene layer
+// first), then the overlay root for system alerts.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/AsyncQueue.h"
+#include "platform/Display.h"
+#include "platform/Files.h"
+#include "platform/Input.h"
+#include "platform/Result.h"
+#include "platform/Scenes.h"
+#include "platform/System.h"
+#include "platform/Timers.h"
+#include "platform/Tweens.h"
+
+namespace engine {
+
+class Backend;
+
+struct RuntimeOptions {
+    bool headless = true;
+    std::string resourceDir = ".";
+    std::string documentsDir;  // empty: the XDG data folder
+    std::string temporaryDir;  // empty: a fresh folder under /tmp
+    std::string appName = "fablorin";
+    std::string title = "Fablorin";
+    int windowWidth = 1280, windowHeight = 800;
+    bool softwareRenderer = false;
+};
+
+class Runtime {
+public:
+    static constexpr float kWidth = 1280, kHeight = 800;
+    static constexpr double kFrameMs = 1000.0 / 60.0;
+
+    explicit Runtime(RuntimeOptions options);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    const RuntimeOptions& options() const { return options_; }
+    bool headless() const { return options_.headless; }
+
+    Group& stage() { return *stage_; }
+    Group& sceneLayer() { return *sceneLayer_; }
+    Group& overlayRoot() { return *overlay_; }
+    Timers& timers() { return timers_; }
+    Tweens& tweens() { return tweens_; }
+    SceneController& scenes() { return *scenes_; }
+    Input& input() { return *input_; }
+    Files& files() { return *files_; }
+    System& system() { return *system_; }
+    AsyncQueue& async() { return async_; }
+    Backend& backend() { return *backend_; }
+
+    // Milliseconds since start on the frame clock.
+    double now() const { return now_; }
+    long frameCount() const { return frames_; }
+
+    void frame();
+    // Runs whole frames until the clock has moved by at least ms.
+    void advance(double ms);
+    // Runs frames until pred holds or maxFrames ran; returns pred().
+    bool runUntil(const std::function<bool()>& pred, long maxFrames);
+    // Window loop: frames paced to real time until close or exit; returns the exit code.
+    int run();
+    bool finished() const { return system_->closeRequested() || system_->exitRequested(); }
+
+    ListenerId addEnterFrame(std::function<void(double now)> fn);
+    void removeEnterFrame(ListenerId id);
+
+    // Draws the current frame and writes it as a PNG.
+    Status screenshot(const std::string& path);
+
+    // Injection helpers (tests and the driver): touch id 0 unless given.
+    void touch(TouchEvent::Phase phase, float x, float y, int id = 0) { input_->touch(id, phase, x, y, now_); }
+    void key(const std::string& name, KeyEvent::Phase phase) { input_->key(name, phase); }
+
+private:
+    RuntimeOptions options_;
+    std::shared_ptr<Group> stage_, sceneLayer_, overlay_;
+    Timers timers_;
+    Tweens tweens_;
+    AsyncQueue async_;
+    std::unique_ptr<SceneController> scenes_;
+    std::unique_ptr<Input> input_;
+    std::unique_ptr<Files> files_;
+    std::unique_ptr<System> system_;
+    std::unique_ptr<Backend> backend_;
+    std::vector<std::pair<ListenerId, std::function<void(double)>>> enterFrame_;
+    ListenerId nextListener_ = 1;
+    double now_ = 0;
+    long frames_ = 0;
+    bool ownsTemporary_ = false;
+};
+
+// The drawing and event side of the runtime: a window, or nothing (headless).
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual void pumpEvents(Runtime& rt) = 0;
+    virtual void present(Runtime& rt) = 0;
+    virtual Status screenshot(Runtime& rt, const std::string& path) = 0;
+    virtual bool realTime() const = 0;
+    // Device pixels per logical pixel, for image variants.
+    virtual float pixelScale() const = 0;
+};
+
+std::unique_ptr<Backend> makeHeadlessBackend();
+std::unique_ptr<Backend> makeWindowBackend(const RuntimeOptions& options);
+
+}  // namespace engine

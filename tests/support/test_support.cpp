@@ -1,0 +1,46 @@
+#include "support/test_support.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace testsupport {
+
+TempDir::TempDir() {
+    std::string base = std::filesystem::temp_directory_path().string() + "/fablorin-test-XXXXXX";
+    std::vector<char> buf(base.begin(), base.end());
+    buf.push_back('\0');
+    path_ = ::mkdtemp(buf.data()) ? buf.data() : base;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+HeadlessApp::HeadlessApp(const std::string& resourceDir) {
+    engine::RuntimeOptions o;
+    o.headless = true;
+    o.resourceDir = resourceDir;
+    o.documentsDir = docs.path();
+    o.temporaryDir = temp.path();
+    rt = std::make_unique<engine::Runtime>(o);
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << content;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+}  // namespace testsupport

@@ -1,0 +1,37 @@
+// Shared helpers for tests: temporary folders and a headless runtime.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/Runtime.h"
+
+namespace testsupport {
+
+// A fresh folder removed when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// A headless runtime with its own documents and temporary folders.
+struct HeadlessApp {
+    TempDir docs, temp;
+    std::unique_ptr<engine::Runtime> rt;
+    explicit HeadlessApp(const std::string& resourceDir = FABLORIN_RESOURCE_DIR);
+    engine::Runtime& operator*() { return *rt; }
+    engine::Runtime* operator->() { return rt.get(); }
+};
+
+// Writes a file, making its folders.
+void writeFile(const std::string& path, const std::string& content);
+std::string readFile(const std::string& path);
+
+}  // namespace testsupport
