@@ -87,7 +87,7 @@ bool aniTouch(Hub& hub, const engine::TouchEvent& e, const std::shared_ptr<StepA
                 d.gotDelay = now;
             } else {
                 d.rapidGap = now - *d.gotDelay;
-                pass = d.rapidGap > d.rapidDelay;
+                pass = d.rapidGap > d.rapidDelay + kClockSlack;
                 if (pass) d.gotDelay = now;
             }
             d.rapidCanTouchAgain = pass;
