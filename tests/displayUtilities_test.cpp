@@ -240,7 +240,7 @@ TEST(MakeItems, PictureFileNamesAndPlaces) {
         EXPECT_EQ(store.callScreen, c.page);
         EXPECT_EQ(img.width, c.spec && c.spec->w ? *c.spec->w : 300);
         EXPECT_EQ(img.x, c.spec && c.spec->x ? *c.spec->x : 640);
-        EXPECT_EQ(img.path.x1, c.spec ? 0 : 4);  // a specification drops the corners
+        EXPECT_EQ(img.path.x1, c.spec ? 0 : 4);  // overrides drop the corners
     }
     EXPECT_EQ(store.items.size(), 4u);
 }

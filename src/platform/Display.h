@@ -2,8 +2,9 @@
 //
 // Coordinates are in the logical 1280 x 800 space, y down. A leaf object's
 // x, y is the point of its anchor (default its centre); a group's x, y is
-// where its pivot (default its origin) sits, and groups ignore anchors. Containers clip drawing and touch to their
-// width x height box around their anchor.
+// where its pivot (default its origin) sits, and groups ignore anchors.
+// Containers clip drawing and touch to their width x height box around their
+// anchor.
 //
 // Lifetime: removeSelf() detaches a node and marks it and its subtree dead.
 // Timers and tweens bound to a dead node do nothing more; a shared_ptr held
