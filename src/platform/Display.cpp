@@ -55,7 +55,10 @@ Node::~Node() = default;
 Bounds Node::localBox() const { return {}; }
 
 Affine Node::localTransform() const {
-    return Affine::translate(x, y) * Affine::rotateDegrees(rotation) * Affine::scale(xScale, yScale);
+    const Affine m = Affine::translate(x, y) * Affine::rotateDegrees(rotation) * Affine::scale(xScale, yScale);
+    if (!isGroup()) return m;
+    const Vec2 p = static_cast<const Group*>(this)->pivot;
+    return (p.x == 0 && p.y == 0) ? m : m * Affine::translate(-p.x, -p.y);
 }
 
 Affine Node::stageTransform() const {

@@ -1,9 +1,10 @@
 // The display list: a tree of shared_ptr nodes with raw parent pointers.
 //
 // Coordinates are in the logical 1280 x 800 space, y down. A leaf object's
-// x, y is the point of its anchor (default its centre); a group's x, y is its
-// origin and groups ignore anchors. Containers clip drawing and touch to their
-// width x height box around their anchor.
+// x, y is the point of its anchor (default its centre); a group's x, y is
+// where its pivot (default its origin) sits, and groups ignore anchors.
+// Containers clip drawing and touch to their width x height box around their
+// anchor.
 //
 // Lifetime: removeSelf() detaches a node and marks it and its subtree dead.
 // Timers and tweens bound to a dead node do nothing more; a shared_ptr held
@@ -181,6 +182,12 @@ public:
     std::size_t indexOf(const Node* child) const;  // numChildren() when absent
 
     Bounds localBox() const override;
+
+    // The point of the group's own space that sits at its x, y and about
+    // which it turns and scales; (0, 0) unless set. Children keep their own
+    // coordinates: a group at its pivot draws them where they would be
+    // without the group.
+    Vec2 pivot;
 
     // Bitmap mask: white areas show, black hide; placed at maskX/maskY around
     // its centre in this group's space. Clipped-away areas take no touch.
