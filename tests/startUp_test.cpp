@@ -267,3 +267,23 @@ TEST(StartUp, ASceneNamedOnTheCommandLineReplacesTheStartDecision) {
     a.rt().frame();
     EXPECT_EQ(a.rt().scenes().currentName(), "showcase");
 }
+
+TEST(StartUp, ScenesThatUseTheHubAreRemovedBeforeTheHubGoes) {
+    testsupport::HeadlessApp app;
+    auto hub = std::make_unique<fablorin::Hub>(*app.rt);
+    struct UsesHub final : engine::Scene {
+        fablorin::Hub& hub;
+        int& hides;
+        UsesHub(fablorin::Hub& h, int& n) : hub(h), hides(n) {}
+        void hide(engine::Group&, engine::Phase phase) override {
+            if (phase == engine::Phase::Will) hub.whereFrom = 7;
+            ++hides;
+        }
+    };
+    int hides = 0;
+    app->scenes().registerScene("page_3", [&](const std::string&) { return std::make_unique<UsesHub>(*hub, hides); });
+    app->scenes().gotoScene("page_3");
+    hub.reset();
+    EXPECT_EQ(hides, 2);
+    EXPECT_EQ(app->scenes().getScene("page_3"), nullptr);
+}

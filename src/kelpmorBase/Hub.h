@@ -48,6 +48,12 @@ struct Hub {
 
     // ---- start-up, book model, settings, texts, exit and back key ----
 
+    // Scenes and the key listener use the hub: they go before it does.
+    ~Hub() {
+        rt.scenes().removeAll();
+        if (keyListener) rt.input().removeListener(keyListener);
+    }
+
     // Build switches and system facts, fixed at start-up.
     std::string dataWhere = "server";
     bool isDemo = false;
