@@ -36,6 +36,7 @@ engine::Result<CommandLine> parseCommandLine(int argc, const char* const* argv) 
     CommandLine cl;
     cl.runtime.headless = false;
     cl.runtime.title = appName;
+    cl.runtime.resourceDir = FABLORIN_RESOURCE_DIR;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         bool missing = false;

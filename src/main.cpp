@@ -23,8 +23,6 @@ int main(int argc, char** argv) {
         std::fputs(fablorin::config::usageText(), stdout);
         return 0;
     }
-    if (cl.runtime.resourceDir == ".") cl.runtime.resourceDir = FABLORIN_RESOURCE_DIR;
-
     engine::Runtime rt(cl.runtime);
     rt.scenes().registerScene("showcase", [&rt](const std::string&) { return showcase::makeShowcaseScene(rt); });
     fablorin::Hub hub(rt);

@@ -50,7 +50,7 @@ void setContentAddresses(Hub& hub, const config::StartOptions& options, const us
     hub.download_qm_r_all_data = hub.dataFrom_split;
 }
 
-void pick(std::shared_ptr<services::HubModule> module, Hub& hub, const char* name) {
+void prepareModule(const std::shared_ptr<services::HubModule>& module, Hub& hub, const char* name) {
     if (!module) {
         say(std::string("no ") + name);
         return;
@@ -92,6 +92,7 @@ void startUp(Hub& hub, const config::StartOptions& options, const services::Serv
 
     hub.UC = hub.isDemo ? services.uiCont_trelk_demo : services.uiCont_trelk;
     hub.soundBasket = hub.isDemo ? services.soundBasket_demo : services.soundBasket;
+    // The tween box and its presets are prepared here, after the texts.
 
     hub.backgroundVolume = hub.isSimulator ? 0.0f : 0.3f;
     hub.allSound = "play";
@@ -117,9 +118,9 @@ void startUp(Hub& hub, const config::StartOptions& options, const services::Serv
     hub.uiGroup = engine::newGroup(&rt.stage());
     hub.uiGroup->name = "uiGroup";
 
-    pick(hub.soundBasket, hub, "narration player");
-    pick(services.insertTextSet, hub, "insertTextSet");
-    pick(services.sounds_target, hub, "sounds_target");
+    prepareModule(hub.soundBasket, hub, "narration player");
+    prepareModule(services.insertTextSet, hub, "insertTextSet");
+    prepareModule(services.sounds_target, hub, "sounds_target");
 
     // Backdrop behind everything, page scenes included.
     auto backdrop = engine::newRect(&rt.stage(), config::screenW / 2, config::screenH / 2, config::screenW,
@@ -140,6 +141,8 @@ void startUp(Hub& hub, const config::StartOptions& options, const services::Serv
             0.0);
     }
 
+    // The book-delete operations, `autoTurn`, the stash-cancel operations and
+    // the paused hold-button timer are installed here, before the demo opens its book.
     if (hub.isDemo) {
         if (hub.UC) hub.UC->move(hub, *hub.uiGroup);
         else say("no overlay controller");
