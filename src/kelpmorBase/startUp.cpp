@@ -141,8 +141,8 @@ void startUp(Hub& hub, const config::StartOptions& options, const services::Serv
             0.0);
     }
 
-    // The book-delete operations, `autoTurn`, the stash-cancel operations and
-    // the paused hold-button timer are installed here, before the demo opens its book.
+    // `autoTurn`, the stash-cancel operations and the paused hold-button timer
+    // are installed here, before the demo opens its book.
     if (hub.isDemo) {
         if (hub.UC) hub.UC->move(hub, *hub.uiGroup);
         else say("no overlay controller");
@@ -150,6 +150,7 @@ void startUp(Hub& hub, const config::StartOptions& options, const services::Serv
         jumpToBook(hub, 6, 1);
     }
     hub.setIdleTimer_check = true;
+    // `fileExists` and the book-delete operations come last.
 }
 
 void check_dataIn(Hub& hub) {
