@@ -1,0 +1,15 @@
+// Operations of the book model and the open book (the tables live on the hub).
+#pragma once
+
+namespace fablorin {
+
+struct Hub;
+
+// Shelf position 4 x (shelf - 1) + slot, 1 to 40: the index of `read_all`.
+inline int shelfPosition(int shelf, int slot) { return 4 * (shelf - 1) + slot; }
+
+// Opens book b at its page k: sets the open book's fields (shelf and slot
+// keep their values), takes the book-opening cover away and enters the page afresh.
+void jumpToBook(Hub& hub, int b, int k);
+
+}  // namespace fablorin

@@ -1,0 +1,10 @@
+// Stand-ins for the services later subsystems build: each prints a line when
+// used and does nothing else, so the app starts and stays on what exists.
+#pragma once
+#include "kelpmorBase/services/Services.h"
+
+namespace fablorin::services {
+
+Services makePlaceholders();
+
+}  // namespace fablorin::services

@@ -1,0 +1,137 @@
+// The command line and the high-density image rule.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "config.h"
+#include "support/test_support.h"
+
+using namespace fablorin::config;
+
+namespace {
+
+engine::Result<CommandLine> parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "fablorin");
+    return parseCommandLine(static_cast<int>(args.size()), args.data());
+}
+
+}  // namespace
+
+TEST(CommandLine, WithoutFlagsTheSwitchesKeepTheirDefaults) {
+    ::unsetenv("FABLORIN_SERVER");
+    auto r = parse({});
+    ASSERT_TRUE(r) << r.error();
+    const StartOptions& s = r.value().start;
+    EXPECT_EQ(s.switches.dataWhere, "server");
+    EXPECT_FALSE(s.switches.isDemo);
+    EXPECT_FALSE(s.switches.getNativeAlert);
+    EXPECT_EQ(s.switches.kAutoPlay, 0);
+    EXPECT_FALSE(s.switches.kBookmark.has_value());
+    EXPECT_FALSE(s.switches.kBidi.has_value());
+    EXPECT_FALSE(s.facts.model || s.facts.platform || s.facts.environment || s.facts.locale);
+    EXPECT_EQ(s.server, "");
+    EXPECT_FALSE(r.value().runtime.headless);
+    EXPECT_EQ(s.fonts.regular, "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc");
+    EXPECT_EQ(s.fonts.bold, "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc");
+}
+
+TEST(CommandLine, EveryFlagSetsItsValue) {
+    auto r = parse({"--headless", "--steps", "wait 10", "--scene", "showcase", "--documents", "/tmp/d", "--resources",
+                    "/tmp/r", "--software", "--size", "800x600", "--data-where", "inside", "--demo", "--native-alert",
+                    "--auto-play", "4", "--bookmark", "--bidi", "false", "--model", "iPad6,11", "--platform", "ios",
+                    "--environment", "simulator", "--locale", "ko", "--server", "http://127.0.0.1:9/",
+                    "--font-regular", "/f/r.ttc", "--font-bold", "/f/b.ttc"});
+    ASSERT_TRUE(r) << r.error();
+    const CommandLine& c = r.value();
+    EXPECT_TRUE(c.runtime.headless);
+    EXPECT_TRUE(c.runtime.softwareRenderer);
+    EXPECT_EQ(c.runtime.documentsDir, "/tmp/d");
+    EXPECT_EQ(c.runtime.resourceDir, "/tmp/r");
+    EXPECT_EQ(c.runtime.windowWidth, 800);
+    EXPECT_EQ(c.runtime.windowHeight, 600);
+    EXPECT_EQ(c.steps, "wait 10");
+    EXPECT_EQ(c.start.enterScene, "showcase");
+    EXPECT_EQ(c.start.switches.dataWhere, "inside");
+    EXPECT_TRUE(c.start.switches.isDemo);
+    EXPECT_TRUE(c.start.switches.getNativeAlert);
+    EXPECT_EQ(c.start.switches.kAutoPlay, 4);
+    EXPECT_EQ(c.start.switches.kBookmark, 1);
+    EXPECT_EQ(c.start.switches.kBidi, false);
+    EXPECT_EQ(c.start.facts.model, "iPad6,11");
+    EXPECT_EQ(c.start.facts.platform, "ios");
+    EXPECT_EQ(c.start.facts.environment, "simulator");
+    EXPECT_EQ(c.start.facts.locale, "ko");
+    EXPECT_EQ(c.start.server, "http://127.0.0.1:9/");
+    EXPECT_EQ(c.start.fonts.regular, "/f/r.ttc");
+    EXPECT_EQ(c.start.fonts.bold, "/f/b.ttc");
+}
+
+TEST(CommandLine, TheServerFallsBackToTheEnvironment) {
+    ::setenv("FABLORIN_SERVER", "http://env.example", 1);
+    auto fromEnv = parse({});
+    auto fromFlag = parse({"--server", "http://flag.example"});
+    ::unsetenv("FABLORIN_SERVER");
+    ASSERT_TRUE(fromEnv && fromFlag);
+    EXPECT_EQ(fromEnv.value().start.server, "http://env.example");
+    EXPECT_EQ(fromFlag.value().start.server, "http://flag.example");
+}
+
+TEST(CommandLine, BadFlagsAreRefusedWithAReason) {
+    for (auto args : std::vector<std::vector<const char*>>{{"--nonsense"},
+                                                           {"--data-where", "cloud"},
+                                                           {"--bidi", "maybe"},
+                                                           {"--auto-play", "soon"},
+                                                           {"--size", "big"},
+                                                           {"--server"}}) {
+        auto r = parse(args);
+        EXPECT_FALSE(r) << args[0];
+        if (!r) {
+            EXPECT_NE(r.error().find(args[0]), std::string::npos) << r.error();
+        }
+    }
+    EXPECT_EQ(withTrailingSlash("http://a/b"), "http://a/b/");
+    EXPECT_EQ(withTrailingSlash("http://a/b/"), "http://a/b/");
+    EXPECT_EQ(withTrailingSlash(""), "");
+}
+
+struct DensityCase {
+    const char* model;
+    int longSide;
+    float scale;
+    bool high;
+};
+
+TEST(HighDensityImages, TheThresholdFollowsTheModelAndTheScreen) {
+    const DensityCase cases[] = {
+        {"iPad7,5", 1280, 0.5f, true},   {"iPad7,5", 1280, 0.49f, false}, {"iPad7,5", 1024, 0.4f, true},
+        {"iPad7,5", 2048, 2.0f, false},  {"Pixel 4", 1280, 0.4f, true},   {"Pixel 4", 1280, 0.39f, false},
+        {"Pixel 4", 1281, 1.0f, false},  {"Linux", 1280, 1.0f, true},     {"myiPad", 1280, 0.45f, true},
+    };
+    for (const DensityCase& c : cases) {
+        EXPECT_EQ(useHighDensity({c.model, c.longSide, c.scale}), c.high)
+            << c.model << " " << c.longSide << " " << c.scale;
+    }
+}
+
+TEST(HighDensityImages, TheVariantIsUsedOnlyWhenPickedAndPresent) {
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.file("images/p2_pagein.png"), "x");
+    testsupport::writeFile(dir.file("images/p2_pagein@2.png"), "x");
+    testsupport::writeFile(dir.file("images/p3_pagein.png"), "x");
+    const ImageDensity high{"Linux", 1280, 1.0f}, plain{"Linux", 1920, 1.5f};
+    EXPECT_EQ(imageVariant(dir.file("images/p2_pagein.png"), high), dir.file("images/p2_pagein@2.png"));
+    EXPECT_EQ(imageVariant(dir.file("images/p2_pagein.png"), plain), dir.file("images/p2_pagein.png"));
+    EXPECT_EQ(imageVariant(dir.file("images/p3_pagein.png"), high), dir.file("images/p3_pagein.png"));
+    EXPECT_EQ(highDensityName("/a.b/c"), "/a.b/c@2");
+    EXPECT_EQ(highDensityName("/a/c.png"), "/a/c@2.png");
+
+    testsupport::HeadlessApp app;
+    app->system().info.model = "iPad7,5";
+    app->system().info.pixelWidth = 2048;
+    app->system().info.pixelHeight = 1536;
+    const ImageDensity d = densityOf(*app);
+    EXPECT_EQ(d.model, "iPad7,5");
+    EXPECT_EQ(d.longSide, 2048);
+    EXPECT_EQ(d.pixelScale, 1.0f);  // the headless backend
+    EXPECT_FALSE(useHighDensity(d));
+}

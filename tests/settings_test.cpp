@@ -1,0 +1,245 @@
+// The settings store on a temporary documents folder, alone and through the real start-up.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "kelpmorBase/useJson.h"
+#include "support/shell_fakes.h"
+
+using fablorin::useJson::Json;
+using testsupport::readFile;
+using testsupport::ShellApp;
+using testsupport::writeFile;
+
+namespace {
+
+Json fileJson(const ShellApp& a) { return Json::parse(readFile(a.docs("jsonDataFile.json"))); }
+
+std::vector<std::string> keysOf(const Json& j) {
+    std::vector<std::string> keys;
+    for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
+    return keys;
+}
+
+ino_t inodeOf(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_ino;
+}
+
+// A settings file of an earlier run that holds recordings of books 3 and 40.
+Json earlierSettings() {
+    Json records = Json::array();
+    for (int i = 0; i < 100; ++i) records.push_back(0);
+    records[2] = Json{{"slots", {1, 0, 1, 0, 0}}};
+    records[39] = Json{{"slots", {1, 1, 1, 1, 1}}};
+    Json s = Json::object();
+    s["page_1"] = "";
+    s["record_data"] = records;
+    s["text"] = "ko";
+    s["dataDownloaded"] = 1;
+    return s;
+}
+
+}  // namespace
+
+TEST(Settings, FirstRunWritesTheMarkerAndAFileHoldingOnlyPage1) {
+    ShellApp a;
+    fablorin::useJson::plan(a.hub);
+    EXPECT_EQ(readFile(a.docs("startJsonCheck.txt")), "1");
+    EXPECT_EQ(fileJson(a), Json({{"page_1", ""}}));
+}
+
+TEST(Settings, FirstStartUpWritesEveryMissingDefaultInOrder) {
+    ShellApp a;
+    a.options.facts.locale = "vi";
+    a.start();
+    const Json f = fileJson(a);
+    EXPECT_EQ(keysOf(f), (std::vector<std::string>{"page_1", "projectName", "read_all", "record_data", "text", "voice",
+                                                    "tapes", "counts", "book_first", "getDataProcess",
+                                                    "dataDownloaded", "upDateDownloaded", "moveUpDown"}));
+    EXPECT_EQ(f["projectName"], "velmora");
+    EXPECT_EQ(f["read_all"], Json(std::vector<int>(40, 0)));
+    EXPECT_EQ(f["record_data"], Json(std::vector<int>(100, 0)));
+    EXPECT_EQ(f["text"], "vn");  // the device language
+    EXPECT_EQ(f["voice"], "vn");
+    EXPECT_EQ(f["tapes"], Json::object());
+    EXPECT_EQ(f["counts"], Json(std::vector<int>(20, 0)));
+    EXPECT_EQ(f["book_first"], 1);
+    EXPECT_EQ(f["getDataProcess"], 0);
+    EXPECT_EQ(f["dataDownloaded"], 0);
+    EXPECT_EQ(f["upDateDownloaded"], 0);
+    EXPECT_EQ(f["moveUpDown"], "down");
+    EXPECT_EQ(a.hub.jsonData, f);
+}
+
+TEST(Settings, PresentKeysKeepTheirValuesAtStartUp) {
+    ShellApp a;
+    a.earlierRun(R"({"page_1":"","text":"ch","book_first":7,"moveUpDown":"up"})");
+    a.start();
+    const Json f = fileJson(a);
+    EXPECT_EQ(f["text"], "ch");
+    EXPECT_EQ(f["voice"], "en");
+    EXPECT_EQ(f["book_first"], 7);
+    EXPECT_EQ(f["moveUpDown"], "up");
+}
+
+TEST(Settings, PutMergesTheFileKeepsMirrorOnlyKeysAndRemovesWithNull) {
+    ShellApp a;
+    a.earlierRun(R"({"page_1":"","book_first":4})");
+    a.hub.jsonData = Json{{"book_first", 9}, {"onlyInMemory", "kept"}};
+
+    const std::string written = fablorin::useJson::put(a.hub, "text", "ko");
+    Json f = fileJson(a);
+    EXPECT_EQ(Json::parse(written), f);
+    EXPECT_EQ(f["book_first"], 4);  // the file's value wins over the mirror's
+    EXPECT_EQ(f["onlyInMemory"], "kept");
+    EXPECT_EQ(f["text"], "ko");
+    EXPECT_EQ(f["page_1"], "");
+
+    fablorin::useJson::put(a.hub, "onlyInMemory", nullptr);
+    f = fileJson(a);
+    EXPECT_FALSE(f.contains("onlyInMemory"));
+    EXPECT_FALSE(a.hub.jsonData.contains("onlyInMemory"));
+
+    // A change to what read returned is stored only once it is put.
+    Json r = fablorin::useJson::read(a.hub);
+    r["book_first"] = 2;
+    EXPECT_EQ(fileJson(a)["book_first"], 4);
+    fablorin::useJson::put(a.hub, "book_first", r["book_first"]);
+    EXPECT_EQ(fileJson(a)["book_first"], 2);
+}
+
+TEST(Settings, ReadingNeverRewritesTheFileAndAnUnchangedPutWritesNothing) {
+    ShellApp a;
+    const std::string original = R"({"page_1":"","text":5,"projectName":"velmora"})";
+    a.earlierRun(original);
+    const std::string path = a.docs("jsonDataFile.json");
+    const ino_t before = inodeOf(path);
+
+    Json r = fablorin::useJson::read(a.hub);
+    EXPECT_EQ(r["text"], "en");  // a bad value reads as its default
+    EXPECT_EQ(readFile(path), original);
+    EXPECT_EQ(inodeOf(path), before);
+
+    fablorin::useJson::put(a.hub, "projectName", "velmora");  // repairs "text": one write
+    const ino_t repaired = inodeOf(path);
+    EXPECT_NE(repaired, before);
+    fablorin::useJson::put(a.hub, "projectName", "velmora");  // nothing changes: no write
+    EXPECT_EQ(inodeOf(path), repaired);
+}
+
+TEST(Settings, AMarkerThatDoesNotSayOneStillCountsAsPresent) {
+    ShellApp a;
+    writeFile(a.docs("startJsonCheck.txt"), "0\n");
+    writeFile(a.docs("jsonDataFile.json"), R"({"book_first":5})");
+    fablorin::useJson::plan(a.hub);
+    EXPECT_EQ(readFile(a.docs("jsonDataFile.json")), R"({"book_first":5})");
+}
+
+TEST(Settings, AwayEmptiesTheFile) {
+    ShellApp a;
+    a.earlierRun(R"({"book_first":5})");
+    fablorin::useJson::away(a.hub);
+    EXPECT_EQ(fileJson(a), Json::object());
+}
+
+// Damaged or unusual settings at start-up: the app runs on, the recordings index survives.
+class SettingsRecovery : public ::testing::Test {
+protected:
+    ShellApp a;
+    engine::LogCapture log;
+    void SetUp() override { testsupport::registerScenes(a.rt(), {"downloadData", "page_1"}); }
+    void startAndRun() {
+        a.start();
+        a.rt().advance(50);
+    }
+};
+
+TEST_F(SettingsRecovery, AnUndecodableFileIsKeptAsideAndDefaultsAreWritten) {
+    const std::string whole = earlierSettings().dump();
+    const std::string broken = whole.substr(0, whole.size() / 2);  // cut off part-way
+    a.earlierRun(broken);
+    startAndRun();
+    EXPECT_EQ(readFile(a.docs("jsonDataFile.json.bad")), broken);
+    EXPECT_TRUE(log.contains("kept as jsonDataFile.json.bad"));
+    const Json f = fileJson(a);
+    EXPECT_EQ(f["dataDownloaded"], 0);
+    EXPECT_EQ(f["record_data"], Json(std::vector<int>(100, 0)));
+    EXPECT_EQ(a.rt().scenes().currentName(), "downloadData");
+
+    // A second damaged file does not replace the first one kept aside.
+    writeFile(a.docs("jsonDataFile.json"), "[1,2");
+    fablorin::useJson::put(a.hub, "book_first", 2);
+    EXPECT_EQ(readFile(a.docs("jsonDataFile.json.bad")), broken);
+    EXPECT_EQ(readFile(a.docs("jsonDataFile.json.bad.2")), "[1,2");
+    EXPECT_EQ(fileJson(a)["book_first"], 2);
+}
+
+TEST_F(SettingsRecovery, ValuesOfTheWrongFormTakeTheirDefaultsAndTheRestStays) {
+    Json s = earlierSettings();
+    s["text"] = 5;
+    s["voice"] = "fr";
+    s["read_all"] = "x";
+    s["counts"] = Json::array({1, 2});
+    s["book_first"] = 0;
+    s["tapes"] = Json::array();
+    s["moveUpDown"] = "sideways";
+    s["projectName"] = 12;
+    s["bestOfCards"] = "anything";  // a key the store does not know keeps its value
+    a.earlierRun(s.dump());
+    startAndRun();
+
+    const Json f = fileJson(a);
+    EXPECT_EQ(f["record_data"], earlierSettings()["record_data"]);
+    EXPECT_EQ(f["text"], "en");
+    EXPECT_EQ(f["voice"], "en");
+    EXPECT_EQ(f["read_all"], Json(std::vector<int>(40, 0)));
+    EXPECT_EQ(f["counts"], Json(std::vector<int>(20, 0)));
+    EXPECT_EQ(f["book_first"], 1);
+    EXPECT_EQ(f["tapes"], Json::object());
+    EXPECT_EQ(f["moveUpDown"], "down");
+    EXPECT_EQ(f["projectName"], "velmora");
+    EXPECT_EQ(f["bestOfCards"], "anything");
+    EXPECT_TRUE(log.contains("useJson : bad value of text replaced by its default"));
+    EXPECT_TRUE(log.contains("useJson : bad value of read_all replaced by its default"));
+    EXPECT_EQ(a.rt().scenes().currentName(), "page_1");  // dataDownloaded 1 was good
+}
+
+TEST_F(SettingsRecovery, AMissingMarkerNeverWipesADecodableFile) {
+    writeFile(a.docs("jsonDataFile.json"), earlierSettings().dump());
+    startAndRun();
+    EXPECT_EQ(readFile(a.docs("startJsonCheck.txt")), "1");
+    const Json f = fileJson(a);
+    EXPECT_EQ(f["record_data"], earlierSettings()["record_data"]);
+    EXPECT_EQ(f["text"], "ko");
+    EXPECT_EQ(f["dataDownloaded"], 1);
+    EXPECT_EQ(a.rt().scenes().currentName(), "page_1");
+}
+
+TEST_F(SettingsRecovery, AWriteInterruptedPartWayLeavesTheOldFileAndTheNextWriteCatchesUp) {
+    const std::string original = earlierSettings().dump();
+    a.earlierRun(original);
+    engine::Files::failNextWriteAfter(10);
+    a.start();
+    // The first write (projectName) failed; the old file stayed whole and the
+    // next write carried the mirror, projectName included.
+    EXPECT_TRUE(log.contains("interrupted"));
+    const Json f = fileJson(a);
+    EXPECT_EQ(f["record_data"], earlierSettings()["record_data"]);
+    EXPECT_EQ(f["projectName"], "velmora");
+    EXPECT_EQ(f["moveUpDown"], "down");
+    a.rt().advance(50);
+    EXPECT_EQ(a.rt().scenes().currentName(), "page_1");
+}
+
+TEST_F(SettingsRecovery, AFirstRunWhoseFirstWriteIsInterruptedStillStarts) {
+    engine::Files::failNextWriteAfter(3);
+    startAndRun();
+    const Json f = fileJson(a);
+    EXPECT_EQ(f["page_1"], "");
+    EXPECT_EQ(f["dataDownloaded"], 0);
+    EXPECT_EQ(readFile(a.docs("startJsonCheck.txt")), "1");
+    EXPECT_EQ(a.rt().scenes().currentName(), "downloadData");
+}
