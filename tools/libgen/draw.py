@@ -66,7 +66,7 @@ def label(draw, w, h, lines, colour=(60, 60, 70, 255), plate=True):
     if w < 24 or h < 14:
         return
     n = len(lines)
-    line_h = min(h / (n + 0.6), w / 4.5, 90)
+    line_h = min(h / (n + 0.6), w / 4.5, 44)
     fonts = [fit_text(draw, t, w * 0.86, line_h * (0.95 if i == 0 else 0.7)) for i, t in enumerate(lines)]
     heights = [f.size * 1.2 for f in fonts]
     total = sum(heights)
@@ -187,12 +187,20 @@ def entry_picture(page, e, caption):
     if name.startswith("items_02_"):
         return arrow(e.w, e.h, hsv(hue + 20, 0.7, 0.95), lines if e.w * e.h > 2500 else None)
     if name.startswith("items_01_"):
-        img = landscape(e.w, e.h, hue + int(name[-2:]) * 25, random.Random(page * 100 + int(name[-2:])))
-        img = img.convert("RGBA")
+        row = int(name[-2:])
+        img = landscape(e.w, e.h, hue + row * 25, random.Random(page * 100 + row)).convert("RGBA")
         d = ImageDraw.Draw(img)
         d.rounded_rectangle([0, 0, e.w - 1, e.h - 1], radius=12, outline=(255, 255, 255, 255),
                             width=max(2, e.w // 40))
-        label(d, e.w, e.h, lines + ["row %d" % int(name[-2:])])
+        r = min(e.w, e.h) * 0.16
+        d.ellipse([r * 0.4, r * 0.4, r * 2.4, r * 2.4], fill=hsv(hue + 20, 0.7, 0.95))
+        centred_text(d, (r * 1.4, r * 1.4), str(row), font(r * 1.3), (255, 255, 255))
+        f = fit_text(d, "p%d %s" % (page, name), e.w * 0.8, max(10, e.h * 0.09), bold=False)
+        tw = d.textlength("p%d %s" % (page, name), font=f)
+        y = e.h - f.size * 1.5
+        d.rounded_rectangle([e.w / 2 - tw / 2 - 8, y - f.size * 0.75, e.w / 2 + tw / 2 + 8, y + f.size * 0.75],
+                            radius=8, fill=(255, 255, 255, 200))
+        d.text((e.w / 2, y), "p%d %s" % (page, name), font=f, fill=(60, 60, 70), anchor="mm")
         return _round_corners(img, 12)
     if name == "title":
         b = texts.Book(book) if book else None
@@ -231,9 +239,9 @@ def home_background(w, h):
         for x in range((y // (80 * SS)) % 2 * 40 * SS, sw, 80 * SS):
             d.ellipse([x - 6 * SS, y - 6 * SS, x + 6 * SS, y + 6 * SS], fill=(250, 225, 195))
     # window
-    d.rounded_rectangle([80 * SS, 40 * SS, 300 * SS, 200 * SS], radius=16 * SS, fill=(190, 225, 250),
+    d.rounded_rectangle([60 * SS, 26 * SS, 230 * SS, 166 * SS], radius=16 * SS, fill=(190, 225, 250),
                         outline=(170, 120, 80), width=8 * SS)
-    d.line([190 * SS, 40 * SS, 190 * SS, 200 * SS], fill=(170, 120, 80), width=6 * SS)
+    d.line([145 * SS, 26 * SS, 145 * SS, 166 * SS], fill=(170, 120, 80), width=6 * SS)
     # the shelf board under the covers and the floor
     d.rectangle([0, 585 * SS, sw, 610 * SS], fill=(160, 105, 65))
     d.rectangle([0, 610 * SS, sw, 625 * SS], fill=(120, 78, 48))

@@ -55,17 +55,17 @@ ADJECTIVES = [
     ("shy", "수줍은", "害羞的", "nhút nhát"),
 ]
 
-# en, ko, ch (name, with its place word), vn
+# en, ko, ch, vn
 PLACES = [
-    ("forest", "숲", ("森林", "森林里"), "khu rừng"),
-    ("park", "공원", ("公园", "公园里"), "công viên"),
-    ("river", "강가", ("河边", "河边"), "bờ sông"),
-    ("beach", "바닷가", ("海边", "海边"), "bãi biển"),
-    ("garden", "정원", ("花园", "花园里"), "khu vườn"),
-    ("hill", "언덕", ("山坡", "山坡上"), "ngọn đồi"),
-    ("farm", "농장", ("农场", "农场里"), "nông trại"),
-    ("lake", "호숫가", ("湖边", "湖边"), "bờ hồ"),
-    ("meadow", "들판", ("草地", "草地上"), "đồng cỏ"),
+    ("forest", "숲", "森林", "khu rừng"),
+    ("park", "공원", "公园", "công viên"),
+    ("river", "강가", "河边", "bờ sông"),
+    ("beach", "바닷가", "海边", "bãi biển"),
+    ("garden", "정원", "花园", "khu vườn"),
+    ("hill", "언덕", "山坡", "ngọn đồi"),
+    ("farm", "농장", "农场", "nông trại"),
+    ("lake", "호숫가", "湖边", "bờ hồ"),
+    ("meadow", "들판", "草地", "đồng cỏ"),
 ]
 
 # en (a, the), ko, ch (with measure word, bare), vn (one, the)
@@ -96,8 +96,8 @@ STORY = [
     ("The sun was shining brightly.", "햇살이 밝게 빛나고 있었어요.", "太阳明亮地照耀着。",
      "Mặt trời chiếu sáng rực rỡ."),
     ("{H^} walked to the {P}.", "{H|은} {P|으로} 걸어갔어요.", "{H}走到了{P}。", "{H^} đi bộ đến {P}."),
-    ("At the {P}, {H} met {F}.", "{P}에서 {H|은} {F|을} 만났어요.", "在{Pl}，{H}遇见了{F}。",
-     "Ở {P}, {H} gặp {F}."),
+    ("There, {H} met {F}.", "그곳에서 {H|은} {F|을} 만났어요.", "在那里，{H}遇见了{F}。",
+     "Ở đó, {H} gặp {F}."),
     ("\u201cHello, my friend!\u201d said {F}.", "\u201c안녕, 친구야!\u201d {F|이} 말했어요.",
      "\u201c你好，我的朋友！\u201d{F}说。", "\u201cXin chào bạn!\u201d {F} nói."),
     ("They played together all day long.", "둘은 하루 종일 함께 놀았어요.", "他们一起玩了一整天。",
@@ -117,8 +117,8 @@ STORY = [
      "Một cầu vồng hiện ra trên bầu trời."),
     ("\u201cHow beautiful!\u201d said {H}.", "\u201c정말 예쁘다!\u201d {H|이} 말했어요.", "\u201c真漂亮啊！\u201d{H}说。",
      "\u201cĐẹp quá!\u201d {H} nói."),
-    ("{H^} ran and played at the {P}.", "{H|은} {P}에서 신나게 뛰어놀았어요.", "{H}在{Pl}开心地跑来跑去。",
-     "{H^} chạy nhảy vui đùa ở {P}."),
+    ("{H^} ran and played happily.", "{H|은} 신나게 뛰어놀았어요.", "{H}开心地跑来跑去。",
+     "{H^} chạy nhảy vui đùa."),
     ("{H^} sang a happy song.", "{H|은} 신나는 노래를 불렀어요.", "{H}唱了一首快乐的歌。",
      "{H^} hát một bài hát vui vẻ."),
     ("{F^} danced to the song.", "{F|은} 노래에 맞춰 춤을 추었어요.", "{F}跟着歌声跳起了舞。",
@@ -272,28 +272,18 @@ class Book:
             "vn": "%s và %s" % (_cap(self.hero["vn"]), self.friend["vn"]),
         }
 
-    def slots(self, lang, n):
-        """Slot values for the n-th sentence of the book (places and things rotate)."""
+    def slots(self, lang, k):
+        """Slot values on page k of the book: one place per page, one thing per book."""
         li = _lang_index(lang)
-        place = PLACES[(self.book + n // 5) % len(PLACES)]
-        thing = THINGS[(self.book * 3 + n // 4) % len(THINGS)]
-        s = {"H": self.hero[lang], "F": self.friend[lang], "Ha": self.hero_a}
-        if lang == "ch":
-            s["P"], s["Pl"] = place[2]
-            s["T"], s["Td"] = thing[2]
-        elif lang == "en":
-            s["P"] = place[0]
-            s["T"], s["Td"] = thing[0]
-        elif lang == "vn":
-            s["P"] = place[3]
-            s["T"], s["Td"] = thing[3]
-        else:
-            s["P"] = place[li]
-            s["T"] = s["Td"] = thing[li]
+        place = PLACES[(self.book + k) % len(PLACES)]
+        thing = THINGS[(self.book * 3) % len(THINGS)][li]
+        s = {"H": self.hero[lang], "F": self.friend[lang], "Ha": self.hero_a, "P": place[li]}
+        # English, Chinese and Vietnamese say "a thing" and "the thing" differently; Korean does not
+        s["T"], s["Td"] = (thing, thing) if lang == "ko" else thing
         return s
 
-    def sentence(self, template, n):
-        return {lang: fill(template[_lang_index(lang)], self.slots(lang, n), lang) for lang in model.LANGS}
+    def sentence(self, template, k):
+        return {lang: fill(template[_lang_index(lang)], self.slots(lang, k), lang) for lang in model.LANGS}
 
     def level_one_sentence(self, template, n):
         animal = LEVEL_ONE_ANIMALS[(self.book + n) % len(LEVEL_ONE_ANIMALS)]
@@ -305,22 +295,50 @@ class Book:
         return out
 
 
+# Story templates (indexes into STORY) in the order a story uses them: the beginning,
+# episodes of the middle (kept in order, shuffled among themselves), and the end.
+BEGINNING = [[0, 1], [3, 4, 5], [2, 22]]
+MIDDLE = [[6], [7, 8, 9], [10, 11, 12, 13, 14], [15], [16, 17], [18], [19], [20], [21], [23], [24]]
+ENDING = [[25, 26, 27, 28, 29]]
+
+
+def _phase(units, rng, count):
+    units = list(units)
+    rng.shuffle(units)
+    out = []
+    while len(out) < count:
+        for u in units:
+            out += u
+    return out[:count]
+
+
+def story_plan(book, total):
+    """Template indexes for a book's `total` story sentences after the opening one."""
+    rng = random.Random(book)
+    end = min(5, max(1, round(total * 0.1)))
+    opening = [t for u in BEGINNING for t in u]
+    begin = min(total - end, max(5, round(total * 0.25)), len(opening))
+    middle = total - begin - end
+    return (opening[:begin] + _phase(MIDDLE, rng, middle) + ENDING[0][len(ENDING[0]) - end:])[:total]
+
+
 def story_sentences(book, counts):
     """Sentences of a book's story pages: {k: [ {lang: text}, ... ]} for counts {k: n}."""
     b = Book(book)
-    rng = random.Random(book)
-    pool = list(range(len(LEVEL_ONE if b.level_one else STORY)))
-    rng.shuffle(pool)
+    total = sum(counts.values())
+    if b.level_one:
+        rng = random.Random(book)
+        order = list(range(len(LEVEL_ONE)))
+        rng.shuffle(order)
+        templates = [LEVEL_ONE[order[n % len(order)]] for n in range(total)]
+    else:
+        templates = [OPENING] + [STORY[t] for t in story_plan(book, max(0, total - 1))]
     out, n = {}, 0
     for k in sorted(counts):
         page = []
         for _ in range(counts[k]):
-            if b.level_one:
-                page.append(b.level_one_sentence(LEVEL_ONE[pool[n % len(pool)]], n))
-            elif n == 0:
-                page.append(b.sentence(OPENING, n))
-            else:
-                page.append(b.sentence(STORY[pool[(n - 1) % len(pool)]], n))
+            t = templates[n]
+            page.append(b.level_one_sentence(t, n) if b.level_one else b.sentence(t, k))
             n += 1
         out[k] = page
     return out
@@ -336,12 +354,10 @@ def cover_texts(book, story):
     front, end = {}, {}
     for lang in model.LANGS:
         li = _lang_index(lang)
-        slots = b.slots(lang, 0)
-        words = [b.hero[lang], b.friend[lang]]
-        for n in range(0, 40, 5):
-            words.append(b.slots(lang, n)["P"])
-        for n in range(0, 32, 4):
-            words.append(b.slots(lang, n)["Td"])
+        slots = b.slots(lang, 3)
+        words = [b.hero[lang], b.friend[lang], slots["Td"]]
+        for k in sorted(story):
+            words.append(b.slots(lang, k)["P"])
         seen = []
         for w in words:
             if w not in seen:
