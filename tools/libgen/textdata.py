@@ -90,12 +90,23 @@ def centring_room(lines):
             ["gapY_add", [0] + [1] * (lines - 1)]]
 
 
-def source_data(frames, sentences):
-    """Text data in the source form: frames are (w, h); sentences a list of {lang: text}."""
-    blocks = split_sentences(len(sentences), len(frames))
-    source, rooms = {}, []
-    for lang in model.LANGS:
-        source[lang] = []
+def source_data(frames, sentences, title=None):
+    """Text data in the source form: frames are (w, h); sentences a list of {lang: text}.
+
+    With `title` (the page's title picture: w, h, x, y), sentence 1 is the book's title,
+    alone in frame 1 and shown as that picture ("haveImg").
+    """
+    source, rooms = {lang: [] for lang in model.LANGS}, []
+    if title:
+        w, h, x, y = title
+        marker = {"name": "haveImg", "img_w": w, "img_h": h, "img_x": x, "img_y": y}
+        for lang in model.LANGS:
+            source[lang].append([{"lines": [sentences[0][lang]]}])
+        rooms.append([["dot", [marker]], ["positions", ["center"]]])
+        frames, offset = frames[1:], 1
+    else:
+        offset = 0
+    blocks = [[n + offset for n in b] for b in split_sentences(len(sentences) - offset, len(frames))]
     for (w, h), block in zip(frames, blocks):
         most = 0
         for lang in model.LANGS:
