@@ -80,12 +80,25 @@ d["textSource"]["ko"][0].append({"lines": ["extra"]})
 d["color"] = "red"
 json.dump(d, open(p, "w", encoding="utf-8"), ensure_ascii=False)
 EOF
+python3 - "$BAD/text_data/qm_r_0_1_b37/insertText_4.json" <<'EOF'
+import json, sys
+p = sys.argv[1]
+d = json.load(open(p, encoding="utf-8"))
+ko = d["textPacks"]["ko"]["frame_1"]
+ko["with"][0] = "text_1_en"
+ko["drive"][0] = ko["drive"][0][:11]
+json.dump(d, open(p, "w", encoding="utf-8"), ensure_ascii=False)
+EOF
 rm "$BAD/effect/qm_r_b01/p4_vn_1.mp3"
 echo '{"en": [{"text": 1}]}' > "$BAD/text_data/qm_r_b01/front.json"
 if "$SRC/tools/check-library" "$BAD" --books 1,37 > "$TMP/bad.log"; then fail "check-library passed broken content"; fi
 grep -q "insertText_5.json : unknown key 'color'" "$TMP/bad.log" || fail "unknown key not reported"
 grep -q "insertText_5.json textSource ko : frames or sentences differ" "$TMP/bad.log" || fail "sentence mismatch not reported"
 grep -q "effect/qm_r_b01/p4_vn_1.mp3 : missing" "$TMP/bad.log" || fail "missing clip not reported"
+grep -q "insertText_4.json textPacks ko frame_1 line 1 : with 'text_1_en' is not text_<n>_ko" "$TMP/bad.log" \
+  || fail "sentence name of another language not reported"
+grep -q "insertText_4.json textPacks ko frame_1 line 1 : drive is not twelve values" "$TMP/bad.log" \
+  || fail "short placement tuple not reported"
 grep -q "front.json : missing 'ko'" "$TMP/bad.log" || fail "cover language not reported"
 grep -q "front.json en entry 1 : text is not a string" "$TMP/bad.log" || fail "cover entry not reported"
 
