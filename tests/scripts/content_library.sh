@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Builds a small sample library (books 1 and 37), checks it against the content format,
+# looks inside its archives, reruns the build (nothing to redo), shows that the checker
+# catches broken text data and missing clips, and serves it over loopback.
+# Run as: bash content_library.sh <fablorin binary> <source dir>
+set -euo pipefail
+SRC="${2:?source dir}"
+TMP="$(mktemp -d)"
+SERVER_PID=""
+cleanup() {
+  if [ -n "$SERVER_PID" ]; then kill "$SERVER_PID" 2>/dev/null || true; fi
+  rm -rf "$TMP"
+}
+trap cleanup EXIT
+fail() { echo "content_library : $*" >&2; exit 1; }
+
+LIB="$TMP/lib"
+"$SRC/tools/make-library" "$LIB" --books 1,37 > "$TMP/make.log"
+grep -q "^make-library : done" "$TMP/make.log" || fail "make-library did not finish"
+"$SRC/tools/check-library" "$LIB" --books 1,37 || fail "check-library found faults"
+
+ARCH="$LIB/QM/split/qm_r_all"
+for a in qm_r_all_data qm_r_b01 qm_r_0_1_b37; do
+  [ -f "$ARCH/$a.zip" ] || fail "no archive $a.zip"
+  unzip -Z1 "$ARCH/$a.zip" > "$TMP/$a.list"
+  if grep -E '^/|(^|/)\.\.(/|$)|\\' "$TMP/$a.list"; then fail "$a.zip has an unsafe entry"; fi
+done
+[ "$(ls "$ARCH" | wc -l)" -eq 3 ] || fail "unexpected archives: $(ls "$ARCH")"
+
+has() { grep -qxF "$2" "$TMP/$1.list" || fail "$1.zip lacks $2"; }
+lacks() { if grep -qE "$2" "$TMP/$1.list"; then fail "$1.zip holds $2"; fi; }
+
+# the book archives: the book's pictures, clips and text data, marker clip last
+has qm_r_b01 images/p2_pagein.png
+has qm_r_b01 images/p19_pagein.png
+has qm_r_b01 images/p18_items_01_07.png
+has qm_r_b01 images/p7_frame_1.png
+has qm_r_b01 text_data/qm_r_b01/insertText_3.json
+has qm_r_b01 text_data/qm_r_b01/insertText_17.json
+has qm_r_b01 text_data/qm_r_b01/front.json
+has qm_r_b01 text_data/qm_r_b01/end.json
+has qm_r_b01 effect/qm_r_b01/p17_vn_3.mp3
+has qm_r_b01 effect/qm_r_b01/p3_en_1.mp3
+[ "$(tail -n 1 "$TMP/qm_r_b01.list")" = effect/qm_r_b01/p3_en_1.mp3 ] || fail "marker is not last in qm_r_b01.zip"
+lacks qm_r_b01 '^images/p(1|20|855)_|^imgAdd/|^effect/[^/]*\.mp3$|qm_r_0_1_b37'
+has qm_r_0_1_b37 images/p797_pagein.png
+has qm_r_0_1_b37 images/p811_pagein.png
+has qm_r_0_1_b37 text_data/qm_r_0_1_b37/insertText_3.json
+has qm_r_0_1_b37 effect/qm_r_0_1_b37/p3_ch_1.mp3
+[ "$(tail -n 1 "$TMP/qm_r_0_1_b37.list")" = effect/qm_r_0_1_b37/p3_en_1.mp3 ] || fail "marker is not last in qm_r_0_1_b37.zip"
+lacks qm_r_0_1_b37 'front\.json|end\.json|^images/p(796|812)_'
+
+# the whole archive: everything
+for e in images/p1_pagein.png images/p1_items_01_40.png images/p1_item_05_09.png images/p855_pagein.png \
+         imgAdd/mainUI/bar.png imgAdd/mainUI/scroll_line_ball.png imgAdd/mask.png imgAdd/covers_mask.png \
+         imgAdd/dot.png effect/backgroundMusic_main.mp3 effect/pageTurn.mp3 effect/ui_open.mp3 \
+         effect/shelve_click.mp3 effect/qm_r_b01/p3_en_1.mp3 effect/qm_r_0_1_b37/p3_en_1.mp3 \
+         text_data/qm_r_b01/end.json; do
+  has qm_r_all_data "$e"
+done
+sort "$TMP/qm_r_b01.list" > "$TMP/b01.sorted"
+sort "$TMP/qm_r_all_data.list" > "$TMP/all.sorted"
+[ -z "$(comm -23 "$TMP/b01.sorted" "$TMP/all.sorted")" ] || fail "book archive entries missing from the whole archive"
+[ "$(grep -c . "$TMP/qm_r_all_data.list")" -eq "$(find "$LIB/documents" -type f | wc -l)" ] \
+  || fail "the whole archive does not hold the whole tree"
+
+# a second run finds everything up to date
+"$SRC/tools/make-library" "$LIB" --books 1,37 > "$TMP/again.log"
+grep -q "0 jobs to run" "$TMP/again.log" || fail "second run redid work: $(cat "$TMP/again.log")"
+grep -q "archives: 0 to pack" "$TMP/again.log" || fail "second run repacked archives"
+
+# the checker catches broken content
+BAD="$TMP/bad"
+cp -r "$LIB/documents" "$BAD"
+python3 - "$BAD/text_data/qm_r_b01/insertText_5.json" <<'EOF'
+import json, sys
+p = sys.argv[1]
+d = json.load(open(p, encoding="utf-8"))
+d["textSource"]["ko"][0].append({"lines": ["extra"]})
+d["color"] = "red"
+json.dump(d, open(p, "w", encoding="utf-8"), ensure_ascii=False)
+EOF
+python3 - "$BAD/text_data/qm_r_0_1_b37/insertText_4.json" <<'EOF'
+import json, sys
+p = sys.argv[1]
+d = json.load(open(p, encoding="utf-8"))
+ko = d["textPacks"]["ko"]["frame_1"]
+ko["with"][0] = "text_1_en"
+ko["drive"][0] = ko["drive"][0][:11]
+json.dump(d, open(p, "w", encoding="utf-8"), ensure_ascii=False)
+EOF
+rm "$BAD/effect/qm_r_b01/p4_vn_1.mp3"
+echo '{"en": [{"text": 1}]}' > "$BAD/text_data/qm_r_b01/front.json"
+if "$SRC/tools/check-library" "$BAD" --books 1,37 > "$TMP/bad.log"; then fail "check-library passed broken content"; fi
+grep -q "insertText_5.json : unknown key 'color'" "$TMP/bad.log" || fail "unknown key not reported"
+grep -q "insertText_5.json textSource ko : frames or sentences differ" "$TMP/bad.log" || fail "sentence mismatch not reported"
+grep -q "effect/qm_r_b01/p4_vn_1.mp3 : missing" "$TMP/bad.log" || fail "missing clip not reported"
+grep -q "insertText_4.json textPacks ko frame_1 line 1 : with 'text_1_en' is not text_<n>_ko" "$TMP/bad.log" \
+  || fail "sentence name of another language not reported"
+grep -q "insertText_4.json textPacks ko frame_1 line 1 : drive is not twelve values" "$TMP/bad.log" \
+  || fail "short placement tuple not reported"
+grep -q "front.json : missing 'ko'" "$TMP/bad.log" || fail "cover language not reported"
+grep -q "front.json en entry 1 : text is not a string" "$TMP/bad.log" || fail "cover entry not reported"
+
+# no such book
+if "$SRC/tools/make-library" "$TMP/none" --books 41 2> "$TMP/none.log"; then fail "book 41 accepted"; fi
+
+# served on loopback, nothing outside the folder
+"$SRC/tools/serve-library" "$LIB" --port 0 > "$TMP/serve.log" 2> "$TMP/serve.err" &
+SERVER_PID=$!
+for _ in $(seq 1 50); do grep -q "serving" "$TMP/serve.log" && break; sleep 0.1; done
+PORT="$(sed -n 's/.*127\.0\.0\.1:\([0-9]*\).*/\1/p' "$TMP/serve.log")"
+[ -n "$PORT" ] || fail "server did not start"
+URL="http://127.0.0.1:$PORT"
+curl -sf -o "$TMP/got.zip" "$URL/QM/split/qm_r_all/qm_r_all_data.zip" || fail "archive not served"
+cmp -s "$TMP/got.zip" "$ARCH/qm_r_all_data.zip" || fail "served archive differs"
+for path in "QM/" "QM/split/qm_r_all/" "../etc/passwd" "%2e%2e/%2e%2e/etc/passwd" "QM/missing.zip"; do
+  code="$(curl -s --path-as-is -o /dev/null -w '%{http_code}' "$URL/$path")"
+  [ "$code" = 404 ] || fail "$path gave $code"
+done
+echo "content_library : ok"

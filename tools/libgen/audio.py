@@ -1,0 +1,64 @@
+"""Narration clips (espeak-ng + lame) and control sounds (sox + lame)."""
+import os
+import subprocess
+import tempfile
+
+VOICES = {"en": "en-us", "ko": "ko", "ch": "cmn-latn-pinyin", "vn": "vi"}
+SPEED = 140  # words per minute: slow, for children
+# Mono MPEG-2 layer III at 16 kHz: small files, clear enough for synthetic speech.
+LAME = ["lame", "--quiet", "-m", "m", "-b", "16", "--resample", "16"]
+LAME_MUSIC = ["lame", "--quiet", "-m", "m", "-b", "32", "--resample", "22.05"]
+
+# sox effect chains of the control sounds; ":" starts the next piece of a melody
+_NOTE = "synth {d} pluck {n} vol 0.6"
+
+
+def _melody(notes, beat=0.32):
+    parts = []
+    for n in notes.split():
+        name, _, length = n.partition("/")
+        parts.append(_NOTE.format(d=beat * float(length or 1), n=name))
+    return " : ".join(parts).split(" ")
+
+
+CONTROL_SOX = {
+    "backgroundMusic_main": _melody("C4 E4 G4 E4 F4 A4 C5/2 G4 E4 C4 E4 D4/3 C4 E4 G4 C5 B4 G4 A4/2 F4 E4 D4 C4/3"),
+    "backgroundMusic_play": _melody("G4 A4 B4 G4 E5/2 D5 B4 C5 A4 F4/2 G4/3 D4 G4 B4 D5 C5 A4 G4/3", beat=0.28),
+    "pageTurn": "synth 0.35 pinknoise fade q 0.04 0.35 0.25 sinc 500-3500 vol 0.5".split(),
+    "ui_open": "synth 0.09 sine 880 fade q 0.005 0.09 0.07 vol 0.6".split(),
+    "alertShow": "synth 0.15 sine 660 vol 0.5 : synth 0.3 sine 990 fade q 0 0.3 0.25 vol 0.5".split(),
+    "slide": "synth 0.4 sine 300-900 fade q 0.03 0.4 0.2 vol 0.4".split(),
+    "shelve_block": "synth 0.18 sine 110 fade q 0.005 0.18 0.15 vol 0.8".split(),
+    "shelve_click": "synth 0.06 square 1200 fade q 0.002 0.06 0.05 vol 0.25".split(),
+    "shelve_sliding": "synth 0.5 pinknoise fade q 0.08 0.5 0.3 sinc 800-2500 vol 0.4".split(),
+}
+
+
+def _run(cmd, **kw):
+    r = subprocess.run(cmd, stdout=kw.pop("stdout", subprocess.PIPE), stderr=subprocess.PIPE, **kw)
+    if r.returncode != 0:
+        raise RuntimeError("%s failed: %s" % (cmd[0], r.stderr.decode(errors="replace").strip()[-300:]))
+    return r
+
+
+def speak(text, lang, out_path):
+    """Writes the narration of one sentence as an mp3 (atomically)."""
+    tmp = out_path + ".tmp"
+    espeak = subprocess.Popen(["espeak-ng", "-v", VOICES[lang], "-s", str(SPEED), "--stdout", text],
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    lame = subprocess.run(LAME + ["-", tmp], stdin=espeak.stdout, stderr=subprocess.PIPE)
+    espeak.stdout.close()
+    if espeak.wait() != 0 or lame.returncode != 0 or os.path.getsize(tmp) < 200:
+        if os.path.exists(tmp):
+            os.remove(tmp)
+        raise RuntimeError("no narration for %r (%s)" % (text, lame.stderr.decode(errors="replace").strip()[-200:]))
+    os.replace(tmp, out_path)
+
+
+def control_sound(name, out_path):
+    with tempfile.TemporaryDirectory() as d:
+        wav = os.path.join(d, "s.wav")
+        _run(["sox", "-n", "-r", "22050", "-c", "1", wav] + CONTROL_SOX[name])
+        tmp = out_path + ".tmp"
+        _run((LAME_MUSIC if name.startswith("backgroundMusic") else LAME) + [wav, tmp])
+        os.replace(tmp, out_path)

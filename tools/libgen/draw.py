@@ -1,0 +1,519 @@
+"""Pictures of the sample library, drawn with Pillow.
+
+Every picture names its page and entry so a screen shows at once what it draws. Page
+pictures are soft landscapes; items are rounded cards; controls are simple icons.
+"""
+import colorsys
+import math
+import random
+
+from PIL import Image, ImageDraw, ImageFont, ImageOps
+
+from . import model, texts
+
+FONT_BOLD = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc"
+FONT_REGULAR = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"
+SS = 2  # supersampling of shapes
+
+_fonts = {}
+
+
+def font(size, bold=True):
+    size = max(6, int(size))
+    key = (size, bold)
+    if key not in _fonts:
+        _fonts[key] = ImageFont.truetype(FONT_BOLD if bold else FONT_REGULAR, size)
+    return _fonts[key]
+
+
+def hsv(h, s, v, a=255):
+    r, g, b = colorsys.hsv_to_rgb((h % 360) / 360.0, s, v)
+    return (int(r * 255), int(g * 255), int(b * 255), a)
+
+
+def book_hue(book):
+    return (book * 47 + 20) % 360
+
+
+def save(img, path):
+    """PNG, palette-reduced when that keeps the picture (small files, fast to write)."""
+    if img.mode == "RGB":
+        img = img.quantize(192, method=Image.Quantize.MEDIANCUT, dither=Image.Dither.NONE)
+    img.save(path, "PNG", compress_level=6)
+
+
+def fit_text(draw, text, max_w, max_h, bold=True, start=None):
+    size = start or max_h
+    while size > 6:
+        f = font(size, bold)
+        box = draw.textbbox((0, 0), text, font=f)
+        if box[2] - box[0] <= max_w and box[3] - box[1] <= max_h:
+            return f
+        size = int(size * 0.85)
+    return font(6, bold)
+
+
+def centred_text(draw, xy, text, f, fill, stroke=None):
+    x, y = xy
+    kw = {}
+    if stroke:
+        kw = {"stroke_width": max(1, f.size // 14), "stroke_fill": stroke}
+    draw.text((x, y), text, font=f, fill=fill, anchor="mm", **kw)
+
+
+def label(draw, w, h, lines, colour=(60, 60, 70, 255), plate=True):
+    """Page number and entry name centred on a picture, on a soft plate when it fits."""
+    if w < 24 or h < 14:
+        return
+    n = len(lines)
+    line_h = min(h / (n + 0.6), w / 4.5, 44)
+    fonts = [fit_text(draw, t, w * 0.86, line_h * (0.95 if i == 0 else 0.7)) for i, t in enumerate(lines)]
+    heights = [f.size * 1.2 for f in fonts]
+    total = sum(heights)
+    widths = [draw.textlength(t, font=f) for t, f in zip(lines, fonts)]
+    if plate and h >= 40:
+        pw, ph = max(widths) + line_h * 0.6, total + line_h * 0.3
+        draw.rounded_rectangle([w / 2 - pw / 2, h / 2 - ph / 2, w / 2 + pw / 2, h / 2 + ph / 2],
+                               radius=min(ph / 3, 20), fill=(255, 255, 255, 190))
+    y = h / 2 - total / 2
+    for t, f, lh in zip(lines, fonts, heights):
+        centred_text(draw, (w / 2, y + lh / 2), t, f, colour)
+        y += lh
+
+
+# ---- page pictures ----
+
+def landscape(w, h, hue, rnd, evening=False):
+    """A soft scene: sky, sun or moon, clouds, hills, trees and flowers (RGB)."""
+    sw, sh = w * SS, h * SS
+    top = hsv(hue + 190, 0.35 if not evening else 0.45, 0.98 if not evening else 0.75)
+    bottom = hsv(hue + 30, 0.18, 1.0) if not evening else hsv(hue + 10, 0.35, 0.95)
+    sky = ImageOps.colorize(Image.linear_gradient("L").resize((sw, sh)), top[:3], bottom[:3])
+    d = ImageDraw.Draw(sky)
+    # sun or moon
+    r = sh * 0.09
+    cx, cy = sw * rnd.uniform(0.6, 0.9), sh * rnd.uniform(0.12, 0.25)
+    d.ellipse([cx - r * 1.5, cy - r * 1.5, cx + r * 1.5, cy + r * 1.5], fill=hsv(50, 0.2, 1.0)[:3])
+    d.ellipse([cx - r, cy - r, cx + r, cy + r], fill=hsv(45, 0.55, 1.0)[:3] if not evening else (250, 240, 200))
+    # clouds
+    for _ in range(rnd.randint(2, 4)):
+        x, y, s = sw * rnd.uniform(0, 1), sh * rnd.uniform(0.08, 0.35), sh * rnd.uniform(0.04, 0.07)
+        for dx, dy, k in ((-1.2, 0.2, 0.8), (0, 0, 1.1), (1.2, 0.25, 0.85), (0.5, 0.4, 0.9), (-0.5, 0.4, 0.9)):
+            d.ellipse([x + dx * s - k * s, y + dy * s - k * s, x + dx * s + k * s, y + dy * s + k * s],
+                      fill=(255, 255, 255))
+    # hills, back to front
+    ground_hue = hue + rnd.choice([70, 90, 110])
+    for i, level in enumerate((0.55, 0.66, 0.78)):
+        c = hsv(ground_hue + i * 8, 0.35 + i * 0.08, 0.85 - i * 0.1)
+        x0 = sw * rnd.uniform(-0.5, 0.1)
+        d.ellipse([x0, sh * level, x0 + sw * rnd.uniform(1.0, 1.5), sh * (level + 0.9)], fill=c[:3])
+        x1 = sw * rnd.uniform(0.4, 0.8)
+        d.ellipse([x1, sh * (level + 0.04), x1 + sw * rnd.uniform(0.8, 1.2), sh * (level + 0.9)], fill=c[:3])
+    # trees
+    for _ in range(rnd.randint(2, 5)):
+        x, base = sw * rnd.uniform(0.03, 0.97), sh * rnd.uniform(0.66, 0.86)
+        th, tw = sh * rnd.uniform(0.08, 0.14), sw * 0.012
+        d.rectangle([x - tw, base - th, x + tw, base], fill=(130, 95, 70))
+        cr = th * rnd.uniform(0.55, 0.8)
+        d.ellipse([x - cr, base - th - cr * 1.3, x + cr, base - th + cr * 0.7],
+                  fill=hsv(ground_hue + rnd.uniform(-15, 15), 0.5, 0.6)[:3])
+    # flowers
+    for _ in range(rnd.randint(8, 18)):
+        x, y, s = sw * rnd.uniform(0, 1), sh * rnd.uniform(0.8, 0.98), sh * 0.008
+        petal = hsv(rnd.choice([0, 40, 300, 200, 55]), 0.5, 1.0)[:3]
+        for a in range(5):
+            ang = a * 2 * math.pi / 5
+            px, py = x + math.cos(ang) * s * 1.4, y + math.sin(ang) * s * 1.4
+            d.ellipse([px - s, py - s, px + s, py + s], fill=petal)
+        d.ellipse([x - s * 0.8, y - s * 0.8, x + s * 0.8, y + s * 0.8], fill=(250, 220, 90))
+    return sky.reduce(SS)
+
+
+def page_picture(page, entry_name, w, h, caption):
+    rnd = random.Random(page * 7919)
+    book = model.book_of_page(page) or 0
+    evening = page == model.RELOAD_PAGE or (book and page == model.get_gap(book))
+    img = landscape(w, h, book_hue(book), rnd, evening)
+    d = ImageDraw.Draw(img, "RGBA")
+    big = fit_text(d, "p%d" % page, w * 0.3, h * 0.16)
+    cx, cy = w * 0.5, h * 0.44
+    centred_text(d, (cx, cy), "p%d" % page, big, (255, 255, 255, 200), stroke=(90, 90, 110, 160))
+    small = fit_text(d, caption, w * 0.6, h * 0.045, bold=False)
+    tw = d.textlength(caption, font=small)
+    d.rounded_rectangle([cx - tw / 2 - 12, cy + big.size * 0.7 - 4, cx + tw / 2 + 12, cy + big.size * 0.7 + small.size * 1.3],
+                        radius=10, fill=(255, 255, 255, 170))
+    d.text((cx, cy + big.size * 0.7 + small.size * 0.65 - 2), caption, font=small, fill=(70, 70, 90), anchor="mm")
+    return img
+
+
+def card(w, h, fill, outline, lines, radius=None):
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    r = radius if radius is not None else min(w, h) * 0.18
+    bw = max(1, min(w, h) // 30)
+    d.rounded_rectangle([0, 0, w - 1, h - 1], radius=r, fill=fill, outline=outline, width=bw)
+    label(d, w, h, lines)
+    return img
+
+
+def arrow(w, h, colour, lines=None):
+    """An arrow pointing right (or down when the picture is taller than wide)."""
+    sw, sh = w * SS, h * SS
+    img = Image.new("RGBA", (sw, sh), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    if w >= h:
+        shaft = [(0, sh * 0.32), (sw * 0.6, sh * 0.32), (sw * 0.6, 0), (sw, sh / 2), (sw * 0.6, sh),
+                 (sw * 0.6, sh * 0.68), (0, sh * 0.68)]
+    else:
+        shaft = [(sw * 0.32, 0), (sw * 0.32, sh * 0.6), (0, sh * 0.6), (sw / 2, sh), (sw, sh * 0.6),
+                 (sw * 0.68, sh * 0.6), (sw * 0.68, 0)]
+    d.polygon(shaft, fill=colour)
+    img = img.reduce(SS)
+    if lines:
+        label(ImageDraw.Draw(img), w, h, lines, plate=False)
+    return img
+
+
+def entry_picture(page, e, caption):
+    """Picture of one layout entry of a book page or the reload page."""
+    book = model.book_of_page(page) or 0
+    hue = book_hue(book)
+    name = e.name
+    lines = ["p%d" % page, name]
+    if name == "pageIn":
+        return page_picture(page, name, e.w, e.h, caption)
+    if name.startswith("frame_"):
+        return card(e.w, e.h, (255, 255, 255, 235), (120, 120, 140, 255), lines, radius=min(e.w, e.h) * 0.25)
+    if name.startswith("items_02_"):
+        return arrow(e.w, e.h, hsv(hue + 20, 0.7, 0.95), lines if e.w * e.h > 2500 else None)
+    if name.startswith("items_01_"):
+        row = int(name[-2:])
+        img = landscape(e.w, e.h, hue + row * 25, random.Random(page * 100 + row)).convert("RGBA")
+        d = ImageDraw.Draw(img)
+        d.rounded_rectangle([0, 0, e.w - 1, e.h - 1], radius=12, outline=(255, 255, 255, 255),
+                            width=max(2, e.w // 40))
+        r = min(e.w, e.h) * 0.16
+        d.ellipse([r * 0.4, r * 0.4, r * 2.4, r * 2.4], fill=hsv(hue + 20, 0.7, 0.95))
+        centred_text(d, (r * 1.4, r * 1.4), str(row), font(r * 1.3), (255, 255, 255))
+        f = fit_text(d, "p%d %s" % (page, name), e.w * 0.8, max(10, e.h * 0.09), bold=False)
+        tw = d.textlength("p%d %s" % (page, name), font=f)
+        y = e.h - f.size * 1.5
+        d.rounded_rectangle([e.w / 2 - tw / 2 - 8, y - f.size * 0.75, e.w / 2 + tw / 2 + 8, y + f.size * 0.75],
+                            radius=8, fill=(255, 255, 255, 200))
+        d.text((e.w / 2, y), "p%d %s" % (page, name), font=f, fill=(60, 60, 70), anchor="mm")
+        return _round_corners(img, 12)
+    if name == "title":
+        b = texts.Book(book) if book else None
+        title = b.titles["en"] if b else "Title"
+        img = card(e.w, e.h, hsv(hue, 0.3, 1.0), hsv(hue, 0.6, 0.7), [title, "p%d title" % page])
+        return img
+    if e.w >= 1000 and e.h >= 600:
+        # a full-screen layer above the page picture: foreground grass, mostly clear
+        img = Image.new("RGBA", (e.w, e.h), (0, 0, 0, 0))
+        d = ImageDraw.Draw(img)
+        for i in range(0, e.w, 18):
+            gh = 30 + (i * 37) % 50
+            d.polygon([(i, e.h), (i + 9, e.h - gh), (i + 18, e.h)], fill=hsv(hue + 100, 0.6, 0.55))
+        d.text((e.w - 20, e.h - 90), "p%d %s" % (page, name), font=font(26), fill=(255, 255, 255, 230), anchor="rm",
+               stroke_width=2, stroke_fill=(60, 80, 60, 200))
+        return img
+    return card(e.w, e.h, hsv(hue + 40, 0.35, 1.0), hsv(hue + 40, 0.6, 0.6), lines)
+
+
+def _round_corners(img, r):
+    mask = Image.new("L", img.size, 0)
+    ImageDraw.Draw(mask).rounded_rectangle([0, 0, img.size[0] - 1, img.size[1] - 1], radius=r, fill=255)
+    out = Image.new("RGBA", img.size, (0, 0, 0, 0))
+    out.paste(img, (0, 0), mask)
+    return out
+
+
+# ---- the home page ----
+
+def home_background(w, h):
+    sw, sh = w * SS, h * SS
+    img = ImageOps.colorize(Image.linear_gradient("L").resize((sw, sh)), (255, 236, 210), (245, 214, 180))
+    d = ImageDraw.Draw(img)
+    # wallpaper dots
+    for y in range(0, sh, 80 * SS):
+        for x in range((y // (80 * SS)) % 2 * 40 * SS, sw, 80 * SS):
+            d.ellipse([x - 6 * SS, y - 6 * SS, x + 6 * SS, y + 6 * SS], fill=(250, 225, 195))
+    # window
+    d.rounded_rectangle([60 * SS, 26 * SS, 230 * SS, 166 * SS], radius=16 * SS, fill=(190, 225, 250),
+                        outline=(170, 120, 80), width=8 * SS)
+    d.line([145 * SS, 26 * SS, 145 * SS, 166 * SS], fill=(170, 120, 80), width=6 * SS)
+    # the shelf board under the covers and the floor
+    d.rectangle([0, 585 * SS, sw, 610 * SS], fill=(160, 105, 65))
+    d.rectangle([0, 610 * SS, sw, 625 * SS], fill=(120, 78, 48))
+    d.rectangle([0, 660 * SS, sw, sh], fill=(205, 160, 115))
+    img = img.reduce(SS)
+    d = ImageDraw.Draw(img)
+    d.text((w / 2, 70), "My Book Shelf", font=font(54), fill=(150, 90, 60), anchor="mm")
+    d.text((w - 20, h - 16), "p1 pageIn", font=font(20, False), fill=(120, 80, 50), anchor="rd")
+    return img
+
+
+def home_cover(kk, w, h):
+    book = model.book_of_cover(kk)
+    hue = book_hue(book)
+    sw, sh = w * SS, h * SS
+    img = Image.new("RGBA", (sw, sh), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    d.rounded_rectangle([0, 0, sw - 1, sh - 1], radius=18 * SS, fill=hsv(hue, 0.45, 0.95))
+    d.rounded_rectangle([10 * SS, 10 * SS, sw - 10 * SS, sh * 0.62], radius=12 * SS, fill=hsv(hue + 180, 0.2, 1.0))
+    d.ellipse([sw * 0.3, sh * 0.12, sw * 0.7, sh * 0.52], fill=hsv(hue + 20, 0.6, 0.9))
+    img = img.reduce(SS)
+    d = ImageDraw.Draw(img)
+    b = texts.Book(book)
+    centred_text(d, (w / 2, h * 0.32), str(book), font(h * 0.16), (255, 255, 255), stroke=(80, 80, 80))
+    title = b.titles["en"]
+    words = title.split(" ")
+    rows, cur = [], ""
+    f = font(h * 0.075)
+    for word in words:
+        trial = (cur + " " + word).strip()
+        if d.textlength(trial, font=f) > w * 0.9 and cur:
+            rows.append(cur)
+            cur = word
+        else:
+            cur = trial
+    rows.append(cur)
+    y = h * 0.7
+    for row in rows[:3]:
+        centred_text(d, (w / 2, y), row, f, (50, 40, 40))
+        y += f.size * 1.15
+    d.text((w - 8, h - 6), "p1 items_01_%02d" % kk, font=font(11, False), fill=(70, 60, 60), anchor="rd")
+    if book in model.LEVEL_ONE:
+        d.rounded_rectangle([8, 8, 78, 32], radius=8, fill=(255, 255, 255, 230))
+        d.text((43, 20), "Level 1", font=font(14), fill=(200, 80, 80), anchor="mm")
+    return img
+
+
+def home_entry(e):
+    name, w, h = e.name, e.w, e.h
+    if name == "pageIn":
+        return home_background(w, h)
+    if name.startswith("items_01_"):
+        return home_cover(int(name[-2:]), w, h)
+    if name.startswith("item_06_"):
+        shelf = int(name[-2:]) + 1
+        return card(w, h, (255, 250, 235, 255), (160, 105, 65, 255), ["Shelf %d" % shelf], radius=h / 2)
+    if name.startswith("item_05_"):
+        shelf = int(name[-2:]) + 1
+        img = Image.new("RGBA", (w * SS, h * SS), (0, 0, 0, 0))
+        d = ImageDraw.Draw(img)
+        d.ellipse([w * SS / 2 - h * SS / 2, 0, w * SS / 2 + h * SS / 2 - 1, h * SS - 1],
+                  fill=hsv(shelf * 36, 0.55, 0.95), outline=(255, 255, 255), width=3 * SS)
+        img = img.reduce(SS)
+        centred_text(ImageDraw.Draw(img), (w / 2, h / 2), str(shelf), font(h * 0.5), (255, 255, 255),
+                     stroke=(90, 60, 40))
+        return img
+    if name == "item_03_03":
+        img = Image.new("RGBA", (w * SS, h * SS), (0, 0, 0, 0))
+        d = ImageDraw.Draw(img)
+        d.ellipse([0, 0, w * SS - 1, h * SS - 1], fill=(255, 245, 220), outline=(200, 150, 90), width=4 * SS)
+        img = img.reduce(SS)
+        d = ImageDraw.Draw(img)
+        d.text((w / 2, h * 0.82), "shelf", font=font(14), fill=(150, 100, 60), anchor="mm")
+        return img
+    if name in ("item_04_03", "item_04_04"):
+        img = arrow(w, h, (230, 130, 70, 255))
+        return img.transpose(Image.Transpose.FLIP_LEFT_RIGHT) if name == "item_04_03" else img
+    return card(w, h, (255, 200, 120, 255), (150, 90, 40, 255), [name])
+
+
+# ---- control images under imgAdd/ ----
+
+def _icon_base(w, h, fill, outline=(255, 255, 255, 255)):
+    img = Image.new("RGBA", (w * SS, h * SS), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    r = min(w, h) * SS / 2 - 2 * SS
+    cx, cy = w * SS / 2, h * SS / 2
+    d.ellipse([cx - r, cy - r, cx + r, cy + r], fill=fill, outline=outline, width=max(1, SS * min(w, h) // 24))
+    return img, d, cx, cy, r
+
+
+def _finish(img, text=None, colour=(255, 255, 255), size=0.45):
+    img = img.reduce(SS)
+    if text:
+        w, h = img.size
+        centred_text(ImageDraw.Draw(img), (w / 2, h / 2), text, font(min(w, h) * size), colour)
+    return img
+
+
+def _mask(w, h, window):
+    """A greyscale mask: white shows, black hides; `window` is (x0, y0, x1, y1) inside."""
+    img = Image.new("L", (w, h), 0)
+    ImageDraw.Draw(img).rectangle(window, fill=255)
+    return img
+
+
+LANG_MARK = {"ch": "中", "en": "EN", "ko": "한", "vn": "VN"}
+LANG_HUE = {"ch": 0, "en": 210, "ko": 130, "vn": 45}
+
+
+def control_image(name, w, h):
+    base = name.split("/")[-1][:-4]
+    if base.startswith("lan_"):
+        lang = base[4:]
+        img, d, cx, cy, r = _icon_base(w, h, hsv(LANG_HUE[lang], 0.6, 0.9))
+        return _finish(img, LANG_MARK[lang], size=0.36)
+    if base.startswith("push_") and base[5:] in LANG_MARK:
+        lang = base[5:]
+        img, d, cx, cy, r = _icon_base(w, h, hsv(LANG_HUE[lang], 0.7, 0.8))
+        return _finish(img, LANG_MARK[lang], size=0.38)
+    if base in ("push_play", "push_rec", "push_stop", "push_trash"):
+        img, d, cx, cy, r = _icon_base(w, h, (70, 70, 80, 255))
+        k = r * 0.45
+        if base == "push_play":
+            d.polygon([(cx - k * 0.7, cy - k), (cx + k, cy), (cx - k * 0.7, cy + k)], fill=(255, 255, 255))
+        elif base == "push_rec":
+            d.ellipse([cx - k, cy - k, cx + k, cy + k], fill=(235, 60, 60))
+        elif base == "push_stop":
+            d.rectangle([cx - k * 0.8, cy - k * 0.8, cx + k * 0.8, cy + k * 0.8], fill=(255, 255, 255))
+        else:
+            d.rectangle([cx - k * 0.7, cy - k * 0.6, cx + k * 0.7, cy + k], fill=(255, 255, 255))
+            d.rectangle([cx - k, cy - k, cx + k, cy - k * 0.75], fill=(255, 255, 255))
+        return _finish(img)
+    if base.startswith("readStyle_"):
+        i = int(base[-1])
+        img, d, cx, cy, r = _icon_base(w, h, hsv([30, 200, 290][i - 1], 0.55, 0.95))
+        k = r * 0.5
+        if i == 1:  # an open book
+            d.polygon([(cx - k * 1.2, cy - k * 0.6), (cx, cy - k * 0.4), (cx, cy + k * 0.8), (cx - k * 1.2, cy + k * 0.6)],
+                      fill=(255, 255, 255))
+            d.polygon([(cx + k * 1.2, cy - k * 0.6), (cx, cy - k * 0.4), (cx, cy + k * 0.8), (cx + k * 1.2, cy + k * 0.6)],
+                      fill=(235, 235, 245))
+        elif i == 2:  # a speaker
+            d.rectangle([cx - k, cy - k * 0.4, cx - k * 0.4, cy + k * 0.4], fill=(255, 255, 255))
+            d.polygon([(cx - k * 0.4, cy - k * 0.4), (cx + k * 0.3, cy - k), (cx + k * 0.3, cy + k), (cx - k * 0.4, cy + k * 0.4)],
+                      fill=(255, 255, 255))
+            d.arc([cx, cy - k * 0.8, cx + k * 1.2, cy + k * 0.8], -50, 50, fill=(255, 255, 255), width=int(k * 0.18))
+        else:  # play
+            d.polygon([(cx - k * 0.6, cy - k), (cx + k, cy), (cx - k * 0.6, cy + k)], fill=(255, 255, 255))
+        return _finish(img)
+    if base == "btn_effect":
+        img = Image.new("RGBA", (w * SS, h * SS), (0, 0, 0, 0))
+        d = ImageDraw.Draw(img)
+        for i in range(6):
+            inset = i * 2 * SS
+            d.ellipse([inset, inset, w * SS - inset - 1, h * SS - inset - 1], outline=(255, 230, 120, 60 + i * 30),
+                      width=2 * SS)
+        return _finish(img)
+    if base in ("btn_exit", "btn_init", "btn_list", "btn_rec", "btn_text", "btn_voice", "btn_code"):
+        if base == "btn_code":
+            img = Image.new("RGBA", (w * SS, h * SS), (0, 0, 0, 0))
+            d = ImageDraw.Draw(img)
+            d.rounded_rectangle([0, 0, w * SS - 1, h * SS - 1], radius=h * SS / 2, fill=(255, 255, 255, 235),
+                                outline=(200, 150, 90), width=3 * SS)
+            for i in (-1, 0, 1):
+                y = h * SS / 2 + i * h * SS * 0.18
+                d.rounded_rectangle([w * SS * 0.3, y - 3 * SS, w * SS * 0.7, y + 3 * SS], radius=3 * SS,
+                                    fill=(150, 100, 60))
+            return _finish(img)
+        colours = {"btn_exit": 0, "btn_init": 120, "btn_list": 30, "btn_rec": 350, "btn_text": 210, "btn_voice": 270}
+        img, d, cx, cy, r = _icon_base(w, h, hsv(colours[base], 0.55, 0.9))
+        k = r * 0.5
+        white = (255, 255, 255)
+        if base == "btn_exit":
+            d.line([cx - k, cy - k, cx + k, cy + k], fill=white, width=int(k * 0.35))
+            d.line([cx - k, cy + k, cx + k, cy - k], fill=white, width=int(k * 0.35))
+        elif base == "btn_init":
+            d.arc([cx - k, cy - k, cx + k, cy + k], 40, 330, fill=white, width=int(k * 0.3))
+            d.polygon([(cx + k * 0.7, cy - k * 1.1), (cx + k * 1.3, cy - k * 0.2), (cx + k * 0.3, cy - k * 0.2)], fill=white)
+        elif base == "btn_list":
+            for dx in (-1, 1):
+                for dy in (-1, 1):
+                    x, y = cx + dx * k * 0.5, cy + dy * k * 0.5
+                    d.rectangle([x - k * 0.35, y - k * 0.35, x + k * 0.35, y + k * 0.35], fill=white)
+        elif base == "btn_rec":
+            d.rounded_rectangle([cx - k * 0.4, cy - k, cx + k * 0.4, cy + k * 0.3], radius=k * 0.4, fill=white)
+            d.arc([cx - k * 0.7, cy - k * 0.5, cx + k * 0.7, cy + k * 0.7], 0, 180, fill=white, width=int(k * 0.15))
+        elif base == "btn_text":
+            return _finish(img, "Aa", size=0.34)
+        else:
+            d.rectangle([cx - k, cy - k * 0.4, cx - k * 0.4, cy + k * 0.4], fill=white)
+            d.polygon([(cx - k * 0.4, cy - k * 0.4), (cx + k * 0.3, cy - k), (cx + k * 0.3, cy + k), (cx - k * 0.4, cy + k * 0.4)],
+                      fill=white)
+        return _finish(img)
+    if base == "bar":
+        img = ImageOps.colorize(Image.linear_gradient("L").resize((w, h)), (255, 250, 240), (235, 220, 200)).convert("RGBA")
+        d = ImageDraw.Draw(img)
+        d.line([0, 1, w, 1], fill=(200, 160, 120), width=3)
+        return img
+    if base == "recIn_box":
+        img = Image.new("RGBA", (w * SS, h * SS), (0, 0, 0, 0))
+        ImageDraw.Draw(img).rounded_rectangle([2 * SS, 2 * SS, w * SS - 2 * SS, h * SS - 2 * SS], radius=14 * SS,
+                                              fill=(255, 255, 255, 200), outline=(120, 120, 140), width=3 * SS)
+        return _finish(img)
+    if base == "pop_back":
+        img = Image.new("RGBA", (w * SS, h * SS), (0, 0, 0, 0))
+        ImageDraw.Draw(img).rounded_rectangle([0, 0, w * SS - 1, h * SS - 1], radius=30 * SS, fill=(255, 252, 245),
+                                              outline=(210, 160, 100), width=6 * SS)
+        return _finish(img)
+    if base in ("pop_ok", "pop_cancel"):
+        ok = base == "pop_ok"
+        img = Image.new("RGBA", (w * SS, h * SS), (0, 0, 0, 0))
+        d = ImageDraw.Draw(img)
+        d.rounded_rectangle([0, 0, w * SS - 1, h * SS - 1], radius=h * SS / 2,
+                            fill=(90, 190, 110) if ok else (235, 110, 100))
+        cx, cy, k = w * SS / 2, h * SS / 2, h * SS * 0.22
+        if ok:
+            d.line([(cx - k, cy), (cx - k * 0.2, cy + k * 0.8), (cx + k * 1.1, cy - k * 0.8)], fill=(255, 255, 255),
+                   width=int(k * 0.35), joint="curve")
+        else:
+            d.line([cx - k, cy - k, cx + k, cy + k], fill=(255, 255, 255), width=int(k * 0.35))
+            d.line([cx - k, cy + k, cx + k, cy - k], fill=(255, 255, 255), width=int(k * 0.35))
+        return _finish(img)
+    if base == "scroll_line_ball":
+        img, d, cx, cy, r = _icon_base(w, h, (60, 60, 60, 255), outline=(60, 60, 60, 255))
+        return _finish(img)
+    if base in ("dot", "dot_2"):
+        img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+        d = ImageDraw.Draw(img)
+        if base == "dot":
+            d.ellipse([0, 0, w - 1, h - 1], fill=(50, 50, 50))
+        else:
+            d.ellipse([0, 0, w - 1, h - 1], outline=(50, 50, 50))
+        return img
+    if base.startswith("tale_transition_"):
+        i = int(base[-1])
+        img = Image.new("RGBA", (w * SS, h * SS), (0, 0, 0, 0))
+        d = ImageDraw.Draw(img)
+        if i == 3:  # soft light behind the book
+            for k in range(12):
+                inset = k * min(w, h) * SS / 26
+                d.ellipse([inset, inset, w * SS - inset, h * SS - inset], fill=(255, 240, 200, 14 + k * 6))
+            return _finish(img)
+        if i == 2:  # the open pages
+            d.rounded_rectangle([0, 0, w * SS - 1, h * SS - 1], radius=20 * SS, fill=(255, 253, 245),
+                                outline=(200, 180, 150), width=4 * SS)
+            d.line([w * SS / 2, 10 * SS, w * SS / 2, h * SS - 10 * SS], fill=(210, 190, 160), width=4 * SS)
+            return _finish(img)
+        d.rounded_rectangle([0, 0, w * SS - 1, h * SS - 1], radius=20 * SS, fill=(200, 90, 80),
+                            outline=(150, 60, 50), width=6 * SS)
+        d.rounded_rectangle([30 * SS, 30 * SS, w * SS - 30 * SS, h * SS - 30 * SS], radius=14 * SS,
+                            outline=(250, 210, 120), width=4 * SS)
+        return _finish(img, "Let's read!", colour=(255, 240, 210), size=0.16)
+    if base == "covers_mask":
+        return _mask(w, h, (4, 4, w - 5, h - 5))
+    if base == "mask":
+        return _mask(w, h, (4, 4, w - 5, h - 5))
+    if base in ("shadow", "shadow_reverse"):
+        grad = Image.linear_gradient("L").rotate(90 if base == "shadow_reverse" else -90).resize((w, h))
+        alpha = grad.point(lambda v: v * 110 // 255)
+        img = Image.new("RGBA", (w, h), (20, 20, 30, 0))
+        img.putalpha(alpha)
+        return img
+    if base == "background":
+        return ImageOps.colorize(Image.linear_gradient("L").resize((w, h)), (250, 246, 236), (236, 228, 210))
+    if base == "door_back":
+        img = Image.new("RGB", (w, h), (170, 115, 70))
+        d = ImageDraw.Draw(img)
+        for x in range(0, w, 80):
+            d.line([x, 0, x, h], fill=(150, 100, 60), width=4)
+        d.rectangle([40, 40, w - 41, h - 41], outline=(120, 80, 50), width=10)
+        return img
+    if base == "door_nip":
+        return card(w, h, (230, 190, 90, 255), (150, 110, 40, 255), ["door"], radius=40)
+    return card(w, h, (240, 240, 240, 255), (120, 120, 120, 255), [base])
