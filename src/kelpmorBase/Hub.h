@@ -13,6 +13,7 @@
 
 #include "kelpmorBase/List1.h"
 #include "kelpmorBase/TimerStash.h"
+#include "kelpmorBase/handOver.h"
 #include "kelpmorBase/transitionBox_moveDatas.h"
 #include "kelpmorBase/transitionBox_target.h"
 #include "platform/Timers.h"
@@ -153,7 +154,8 @@ struct Hub {
     std::function<void()> retellTheStory_show;
     bool autoCheck = false;
 
-    // Per-page stores: clean-up operations by page and name, and the pages' own operations.
+    // Per-page stores: state records, clean-up operations by page and name, and the pages' own operations.
+    std::map<int, PageState> handOver;
     std::map<int, std::map<std::string, std::function<void()>>> removeBox;
     std::map<int, std::function<void()>> ok_cont_with;
     std::map<int, std::function<void()>> textBox_use_go;
