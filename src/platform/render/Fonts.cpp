@@ -274,18 +274,18 @@ TextLayout layoutText(const Text& t) {
     return L;
 }
 
-SDL_Surface* renderTextSurface(const Text& t, const TextLayout& L) {
+SDL_Surface* renderTextSurface(const Text& t, const TextLayout& L, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     if (!L.font || t.text().empty()) return nullptr;
     const int w = std::max(1, static_cast<int>(std::ceil(L.width)));
     const int h = std::max(1, static_cast<int>(std::ceil(L.height)));
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!out) return nullptr;
-    // Transparent white, so blending white glyphs keeps the colour white.
-    SDL_FillRect(out, nullptr, SDL_MapRGBA(out->format, 255, 255, 255, 0));
-    const SDL_Color white{255, 255, 255, 255};
+    // Transparent ink, so blending the glyphs keeps their colour at the edges.
+    SDL_FillRect(out, nullptr, SDL_MapRGBA(out->format, r, g, b, 0));
+    const SDL_Color ink{r, g, b, 255};
     for (std::size_t i = 0; i < L.lines.size(); ++i) {
         if (L.lines[i].empty()) continue;
-        SDL_Surface* line = TTF_RenderUTF8_Blended(L.font, L.lines[i].c_str(), white);
+        SDL_Surface* line = TTF_RenderUTF8_Blended(L.font, L.lines[i].c_str(), ink);
         if (!line) continue;
         int x = 0;
         if (t.align == Text::Align::Center) x = (w - L.lineWidths[i]) / 2;

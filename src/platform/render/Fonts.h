@@ -9,6 +9,7 @@
 // punctuation anywhere (not before closing or after opening punctuation).
 // Hangul words break at spaces, or anywhere when a word is wider than a line.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -43,9 +44,9 @@ struct TextLayout {
 };
 
 TextLayout layoutText(const Text& t);
-// White glyphs on transparent, lines aligned within the measured width.
-// The caller frees the surface; null for empty text.
-SDL_Surface* renderTextSurface(const Text& t, const TextLayout& layout);
+// Glyphs in the colour (r, g, b) on transparent, lines aligned within the
+// measured width. The caller frees the surface; null for empty text.
+SDL_Surface* renderTextSurface(const Text& t, const TextLayout& layout, std::uint8_t r, std::uint8_t g, std::uint8_t b);
 
 // Break positions for wrapping one paragraph: byte offsets where a line may end.
 // Exposed for tests.

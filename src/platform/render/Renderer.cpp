@@ -14,6 +14,7 @@
 #include "platform/Log.h"
 #include "platform/render/Filters.h"
 #include "platform/render/Fonts.h"
+#include "platform/render/ShapeRaster.h"
 
 namespace engine {
 namespace {
@@ -47,37 +48,9 @@ Color fillAt(const Fill& f, float u, float v) {
 
 bool axisAligned(const Affine& m) { return std::fabs(m.b) < 1e-5f && std::fabs(m.c) < 1e-5f; }
 
-// Segments for an arc of the given angle at a device radius: about 3 px each.
-int arcSegments(float deviceRadius, float angle) {
-    const int n = static_cast<int>(std::ceil(deviceRadius * angle / 3.0f));
-    return std::clamp(n, std::max(2, static_cast<int>(angle * 2)), 128);
-}
-
-// Outline of a (rounded) box, clockwise on screen from the top-left corner.
-// Each corner gives `perCorner` points (one when the radius is 0).
-void roundedOutline(const Bounds& b, float radius, int perCorner, std::vector<Vec2>& out) {
-    out.clear();
-    if (radius <= 0) {
-        out = {{b.xMin, b.yMin}, {b.xMax, b.yMin}, {b.xMax, b.yMax}, {b.xMin, b.yMax}};
-        return;
-    }
-    const float r = std::min({radius, b.width() / 2, b.height() / 2});
-    const Vec2 centres[4] = {{b.xMin + r, b.yMin + r}, {b.xMax - r, b.yMin + r}, {b.xMax - r, b.yMax - r}, {b.xMin + r, b.yMax - r}};
-    for (int c = 0; c < 4; ++c) {
-        const float start = kPi + static_cast<float>(c) * kPi / 2;
-        for (int i = 0; i < perCorner; ++i) {
-            const float t = start + (kPi / 2) * static_cast<float>(i) / static_cast<float>(perCorner - 1);
-            out.push_back({centres[c].x + r * std::cos(t), centres[c].y + r * std::sin(t)});
-        }
-    }
-}
-
-void ellipseOutline(Vec2 c, float rx, float ry, int n, std::vector<Vec2>& out) {
-    out.clear();
-    for (int i = 0; i < n; ++i) {
-        const float t = 2 * kPi * static_cast<float>(i) / static_cast<float>(n);
-        out.push_back({c.x + rx * std::cos(t), c.y + ry * std::sin(t)});
-    }
+// Segments for a full turn at a device radius: about 3 px each.
+int circleSegments(float deviceRadius) {
+    return std::clamp(static_cast<int>(std::ceil(deviceRadius * 2 * kPi / 3.0f)), 8, 128);
 }
 
 // One convex clip polygon in device coordinates.
@@ -130,8 +103,26 @@ SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
 struct CachedTexture {
     SDL_Texture* tex = nullptr;
     int w = 0, h = 0;
+    bool opaque = false;  // no pixel with alpha below 255: may be copied unblended
     long used = 0;
 };
+
+bool surfaceOpaque(SDL_Surface* s) {
+    if (!s->format->Amask) return true;
+    if (s->format->BytesPerPixel != 4) return false;
+    SDL_LockSurface(s);
+    bool opaque = true;
+    for (int y = 0; y < s->h && opaque; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if ((row[x] & s->format->Amask) != s->format->Amask) {
+                opaque = false;
+                break;
+            }
+    }
+    SDL_UnlockSurface(s);
+    return opaque;
+}
 
 // A reusable offscreen target and a streaming texture of the same size.
 struct Layer {
@@ -142,31 +133,32 @@ struct Layer {
     long used = 0;
 };
 
-// The box of a shape on screen: local box, corner quad and device transform.
+// The box of a shape on screen: local box (grown by a margin), corner quad and device transform.
 struct Placement {
     Affine D;
-    Bounds box;
+    Bounds inner, box;
     Vec2 q[4];
     bool distorted = false;
 
-    Placement(const Shape& s, const Affine& device) : D(device), box(s.localBox()) {
+    Placement(const Shape& s, const Affine& device, float grow = 0) : D(device), inner(s.localBox()) {
+        box = {inner.xMin - grow, inner.yMin - grow, inner.xMax + grow, inner.yMax + grow};
         s.quad(q);
         distorted = !s.path.isZero();
     }
-    // Box coordinates (0..1) to device.
+    // Box coordinates (0..1) to device; the corner offsets bend the inner box.
     Vec2 at(float u, float v) const {
-        if (!distorted) return D.apply({box.xMin + u * box.width(), box.yMin + v * box.height()});
-        const Vec2 p{(1 - u) * (1 - v) * q[0].x + (1 - u) * v * q[1].x + u * v * q[2].x + u * (1 - v) * q[3].x,
-                     (1 - u) * (1 - v) * q[0].y + (1 - u) * v * q[1].y + u * v * q[2].y + u * (1 - v) * q[3].y};
+        const Vec2 local{box.xMin + u * box.width(), box.yMin + v * box.height()};
+        if (!distorted) return D.apply(local);
+        const float iu = inner.width() != 0 ? (local.x - inner.xMin) / inner.width() : 0;
+        const float iv = inner.height() != 0 ? (local.y - inner.yMin) / inner.height() : 0;
+        const Vec2 p{(1 - iu) * (1 - iv) * q[0].x + (1 - iu) * iv * q[1].x + iu * iv * q[2].x + iu * (1 - iv) * q[3].x,
+                     (1 - iu) * (1 - iv) * q[0].y + (1 - iu) * iv * q[1].y + iu * iv * q[2].y + iu * (1 - iv) * q[3].y};
         return D.apply(p);
     }
-    Vec2 uvOf(Vec2 local) const {
-        const float w = box.width(), h = box.height();
-        return {w != 0 ? (local.x - box.xMin) / w : 0, h != 0 ? (local.y - box.yMin) / h : 0};
-    }
-    // Device size of one local unit (for tessellation detail).
-    float scale() const { return std::sqrt(std::fabs(D.determinant())); }
 };
+
+// Device pixels per local unit along the two local axes.
+float axisScale(const Affine& D) { return std::max(std::hypot(D.a, D.b), std::hypot(D.c, D.d)); }
 
 }  // namespace
 
@@ -176,10 +168,12 @@ struct Renderer::Impl {
     long drawNo = 0;
     unsigned imageGeneration = 0;
     bool customBlend = false;
+    bool software = false;
     SDL_BlendMode screenMode = SDL_BLENDMODE_ADD;
 
     std::unordered_map<std::string, CachedTexture> images;
     std::unordered_map<std::string, CachedTexture> texts;
+    std::unordered_map<std::string, CachedTexture> shapes;
     std::unordered_map<std::string, std::optional<MaskCoverage>> masks;
     std::vector<std::unique_ptr<Layer>> layers;
     std::set<std::string> reported;
@@ -192,7 +186,6 @@ struct Renderer::Impl {
 
     std::vector<SDL_Vertex> verts, outVerts, poly, scratch;
     std::vector<int> idx, outIdx;
-    std::vector<Vec2> outline, outline2;
     std::vector<std::uint32_t> pixels;
 
     ~Impl() { clearAll(); }
@@ -200,10 +193,11 @@ struct Renderer::Impl {
     void clearAll() {
         for (auto& [k, t] : images)
             if (t.tex) SDL_DestroyTexture(t.tex);
-        for (auto& [k, t] : texts)
-            if (t.tex) SDL_DestroyTexture(t.tex);
-        images.clear();
-        texts.clear();
+        for (auto* cache : {&images, &texts, &shapes}) {
+            for (auto& [k, t] : *cache)
+                if (t.tex) SDL_DestroyTexture(t.tex);
+            cache->clear();
+        }
         masks.clear();
         for (auto& l : layers) destroyLayer(*l);
         layers.clear();
@@ -307,44 +301,6 @@ struct Renderer::Impl {
         idx.clear();
     }
 
-    // A fan over an outline in local space, with its centre as the hub.
-    void fillOutline(const Placement& pl, const std::vector<Vec2>& pts, const Fill& fill, float alpha) {
-        if (pts.size() < 3) return;
-        Vec2 c{0, 0};
-        for (auto& p : pts) {
-            c.x += p.x;
-            c.y += p.y;
-        }
-        c.x /= static_cast<float>(pts.size());
-        c.y /= static_cast<float>(pts.size());
-        const Vec2 cuv = pl.uvOf(c);
-        vertex(pl.at(cuv.x, cuv.y), toSdl(fillAt(fill, cuv.x, cuv.y), alpha));
-        for (auto& p : pts) {
-            const Vec2 uv = pl.uvOf(p);
-            vertex(pl.at(uv.x, uv.y), toSdl(fillAt(fill, uv.x, uv.y), alpha));
-        }
-        const int n = static_cast<int>(pts.size());
-        for (int i = 0; i < n; ++i) tri(0, 1 + i, 1 + (i + 1) % n);
-    }
-
-    // A closed ring between two outlines with matching points.
-    void fillRing(const Placement& pl, const std::vector<Vec2>& outer, const std::vector<Vec2>& inner, const Fill& fill,
-                  float alpha) {
-        const int n = static_cast<int>(std::min(outer.size(), inner.size()));
-        if (n < 2) return;
-        for (int i = 0; i < n; ++i) {
-            for (const Vec2& p : {outer[static_cast<std::size_t>(i)], inner[static_cast<std::size_t>(i)]}) {
-                const Vec2 uv = pl.uvOf(p);
-                vertex(pl.at(uv.x, uv.y), toSdl(fillAt(fill, uv.x, uv.y), alpha));
-            }
-        }
-        for (int i = 0; i < n; ++i) {
-            const int j = (i + 1) % n;
-            tri(2 * i, 2 * j, 2 * i + 1);
-            tri(2 * i + 1, 2 * j, 2 * j + 1);
-        }
-    }
-
     // ---- Textures ----
 
     CachedTexture* imageTexture(const std::string& path, FilterKind filter, float intensity) {
@@ -357,10 +313,12 @@ struct Renderer::Impl {
         if (it == images.end()) {
             CachedTexture t;
             if (SDL_Surface* s = ImageCache::instance().surface(path)) {
-                if (filter == FilterKind::None) {
-                    t.tex = SDL_CreateTextureFromSurface(r, s);
-                } else if (SDL_Surface* f = filteredCopy(s, filter, intensity)) {
+                // The target's own pixel format keeps the software blitters on their fast paths.
+                SDL_Surface* f = filter == FilterKind::None ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0)
+                                                            : filteredCopy(s, filter, intensity);
+                if (f) {
                     t.tex = SDL_CreateTextureFromSurface(r, f);
+                    t.opaque = surfaceOpaque(f);
                     SDL_FreeSurface(f);
                 }
                 if (t.tex) {
@@ -379,14 +337,17 @@ struct Renderer::Impl {
 
     CachedTexture* textTexture(const Text& t) {
         const std::string file = resolveFontFile(t.fontFile);
+        // Solid text is drawn in its colour; gradients tint white glyphs.
+        const SDL_Color ink = t.fill.kind == Fill::Kind::Solid ? toSdl(t.fill.color, 1) : SDL_Color{255, 255, 255, 255};
         std::string key = file + '\x1f' + std::to_string(std::lround(t.fontSize)) + '\x1f' +
                           std::to_string(std::lround(t.wrapWidth * 16)) + '\x1f' +
-                          std::to_string(static_cast<int>(t.align)) + '\x1f' + t.text();
+                          std::to_string(static_cast<int>(t.align)) + '\x1f' + std::to_string(ink.r) + ',' +
+                          std::to_string(ink.g) + ',' + std::to_string(ink.b) + '\x1f' + t.text();
         auto it = texts.find(key);
         if (it == texts.end()) {
             CachedTexture c;
             const TextLayout layout = layoutText(t);
-            if (SDL_Surface* s = renderTextSurface(t, layout)) {
+            if (SDL_Surface* s = renderTextSurface(t, layout, ink.r, ink.g, ink.b)) {
                 c.tex = SDL_CreateTextureFromSurface(r, s);
                 c.w = s->w;
                 c.h = s->h;
@@ -394,6 +355,24 @@ struct Renderer::Impl {
                 if (c.tex) SDL_SetTextureScaleMode(c.tex, SDL_ScaleModeLinear);
             }
             it = texts.emplace(std::move(key), c).first;
+        }
+        it->second.used = drawNo;
+        return it->second.tex ? &it->second : nullptr;
+    }
+
+    CachedTexture* shapeTexture(const ShapeStyle& style, float scale) {
+        std::string key = style.key(scale);
+        auto it = shapes.find(key);
+        if (it == shapes.end()) {
+            CachedTexture c;
+            if (SDL_Surface* s = rasterShape(style, scale)) {
+                c.tex = SDL_CreateTextureFromSurface(r, s);
+                c.w = s->w;
+                c.h = s->h;
+                SDL_FreeSurface(s);
+                if (c.tex) SDL_SetTextureScaleMode(c.tex, SDL_ScaleModeLinear);
+            }
+            it = shapes.emplace(std::move(key), c).first;
         }
         it->second.used = drawNo;
         return it->second.tex ? &it->second : nullptr;
@@ -414,8 +393,10 @@ struct Renderer::Impl {
     }
 
     // A textured box: uv (u0, v0)-(u1, v1) of the texture over the shape's box.
-    void texturedBox(const Placement& pl, SDL_Texture* tex, float u0, float v0, float u1, float v1, int texW, int texH,
+    void texturedBox(const Placement& pl, const CachedTexture& t, float u0, float v0, float u1, float v1,
                      const Fill& tint, float alpha, BlendMode blend) {
+        SDL_Texture* tex = t.tex;
+        const int texW = t.w, texH = t.h;
         const bool uniform = tint.kind != Fill::Kind::Gradient;
         if (!pl.distorted && polys.empty() && uniform && axisAligned(pl.D)) {
             const Vec2 a = pl.D.apply({pl.box.xMin, pl.box.yMin}), b = pl.D.apply({pl.box.xMax, pl.box.yMax});
@@ -431,12 +412,46 @@ struct Renderer::Impl {
             const int flip = (a.x > b.x ? SDL_FLIP_HORIZONTAL : 0) | (a.y > b.y ? SDL_FLIP_VERTICAL : 0);
             SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(tex, c.a);
-            setTextureBlend(tex, blend);
+            if (t.opaque && c.a == 255 && blend == BlendMode::Normal) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+            else setTextureBlend(tex, blend);
             SDL_RenderCopyExF(r, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
             return;
         }
-        // A grid follows the bilinear distortion; two triangles otherwise.
-        const int n = pl.distorted ? 12 : 1;
+        const Affine& D = pl.D;
+        const float norm = D.a * D.a + D.b * D.b + D.c * D.c + D.d * D.d;
+        if (!pl.distorted && polys.empty() && uniform && std::fabs(D.a * D.c + D.b * D.d) < 1e-4f * norm) {
+            // Rotation and scale without shear: one rotated copy.
+            const float ax = std::hypot(D.a, D.b);
+            if (ax <= 0) return;
+            const float ay = D.determinant() / ax;  // negative: mirrored
+            const Vec2 c = D.apply({(pl.box.xMin + pl.box.xMax) / 2, (pl.box.yMin + pl.box.yMax) / 2});
+            const float w = ax * pl.box.width(), h = std::fabs(ay) * pl.box.height();
+            const SDL_FRect dst{c.x - w / 2 - ox, c.y - h / 2 - oy, w, h};
+            const SDL_Rect src{static_cast<int>(std::lround(u0 * static_cast<float>(texW))),
+                               static_cast<int>(std::lround(v0 * static_cast<float>(texH))),
+                               static_cast<int>(std::lround((u1 - u0) * static_cast<float>(texW))),
+                               static_cast<int>(std::lround((v1 - v0) * static_cast<float>(texH)))};
+            const SDL_Color k = toSdl(tint.color, alpha);
+            SDL_SetTextureColorMod(tex, k.r, k.g, k.b);
+            SDL_SetTextureAlphaMod(tex, k.a);
+            setTextureBlend(tex, blend);
+            const double angle = std::atan2(D.b, D.a) * 180.0 / 3.14159265358979;
+            // The software renderer's smooth rotation is about four times slower than nearest.
+            if (software) SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+            SDL_RenderCopyExF(r, tex, &src, &dst, angle, nullptr, ay < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+            if (software) {
+                SDL_RenderFlush(r);
+                SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+            }
+            return;
+        }
+        // A grid follows the bilinear distortion, finer the further the quad is from a parallelogram.
+        int n = 1;
+        if (pl.distorted) {
+            const Vec2 a = pl.at(0, 0), b = pl.at(0, 1), c = pl.at(1, 1), d = pl.at(1, 0);
+            const float bend = std::hypot(a.x - b.x + c.x - d.x, a.y - b.y + c.y - d.y);
+            n = std::clamp(static_cast<int>(std::ceil(std::sqrt(bend / 2))), 1, 10);
+        }
         for (int j = 0; j <= n; ++j) {
             for (int i = 0; i <= n; ++i) {
                 const float u = static_cast<float>(i) / static_cast<float>(n), v = static_cast<float>(j) / static_cast<float>(n);
@@ -456,67 +471,72 @@ struct Renderer::Impl {
     // ---- Objects ----
 
     void drawRect(const Rect& s, const Affine& D, float alpha) {
-        const Placement pl(s, D);
-        if (s.fill.kind != Fill::Kind::None) {
-            if (s.cornerRadius <= 0 && s.fill.kind == Fill::Kind::Solid && !pl.distorted && polys.empty() &&
-                axisAligned(D)) {
-                const Vec2 a = D.apply({pl.box.xMin, pl.box.yMin}), b = D.apply({pl.box.xMax, pl.box.yMax});
-                const float x0 = std::round(std::min(a.x, b.x)), x1 = std::round(std::max(a.x, b.x));
-                const float y0 = std::round(std::min(a.y, b.y)), y1 = std::round(std::max(a.y, b.y));
-                if (x1 > x0 && y1 > y0) {
-                    const SDL_Color c = toSdl(s.fill.color, alpha);
-                    const SDL_FRect rect{x0 - ox, y0 - oy, x1 - x0, y1 - y0};
-                    setDrawBlend(s.blend);
-                    SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
-                    SDL_RenderFillRectF(r, &rect);
-                }
-            } else {
-                if (s.cornerRadius <= 0) {
-                    // Two triangles keep the corners exact.
-                    const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-                    for (auto& c : uv) vertex(pl.at(c[0], c[1]), toSdl(fillAt(s.fill, c[0], c[1]), alpha));
-                    tri(0, 1, 2);
-                    tri(0, 2, 3);
-                } else {
-                    roundedOutline(pl.box, s.cornerRadius, arcSegments(s.cornerRadius * pl.scale(), kPi / 2) + 1, outline);
-                    fillOutline(pl, outline, s.fill, alpha);
-                }
-                submit(nullptr, s.blend);
-            }
+        const bool stroked = s.stroke.kind != Fill::Kind::None && s.strokeWidth > 0;
+        if (s.cornerRadius > 0 || stroked) {
+            ShapeStyle st;
+            st.width = s.width;
+            st.height = s.height;
+            st.radius = s.cornerRadius;
+            st.fill = s.fill;
+            st.stroke = s.stroke;
+            st.strokeWidth = s.strokeWidth;
+            drawShape(s, st, D, alpha);
+            return;
         }
-        strokeBox(s, pl, s.cornerRadius, alpha);
-    }
-
-    void strokeBox(const Shape& s, const Placement& pl, float radius, float alpha) {
-        if (s.stroke.kind == Fill::Kind::None || s.strokeWidth <= 0) return;
-        const float h = s.strokeWidth / 2;
-        const Bounds& b = pl.box;
-        const int per = radius > 0 ? arcSegments((radius + h) * pl.scale(), kPi / 2) + 1 : 1;
-        roundedOutline({b.xMin - h, b.yMin - h, b.xMax + h, b.yMax + h}, radius > 0 ? radius + h : 0, per, outline);
-        const float ir = radius > 0 ? std::max(radius - h, 0.001f) : 0;
-        roundedOutline({b.xMin + h, b.yMin + h, std::max(b.xMax - h, b.xMin + h), std::max(b.yMax - h, b.yMin + h)}, ir,
-                       per, outline2);
-        fillRing(pl, outline, outline2, s.stroke, alpha);
+        if (s.fill.kind == Fill::Kind::None) return;
+        const Placement pl(s, D);
+        if (s.fill.kind == Fill::Kind::Solid && !pl.distorted && polys.empty() && axisAligned(D)) {
+            const Vec2 a = D.apply({pl.box.xMin, pl.box.yMin}), b = D.apply({pl.box.xMax, pl.box.yMax});
+            const float x0 = std::round(std::min(a.x, b.x)), x1 = std::round(std::max(a.x, b.x));
+            const float y0 = std::round(std::min(a.y, b.y)), y1 = std::round(std::max(a.y, b.y));
+            if (x1 <= x0 || y1 <= y0) return;
+            const SDL_Color c = toSdl(s.fill.color, alpha);
+            const SDL_FRect rect{x0 - ox, y0 - oy, x1 - x0, y1 - y0};
+            setDrawBlend(s.blend);
+            SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+            SDL_RenderFillRectF(r, &rect);
+            return;
+        }
+        const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (auto& c : uv) vertex(pl.at(c[0], c[1]), toSdl(fillAt(s.fill, c[0], c[1]), alpha));
+        tri(0, 1, 2);
+        tri(0, 2, 3);
         submit(nullptr, s.blend);
     }
 
+    // A rounded rectangle or ellipse from the shape cache, drawn as a textured box.
+    void drawShape(const Shape& s, const ShapeStyle& st, const Affine& D, float alpha) {
+        if (st.width <= 0 || st.height <= 0) return;
+        float scale = quantizedScale(axisScale(D));
+        const float side = std::max(st.width, st.height) + 2 * st.margin(scale);
+        if (side * scale > 4096) scale = 4096 / side;
+        CachedTexture* t = shapeTexture(st, scale);
+        if (!t) return;
+        const Placement pl(s, D, st.margin(scale));
+        texturedBox(pl, *t, 0, 0, 1, 1, Fill::solid({1, 1, 1, 1}), alpha, s.blend);
+    }
+
+    void strokeBox(const Shape& s, const Affine& D, float alpha) {
+        if (s.stroke.kind == Fill::Kind::None || s.strokeWidth <= 0) return;
+        ShapeStyle st;
+        st.width = s.width;
+        st.height = s.height;
+        st.fill = Fill::none();
+        st.stroke = s.stroke;
+        st.strokeWidth = s.strokeWidth;
+        drawShape(s, st, D, alpha);
+    }
+
     void drawCircle(const Circle& s, const Affine& D, float alpha) {
-        const Placement pl(s, D);
-        const Vec2 c{(pl.box.xMin + pl.box.xMax) / 2, (pl.box.yMin + pl.box.yMax) / 2};
-        const float rx = pl.box.width() / 2, ry = pl.box.height() / 2;
-        const float hs = s.stroke.kind != Fill::Kind::None ? s.strokeWidth / 2 : 0;
-        const int n = arcSegments((std::max(rx, ry) + hs) * pl.scale(), 2 * kPi);
-        if (s.fill.kind != Fill::Kind::None) {
-            ellipseOutline(c, rx, ry, n, outline);
-            fillOutline(pl, outline, s.fill, alpha);
-            submit(nullptr, s.blend);
-        }
-        if (hs > 0) {
-            ellipseOutline(c, rx + hs, ry + hs, n, outline);
-            ellipseOutline(c, std::max(rx - hs, 0.0f), std::max(ry - hs, 0.0f), n, outline2);
-            fillRing(pl, outline, outline2, s.stroke, alpha);
-            submit(nullptr, s.blend);
-        }
+        ShapeStyle st;
+        st.ellipse = true;
+        st.width = s.width;
+        st.height = s.height;
+        st.fill = s.fill;
+        st.stroke = s.stroke;
+        st.strokeWidth = s.strokeWidth;
+        if (st.fill.kind == Fill::Kind::None && (st.stroke.kind == Fill::Kind::None || st.strokeWidth <= 0)) return;
+        drawShape(s, st, D, alpha);
     }
 
     void drawLine(const Line& s, const Affine& D, float alpha) {
@@ -547,7 +567,7 @@ struct Renderer::Impl {
         }
         // Round joins where segments meet, when wide enough to show a gap.
         if (deviceWidth >= 3) {
-            const int n = arcSegments(deviceWidth / 2, 2 * kPi);
+            const int n = circleSegments(deviceWidth / 2);
             for (std::size_t i = 1; i + 1 < s.points.size(); ++i) {
                 const Vec2 p = s.points[i];
                 const int base = static_cast<int>(verts.size());
@@ -564,10 +584,9 @@ struct Renderer::Impl {
 
     void drawImage(const Image& s, const Affine& D, float alpha) {
         if (s.missing || s.file.empty()) return;
-        const Placement pl(s, D);
         if (CachedTexture* t = imageTexture(s.file, s.filter, s.filterIntensity))
-            texturedBox(pl, t->tex, 0, 0, 1, 1, t->w, t->h, s.fill, alpha, s.blend);
-        strokeBox(s, pl, 0, alpha);
+            texturedBox(Placement(s, D), *t, 0, 0, 1, 1, s.fill, alpha, s.blend);
+        strokeBox(s, D, alpha);
     }
 
     void drawSprite(const Sprite& s, const Affine& D, float alpha) {
@@ -580,8 +599,8 @@ struct Renderer::Impl {
         const float fx = static_cast<float>((index % columns) * sh.frameWidth);
         const float fy = static_cast<float>((index / columns) * sh.frameHeight);
         const float tw = static_cast<float>(t->w), th = static_cast<float>(t->h);
-        texturedBox(Placement(s, D), t->tex, fx / tw, fy / th, (fx + static_cast<float>(sh.frameWidth)) / tw,
-                    (fy + static_cast<float>(sh.frameHeight)) / th, t->w, t->h, s.fill, alpha, s.blend);
+        texturedBox(Placement(s, D), *t, fx / tw, fy / th, (fx + static_cast<float>(sh.frameWidth)) / tw,
+                    (fy + static_cast<float>(sh.frameHeight)) / th, s.fill, alpha, s.blend);
     }
 
     void drawText(const Text& s, const Affine& D, float alpha) {
@@ -592,7 +611,9 @@ struct Renderer::Impl {
         // The texture is the measured box rounded up to whole pixels.
         const float u1 = std::min(1.0f, pl.box.width() / static_cast<float>(t->w));
         const float v1 = std::min(1.0f, pl.box.height() / static_cast<float>(t->h));
-        texturedBox(pl, t->tex, 0, 0, u1, v1, t->w, t->h, s.fill, alpha, s.blend);
+        // A solid colour is in the texture; only alpha is left to modulate.
+        const Fill tint = s.fill.kind == Fill::Kind::Solid ? Fill::solid({1, 1, 1, s.fill.color.a}) : s.fill;
+        texturedBox(pl, *t, 0, 0, u1, v1, tint, alpha, s.blend);
     }
 
     // ---- Groups ----
@@ -785,7 +806,7 @@ struct Renderer::Impl {
     void evict() {
         if (drawNo % 60 != 0) return;
         const long oldest = drawNo - kEvictAfterDraws;
-        for (auto* cache : {&images, &texts}) {
+        for (auto* cache : {&images, &texts, &shapes}) {
             for (auto it = cache->begin(); it != cache->end();) {
                 if (it->second.used < oldest) {
                     if (it->second.tex) SDL_DestroyTexture(it->second.tex);
@@ -829,6 +850,8 @@ struct Renderer::Impl {
 
 Renderer::Renderer(SDL_Renderer* r) : impl_(std::make_unique<Impl>()) {
     impl_->r = r;
+    SDL_RendererInfo info;
+    impl_->software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     const SDL_BlendMode screen =
         SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR, SDL_BLENDOPERATION_ADD,
                                    SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
@@ -842,7 +865,7 @@ Renderer::~Renderer() = default;
 
 void Renderer::clearTextureCache() { impl_->clearAll(); }
 
-std::size_t Renderer::cachedTextures() const { return impl_->images.size() + impl_->texts.size(); }
+std::size_t Renderer::cachedTextures() const { return impl_->images.size() + impl_->texts.size() + impl_->shapes.size(); }
 
 void Renderer::draw(const Group& stage, const Group* overlay, float sx, float sy) {
     impl_->sx = sx;
