@@ -174,7 +174,7 @@ struct Renderer::Impl {
     std::unordered_map<std::string, CachedTexture> images;
     std::unordered_map<std::string, CachedTexture> texts;
     std::unordered_map<std::string, CachedTexture> shapes;
-    std::unordered_map<std::string, std::optional<MaskCoverage>> masks;
+    std::unordered_map<std::string, MaskCoverage> masks;
     std::vector<std::unique_ptr<Layer>> layers;
     std::set<std::string> reported;
 
@@ -381,15 +381,17 @@ struct Renderer::Impl {
     const MaskCoverage* mask(const std::string& path) {
         auto it = masks.find(path);
         if (it == masks.end()) {
-            std::optional<MaskCoverage> m;
-            if (SDL_Surface* s = ImageCache::instance().surface(path)) m = maskCoverage(s);
-            if (!m || m->data.empty()) {
+            // A missing file is not remembered: it may be installed later.
+            SDL_Surface* s = ImageCache::instance().surface(path);
+            MaskCoverage m;
+            if (s) m = maskCoverage(s);
+            if (m.data.empty()) {
                 reportOnce("mask:" + path, "cannot read mask " + path + ", drawing unmasked");
-                m.reset();
+                return nullptr;
             }
             it = masks.emplace(path, std::move(m)).first;
         }
-        return it->second ? &*it->second : nullptr;
+        return &it->second;
     }
 
     // A textured box: uv (u0, v0)-(u1, v1) of the texture over the shape's box.
