@@ -306,3 +306,40 @@ TEST(TextCache, SameTextReusesItsTexture) {
 }
 
 }  // namespace
+
+// Enlarged (a big window): the text keeps its place and is drawn from glyphs at that size.
+TEST(TextStretch, EnlargedTextIsPlacedAndSharp) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 2560, 1600, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(sdl, nullptr);
+    {
+        engine::Renderer renderer(sdl);
+        auto stage = engine::newGroup();
+        auto t = text(stage.get(), "Little fox 여우 狐狸", 0, 30);
+        t->x = 100;
+        t->y = 100;
+        renderer.draw(*stage, nullptr, 2, 2);
+        SDL_RenderPresent(sdl);
+        auto grey = [surface](int x, int y) {
+            return static_cast<const std::uint8_t*>(surface->pixels)[y * surface->pitch + x * 4 + 1];
+        };
+        const int x0 = 200, y0 = 200, x1 = 200 + static_cast<int>(2 * t->measuredWidth()),
+                  y1 = 200 + static_cast<int>(2 * t->measuredHeight());
+        int inside = 0, outside = 0, full = 0, partial = 0;
+        for (int y = 150; y < y1 + 50; ++y)
+            for (int x = 150; x < x1 + 50; ++x) {
+                const int v = grey(x, y);
+                if (v == 0) continue;
+                const bool in = x >= x0 && x < x1 && y >= y0 && y < y1;
+                (in ? inside : outside)++;
+                (v >= 224 ? full : partial)++;
+            }
+        EXPECT_GT(inside, 2000);
+        EXPECT_EQ(outside, 0);
+        // Glyphs rendered at twice the size have more solid than soft edge pixels (about 2.4 to 1);
+        // a texture made at the logical size and enlarged has about 1 to 3.
+        EXPECT_GT(full, partial) << full << " solid, " << partial << " soft";
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(surface);
+}

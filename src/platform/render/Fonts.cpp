@@ -274,10 +274,15 @@ TextLayout layoutText(const Text& t) {
     return L;
 }
 
-SDL_Surface* renderTextSurface(const Text& t, const TextLayout& L, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+SDL_Surface* renderTextSurface(const Text& t, const TextLayout& L, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                               float scale) {
     if (!L.font || t.text().empty()) return nullptr;
-    const int w = std::max(1, static_cast<int>(std::ceil(L.width)));
-    const int h = std::max(1, static_cast<int>(std::ceil(L.height)));
+    TTF_Font* font = L.font;
+    if (scale > 1) font = openFont(L.file, std::max(1, static_cast<int>(std::lround(static_cast<float>(L.size) * scale))));
+    if (!font) return nullptr;
+    const float k = font == L.font ? 1.0f : scale;
+    const int w = std::max(1, static_cast<int>(std::ceil(L.width * k)));
+    const int h = std::max(1, static_cast<int>(std::ceil(L.height * k)));
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!out) return nullptr;
     // Transparent ink, so blending the glyphs keeps their colour at the edges.
@@ -285,12 +290,14 @@ SDL_Surface* renderTextSurface(const Text& t, const TextLayout& L, std::uint8_t 
     const SDL_Color ink{r, g, b, 255};
     for (std::size_t i = 0; i < L.lines.size(); ++i) {
         if (L.lines[i].empty()) continue;
-        SDL_Surface* line = TTF_RenderUTF8_Blended(L.font, L.lines[i].c_str(), ink);
+        SDL_Surface* line = TTF_RenderUTF8_Blended(font, L.lines[i].c_str(), ink);
         if (!line) continue;
+        const int lw = k == 1 ? L.lineWidths[i] : textWidth(font, L.lines[i]);
         int x = 0;
-        if (t.align == Text::Align::Center) x = (w - L.lineWidths[i]) / 2;
-        else if (t.align == Text::Align::Right) x = w - L.lineWidths[i];
-        SDL_Rect dst{x, static_cast<int>(i) * L.lineSkip, line->w, line->h};
+        if (t.align == Text::Align::Center) x = (w - lw) / 2;
+        else if (t.align == Text::Align::Right) x = w - lw;
+        SDL_Rect dst{x, static_cast<int>(std::lround(static_cast<float>(i) * static_cast<float>(L.lineSkip) * k)), line->w,
+                     line->h};
         SDL_SetSurfaceBlendMode(line, SDL_BLENDMODE_BLEND);
         SDL_BlitSurface(line, nullptr, out, &dst);
         SDL_FreeSurface(line);

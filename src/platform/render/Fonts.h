@@ -45,8 +45,11 @@ struct TextLayout {
 
 TextLayout layoutText(const Text& t);
 // Glyphs in the colour (r, g, b) on transparent, lines aligned within the
-// measured width. The caller frees the surface; null for empty text.
-SDL_Surface* renderTextSurface(const Text& t, const TextLayout& layout, std::uint8_t r, std::uint8_t g, std::uint8_t b);
+// measured width, `scale` device pixels per logical one (the font is opened
+// at that size, so text stays sharp in a large window). The caller frees the
+// surface; null for empty text.
+SDL_Surface* renderTextSurface(const Text& t, const TextLayout& layout, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                               float scale = 1);
 
 // Break positions for wrapping one paragraph: byte offsets where a line may end.
 // Exposed for tests.

@@ -335,19 +335,20 @@ struct Renderer::Impl {
         return it->second.tex ? &it->second : nullptr;
     }
 
-    CachedTexture* textTexture(const Text& t) {
+    CachedTexture* textTexture(const Text& t, float scale) {
         const std::string file = resolveFontFile(t.fontFile);
         // Solid text is drawn in its colour; gradients tint white glyphs.
         const SDL_Color ink = t.fill.kind == Fill::Kind::Solid ? toSdl(t.fill.color, 1) : SDL_Color{255, 255, 255, 255};
         std::string key = file + '\x1f' + std::to_string(std::lround(t.fontSize)) + '\x1f' +
                           std::to_string(std::lround(t.wrapWidth * 16)) + '\x1f' +
                           std::to_string(static_cast<int>(t.align)) + '\x1f' + std::to_string(ink.r) + ',' +
-                          std::to_string(ink.g) + ',' + std::to_string(ink.b) + '\x1f' + t.text();
+                          std::to_string(ink.g) + ',' + std::to_string(ink.b) + '\x1f' +
+                          std::to_string(std::lround(scale * 100)) + '\x1f' + t.text();
         auto it = texts.find(key);
         if (it == texts.end()) {
             CachedTexture c;
             const TextLayout layout = layoutText(t);
-            if (SDL_Surface* s = renderTextSurface(t, layout, ink.r, ink.g, ink.b)) {
+            if (SDL_Surface* s = renderTextSurface(t, layout, ink.r, ink.g, ink.b, scale)) {
                 c.tex = SDL_CreateTextureFromSurface(r, s);
                 c.w = s->w;
                 c.h = s->h;
@@ -607,12 +608,15 @@ struct Renderer::Impl {
 
     void drawText(const Text& s, const Affine& D, float alpha) {
         if (s.text().empty() || s.fill.kind == Fill::Kind::None) return;
-        CachedTexture* t = textTexture(s);
+        // Drawn larger than logical (a big window, a scaled group): glyphs rendered at that size.
+        const float q = quantizedScale(axisScale(D));
+        const float scale = q > 1.01f ? std::min(q, 4.0f) : 1.0f;
+        CachedTexture* t = textTexture(s, scale);
         if (!t) return;
         const Placement pl(s, D);
-        // The texture is the measured box rounded up to whole pixels.
-        const float u1 = std::min(1.0f, pl.box.width() / static_cast<float>(t->w));
-        const float v1 = std::min(1.0f, pl.box.height() / static_cast<float>(t->h));
+        // The texture is the measured box at that scale rounded up to whole pixels.
+        const float u1 = std::min(1.0f, pl.box.width() * scale / static_cast<float>(t->w));
+        const float v1 = std::min(1.0f, pl.box.height() * scale / static_cast<float>(t->h));
         // A solid colour is in the texture; only alpha is left to modulate.
         const Fill tint = s.fill.kind == Fill::Kind::Solid ? Fill::solid({1, 1, 1, s.fill.color.a}) : s.fill;
         texturedBox(pl, *t, 0, 0, u1, v1, tint, alpha, s.blend);
