@@ -131,6 +131,20 @@ TEST_F(WindowTest, WindowScreenshotMatchesTheHeadlessOne) {
     for (auto [x, y] : spots)
         EXPECT_TRUE(windowShot.at(x, y).near(headlessShot.at(x, y), 12))
             << x << "," << y << ": " << windowShot.at(x, y) << " vs " << headlessShot.at(x, y);
+    // Screen: 1 - (1 - 200/255) x (1 - 128/255) = 227 on a renderer with custom blending
+    // (the window's), added (255) on the software one.
+    auto base = engine::newRect(&rt->stage(), 100, 700, 100, 100);
+    base->fill = engine::Fill::solid({200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 1});
+    auto top = engine::newRect(&rt->stage(), 100, 700, 50, 50);
+    top->fill = engine::Fill::solid({0.5f, 1, 1, 1});
+    top->blend = engine::BlendMode::Screen;
+    rt->frame();
+    const Picture screened = shot();
+    const Rgba got = screened.at(100, 700);
+    SDL_RendererInfo info{};
+    ASSERT_EQ(SDL_GetRendererInfo(SDL_GetRenderer(w), &info), 0);
+    const bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    EXPECT_TRUE(got.near(software ? Rgba{255, 255, 255} : Rgba{227, 255, 255}, 2)) << info.name << " " << got;
     // Text is drawn in the window too.
     EXPECT_GT(windowShot.inkCount(700, 610, 1100, 690, {0, 0, 0}), 300);
 }

@@ -145,6 +145,10 @@ private:
         add->name = "addCircle";
         add->setFillColor(0.3f, 0.3f, 0.5f);
         add->blend = engine::BlendMode::Add;
+        auto screen = engine::newRect(&view, 920, 490, 70, 30);
+        screen->name = "screenRect";
+        screen->setFillColor(0.6f, 0.3f, 0.3f);
+        screen->blend = engine::BlendMode::Screen;
         auto faded = engine::newGroup(&view);
         faded->name = "fadedGroup";
         faded->alpha = 0.5f;

@@ -92,41 +92,70 @@ SDL_Surface* rasterShape(const ShapeStyle& s, float scale) {
     const bool hasStroke = s.stroke.kind != Fill::Kind::None && s.strokeWidth > 0;
     const float halfStroke = s.strokeWidth / 2;
     const float px = 1.0f / scale;  // one device pixel in local units
+    auto pack = [](const Rgba& c) {
+        auto b = [](float f) { return static_cast<std::uint32_t>(f * 255.0f + 0.5f); };
+        return (b(c.a) << 24) | (b(c.r) << 16) | (b(c.g) << 8) | b(c.b);
+    };
+    auto distance = [&](float lx, float ly) {
+        return s.ellipse ? ellipseDistance(lx, ly, hw, hh) : roundedBoxDistance(lx, ly, hw, hh, radius);
+    };
+    auto pixel = [&](float lx, float ly, float u, float v) {
+        const float d = distance(lx, ly);
+        Rgba c;
+        if (hasFill) {
+            const float cov = std::clamp(0.5f - d / px, 0.0f, 1.0f);
+            if (cov > 0) {
+                c = paintAt(s.fill, u, v);
+                c.a *= cov;
+            }
+        }
+        if (hasStroke) {
+            const float cov = std::clamp(0.5f - (std::fabs(d) - halfStroke) / px, 0.0f, 1.0f);
+            if (cov > 0) {
+                Rgba k = paintAt(s.stroke, u, v);
+                k.a *= cov;
+                // Stroke over fill, straight alpha.
+                const float a = k.a + c.a * (1 - k.a);
+                if (a > 0) {
+                    c.r = (k.r * k.a + c.r * c.a * (1 - k.a)) / a;
+                    c.g = (k.g * k.a + c.g * c.a * (1 - k.a)) / a;
+                    c.b = (k.b * k.a + c.b * c.a * (1 - k.a)) / a;
+                }
+                c.a = a;
+            }
+        }
+        // Transparent pixels keep a paint colour: no dark fringe when filtered.
+        if (c.a <= 0) {
+            c = paintAt(hasStroke && d > -halfStroke ? s.stroke : s.fill, u, v);
+            c.a = 0;
+        }
+        return pack(c);
+    };
+    // Deeper inside than this, a pixel is plain fill.
+    const float solidDepth = (hasStroke ? halfStroke : 0) + px;
+    const bool solidFill = hasFill && s.fill.kind == Fill::Kind::Solid;
+    const std::uint32_t solidColor = pack(paintAt(s.fill, 0, 0));
     SDL_LockSurface(out);
     for (int y = 0; y < H; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(out->pixels) + y * out->pitch);
         const float ly = (static_cast<float>(y) + 0.5f) * ky - m - hh;
         const float v = s.height > 0 ? (ly + hh) / s.height : 0;
+        auto lxOf = [&](int x) { return (static_cast<float>(x) + 0.5f) * kx - m - hw; };
+        auto uOf = [&](float lx) { return s.width > 0 ? (lx + hw) / s.width : 0; };
+        // The shapes are convex: the plain-fill pixels of a row are one span [a, b).
+        int a = 0, b = 0;
+        if (hasFill) {
+            while (a < W && distance(lxOf(a), ly) >= -solidDepth) ++a;
+            b = W;
+            while (b > a && distance(lxOf(b - 1), ly) >= -solidDepth) --b;
+        }
         for (int x = 0; x < W; ++x) {
-            const float lx = (static_cast<float>(x) + 0.5f) * kx - m - hw;
-            const float u = s.width > 0 ? (lx + hw) / s.width : 0;
-            const float d = s.ellipse ? ellipseDistance(lx, ly, hw, hh) : roundedBoxDistance(lx, ly, hw, hh, radius);
-            Rgba c;
-            if (hasFill) {
-                const float cov = std::clamp(0.5f - d / px, 0.0f, 1.0f);
-                if (cov > 0) {
-                    c = paintAt(s.fill, u, v);
-                    c.a *= cov;
-                }
+            if (x == a && a < b) {
+                for (; x < b; ++x) row[x] = solidFill ? solidColor : pack(paintAt(s.fill, uOf(lxOf(x)), v));
+                if (x >= W) break;
             }
-            if (hasStroke) {
-                const float cov = std::clamp(0.5f - (std::fabs(d) - halfStroke) / px, 0.0f, 1.0f);
-                if (cov > 0) {
-                    Rgba k = paintAt(s.stroke, u, v);
-                    k.a *= cov;
-                    // Stroke over fill, straight alpha.
-                    const float a = k.a + c.a * (1 - k.a);
-                    if (a > 0) {
-                        c.r = (k.r * k.a + c.r * c.a * (1 - k.a)) / a;
-                        c.g = (k.g * k.a + c.g * c.a * (1 - k.a)) / a;
-                        c.b = (k.b * k.a + c.b * c.a * (1 - k.a)) / a;
-                    }
-                    c.a = a;
-                }
-            }
-            if (c.a <= 0) c = paintAt(hasStroke && d > -halfStroke ? s.stroke : s.fill, u, v), c.a = 0;  // no dark fringe when filtered
-            auto b = [](float f) { return static_cast<std::uint32_t>(f * 255.0f + 0.5f); };
-            row[x] = (b(c.a) << 24) | (b(c.r) << 16) | (b(c.g) << 8) | b(c.b);
+            const float lx = lxOf(x);
+            row[x] = pixel(lx, ly, uOf(lx), v);
         }
     }
     SDL_UnlockSurface(out);
