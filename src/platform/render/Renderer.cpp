@@ -167,7 +167,6 @@ struct Renderer::Impl {
     float sx = 1, sy = 1;
     long drawNo = 0;
     unsigned imageGeneration = 0;
-    bool customBlend = false;
     bool software = false;
     SDL_BlendMode screenMode = SDL_BLENDMODE_ADD;
 
@@ -191,8 +190,6 @@ struct Renderer::Impl {
     ~Impl() { clearAll(); }
 
     void clearAll() {
-        for (auto& [k, t] : images)
-            if (t.tex) SDL_DestroyTexture(t.tex);
         for (auto* cache : {&images, &texts, &shapes}) {
             for (auto& [k, t] : *cache)
                 if (t.tex) SDL_DestroyTexture(t.tex);
@@ -862,8 +859,7 @@ Renderer::Renderer(SDL_Renderer* r) : impl_(std::make_unique<Impl>()) {
         SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR, SDL_BLENDOPERATION_ADD,
                                    SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
     // Screen needs a custom blend mode; the software renderer has none, so it adds instead.
-    impl_->customBlend = SDL_SetRenderDrawBlendMode(r, screen) == 0;
-    impl_->screenMode = impl_->customBlend ? screen : SDL_BLENDMODE_ADD;
+    impl_->screenMode = SDL_SetRenderDrawBlendMode(r, screen) == 0 ? screen : SDL_BLENDMODE_ADD;
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
 }
 
