@@ -49,7 +49,7 @@ public:
     float pixelScale() const override { return 1.0f; }
     Status screenshot(Runtime& rt, const std::string& path) override {
         if (!surface_) {
-            surface_ = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_RGBA32);
+            surface_ = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
             sdlRenderer_ = SDL_CreateSoftwareRenderer(surface_);
             if (!sdlRenderer_) return fail(std::string("no software renderer: ") + SDL_GetError());
             renderer_ = std::make_unique<Renderer>(sdlRenderer_);

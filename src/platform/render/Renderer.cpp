@@ -2,80 +2,877 @@
 
 #include <SDL.h>
 
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 #include "platform/ImageCache.h"
+#include "platform/Log.h"
+#include "platform/render/Filters.h"
+#include "platform/render/Fonts.h"
+#include "platform/render/ShapeRaster.h"
 
 namespace engine {
+namespace {
 
-// Minimal drawing: solid rects and images. Replaced by the full renderer.
-struct Renderer::Impl {
-    SDL_Renderer* r;
-    std::unordered_map<std::string, SDL_Texture*> textures;
-    float sx = 1, sy = 1;
+constexpr float kPi = 3.14159265358979f;
+constexpr long kEvictAfterDraws = 600;  // about ten seconds of frames
 
-    SDL_Texture* texture(const std::string& path) {
-        auto it = textures.find(path);
-        if (it != textures.end()) return it->second;
-        SDL_Texture* t = nullptr;
-        if (SDL_Surface* s = ImageCache::instance().surface(path)) t = SDL_CreateTextureFromSurface(r, s);
-        textures[path] = t;
-        return t;
+float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+
+SDL_Color toSdl(const Color& c, float alpha) {
+    auto b = [](float v) { return static_cast<Uint8>(clamp01(v) * 255.0f + 0.5f); };
+    return {b(c.r), b(c.g), b(c.b), b(c.a * alpha)};
+}
+
+Color lerp(const Color& a, const Color& b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+// Paint colour at box coordinates (u, v) in 0..1.
+Color fillAt(const Fill& f, float u, float v) {
+    if (f.kind != Fill::Kind::Gradient) return f.color;
+    float t = v;
+    switch (f.direction) {
+        case Fill::Direction::Down: t = v; break;
+        case Fill::Direction::Up: t = 1 - v; break;
+        case Fill::Direction::Right: t = u; break;
+        case Fill::Direction::Left: t = 1 - u; break;
     }
+    return lerp(f.color, f.color2, clamp01(t));
+}
 
-    void node(const Node& n, float parentAlpha) {
-        if (!n.isVisible || !n.alive()) return;
-        const float a = parentAlpha * n.alpha;
-        if (a <= 0) return;
-        if (n.isGroup()) {
-            for (const auto& c : static_cast<const Group&>(n).children()) node(*c, a);
-            return;
-        }
-        const Bounds b = n.contentBounds();
-        SDL_FRect dst{b.xMin * sx, b.yMin * sy, b.width() * sx, b.height() * sy};
-        if (n.kind() == NodeKind::Image) {
-            const auto& img = static_cast<const Image&>(n);
-            if (img.missing) return;
-            if (SDL_Texture* t = texture(img.file)) {
-                SDL_SetTextureAlphaMod(t, static_cast<Uint8>(a * 255));
-                SDL_RenderCopyF(r, t, nullptr, &dst);
-            }
-            return;
-        }
-        if (n.kind() == NodeKind::Rect) {
-            const auto& s = static_cast<const Shape&>(n);
-            if (s.fill.kind == Fill::Kind::None) return;
-            const Color c = s.fill.color;
-            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-            SDL_SetRenderDrawColor(r, static_cast<Uint8>(c.r * 255), static_cast<Uint8>(c.g * 255),
-                                   static_cast<Uint8>(c.b * 255), static_cast<Uint8>(c.a * a * 255));
-            SDL_RenderFillRectF(r, &dst);
-        }
+bool axisAligned(const Affine& m) { return std::fabs(m.b) < 1e-5f && std::fabs(m.c) < 1e-5f; }
+
+// Segments for a full turn at a device radius: about 3 px each.
+int circleSegments(float deviceRadius) {
+    return std::clamp(static_cast<int>(std::ceil(deviceRadius * 2 * kPi / 3.0f)), 8, 128);
+}
+
+// One convex clip polygon in device coordinates.
+struct ClipPoly {
+    std::vector<SDL_FPoint> pts;
+    float sign = 1;
+    bool inside(const SDL_FPoint& a, const SDL_FPoint& b, const SDL_FPoint& p) const {
+        return ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)) * sign >= 0;
     }
 };
 
-Renderer::Renderer(SDL_Renderer* r) : impl_(std::make_unique<Impl>()) { impl_->r = r; }
-
-Renderer::~Renderer() { clearTextureCache(); }
-
-void Renderer::clearTextureCache() {
-    for (auto& [p, t] : impl_->textures)
-        if (t) SDL_DestroyTexture(t);
-    impl_->textures.clear();
+SDL_Vertex lerpVertex(const SDL_Vertex& a, const SDL_Vertex& b, float t) {
+    auto c = [t](Uint8 x, Uint8 y) {
+        return static_cast<Uint8>(std::lround(static_cast<float>(x) + (static_cast<float>(y) - static_cast<float>(x)) * t));
+    };
+    return {{a.position.x + (b.position.x - a.position.x) * t, a.position.y + (b.position.y - a.position.y) * t},
+            {c(a.color.r, b.color.r), c(a.color.g, b.color.g), c(a.color.b, b.color.b), c(a.color.a, b.color.a)},
+            {a.tex_coord.x + (b.tex_coord.x - a.tex_coord.x) * t, a.tex_coord.y + (b.tex_coord.y - a.tex_coord.y) * t}};
 }
+
+// Sutherland-Hodgman: clips the polygon in place against one convex polygon.
+void clipAgainst(std::vector<SDL_Vertex>& poly, const ClipPoly& clip, std::vector<SDL_Vertex>& scratch) {
+    const std::size_t n = clip.pts.size();
+    for (std::size_t e = 0; e < n && !poly.empty(); ++e) {
+        const SDL_FPoint& a = clip.pts[e];
+        const SDL_FPoint& b = clip.pts[(e + 1) % n];
+        scratch.clear();
+        for (std::size_t i = 0; i < poly.size(); ++i) {
+            const SDL_Vertex& p = poly[i];
+            const SDL_Vertex& q = poly[(i + 1) % poly.size()];
+            const bool pin = clip.inside(a, b, p.position), qin = clip.inside(a, b, q.position);
+            if (pin) scratch.push_back(p);
+            if (pin != qin) {
+                const float dp = (b.x - a.x) * (p.position.y - a.y) - (b.y - a.y) * (p.position.x - a.x);
+                const float dq = (b.x - a.x) * (q.position.y - a.y) - (b.y - a.y) * (q.position.x - a.x);
+                const float t = dp / (dp - dq);
+                scratch.push_back(lerpVertex(p, q, t));
+            }
+        }
+        poly.swap(scratch);
+    }
+}
+
+SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect out{0, 0, 0, 0};
+    if (!SDL_IntersectRect(&a, &b, &out)) return {0, 0, 0, 0};
+    return out;
+}
+
+struct CachedTexture {
+    SDL_Texture* tex = nullptr;
+    int w = 0, h = 0;
+    bool opaque = false;  // no pixel with alpha below 255: may be copied unblended
+    long used = 0;
+};
+
+bool surfaceOpaque(SDL_Surface* s) {
+    if (!s->format->Amask) return true;
+    if (s->format->BytesPerPixel != 4) return false;
+    SDL_LockSurface(s);
+    bool opaque = true;
+    for (int y = 0; y < s->h && opaque; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if ((row[x] & s->format->Amask) != s->format->Amask) {
+                opaque = false;
+                break;
+            }
+    }
+    SDL_UnlockSurface(s);
+    return opaque;
+}
+
+// A reusable offscreen target and a streaming texture of the same size.
+struct Layer {
+    SDL_Texture* target = nullptr;
+    SDL_Texture* stream = nullptr;
+    int w = 0, h = 0;
+    bool busy = false;
+    long used = 0;
+};
+
+// The box of a shape on screen: local box (grown by a margin), corner quad and device transform.
+struct Placement {
+    Affine D;
+    Bounds inner, box;
+    Vec2 q[4];
+    bool distorted = false;
+
+    Placement(const Shape& s, const Affine& device, float grow = 0) : D(device), inner(s.localBox()) {
+        box = {inner.xMin - grow, inner.yMin - grow, inner.xMax + grow, inner.yMax + grow};
+        s.quad(q);
+        distorted = !s.path.isZero();
+    }
+    // Box coordinates (0..1) to device; the corner offsets bend the inner box.
+    Vec2 at(float u, float v) const {
+        const Vec2 local{box.xMin + u * box.width(), box.yMin + v * box.height()};
+        if (!distorted) return D.apply(local);
+        const float iu = inner.width() != 0 ? (local.x - inner.xMin) / inner.width() : 0;
+        const float iv = inner.height() != 0 ? (local.y - inner.yMin) / inner.height() : 0;
+        const Vec2 p{(1 - iu) * (1 - iv) * q[0].x + (1 - iu) * iv * q[1].x + iu * iv * q[2].x + iu * (1 - iv) * q[3].x,
+                     (1 - iu) * (1 - iv) * q[0].y + (1 - iu) * iv * q[1].y + iu * iv * q[2].y + iu * (1 - iv) * q[3].y};
+        return D.apply(p);
+    }
+};
+
+// Device pixels per local unit along the two local axes.
+float axisScale(const Affine& D) { return std::max(std::hypot(D.a, D.b), std::hypot(D.c, D.d)); }
+
+}  // namespace
+
+struct Renderer::Impl {
+    SDL_Renderer* r = nullptr;
+    float sx = 1, sy = 1;
+    long drawNo = 0;
+    unsigned imageGeneration = 0;
+    bool software = false;
+    SDL_BlendMode screenMode = SDL_BLENDMODE_ADD;
+
+    std::unordered_map<std::string, CachedTexture> images;
+    std::unordered_map<std::string, CachedTexture> texts;
+    std::unordered_map<std::string, CachedTexture> shapes;
+    std::unordered_map<std::string, MaskCoverage> masks;
+    std::vector<std::unique_ptr<Layer>> layers;
+    std::set<std::string> reported;
+
+    // The current target: device origin, size and clipping (device coordinates).
+    float ox = 0, oy = 0;
+    int tw = 0, th = 0;
+    std::optional<SDL_Rect> clip;
+    std::vector<ClipPoly> polys;
+
+    std::vector<SDL_Vertex> verts, outVerts, poly, scratch;
+    std::vector<int> idx, outIdx;
+    std::vector<std::uint32_t> pixels;
+
+    ~Impl() { clearAll(); }
+
+    void clearAll() {
+        for (auto* cache : {&images, &texts, &shapes}) {
+            for (auto& [k, t] : *cache)
+                if (t.tex) SDL_DestroyTexture(t.tex);
+            cache->clear();
+        }
+        masks.clear();
+        for (auto& l : layers) destroyLayer(*l);
+        layers.clear();
+    }
+
+    static void destroyLayer(Layer& l) {
+        if (l.target) SDL_DestroyTexture(l.target);
+        if (l.stream) SDL_DestroyTexture(l.stream);
+        l.target = l.stream = nullptr;
+    }
+
+    void reportOnce(const std::string& key, const std::string& message) {
+        if (reported.insert(key).second) logLine("render", message);
+    }
+
+    Affine device(const Affine& m) const { return Affine::scale(sx, sy) * m; }
+
+    SDL_BlendMode sdlBlend(BlendMode m) const {
+        switch (m) {
+            case BlendMode::Normal: return SDL_BLENDMODE_BLEND;
+            case BlendMode::Multiply: return SDL_BLENDMODE_MUL;
+            case BlendMode::Add: return SDL_BLENDMODE_ADD;
+            case BlendMode::Screen: return screenMode;
+        }
+        return SDL_BLENDMODE_BLEND;
+    }
+
+    void setTextureBlend(SDL_Texture* t, BlendMode m) {
+        if (SDL_SetTextureBlendMode(t, sdlBlend(m)) != 0) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    }
+    void setDrawBlend(BlendMode m) {
+        if (SDL_SetRenderDrawBlendMode(r, sdlBlend(m)) != 0) SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    }
+
+    // ---- Target and clipping ----
+
+    SDL_Rect targetRect() const { return {static_cast<int>(ox), static_cast<int>(oy), tw, th}; }
+
+    void applyClip() {
+        if (!clip) {
+            SDL_RenderSetClipRect(r, nullptr);
+            return;
+        }
+        SDL_Rect local{clip->x - static_cast<int>(ox), clip->y - static_cast<int>(oy), clip->w, clip->h};
+        if (local.w <= 0 || local.h <= 0) local = {-2, -2, 1, 1};  // nothing visible
+        SDL_RenderSetClipRect(r, &local);
+    }
+
+    // ---- Geometry submission ----
+
+    void vertex(Vec2 p, SDL_Color c, float u = 0, float v = 0) { verts.push_back({{p.x, p.y}, c, {u, v}}); }
+    void tri(int a, int b, int c) {
+        idx.push_back(a);
+        idx.push_back(b);
+        idx.push_back(c);
+    }
+
+    // Draws the pending triangles (device coordinates) and clears them.
+    void submit(SDL_Texture* tex, BlendMode blend) {
+        if (idx.empty()) {
+            verts.clear();
+            return;
+        }
+        std::vector<SDL_Vertex>* v = &verts;
+        std::vector<int>* ix = &idx;
+        if (!polys.empty()) {
+            outVerts.clear();
+            outIdx.clear();
+            for (std::size_t t = 0; t + 2 < idx.size(); t += 3) {
+                poly.assign({verts[static_cast<std::size_t>(idx[t])], verts[static_cast<std::size_t>(idx[t + 1])],
+                             verts[static_cast<std::size_t>(idx[t + 2])]});
+                for (const auto& cp : polys) clipAgainst(poly, cp, scratch);
+                if (poly.size() < 3) continue;
+                const int base = static_cast<int>(outVerts.size());
+                outVerts.insert(outVerts.end(), poly.begin(), poly.end());
+                for (int k = 1; k + 1 < static_cast<int>(poly.size()); ++k) {
+                    outIdx.push_back(base);
+                    outIdx.push_back(base + k);
+                    outIdx.push_back(base + k + 1);
+                }
+            }
+            v = &outVerts;
+            ix = &outIdx;
+        }
+        if (ox != 0 || oy != 0)
+            for (auto& p : *v) {
+                p.position.x -= ox;
+                p.position.y -= oy;
+            }
+        if (!ix->empty()) {
+            if (tex) {
+                SDL_SetTextureColorMod(tex, 255, 255, 255);
+                SDL_SetTextureAlphaMod(tex, 255);
+                setTextureBlend(tex, blend);
+            } else {
+                setDrawBlend(blend);
+            }
+            SDL_RenderGeometry(r, tex, v->data(), static_cast<int>(v->size()), ix->data(), static_cast<int>(ix->size()));
+        }
+        verts.clear();
+        idx.clear();
+    }
+
+    // ---- Textures ----
+
+    CachedTexture* imageTexture(const std::string& path, FilterKind filter, float intensity) {
+        std::string key = path;
+        if (filter != FilterKind::None) {
+            const int amount = static_cast<int>(std::lround(intensity * 100));
+            key += "|" + std::to_string(static_cast<int>(filter)) + "|" + std::to_string(amount);
+        }
+        auto it = images.find(key);
+        if (it == images.end()) {
+            CachedTexture t;
+            if (SDL_Surface* s = ImageCache::instance().surface(path)) {
+                // The target's own pixel format keeps the software blitters on their fast paths.
+                SDL_Surface* f = filter == FilterKind::None ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0)
+                                                            : filteredCopy(s, filter, intensity);
+                if (f) {
+                    t.tex = SDL_CreateTextureFromSurface(r, f);
+                    t.opaque = surfaceOpaque(f);
+                    SDL_FreeSurface(f);
+                }
+                if (t.tex) {
+                    t.w = s->w;
+                    t.h = s->h;
+                    SDL_SetTextureScaleMode(t.tex, SDL_ScaleModeLinear);
+                } else {
+                    reportOnce(key, "cannot make a texture for " + path + ": " + SDL_GetError());
+                }
+            }
+            it = images.emplace(key, t).first;
+        }
+        it->second.used = drawNo;
+        return it->second.tex ? &it->second : nullptr;
+    }
+
+    CachedTexture* textTexture(const Text& t, float scale) {
+        const std::string file = resolveFontFile(t.fontFile);
+        // Solid text is drawn in its colour; gradients tint white glyphs.
+        const SDL_Color ink = t.fill.kind == Fill::Kind::Solid ? toSdl(t.fill.color, 1) : SDL_Color{255, 255, 255, 255};
+        std::string key = file + '\x1f' + std::to_string(std::lround(t.fontSize)) + '\x1f' +
+                          std::to_string(std::lround(t.wrapWidth * 16)) + '\x1f' +
+                          std::to_string(static_cast<int>(t.align)) + '\x1f' + std::to_string(ink.r) + ',' +
+                          std::to_string(ink.g) + ',' + std::to_string(ink.b) + '\x1f' +
+                          std::to_string(std::lround(scale * 100)) + '\x1f' + t.text();
+        auto it = texts.find(key);
+        if (it == texts.end()) {
+            CachedTexture c;
+            const TextLayout layout = layoutText(t);
+            if (SDL_Surface* s = renderTextSurface(t, layout, ink.r, ink.g, ink.b, scale)) {
+                c.tex = SDL_CreateTextureFromSurface(r, s);
+                c.w = s->w;
+                c.h = s->h;
+                SDL_FreeSurface(s);
+                if (c.tex) SDL_SetTextureScaleMode(c.tex, SDL_ScaleModeLinear);
+            }
+            it = texts.emplace(std::move(key), c).first;
+        }
+        it->second.used = drawNo;
+        return it->second.tex ? &it->second : nullptr;
+    }
+
+    CachedTexture* shapeTexture(const ShapeStyle& style, float scale) {
+        std::string key = style.key(scale);
+        auto it = shapes.find(key);
+        if (it == shapes.end()) {
+            CachedTexture c;
+            if (SDL_Surface* s = rasterShape(style, scale)) {
+                c.tex = SDL_CreateTextureFromSurface(r, s);
+                c.w = s->w;
+                c.h = s->h;
+                SDL_FreeSurface(s);
+                if (c.tex) SDL_SetTextureScaleMode(c.tex, SDL_ScaleModeLinear);
+            }
+            it = shapes.emplace(std::move(key), c).first;
+        }
+        it->second.used = drawNo;
+        return it->second.tex ? &it->second : nullptr;
+    }
+
+    const MaskCoverage* mask(const std::string& path) {
+        auto it = masks.find(path);
+        if (it == masks.end()) {
+            // A missing file is not remembered: it may be installed later.
+            SDL_Surface* s = ImageCache::instance().surface(path);
+            MaskCoverage m;
+            if (s) m = maskCoverage(s);
+            if (m.data.empty()) {
+                reportOnce("mask:" + path, "cannot read mask " + path + ", drawing unmasked");
+                return nullptr;
+            }
+            it = masks.emplace(path, std::move(m)).first;
+        }
+        return &it->second;
+    }
+
+    // A textured box: uv (u0, v0)-(u1, v1) of the texture over the shape's box.
+    void texturedBox(const Placement& pl, const CachedTexture& t, float u0, float v0, float u1, float v1,
+                     const Fill& tint, float alpha, BlendMode blend) {
+        SDL_Texture* tex = t.tex;
+        const int texW = t.w, texH = t.h;
+        const bool uniform = tint.kind != Fill::Kind::Gradient;
+        if (!pl.distorted && polys.empty() && uniform && axisAligned(pl.D)) {
+            const Vec2 a = pl.D.apply({pl.box.xMin, pl.box.yMin}), b = pl.D.apply({pl.box.xMax, pl.box.yMax});
+            const float x0 = std::round(std::min(a.x, b.x)), x1 = std::round(std::max(a.x, b.x));
+            const float y0 = std::round(std::min(a.y, b.y)), y1 = std::round(std::max(a.y, b.y));
+            if (x1 <= x0 || y1 <= y0) return;
+            const SDL_Color c = toSdl(tint.color, alpha);
+            const SDL_Rect src{static_cast<int>(std::lround(u0 * static_cast<float>(texW))),
+                               static_cast<int>(std::lround(v0 * static_cast<float>(texH))),
+                               static_cast<int>(std::lround((u1 - u0) * static_cast<float>(texW))),
+                               static_cast<int>(std::lround((v1 - v0) * static_cast<float>(texH)))};
+            const SDL_FRect dst{x0 - ox, y0 - oy, x1 - x0, y1 - y0};
+            const int flip = (a.x > b.x ? SDL_FLIP_HORIZONTAL : 0) | (a.y > b.y ? SDL_FLIP_VERTICAL : 0);
+            SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(tex, c.a);
+            if (t.opaque && c.a == 255 && blend == BlendMode::Normal) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+            else setTextureBlend(tex, blend);
+            SDL_RenderCopyExF(r, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+            return;
+        }
+        const Affine& D = pl.D;
+        const float norm = D.a * D.a + D.b * D.b + D.c * D.c + D.d * D.d;
+        if (!pl.distorted && polys.empty() && uniform && std::fabs(D.a * D.c + D.b * D.d) < 1e-4f * norm) {
+            // Rotation and scale without shear: one rotated copy.
+            const float ax = std::hypot(D.a, D.b);
+            if (ax <= 0) return;
+            const float ay = D.determinant() / ax;  // negative: mirrored
+            const Vec2 c = D.apply({(pl.box.xMin + pl.box.xMax) / 2, (pl.box.yMin + pl.box.yMax) / 2});
+            const float w = ax * pl.box.width(), h = std::fabs(ay) * pl.box.height();
+            const SDL_FRect dst{c.x - w / 2 - ox, c.y - h / 2 - oy, w, h};
+            const SDL_Rect src{static_cast<int>(std::lround(u0 * static_cast<float>(texW))),
+                               static_cast<int>(std::lround(v0 * static_cast<float>(texH))),
+                               static_cast<int>(std::lround((u1 - u0) * static_cast<float>(texW))),
+                               static_cast<int>(std::lround((v1 - v0) * static_cast<float>(texH)))};
+            const SDL_Color k = toSdl(tint.color, alpha);
+            SDL_SetTextureColorMod(tex, k.r, k.g, k.b);
+            SDL_SetTextureAlphaMod(tex, k.a);
+            setTextureBlend(tex, blend);
+            const double angle = std::atan2(D.b, D.a) * 180.0 / 3.14159265358979;
+            // The software renderer's smooth rotation is about four times slower than nearest.
+            if (software) SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+            SDL_RenderCopyExF(r, tex, &src, &dst, angle, nullptr, ay < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+            if (software) {
+                SDL_RenderFlush(r);
+                SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+            }
+            return;
+        }
+        // A grid follows the bilinear distortion, finer the further the quad is from a parallelogram.
+        int n = 1;
+        if (pl.distorted) {
+            const Vec2 a = pl.at(0, 0), b = pl.at(0, 1), c = pl.at(1, 1), d = pl.at(1, 0);
+            const float bend = std::hypot(a.x - b.x + c.x - d.x, a.y - b.y + c.y - d.y);
+            n = std::clamp(static_cast<int>(std::ceil(std::sqrt(bend / 2))), 1, 10);
+        }
+        for (int j = 0; j <= n; ++j) {
+            for (int i = 0; i <= n; ++i) {
+                const float u = static_cast<float>(i) / static_cast<float>(n), v = static_cast<float>(j) / static_cast<float>(n);
+                vertex(pl.at(u, v), toSdl(fillAt(tint, u, v), alpha), u0 + (u1 - u0) * u, v0 + (v1 - v0) * v);
+            }
+        }
+        for (int j = 0; j < n; ++j) {
+            for (int i = 0; i < n; ++i) {
+                const int a = j * (n + 1) + i, b = a + 1, c = a + n + 1, d = c + 1;
+                tri(a, c, d);
+                tri(a, d, b);
+            }
+        }
+        submit(tex, blend);
+    }
+
+    // ---- Objects ----
+
+    void drawRect(const Rect& s, const Affine& D, float alpha) {
+        const bool stroked = s.stroke.kind != Fill::Kind::None && s.strokeWidth > 0;
+        if (s.cornerRadius > 0 || stroked) {
+            ShapeStyle st;
+            st.width = s.width;
+            st.height = s.height;
+            st.radius = s.cornerRadius;
+            st.fill = s.fill;
+            st.stroke = s.stroke;
+            st.strokeWidth = s.strokeWidth;
+            drawShape(s, st, D, alpha);
+            return;
+        }
+        if (s.fill.kind == Fill::Kind::None) return;
+        const Placement pl(s, D);
+        if (s.fill.kind == Fill::Kind::Solid && !pl.distorted && polys.empty() && axisAligned(D)) {
+            const Vec2 a = D.apply({pl.box.xMin, pl.box.yMin}), b = D.apply({pl.box.xMax, pl.box.yMax});
+            const float x0 = std::round(std::min(a.x, b.x)), x1 = std::round(std::max(a.x, b.x));
+            const float y0 = std::round(std::min(a.y, b.y)), y1 = std::round(std::max(a.y, b.y));
+            if (x1 <= x0 || y1 <= y0) return;
+            const SDL_Color c = toSdl(s.fill.color, alpha);
+            const SDL_FRect rect{x0 - ox, y0 - oy, x1 - x0, y1 - y0};
+            setDrawBlend(s.blend);
+            SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+            SDL_RenderFillRectF(r, &rect);
+            return;
+        }
+        const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (auto& c : uv) vertex(pl.at(c[0], c[1]), toSdl(fillAt(s.fill, c[0], c[1]), alpha));
+        tri(0, 1, 2);
+        tri(0, 2, 3);
+        submit(nullptr, s.blend);
+    }
+
+    // A rounded rectangle or ellipse from the shape cache, drawn as a textured box.
+    void drawShape(const Shape& s, const ShapeStyle& st, const Affine& D, float alpha) {
+        if (st.width <= 0 || st.height <= 0) return;
+        float scale = quantizedScale(axisScale(D));
+        const float side = std::max(st.width, st.height) + 2 * st.margin(scale);
+        if (side * scale > 4096) scale = 4096 / side;
+        CachedTexture* t = shapeTexture(st, scale);
+        if (!t) return;
+        const Placement pl(s, D, st.margin(scale));
+        texturedBox(pl, *t, 0, 0, 1, 1, Fill::solid({1, 1, 1, 1}), alpha, s.blend);
+    }
+
+    void strokeBox(const Shape& s, const Affine& D, float alpha) {
+        if (s.stroke.kind == Fill::Kind::None || s.strokeWidth <= 0) return;
+        ShapeStyle st;
+        st.width = s.width;
+        st.height = s.height;
+        st.fill = Fill::none();
+        st.stroke = s.stroke;
+        st.strokeWidth = s.strokeWidth;
+        drawShape(s, st, D, alpha);
+    }
+
+    void drawCircle(const Circle& s, const Affine& D, float alpha) {
+        ShapeStyle st;
+        st.ellipse = true;
+        st.width = s.width;
+        st.height = s.height;
+        st.fill = s.fill;
+        st.stroke = s.stroke;
+        st.strokeWidth = s.strokeWidth;
+        if (st.fill.kind == Fill::Kind::None && (st.stroke.kind == Fill::Kind::None || st.strokeWidth <= 0)) return;
+        drawShape(s, st, D, alpha);
+    }
+
+    void drawLine(const Line& s, const Affine& D, float alpha) {
+        if (s.points.size() < 2 || s.strokeWidth <= 0 || s.stroke.kind == Fill::Kind::None) return;
+        const Bounds box = s.localBox();
+        auto uvOf = [&box](Vec2 p) {
+            return Vec2{box.width() > 0 ? (p.x - box.xMin) / box.width() : 0,
+                        box.height() > 0 ? (p.y - box.yMin) / box.height() : 0};
+        };
+        auto put = [&](Vec2 p) {
+            const Vec2 uv = uvOf(p);
+            vertex(D.apply(p), toSdl(fillAt(s.stroke, uv.x, uv.y), alpha));
+        };
+        const float h = s.strokeWidth / 2;
+        const float deviceWidth = s.strokeWidth * std::sqrt(std::fabs(D.determinant()));
+        for (std::size_t i = 0; i + 1 < s.points.size(); ++i) {
+            const Vec2 a = s.points[i], b = s.points[i + 1];
+            const float dx = b.x - a.x, dy = b.y - a.y, len = std::sqrt(dx * dx + dy * dy);
+            if (len <= 0) continue;
+            const Vec2 nrm{-dy / len * h, dx / len * h};
+            const int base = static_cast<int>(verts.size());
+            put({a.x + nrm.x, a.y + nrm.y});
+            put({a.x - nrm.x, a.y - nrm.y});
+            put({b.x - nrm.x, b.y - nrm.y});
+            put({b.x + nrm.x, b.y + nrm.y});
+            tri(base, base + 1, base + 2);
+            tri(base, base + 2, base + 3);
+        }
+        // Round joins where segments meet, when wide enough to show a gap.
+        if (deviceWidth >= 3) {
+            const int n = circleSegments(deviceWidth / 2);
+            for (std::size_t i = 1; i + 1 < s.points.size(); ++i) {
+                const Vec2 p = s.points[i];
+                const int base = static_cast<int>(verts.size());
+                put(p);
+                for (int k = 0; k < n; ++k) {
+                    const float t = 2 * kPi * static_cast<float>(k) / static_cast<float>(n);
+                    put({p.x + h * std::cos(t), p.y + h * std::sin(t)});
+                }
+                for (int k = 0; k < n; ++k) tri(base, base + 1 + k, base + 1 + (k + 1) % n);
+            }
+        }
+        submit(nullptr, s.blend);
+    }
+
+    void drawImage(const Image& s, const Affine& D, float alpha) {
+        if (s.missing || s.file.empty()) return;
+        if (CachedTexture* t = imageTexture(s.file, s.filter, s.filterIntensity))
+            texturedBox(Placement(s, D), *t, 0, 0, 1, 1, s.fill, alpha, s.blend);
+        strokeBox(s, D, alpha);
+    }
+
+    void drawSprite(const Sprite& s, const Affine& D, float alpha) {
+        const SpriteSheet& sh = s.sheet();
+        if (sh.frameWidth <= 0 || sh.frameHeight <= 0) return;
+        CachedTexture* t = imageTexture(sh.file, s.filter, s.filterIntensity);
+        if (!t) return;
+        const int columns = sh.columns > 0 ? sh.columns : std::max(1, t->w / sh.frameWidth);
+        const int index = std::max(0, s.sheetFrame() - 1);
+        const float fx = static_cast<float>((index % columns) * sh.frameWidth);
+        const float fy = static_cast<float>((index / columns) * sh.frameHeight);
+        const float tw = static_cast<float>(t->w), th = static_cast<float>(t->h);
+        texturedBox(Placement(s, D), *t, fx / tw, fy / th, (fx + static_cast<float>(sh.frameWidth)) / tw,
+                    (fy + static_cast<float>(sh.frameHeight)) / th, s.fill, alpha, s.blend);
+    }
+
+    void drawText(const Text& s, const Affine& D, float alpha) {
+        if (s.text().empty() || s.fill.kind == Fill::Kind::None) return;
+        // Drawn larger than logical (a big window, a scaled group): glyphs rendered at that size.
+        const float q = quantizedScale(axisScale(D));
+        const float scale = q > 1.01f ? std::min(q, 4.0f) : 1.0f;
+        CachedTexture* t = textTexture(s, scale);
+        if (!t) return;
+        const Placement pl(s, D);
+        // The texture is the measured box at that scale rounded up to whole pixels.
+        const float u1 = std::min(1.0f, pl.box.width() * scale / static_cast<float>(t->w));
+        const float v1 = std::min(1.0f, pl.box.height() * scale / static_cast<float>(t->h));
+        // A solid colour is in the texture; only alpha is left to modulate.
+        const Fill tint = s.fill.kind == Fill::Kind::Solid ? Fill::solid({1, 1, 1, s.fill.color.a}) : s.fill;
+        texturedBox(pl, *t, 0, 0, u1, v1, tint, alpha, s.blend);
+    }
+
+    // ---- Groups ----
+
+    void drawNode(const Node& n, const Affine& parent, float parentAlpha) {
+        if (!n.isVisible || !n.alive()) return;
+        const float a = parentAlpha * clamp01(n.alpha);
+        if (a <= 0) return;
+        const Affine M = parent * n.localTransform();
+        switch (n.kind()) {
+            case NodeKind::Group:
+            case NodeKind::Container: drawGroup(static_cast<const Group&>(n), M, a); break;
+            case NodeKind::Rect: drawRect(static_cast<const Rect&>(n), device(M), a); break;
+            case NodeKind::Circle: drawCircle(static_cast<const Circle&>(n), device(M), a); break;
+            case NodeKind::Line: drawLine(static_cast<const Line&>(n), device(M), a); break;
+            case NodeKind::Image: drawImage(static_cast<const Image&>(n), device(M), a); break;
+            case NodeKind::Sprite: drawSprite(static_cast<const Sprite&>(n), device(M), a); break;
+            case NodeKind::Text: drawText(static_cast<const Text&>(n), device(M), a); break;
+        }
+    }
+
+    void drawGroup(const Group& g, const Affine& M, float a) {
+        if (g.mask && !g.mask->path.empty()) {
+            if (const MaskCoverage* m = mask(g.mask->path)) {
+                drawMasked(g, M, a, *m);
+                return;
+            }
+        }
+        drawClipped(g, M, a);
+    }
+
+    void drawChildren(const Group& g, const Affine& M, float a) {
+        for (const auto& c : g.children()) drawNode(*c, M, a);
+    }
+
+    void drawClipped(const Group& g, const Affine& M, float a) {
+        if (g.kind() != NodeKind::Container) {
+            drawChildren(g, M, a);
+            return;
+        }
+        const Bounds cb = static_cast<const Container&>(g).clipBox();
+        const Affine D = device(M);
+        const Vec2 q[4] = {D.apply({cb.xMin, cb.yMin}), D.apply({cb.xMax, cb.yMin}), D.apply({cb.xMax, cb.yMax}),
+                           D.apply({cb.xMin, cb.yMax})};
+        if (axisAligned(D)) {
+            const float x0 = std::round(std::min(q[0].x, q[2].x)), x1 = std::round(std::max(q[0].x, q[2].x));
+            const float y0 = std::round(std::min(q[0].y, q[2].y)), y1 = std::round(std::max(q[0].y, q[2].y));
+            const SDL_Rect box{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+            const SDL_Rect next = intersect(clip ? *clip : targetRect(), box);
+            if (next.w <= 0 || next.h <= 0) return;
+            const std::optional<SDL_Rect> saved = clip;
+            clip = next;
+            applyClip();
+            drawChildren(g, M, a);
+            clip = saved;
+            applyClip();
+            return;
+        }
+        ClipPoly cp;
+        for (const Vec2& p : q) cp.pts.push_back({p.x, p.y});
+        cp.sign = D.determinant() >= 0 ? 1.0f : -1.0f;
+        polys.push_back(std::move(cp));
+        drawChildren(g, M, a);
+        polys.pop_back();
+    }
+
+    Layer& acquireLayer(int w, int h) {
+        for (auto& l : layers) {
+            if (!l->busy && l->w == w && l->h == h) {
+                l->busy = true;
+                l->used = drawNo;
+                return *l;
+            }
+        }
+        auto l = std::make_unique<Layer>();
+        l->w = w;
+        l->h = h;
+        l->target = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        l->stream = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        l->busy = true;
+        l->used = drawNo;
+        layers.push_back(std::move(l));
+        return *layers.back();
+    }
+
+    void drawMasked(const Group& g, const Affine& M, float a, const MaskCoverage& m) {
+        const Group::Mask& mk = *g.mask;
+        const float mw = mk.width > 0 ? mk.width : static_cast<float>(m.w);
+        const float mh = mk.height > 0 ? mk.height : static_cast<float>(m.h);
+        // Mask image pixels to device.
+        const Affine P = device(M) * Affine::translate(mk.x, mk.y) * Affine::scale(mk.xScale, mk.yScale) *
+                         Affine::translate(-mw / 2, -mh / 2) *
+                         Affine::scale(mw / static_cast<float>(m.w), mh / static_cast<float>(m.h));
+        if (!P.invertible()) return;
+        const Vec2 q[4] = {P.apply({0, 0}), P.apply({static_cast<float>(m.w), 0}),
+                           P.apply({static_cast<float>(m.w), static_cast<float>(m.h)}), P.apply({0, static_cast<float>(m.h)})};
+        float x0 = q[0].x, x1 = q[0].x, y0 = q[0].y, y1 = q[0].y;
+        for (const Vec2& p : q) {
+            x0 = std::min(x0, p.x);
+            x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y);
+            y1 = std::max(y1, p.y);
+        }
+        const SDL_Rect box{static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)),
+                           static_cast<int>(std::ceil(x1) - std::floor(x0)), static_cast<int>(std::ceil(y1) - std::floor(y0))};
+        const SDL_Rect R = intersect(clip ? *clip : targetRect(), box);
+        if (R.w <= 0 || R.h <= 0) return;
+        Layer& L = acquireLayer(R.w, R.h);
+        if (!L.target || !L.stream) {
+            reportOnce("layer", std::string("cannot make a mask layer: ") + SDL_GetError());
+            L.busy = false;
+            drawClipped(g, M, a);
+            return;
+        }
+
+        // Draw the group's content into the layer.
+        SDL_Texture* previous = SDL_GetRenderTarget(r);
+        const float sox = ox, soy = oy;
+        const int stw = tw, sth = th;
+        const std::optional<SDL_Rect> sclip = clip;
+        std::vector<ClipPoly> spolys;
+        spolys.swap(polys);
+        SDL_SetRenderTarget(r, L.target);
+        ox = static_cast<float>(R.x);
+        oy = static_cast<float>(R.y);
+        tw = R.w;
+        th = R.h;
+        clip.reset();
+        applyClip();
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
+        SDL_RenderClear(r);
+        drawClipped(g, M, a);
+        pixels.resize(static_cast<std::size_t>(R.w) * static_cast<std::size_t>(R.h));
+        const int read = SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), R.w * 4);
+        SDL_SetRenderTarget(r, previous);
+        ox = sox;
+        oy = soy;
+        tw = stw;
+        th = sth;
+        clip = sclip;
+        polys.swap(spolys);
+        applyClip();
+        if (read != 0) {
+            reportOnce("readback", std::string("cannot read a mask layer: ") + SDL_GetError());
+            L.busy = false;
+            return;
+        }
+
+        // The layer holds colour premultiplied by coverage: undo that, then apply the mask.
+        const Affine inv = P.inverse();
+        for (int y = 0; y < R.h; ++y) {
+            const float dy = static_cast<float>(R.y + y) + 0.5f;
+            std::uint32_t* row = pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(R.w);
+            for (int x = 0; x < R.w; ++x) {
+                const std::uint32_t p = row[x];
+                const std::uint32_t A = p >> 24;
+                if (A == 0) {
+                    row[x] = 0;
+                    continue;
+                }
+                const Vec2 mp = inv.apply({static_cast<float>(R.x + x) + 0.5f, dy});
+                const int cov = m.sample(mp.x, mp.y);
+                if (cov <= 0) {
+                    row[x] = 0;
+                    continue;
+                }
+                auto un = [A](std::uint32_t c) { return std::min<std::uint32_t>(255, (c * 255 + A / 2) / A); };
+                const std::uint32_t na = (A * static_cast<std::uint32_t>(cov) + 127) / 255;
+                row[x] = (na << 24) | (un((p >> 16) & 0xFF) << 16) | (un((p >> 8) & 0xFF) << 8) | un(p & 0xFF);
+            }
+        }
+        SDL_UpdateTexture(L.stream, nullptr, pixels.data(), R.w * 4);
+        // Composite through the regular path, so outer clipping applies.
+        const SDL_Color white{255, 255, 255, 255};
+        const float fx0 = static_cast<float>(R.x), fy0 = static_cast<float>(R.y);
+        const float fx1 = fx0 + static_cast<float>(R.w), fy1 = fy0 + static_cast<float>(R.h);
+        vertex({fx0, fy0}, white, 0, 0);
+        vertex({fx1, fy0}, white, 1, 0);
+        vertex({fx1, fy1}, white, 1, 1);
+        vertex({fx0, fy1}, white, 0, 1);
+        tri(0, 1, 2);
+        tri(0, 2, 3);
+        submit(L.stream, BlendMode::Normal);
+        L.busy = false;
+    }
+
+    // ---- Frame ----
+
+    void evict() {
+        if (drawNo % 60 != 0) return;
+        const long oldest = drawNo - kEvictAfterDraws;
+        for (auto* cache : {&images, &texts, &shapes}) {
+            for (auto it = cache->begin(); it != cache->end();) {
+                if (it->second.used < oldest) {
+                    if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+                    it = cache->erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+        std::erase_if(layers, [oldest](const std::unique_ptr<Layer>& l) {
+            if (l->used >= oldest) return false;
+            destroyLayer(*l);
+            return true;
+        });
+    }
+
+    void draw(const Group& stage, const Group* overlay) {
+        ++drawNo;
+        const unsigned gen = ImageCache::instance().generation();
+        if (gen != imageGeneration) {
+            for (auto& [k, t] : images)
+                if (t.tex) SDL_DestroyTexture(t.tex);
+            images.clear();
+            masks.clear();
+            imageGeneration = gen;
+        }
+        SDL_SetRenderTarget(r, nullptr);
+        SDL_GetRendererOutputSize(r, &tw, &th);
+        ox = oy = 0;
+        clip.reset();
+        polys.clear();
+        applyClip();
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        drawNode(stage, Affine{}, 1);
+        if (overlay) drawNode(*overlay, Affine{}, 1);
+        evict();
+    }
+};
+
+Renderer::Renderer(SDL_Renderer* r) : impl_(std::make_unique<Impl>()) {
+    impl_->r = r;
+    SDL_RendererInfo info;
+    impl_->software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    const SDL_BlendMode screen =
+        SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR, SDL_BLENDOPERATION_ADD,
+                                   SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
+    // Screen needs a custom blend mode; the software renderer has none, so it adds instead.
+    impl_->screenMode = SDL_SetRenderDrawBlendMode(r, screen) == 0 ? screen : SDL_BLENDMODE_ADD;
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+}
+
+Renderer::~Renderer() = default;
+
+void Renderer::clearTextureCache() { impl_->clearAll(); }
+
+std::size_t Renderer::cachedTextures() const { return impl_->images.size() + impl_->texts.size() + impl_->shapes.size(); }
 
 void Renderer::draw(const Group& stage, const Group* overlay, float sx, float sy) {
     impl_->sx = sx;
     impl_->sy = sy;
-    SDL_SetRenderDrawColor(impl_->r, 0, 0, 0, 255);
-    SDL_RenderClear(impl_->r);
-    impl_->node(stage, 1);
-    if (overlay) impl_->node(*overlay, 1);
-}
-
-Vec2 measureText(const Text& t) {
-    // Rough measure until the text renderer lands.
-    const float w = static_cast<float>(t.text().size()) * t.fontSize * 0.5f;
-    if (t.wrapWidth > 0) return {t.wrapWidth, t.fontSize * 1.2f * std::max(1.0f, w / t.wrapWidth)};
-    return {w, t.fontSize * 1.2f};
+    impl_->draw(stage, overlay);
 }
 
 }  // namespace engine

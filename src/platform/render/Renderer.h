@@ -1,14 +1,21 @@
 // Draws the display tree with an SDL_Renderer (window or software surface).
-// One implementation for both backends; textures are cached by file path.
+//
+// One implementation for both backends. Everything is triangles through
+// SDL_RenderGeometry, in the logical 1280 x 800 space stretched by (sx, sy),
+// with plain copies and fills as fast paths for axis-aligned objects.
+// Textures are cached by file path (and filter), rendered text by its
+// content, font, size, wrap and alignment; entries unused for a while go.
+//
+// Clipping: an axis-aligned container sets the clip rectangle; a rotated one
+// clips the triangles of its content to its quad. A masked group is drawn
+// into a target texture, read back and multiplied by the mask on the CPU,
+// which works on every renderer including the software one.
 #pragma once
 #include <memory>
-#include <string>
-#include <unordered_map>
 
 #include "platform/Display.h"
 
 struct SDL_Renderer;
-struct SDL_Texture;
 
 namespace engine {
 
@@ -22,6 +29,8 @@ public:
     // Clears and draws the roots, logical 1280 x 800 scaled by (sx, sy).
     void draw(const Group& stage, const Group* overlay, float sx, float sy);
     void clearTextureCache();
+    // Image, filtered image and text textures currently held.
+    std::size_t cachedTextures() const;
 
 private:
     struct Impl;

@@ -1,0 +1,91 @@
+#include "platform/render/Filters.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace {
+std::uint8_t clampByte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f); }
+}  // namespace
+
+SDL_Surface* filteredCopy(SDL_Surface* src, FilterKind kind, float intensity) {
+    SDL_Surface* out = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!out || kind == FilterKind::None) return out;
+    const float k = std::clamp(intensity, 0.0f, 1.0f);
+    const float add = std::clamp(intensity, -1.0f, 1.0f) * 255.0f;
+    SDL_LockSurface(out);
+    for (int y = 0; y < out->h; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < out->w; ++x) {
+            const std::uint32_t p = row[x];
+            const float r = static_cast<float>((p >> 16) & 0xFF), g = static_cast<float>((p >> 8) & 0xFF),
+                        b = static_cast<float>(p & 0xFF);
+            float nr = r, ng = g, nb = b;
+            switch (kind) {
+                case FilterKind::Sepia:
+                    nr = r + k * (0.393f * r + 0.769f * g + 0.189f * b - r);
+                    ng = g + k * (0.349f * r + 0.686f * g + 0.168f * b - g);
+                    nb = b + k * (0.272f * r + 0.534f * g + 0.131f * b - b);
+                    break;
+                case FilterKind::Grayscale: {
+                    const float l = 0.299f * r + 0.587f * g + 0.114f * b;
+                    nr = r + k * (l - r);
+                    ng = g + k * (l - g);
+                    nb = b + k * (l - b);
+                    break;
+                }
+                case FilterKind::Brightness:
+                    nr = r + add;
+                    ng = g + add;
+                    nb = b + add;
+                    break;
+                case FilterKind::None: break;
+            }
+            row[x] = (p & 0xFF000000u) | (std::uint32_t{clampByte(nr)} << 16) | (std::uint32_t{clampByte(ng)} << 8) |
+                     clampByte(nb);
+        }
+    }
+    SDL_UnlockSurface(out);
+    return out;
+}
+
+MaskCoverage maskCoverage(SDL_Surface* src) {
+    MaskCoverage m;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!s) return m;
+    m.w = s->w;
+    m.h = s->h;
+    m.data.resize(static_cast<std::size_t>(m.w) * static_cast<std::size_t>(m.h));
+    SDL_LockSurface(s);
+    for (int y = 0; y < s->h; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            const std::uint32_t p = row[x];
+            const float l = 0.299f * static_cast<float>((p >> 16) & 0xFF) + 0.587f * static_cast<float>((p >> 8) & 0xFF) +
+                            0.114f * static_cast<float>(p & 0xFF);
+            m.data[static_cast<std::size_t>(y) * static_cast<std::size_t>(m.w) + static_cast<std::size_t>(x)] =
+                clampByte(l * static_cast<float>(p >> 24) / 255.0f);
+        }
+    }
+    SDL_UnlockSurface(s);
+    SDL_FreeSurface(s);
+    return m;
+}
+
+int MaskCoverage::sample(float x, float y) const {
+    // Pixel centres sit at +0.5; outside the image counts as black.
+    const float fx = x - 0.5f, fy = y - 0.5f;
+    const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+    const float tx = fx - static_cast<float>(x0), ty = fy - static_cast<float>(y0);
+    auto at = [this](int xx, int yy) -> float {
+        if (xx < 0 || yy < 0 || xx >= w || yy >= h) return 0.0f;
+        return data[static_cast<std::size_t>(yy) * static_cast<std::size_t>(w) + static_cast<std::size_t>(xx)];
+    };
+    const float top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * tx;
+    const float bottom = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * tx;
+    return static_cast<int>(top + (bottom - top) * ty + 0.5f);
+}
+
+}  // namespace engine

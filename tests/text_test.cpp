@@ -1,0 +1,345 @@
+// Text: fonts, wrapping, measuring, and glyphs on headless screenshots.
+#include <SDL_ttf.h>
+#include <gtest/gtest.h>
+
+#include "platform/Log.h"
+#include "platform/render/Fonts.h"
+#include "platform/render/Renderer.h"
+#include "support/pixels.h"
+
+using engine::Fill;
+using engine::Text;
+using testsupport::Picture;
+using testsupport::Rgba;
+
+namespace {
+
+const Rgba kBlack{0, 0, 0};
+
+struct Sample {
+    const char* lang;
+    const char* text;
+};
+const Sample kSamples[] = {
+    {"ko", "작은 여우가 강가에서 반짝이는 돌을 찾아 집으로 가져갔어요."},
+    {"ch", "小狐狸在河边找到一块闪亮的石头，把它带回了家。"},
+    {"vn", "Chú cáo nhỏ tìm thấy một viên đá lấp lánh bên bờ sông và mang nó về nhà."},
+};
+
+std::u32string decode(const std::string& s) {
+    std::u32string out;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        const int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : 4;
+        char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+        for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        out.push_back(cp);
+        i += static_cast<std::size_t>(len);
+    }
+    return out;
+}
+
+std::shared_ptr<Text> text(engine::Group* parent, const std::string& s, float wrap, float size = 24,
+                           Text::Align align = Text::Align::Left) {
+    auto t = engine::newText(parent, s, 0, 0, wrap, "", size, align);
+    t->anchorX = t->anchorY = 0;
+    t->fill = Fill::solid({1, 1, 1, 1});
+    return t;
+}
+
+TEST(TextWrap, BreakOpportunitiesFollowSpacesAndCjkRules) {
+    struct Case {
+        const char* text;
+        std::vector<std::size_t> breaks;
+    };
+    const Case cases[] = {
+        {"one two", {4, 7}},
+        {"你好世界", {3, 6, 9, 12}},
+        {"你好。世界", {3, 9, 12, 15}},  // no line starts with "。"
+        {"「你好」", {6, 12}},            // none after "「", none before "」"
+        {"한국 사람", {7, 13}},          // Hangul words break at spaces only
+        {"word你好", {4, 7, 10}},        // between Latin and Han
+        {"Chú cáo", {5, 9}},            // Vietnamese breaks at spaces
+    };
+    for (const auto& c : cases) EXPECT_EQ(engine::lineBreakOpportunities(c.text), c.breaks) << c.text;
+}
+
+TEST(TextFonts, DefaultFaceHasEveryGlyphOfTheSampleLanguages) {
+    const std::string file = engine::defaultFontFile();
+    TTF_Font* font = engine::openFont(file, 24);
+    ASSERT_NE(font, nullptr) << file;
+    for (const auto& s : kSamples)
+        for (char32_t c : decode(s.text))
+            EXPECT_TRUE(TTF_GlyphIsProvided32(font, static_cast<Uint32>(c))) << s.lang << " U+" << std::hex
+                                                                               << static_cast<unsigned>(c);
+}
+
+TEST(TextMeasure, LinesWidthAndHeight) {
+    auto one = text(nullptr, "Hello", 0);
+    const engine::TextLayout L = engine::layoutText(*one);
+    ASSERT_NE(L.font, nullptr);
+    int w = 0, h = 0;
+    TTF_SizeUTF8(L.font, "Hello", &w, &h);
+    EXPECT_FLOAT_EQ(one->measuredWidth(), static_cast<float>(w));
+    EXPECT_FLOAT_EQ(one->measuredHeight(), static_cast<float>(L.lineSkip));
+
+    auto two = text(nullptr, "Hello\nworld, longer", 0);
+    EXPECT_FLOAT_EQ(two->measuredHeight(), 2.0f * static_cast<float>(L.lineSkip));
+    EXPECT_GT(two->measuredWidth(), one->measuredWidth());
+
+    auto wrapped = text(nullptr, "Hi", 300);
+    EXPECT_FLOAT_EQ(wrapped->measuredWidth(), 300);
+    EXPECT_FLOAT_EQ(wrapped->measuredHeight(), static_cast<float>(L.lineSkip));
+
+    auto empty = text(nullptr, "", 0);
+    EXPECT_FLOAT_EQ(empty->measuredWidth(), 0);
+}
+
+TEST(TextMeasure, WrappedSamplesFitTheirWidthAndKeepEveryCharacter) {
+    for (const auto& s : kSamples) {
+        SCOPED_TRACE(s.lang);
+        auto t = text(nullptr, s.text, 220);
+        const engine::TextLayout L = engine::layoutText(*t);
+        ASSERT_GE(L.lines.size(), 3u);
+        EXPECT_FLOAT_EQ(t->measuredHeight(), static_cast<float>(L.lineSkip * static_cast<int>(L.lines.size())));
+        std::string joined;
+        for (std::size_t i = 0; i < L.lines.size(); ++i) {
+            EXPECT_LE(L.lineWidths[i], 220) << L.lines[i];
+            EXPECT_FALSE(L.lines[i].empty());
+            joined += L.lines[i];
+        }
+        // Only the spaces at breaks go.
+        std::string expected;
+        for (char c : std::string(s.text))
+            if (c != ' ') expected += c;
+        std::string got;
+        for (char c : joined)
+            if (c != ' ') got += c;
+        EXPECT_EQ(got, expected);
+    }
+}
+
+TEST(TextMeasure, HangulWordsStayWholeUnlessWiderThanTheLine) {
+    auto t = text(nullptr, kSamples[0].text, 220);
+    const std::string all = kSamples[0].text;
+    for (const auto& line : engine::layoutText(*t).lines) {
+        // Every line is a run of whole words of the sentence.
+        const auto at = all.find(line);
+        ASSERT_NE(at, std::string::npos) << line;
+        EXPECT_TRUE(at == 0 || all[at - 1] == ' ') << line;
+        EXPECT_TRUE(at + line.size() == all.size() || all[at + line.size()] == ' ') << line;
+    }
+    // One long word is broken between syllables.
+    auto longWord = text(nullptr, "가나다라마바사아자차카타파하가나다라마바사", 100);
+    EXPECT_GE(engine::layoutText(*longWord).lines.size(), 3u);
+}
+
+TEST(TextFonts, RolesPathsAndFallback) {
+    auto regular = text(nullptr, "Hello world", 0);
+    auto bold = text(nullptr, "Hello world", 0);
+    bold->fontFile = "bold";
+    bold->invalidate();
+    EXPECT_GT(bold->measuredWidth(), regular->measuredWidth());
+
+    engine::setFontFile("title", engine::resolveFontFile("bold"));
+    auto title = text(nullptr, "Hello world", 0);
+    title->fontFile = "title";
+    title->invalidate();
+    EXPECT_FLOAT_EQ(title->measuredWidth(), bold->measuredWidth());
+
+    engine::LogCapture log;
+    auto missing = text(nullptr, "Hello world", 0);
+    missing->fontFile = "/no/such/font.ttf";
+    missing->invalidate();
+    EXPECT_FLOAT_EQ(missing->measuredWidth(), regular->measuredWidth());
+    EXPECT_TRUE(log.contains("font : no font /no/such/font.ttf"));
+}
+
+class TextPixels : public ::testing::Test {
+protected:
+    testsupport::HeadlessApp app;
+    testsupport::TempDir dir;
+    Picture shot() { return testsupport::shoot(*app, dir); }
+};
+
+// One cell of a screenshot as grey levels.
+std::vector<int> cell(const Picture& p, int x0, int y0, int w, int h) {
+    std::vector<int> out;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) out.push_back(p.at(x, y).g);
+    return out;
+}
+
+int differing(const std::vector<int>& a, const std::vector<int>& b) {
+    int n = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::abs(a[i] - b[i]) > 60) ++n;
+    return n;
+}
+
+TEST_F(TextPixels, GlyphsAreDrawnNotMissingGlyphBoxes) {
+    TTF_Font* font = engine::openFont(engine::defaultFontFile(), 48);
+    ASSERT_NE(font, nullptr);
+    const char32_t missing = 0x0E01;  // Thai: not in the font, drawn as its missing-glyph box
+    ASSERT_FALSE(TTF_GlyphIsProvided32(font, missing));
+    const std::vector<std::string> glyphs = {"\xE0\xB8\x81", "여", "우", "한", "狐", "狸", "家", "ệ", "ơ", "đ", "e"};
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        auto t = text(&app->stage(), glyphs[i], 0, 48);
+        t->x = 40 + static_cast<float>(i) * 100;
+        t->y = 100;
+    }
+    const Picture p = shot();
+    ASSERT_TRUE(p.ok());
+    std::vector<std::vector<int>> cells;
+    for (std::size_t i = 0; i < glyphs.size(); ++i) cells.push_back(cell(p, 40 + static_cast<int>(i) * 100, 100, 80, 80));
+    const auto& box = cells[0];
+    EXPECT_GT(p.inkCount(40, 100, 120, 180, kBlack), 50);  // the box itself is drawn
+    for (std::size_t i = 1; i < cells.size(); ++i) {
+        EXPECT_GT(p.inkCount(40 + static_cast<int>(i) * 100, 100, 120 + static_cast<int>(i) * 100, 180, kBlack), 40)
+            << glyphs[i];
+        EXPECT_GT(differing(cells[i], box), 60) << glyphs[i] << " looks like the missing-glyph box";
+        for (std::size_t j = 1; j < i; ++j)
+            EXPECT_GT(differing(cells[i], cells[j]), 30) << glyphs[i] << " and " << glyphs[j] << " look alike";
+    }
+}
+
+TEST_F(TextPixels, WrappedSamplesHaveInkOnEveryLineAndNoneBelow) {
+    int x = 40;
+    std::vector<std::shared_ptr<Text>> texts;
+    for (const auto& s : kSamples) {
+        auto t = text(&app->stage(), s.text, 260, 26);
+        t->x = static_cast<float>(x);
+        t->y = 100;
+        texts.push_back(t);
+        x += 400;
+    }
+    const Picture p = shot();
+    ASSERT_TRUE(p.ok());
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        SCOPED_TRACE(kSamples[k].lang);
+        const engine::TextLayout L = engine::layoutText(*texts[k]);
+        const int x0 = static_cast<int>(texts[k]->x);
+        ASSERT_GE(L.lines.size(), 2u);
+        for (std::size_t i = 0; i < L.lines.size(); ++i) {
+            const int y0 = 100 + static_cast<int>(i) * L.lineSkip;
+            EXPECT_GT(p.inkCount(x0, y0, x0 + 260, y0 + L.lineSkip, kBlack), 150) << "line " << i;
+        }
+        const int bottom = 100 + static_cast<int>(L.lines.size()) * L.lineSkip;
+        EXPECT_EQ(p.inkCount(x0, bottom + 2, x0 + 260, bottom + 60, kBlack), 0);
+        EXPECT_EQ(p.inkCount(x0 + 262, 100, x0 + 380, bottom, kBlack), 0);  // nothing past the wrap width
+    }
+}
+
+TEST_F(TextPixels, AlignmentPlacesLinesWithinTheWrapWidth) {
+    const Text::Align aligns[] = {Text::Align::Left, Text::Align::Center, Text::Align::Right};
+    for (const auto align : aligns) {
+        SCOPED_TRACE(static_cast<int>(align));
+        auto t = text(&app->stage(), "Fox 여우", 400, 30, align);
+        t->x = 100;
+        t->y = 100;
+        const int lw = engine::layoutText(*t).lineWidths.at(0);
+        ASSERT_LT(lw, 300);
+        const int from = align == Text::Align::Left ? 0 : align == Text::Align::Center ? (400 - lw) / 2 : 400 - lw;
+        const Picture p = shot();
+        const int h = static_cast<int>(t->measuredHeight());
+        EXPECT_EQ(p.inkCount(90, 100, 100 + from - 2, 100 + h, kBlack), 0);
+        EXPECT_GT(p.inkCount(100 + from, 100, 100 + from + lw, 100 + h, kBlack), 100);
+        EXPECT_EQ(p.inkCount(100 + from + lw + 3, 100, 560, 100 + h, kBlack), 0);
+        t->removeSelf();
+    }
+}
+
+// The most strongly inked pixel of a region.
+Rgba strongest(const Picture& p, int x0, int y0, int x1, int y1) {
+    Rgba best;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const Rgba c = p.at(x, y);
+            if (c.r + c.g + c.b > best.r + best.g + best.b) best = c;
+        }
+    return best;
+}
+
+TEST_F(TextPixels, TextTakesItsFillColourAndAlpha) {
+    auto t = text(&app->stage(), "Hello", 0, 60);
+    t->x = 100;
+    t->y = 100;
+    t->fill = Fill::solid({1, 0.5f, 0, 1});
+    auto half = text(&app->stage(), "Hello", 0, 60);
+    half->x = 600;
+    half->y = 100;
+    half->fill = Fill::solid({0, 0, 1, 1});
+    half->alpha = 0.5f;
+    const Picture p = shot();
+    const int w = static_cast<int>(t->measuredWidth()), h = static_cast<int>(t->measuredHeight());
+    EXPECT_TRUE(strongest(p, 100, 100, 100 + w, 100 + h).near({255, 128, 0}, 3));
+    EXPECT_TRUE(strongest(p, 600, 100, 600 + w, 100 + h).near({0, 0, 128}, 3));
+    EXPECT_GT(p.inkCount(100, 100, 100 + w, 100 + h, kBlack), 300);
+}
+
+TEST(TextCache, SameTextReusesItsTexture) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(sdl, nullptr);
+    {
+        engine::Renderer renderer(sdl);
+        auto stage = engine::newGroup();
+        auto a = text(stage.get(), "Same words", 0);
+        auto b = text(stage.get(), "Same words", 0);
+        b->y = 100;
+        renderer.draw(*stage, nullptr, 1, 1);
+        const std::size_t first = renderer.cachedTextures();
+        EXPECT_EQ(first, 1u);
+        renderer.draw(*stage, nullptr, 1, 1);
+        EXPECT_EQ(renderer.cachedTextures(), first);
+        b->setText("Other words");
+        renderer.draw(*stage, nullptr, 1, 1);
+        EXPECT_EQ(renderer.cachedTextures(), first + 1);
+        b->fill = Fill::solid({1, 0, 0, 1});  // another colour is another texture
+        renderer.draw(*stage, nullptr, 1, 1);
+        EXPECT_EQ(renderer.cachedTextures(), first + 2);
+        renderer.clearTextureCache();
+        EXPECT_EQ(renderer.cachedTextures(), 0u);
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(surface);
+}
+
+}  // namespace
+
+// Enlarged (a big window): the text keeps its place and is drawn from glyphs at that size.
+TEST(TextStretch, EnlargedTextIsPlacedAndSharp) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 2560, 1600, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(sdl, nullptr);
+    {
+        engine::Renderer renderer(sdl);
+        auto stage = engine::newGroup();
+        auto t = text(stage.get(), "Little fox 여우 狐狸", 0, 30);
+        t->x = 100;
+        t->y = 100;
+        renderer.draw(*stage, nullptr, 2, 2);
+        SDL_RenderPresent(sdl);
+        auto grey = [surface](int x, int y) {
+            return static_cast<const std::uint8_t*>(surface->pixels)[y * surface->pitch + x * 4 + 1];
+        };
+        const int x0 = 200, y0 = 200, x1 = 200 + static_cast<int>(2 * t->measuredWidth()),
+                  y1 = 200 + static_cast<int>(2 * t->measuredHeight());
+        int inside = 0, outside = 0, full = 0, partial = 0;
+        for (int y = 150; y < y1 + 50; ++y)
+            for (int x = 150; x < x1 + 50; ++x) {
+                const int v = grey(x, y);
+                if (v == 0) continue;
+                const bool in = x >= x0 && x < x1 && y >= y0 && y < y1;
+                (in ? inside : outside)++;
+                (v >= 224 ? full : partial)++;
+            }
+        EXPECT_GT(inside, 2000);
+        EXPECT_EQ(outside, 0);
+        // Glyphs rendered at twice the size have more solid than soft edge pixels (about 2.4 to 1);
+        // a texture made at the logical size and enlarged has about 1 to 3.
+        EXPECT_GT(full, partial) << full << " solid, " << partial << " soft";
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(surface);
+}

@@ -1,0 +1,152 @@
+// The window backend in a real window: needs a display (tests/scripts/window.sh
+// runs this under Xvfb); skipped without one.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "support/pixels.h"
+
+using testsupport::Picture;
+using testsupport::Rgba;
+
+namespace {
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) GTEST_SKIP() << "no display";
+        engine::RuntimeOptions o;
+        o.headless = false;
+        o.windowWidth = 640;
+        o.windowHeight = 400;
+        o.documentsDir = docs.path();
+        o.temporaryDir = temp.path();
+        rt = std::make_unique<engine::Runtime>(o);
+    }
+    // The newest window of this process.
+    static SDL_Window* window() {
+        SDL_Window* found = nullptr;
+        for (Uint32 id = 1; id < 200; ++id)
+            if (SDL_Window* w = SDL_GetWindowFromID(id)) found = w;
+        return found;
+    }
+    Picture shot() { return testsupport::shoot(*rt, dir); }
+
+    testsupport::TempDir docs, temp, dir;
+    std::unique_ptr<engine::Runtime> rt;
+};
+
+TEST_F(WindowTest, StretchFollowsTheWindowSize) {
+    ASSERT_TRUE(rt->backend().realTime()) << "no window opened";
+    auto r = engine::newRect(&rt->stage(), 640, 400, 200, 100);  // logical 540..740 x 350..450
+    r->setFillColor(1, 0, 0);
+    rt->frame();
+    Picture p = shot();
+    ASSERT_EQ(p.width(), 640);
+    ASSERT_EQ(p.height(), 400);
+    EXPECT_TRUE(p.at(320, 200).near({255, 0, 0}, 4)) << p.at(320, 200);
+    EXPECT_TRUE(p.at(275, 180).near({255, 0, 0}, 4));
+    EXPECT_TRUE(p.at(265, 200).near({0, 0, 0}, 4));
+
+    SDL_Window* w = window();
+    ASSERT_NE(w, nullptr);
+    SDL_SetWindowSize(w, 1000, 500);
+    ASSERT_TRUE(rt->runUntil(
+        [w] {
+            int ww = 0, wh = 0;
+            SDL_GetWindowSize(w, &ww, &wh);
+            return ww == 1000 && wh == 500;
+        },
+        120));
+    rt->frame();
+    p = shot();
+    ASSERT_EQ(p.width(), 1000);
+    ASSERT_EQ(p.height(), 500);
+    // Stretched on both axes: 421.9..578.1 x 218.8..281.2.
+    EXPECT_TRUE(p.at(500, 250).near({255, 0, 0}, 4)) << p.at(500, 250);
+    EXPECT_TRUE(p.at(426, 222).near({255, 0, 0}, 4));
+    EXPECT_TRUE(p.at(417, 250).near({0, 0, 0}, 4));
+    EXPECT_TRUE(p.at(500, 214).near({0, 0, 0}, 4));
+
+    // A click lands in logical coordinates after the resize.
+    float gotX = -1, gotY = -1;
+    r->addTouchListener([&](const engine::TouchEvent& e) {
+        if (e.phase == engine::TouchEvent::Phase::Began) {
+            gotX = e.x;
+            gotY = e.y;
+        }
+        return true;
+    });
+    SDL_Event ev{};
+    ev.type = SDL_MOUSEBUTTONDOWN;
+    ev.button.windowID = SDL_GetWindowID(w);
+    ev.button.button = SDL_BUTTON_LEFT;
+    ev.button.state = SDL_PRESSED;
+    ev.button.x = 500;
+    ev.button.y = 250;
+    SDL_PushEvent(&ev);
+    rt->frame();
+    EXPECT_NEAR(gotX, 640, 1);
+    EXPECT_NEAR(gotY, 400, 1);
+}
+
+TEST_F(WindowTest, WindowScreenshotMatchesTheHeadlessOne) {
+    ASSERT_TRUE(rt->backend().realTime()) << "no window opened";
+    SDL_Window* w = window();
+    ASSERT_NE(w, nullptr);
+    SDL_SetWindowSize(w, 1280, 800);
+    rt->runUntil(
+        [w] {
+            int ww = 0, wh = 0;
+            SDL_GetWindowSize(w, &ww, &wh);
+            return ww == 1280;
+        },
+        120);
+    const std::string file = testsupport::makePng(dir.file("q.png"), 40, 40, [](int x, int y) {
+        return Rgba{x >= 20 ? 255 : 0, y >= 20 ? 255 : 0, 128};
+    });
+    auto build = [&](engine::Group& stage) {
+        auto img = engine::newImageRect(&stage, file, 300, 300);
+        img->x = 400;
+        img->y = 400;
+        img->rotation = 20;
+        auto c = engine::newCircle(&stage, 900, 400, 120);
+        c->fill = engine::Fill::gradient({1, 1, 0, 1}, {0, 0.5f, 1, 1}, engine::Fill::Direction::Right);
+        auto t = engine::newText(&stage, "여우 小狐狸 cáo", 900, 650, 0, "", 40);
+        t->fill = engine::Fill::solid({1, 1, 1, 1});
+    };
+    build(rt->stage());
+    rt->frame();
+    const Picture windowShot = shot();
+
+    testsupport::HeadlessApp headless;
+    build(headless->stage());
+    const Picture headlessShot = testsupport::shoot(*headless, dir, "headless.png");
+    ASSERT_EQ(windowShot.width(), headlessShot.width());
+    // The two renderers may differ at edges; inside shapes they agree.
+    // Quarter centres of the turned image, inside the circle, and the empty corner.
+    const std::pair<int, int> spots[] = {{355, 304}, {445, 496}, {496, 355}, {304, 445},
+                                         {800, 400}, {1000, 400}, {900, 300}, {100, 100}};
+    for (auto [x, y] : spots)
+        EXPECT_TRUE(windowShot.at(x, y).near(headlessShot.at(x, y), 12))
+            << x << "," << y << ": " << windowShot.at(x, y) << " vs " << headlessShot.at(x, y);
+    // Screen: 1 - (1 - 200/255) x (1 - 128/255) = 227 on a renderer with custom blending
+    // (the window's), added (255) on the software one.
+    auto base = engine::newRect(&rt->stage(), 100, 700, 100, 100);
+    base->fill = engine::Fill::solid({200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 1});
+    auto top = engine::newRect(&rt->stage(), 100, 700, 50, 50);
+    top->fill = engine::Fill::solid({0.5f, 1, 1, 1});
+    top->blend = engine::BlendMode::Screen;
+    rt->frame();
+    const Picture screened = shot();
+    const Rgba got = screened.at(100, 700);
+    SDL_RendererInfo info{};
+    ASSERT_EQ(SDL_GetRendererInfo(SDL_GetRenderer(w), &info), 0);
+    const bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    EXPECT_TRUE(got.near(software ? Rgba{255, 255, 255} : Rgba{227, 255, 255}, 2)) << info.name << " " << got;
+    // Text is drawn in the window too.
+    EXPECT_GT(windowShot.inkCount(700, 610, 1100, 690, {0, 0, 0}), 300);
+}
+
+}  // namespace
