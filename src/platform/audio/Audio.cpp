@@ -55,7 +55,7 @@ Result<SoundId> Audio::load(const std::string& path, SoundKind kind) {
     }
     const std::uint64_t id = nextClip_++;
     clips_[id] = Clip{path, kind, duration.value()};
-    note(std::string("load ") + kindName + " " + path + " " + num(duration.value()) + "ms");
+    note(std::string("load ") + kindName + " " + path + " " + std::to_string(std::llround(duration.value())) + "ms");
     return SoundId{id};
 }
 
