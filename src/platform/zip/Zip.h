@@ -9,8 +9,8 @@
 // destination, in archive order) or Error (reason). An archive with a bad
 // entry (absolute, "..", backslash, drive prefix, link), over the limits, or
 // damaged fails whole and leaves the destination as it was (see Extract.h).
-// After cancel(id) the listener is never called again and what the run
-// wrote is removed.
+// After cancel(id) the listener is never called again; a run that had not
+// finished removes what it wrote.
 #pragma once
 #include <string>
 #include <vector>
