@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <random>
 
+#include "platform/Log.h"
 #include "support/loopback_server.h"
 #include "support/test_support.h"
 
@@ -206,8 +207,10 @@ TEST_F(Http, EveryFailureEndsInOneErrorAndLeavesNoFile) {
         auto req = request(app, c.url);
         req.stallTimeoutMs = 300;
         req.maxRedirects = 5;
+        engine::LogCapture log;
         Run run = fetch(app, req);
         ASSERT_TRUE(run.finished()) << c.url;
+        EXPECT_TRUE(log.contains("download : " + c.url + ": " + run.events.back().reason)) << c.url;
         EXPECT_EQ(run.count(Phase::Error), 1) << c.url;
         EXPECT_EQ(run.count(Phase::Ended), 0) << c.url;
         EXPECT_EQ(run.events.back().phase, Phase::Error) << c.url;

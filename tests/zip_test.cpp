@@ -6,6 +6,7 @@
 #include <map>
 #include <random>
 
+#include "platform/Log.h"
 #include "platform/zip/EntryPath.h"
 #include "support/test_support.h"
 
@@ -180,7 +181,9 @@ TEST(Zip, BadEntriesRefuseTheWholeArchive) {
         const std::string dest = work.file("root/docs");
         testsupport::writeFile(dest + "/keep.txt", "kept");
         testsupport::HeadlessApp app;
+        engine::LogCapture log;
         Outcome o = extract(app, work.file("bad.zip"), dest);
+        EXPECT_TRUE(log.contains("unzip : " + work.file("bad.zip") + ": refused entry")) << c.bad.name;
         ASSERT_TRUE(o.finished()) << c.bad.name;
         EXPECT_EQ(o.last().phase, Phase::Error) << c.bad.name;
         EXPECT_NE(o.last().reason.find("refused entry"), std::string::npos) << o.last().reason;

@@ -116,8 +116,10 @@ public:
 
     // One line per load, play, stop, pause, resume, fade, volume, dispose and
     // natural end, e.g. "play 3 /docs/effect/ui_open.mp3 loops=0 fade=100 limit=0".
+    // Kept while logging is on (headless: from the start; MixerAudio: off).
     const std::vector<std::string>& calls() const { return calls_; }
     void clearCalls() { calls_.clear(); }
+    void setCallLogging(bool on) { logCalls_ = on; }
 
     // Called by the runtime once per frame before queued completions run.
     virtual void update(double nowMs) { (void)nowMs; }
@@ -166,7 +168,9 @@ private:
     bool validChannel(int channel) const { return channel >= 1 && channel <= channelCount(); }
     void stopOne(int channel);
     double elapsed(const Play& p) const;
-    void note(std::string line) { calls_.push_back(std::move(line)); }
+    void note(std::string line) {
+        if (logCalls_) calls_.push_back(std::move(line));
+    }
     template <class Fn>
     void forChannels(int channel, Fn fn);
 
@@ -175,6 +179,7 @@ private:
     std::vector<float> volumes_;   // index 0: master
     std::set<int> reserved_;
     std::vector<std::string> calls_;
+    bool logCalls_ = true;
     std::uint64_t nextClip_ = 1, nextSerial_ = 1;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -49,6 +49,7 @@ std::unique_ptr<MixerAudio> MixerAudio::open(AsyncQueue& queue, int channels) {
 MixerAudio::MixerAudio(AsyncQueue& queue, int channels)
     : Audio(channels), queue_(queue), serials_(new std::atomic<std::uint64_t>[static_cast<std::size_t>(channelCount())]) {
     for (int i = 0; i < channelCount(); ++i) serials_[i] = 0;
+    setCallLogging(false);
 }
 
 MixerAudio::~MixerAudio() {

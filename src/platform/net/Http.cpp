@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <mutex>
 
+#include "platform/Log.h"
+
 namespace engine {
 namespace {
 
@@ -223,7 +225,11 @@ Http::Http(AsyncQueue& queue) : jobs_(queue) {
 }
 
 JobId Http::download(DownloadRequest request, DownloadListener listener) {
-    return jobs_.start(std::move(listener), [request = std::move(request)](const Context& ctx) { fetch(ctx, request); });
+    auto reporting = [url = request.url, listener = std::move(listener)](const DownloadEvent& e) {
+        if (e.phase == DownloadEvent::Phase::Error) logLine("download", url + ": " + e.reason);
+        if (listener) listener(e);
+    };
+    return jobs_.start(std::move(reporting), [request = std::move(request)](const Context& ctx) { fetch(ctx, request); });
 }
 
 }  // namespace engine

@@ -14,8 +14,8 @@
 //
 // The body goes to a temporary name in the folder and is renamed to fileName
 // only on success; on any failure or cancel nothing is left behind. After
-// cancel(id) the listener is never called again. The address always comes
-// from the caller.
+// cancel(id) the listener is never called again. An error also prints
+// "download : URL: reason". The address always comes from the caller.
 #pragma once
 #include <string>
 #include <vector>

@@ -1,10 +1,16 @@
 #include "platform/zip/Zip.h"
 
+#include "platform/Log.h"
+
 namespace engine {
 
 JobId Zip::extract(std::string archive, std::string destination, UnzipListener listener, UnzipOptions options) {
     using Context = BackgroundJobs<UnzipEvent>::Context;
-    return jobs_.start(std::move(listener), [archive = std::move(archive), destination = std::move(destination),
+    auto reporting = [archive, listener = std::move(listener)](const UnzipEvent& e) {
+        if (e.phase == UnzipEvent::Phase::Error) logLine("unzip", archive + ": " + e.reason);
+        if (listener) listener(e);
+    };
+    return jobs_.start(std::move(reporting), [archive = std::move(archive), destination = std::move(destination),
                                              options](const Context& ctx) {
         auto progress = [&](const UnzipProgress& p) {
             UnzipEvent e;

@@ -8,7 +8,8 @@
 // times, then exactly one of Done (the files written, relative to the
 // destination, in archive order) or Error (reason). An archive with a bad
 // entry (absolute, "..", backslash, drive prefix, link), over the limits, or
-// damaged fails whole and leaves the destination as it was (see Extract.h).
+// damaged fails whole and leaves the destination as it was (see Extract.h);
+// an error also prints "unzip : ARCHIVE: reason".
 // After cancel(id) the listener is never called again; a run that had not
 // finished removes what it wrote.
 #pragma once
