@@ -220,20 +220,9 @@ Status extractOne(zip_t* z, FileEntry& f, Run& run, std::vector<char>& buf) {
     return s;
 }
 
-void work(const std::string& archive, zip_t* own, Run& run) {
-    Archive opened;
-    zip_t* z = own;
-    if (!z) {
-        auto a = openArchive(archive, ZIP_RDONLY);
-        if (a) {
-            opened = std::move(a.value());
-            z = opened.get();
-        } else {
-            run.setError(a.error());
-        }
-    }
+void work(zip_t* z, Run& run) {
     std::vector<char> buf(kBufferSize);
-    while (z && !run.stopped()) {
+    while (!run.stopped()) {
         const std::size_t i = run.next++;
         if (i >= run.plan.files.size()) break;
         FileEntry& f = *run.plan.files[i];
@@ -288,12 +277,23 @@ Result<std::vector<std::string>> extractArchive(const std::string& archive, cons
         f->temp = dest + "/" + (dir.empty() ? "" : dir + "/") + "." + baseOf(f->path) + "." + tag + ".unz";
     }
 
-    Run run{p, cancel};
+    // One archive handle per worker (a handle is not shared between threads).
     const int threads = threadCount(options, p);
+    std::vector<Archive> handles;
+    for (int k = 1; k < threads; ++k) {
+        auto h = openArchive(archive, ZIP_RDONLY);
+        if (!h) {
+            rollBack(p, madeDirs);
+            return fail(h.error());
+        }
+        handles.push_back(std::move(h.value()));
+    }
+    Run run{p, cancel};
     run.workersLeft = threads;
     std::vector<std::thread> workers;
     workers.reserve(static_cast<std::size_t>(threads));
-    for (int k = 0; k < threads; ++k) workers.emplace_back(work, std::cref(archive), k == 0 ? za.get() : nullptr, std::ref(run));
+    for (int k = 0; k < threads; ++k)
+        workers.emplace_back(work, k == 0 ? za.get() : handles[static_cast<std::size_t>(k - 1)].get(), std::ref(run));
     UnzipProgress last;
     last.entriesTotal = p.files.size();
     last.bytesTotal = p.totalBytes;
