@@ -1,6 +1,8 @@
 // Audio without a device: clips are decoded for their real length and plays
 // run on the runtime's frame clock. A play ends on the first frame at or after
 // its end; its completion runs in that frame's queued completions.
+// Implemented: WAV and MP3 (MPEG 1, 2 and 2.5, layers I to III). Missing:
+// other formats, which fail to load.
 #pragma once
 #include <functional>
 

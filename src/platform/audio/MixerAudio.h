@@ -5,6 +5,7 @@
 // resume, fade-out, channel and master volume. Ends reported by the mixer's
 // thread reach the app through the async queue. One instance at a time (the
 // mixer is process-wide).
+// Missing: decoding streams as they play (a clip is held decoded in memory).
 #pragma once
 #include <SDL_mixer.h>
 
