@@ -4,6 +4,9 @@
 
 #include "config.h"
 #include "kelpmorBase/Hub.h"
+#include "kelpmorBase/downloadData.h"
+#include "kelpmorBase/downloadData_fromInside.h"
+#include "kelpmorBase/getData.h"
 #include "kelpmorBase/services/Placeholders.h"
 #include "kelpmorBase/startUp.h"
 #include "platform/Driver.h"
@@ -26,6 +29,9 @@ int main(int argc, char** argv) {
     engine::Runtime rt(cl.runtime);
     rt.scenes().registerScene("showcase", [&rt](const std::string&) { return showcase::makeShowcaseScene(rt); });
     fablorin::Hub hub(rt);
+    fablorin::downloadData::registerScene(hub);
+    fablorin::downloadData_fromInside::registerScene(hub);
+    fablorin::getData::registerScene(hub);
     fablorin::startUp(hub, cl.start, fablorin::services::makePlaceholders());
 
     if (!cl.steps.empty()) {

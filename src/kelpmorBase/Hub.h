@@ -23,6 +23,10 @@
 
 namespace fablorin {
 
+namespace contentInstall {
+class Installer;
+}
+
 // One preloaded sound of the earlier sound module.
 struct AudioStashEntry {
     int handle = 0;  // 0: freed
@@ -187,6 +191,8 @@ struct Hub {
     std::string dataFrom_split;
     std::string download_qm_r_all_data;
     std::optional<std::string> dataDownloadEach;
+    bool download_qm_r_all = false;  // the download scene fetches the whole-content archive
+    std::shared_ptr<contentInstall::Installer> installer;  // made on first use
 
     // Page-curl constants.
     int beforePage = 0;

@@ -7,6 +7,8 @@
 #include "kelpmorBase/appLeave.h"
 #include "kelpmorBase/bookModel.h"
 #include "kelpmorBase/curtain.h"
+#include "kelpmorBase/downloadData.h"
+#include "kelpmorBase/downloadData_fromInside.h"
 #include "kelpmorBase/multiLan.h"
 #include "kelpmorBase/useJson.h"
 #include "platform/Log.h"
@@ -186,9 +188,11 @@ void go_main(Hub& hub) {
     enter(hub, "page_1", "go_main");
 }
 
-void go_downloadData(Hub& hub) { enter(hub, "downloadData", "go_downloadData"); }
+void go_downloadData(Hub& hub) { enter(hub, downloadData::kSceneName, "go_downloadData"); }
 
-void go_downloadData_fromInside(Hub& hub) { enter(hub, "downloadData_fromInside", "go_downloadData_fromInside"); }
+void go_downloadData_fromInside(Hub& hub) {
+    enter(hub, downloadData_fromInside::kSceneName, "go_downloadData_fromInside");
+}
 
 void go_getUpdate(Hub& hub) { enter(hub, "haveUpdate", "go_getUpdate"); }
 

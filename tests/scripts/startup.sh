@@ -7,7 +7,8 @@ trap 'rm -rf "$docs"' EXIT
 fail() { echo "startup.sh: $*" >&2; exit 1; }
 
 out="$("$bin" --headless --documents "$docs" --locale ko --steps "wait 100; dump $docs/tree.txt")"
-grep -q "go_downloadData : no scene downloadData yet" <<<"$out" || fail "first run did not ask for the download scene: $out"
+grep -q "downloadData : downloadData is loaded" <<<"$out" || fail "first run did not enter the download scene: $out"
+grep -q "downloadData : no content server address" <<<"$out" || fail "no server, yet no line says so: $out"
 [ "$(cat "$docs/startJsonCheck.txt")" = "1" ] || fail "no first-run marker"
 grep -q '"dataDownloaded":0' "$docs/jsonDataFile.json" || fail "no dataDownloaded default"
 grep -q '"text":"ko"' "$docs/jsonDataFile.json" || fail "text does not start as the device language"

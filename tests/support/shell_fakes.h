@@ -55,7 +55,8 @@ struct FakePopup final : fablorin::services::PopupService {
 struct FakeUi final : fablorin::services::OverlayUi {
     explicit FakeUi(fablorin::Hub& h) : hub(h) {}
     fablorin::Hub& hub;
-    int wentHome = 0, coverOut = 0;
+    int wentHome = 0, coverOut = 0, shown = 0, barDowns = 0;
+    std::string upDown = "down";
 
     void exit() override {
         hub.pop_style = "alert_exit";
@@ -70,6 +71,12 @@ struct FakeUi final : fablorin::services::OverlayUi {
         hub.pop->pop_show();
     }
     void shalve_cover_out() override { ++coverOut; }
+    void showUi() override { ++shown; }
+    void bar_down() override {
+        ++barDowns;
+        upDown = "down";
+    }
+    std::string group_bar_upDown() const override { return upDown; }
 };
 
 inline void FakePopup::pop_hide() {

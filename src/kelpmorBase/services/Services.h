@@ -4,6 +4,7 @@
 // wires placeholders until the real ones exist, tests wire fakes.
 #pragma once
 #include <memory>
+#include <string>
 
 namespace engine {
 class Group;
@@ -25,6 +26,12 @@ public:
     virtual void first_cont() = 0;
     // Opens the book-opening cover.
     virtual void shalve_cover_out() = 0;
+    // Shows the menu button group and the away button.
+    virtual void showUi() = 0;
+    // Closes the bottom bar (its `upDown` becomes "down").
+    virtual void bar_down() = 0;
+    // `upDown` of the bottom bar's group `group_bar`: "up" while the bar is open, else "down".
+    virtual std::string group_bar_upDown() const = 0;
 };
 
 // The modal popup service (hub `pop`). A caller sets the hub's `pop_style`,

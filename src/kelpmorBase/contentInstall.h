@@ -1,0 +1,63 @@
+// `contentInstall`: puts a content archive into the documents folder.
+//
+// The archive is extracted (by the engine's extractor, which refuses unsafe
+// entries and fails whole) into a staging folder inside the documents folder;
+// then every file is moved into place, the book markers
+// "effect/<book id>/p3_en_1.mp3" last, so a book counts as installed only once
+// the rest of its files are there. No folder in the documents folder that is a
+// link or a file is written through. On any failure the staging folder goes
+// and no marker of the archive is put in place.
+#pragma once
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Result.h"
+#include "platform/net/BackgroundJobs.h"
+
+namespace fablorin {
+struct Hub;
+}
+
+namespace fablorin::contentInstall {
+
+// The book marker of a book: its presence means the book is installed.
+std::string markerOf(const std::string& bookId);
+// Whether the relative path is a book marker ("effect/<id>/p3_en_1.mp3").
+bool isBookMarker(const std::string& path);
+// Staging folders are named with this prefix inside the documents folder.
+inline constexpr const char* kStagingPrefix = ".install_";
+
+// Installs the archive on the calling thread; returns the files put in place
+// (relative to documents), markers last.
+engine::Result<std::vector<std::string>> install(const std::string& archive, const std::string& documents,
+                                                 const std::atomic<bool>* cancel = nullptr);
+
+struct InstallEvent {
+    bool ok = false;
+    std::vector<std::string> entries;  // ok: the files put in place
+    std::string reason;                // not ok
+};
+using InstallListener = std::function<void(const InstallEvent&)>;
+
+// Installs on a worker thread; the listener runs once on the event loop,
+// after the image cache has been cleared (pictures may have changed). An
+// error also prints "install : ARCHIVE: reason". Staging folders that an
+// earlier process left behind are removed at start.
+class Installer {
+public:
+    explicit Installer(Hub& hub);
+    engine::JobId start(const std::string& archive, InstallListener listener);
+    void cancel(engine::JobId id) { jobs_.cancel(id); }
+    bool isActive(engine::JobId id) const { return jobs_.isActive(id); }
+
+private:
+    Hub& hub_;
+    engine::BackgroundJobs<InstallEvent> jobs_;
+};
+
+// The hub's installer, made on first use.
+Installer& installer(Hub& hub);
+
+}  // namespace fablorin::contentInstall

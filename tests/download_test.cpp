@@ -1,0 +1,340 @@
+// The download scene against a content server on 127.0.0.1: the first
+// launch's whole-content archive, a book's archive, and every way they fail.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+
+#include "kelpmorBase/contentInstall.h"
+#include "platform/ImageCache.h"
+#include "support/content_server.h"
+#include "support/download_app.h"
+
+using testsupport::ContentServer;
+using testsupport::Launch;
+using testsupport::TempDir;
+using testsupport::ZipEntry;
+using testsupport::zipBytes;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kWholePath = "/base/QM/split/qm_r_all/qm_r_all_data.zip";
+const std::string kBookPath = "/base/QM/split/qm_r_all/qm_r_b01.zip";
+const std::string kMarker = "effect/qm_r_b01/p3_en_1.mp3";
+
+std::string resourceBytes(const std::string& name) { return testsupport::readFile(std::string(FABLORIN_RESOURCE_DIR) + "/" + name); }
+
+std::string noise(std::size_t n) {
+    std::string s(n, '\0');
+    unsigned x = 12345;
+    for (auto& c : s) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 16);
+    return s;
+}
+
+// A small content tree; the marker comes first, so only the installer puts it last.
+std::vector<ZipEntry> wholeEntries() {
+    return {{kMarker, "marker clip"},
+            {"images/p1_pagein.png", resourceBytes("imgAdd/downloadData/bar_cover.png")},
+            {"effect/qm_r_b01/p3_en_2.mp3", "clip"},
+            {"effect/backgroundMusic_main.mp3", noise(400 << 10)},
+            {"imgAdd/mainUI/bar.png", resourceBytes("imgAdd/downloadData/down_bar.png")},
+            {"text_data/qm_r_b01/front.json", R"({"en":{}})", false}};
+}
+
+// Every path under dir, relative, folders ending in "/".
+std::set<std::string> treeOf(const std::string& dir) {
+    std::set<std::string> out;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(dir, ec); it != fs::recursive_directory_iterator(); ++it)
+        out.insert(it->path().lexically_relative(dir).string() + (it->is_directory() ? "/" : ""));
+    return out;
+}
+
+fablorin::downloadData::Options quick() {
+    fablorin::downloadData::Options o;
+    o.connectTimeoutMs = 2000;
+    o.stallTimeoutMs = 300;
+    return o;
+}
+
+class Download : public ::testing::Test {
+protected:
+    TempDir root;  // the documents folder is root/docs: nothing may appear beside it
+    ContentServer server;
+    std::string docs = root.file("docs");
+    std::string base = server.url("/base");  // no trailing "/": start-up adds it
+
+    void earlierRun(const std::string& settings) {
+        testsupport::writeFile(docs + "/startJsonCheck.txt", "1");
+        testsupport::writeFile(docs + "/jsonDataFile.json", settings);
+    }
+};
+
+// The progress texts each frame until pred holds.
+std::vector<std::string> textsUntil(Launch& l, const std::function<bool()>& pred) {
+    std::vector<std::string> seen;
+    l.runUntil([&] {
+        const std::string t = l.text("indi_txt");
+        if (!t.empty() && (seen.empty() || seen.back() != t)) seen.push_back(t);
+        return pred();
+    });
+    return seen;
+}
+
+}  // namespace
+
+TEST_F(Download, FirstLaunchShowsProgressInstallsThenEntersHomeWithTheAlert) {
+    server.set(kWholePath, {200, zipBytes(wholeEntries()), ContentServer::Answer::Slow});
+    // A picture of an earlier install sits in the image cache.
+    testsupport::writeFile(docs + "/images/p1_pagein.png", resourceBytes("imgAdd/downloadData/downAni_1.png"));
+    int w = 0, h = 0;
+    ASSERT_TRUE(engine::ImageCache::instance().size(docs + "/images/p1_pagein.png", w, h));
+    ASSERT_EQ(w, 150);
+
+    Launch l(docs, base, quick());
+    l.start();
+    l.rt->frame();
+    ASSERT_EQ(l.scene(), "downloadData");
+    EXPECT_FALSE(l.rt->system().idleTimer());
+    EXPECT_EQ(l.text("indi_txt"), "%");
+
+    double doneAt = -1;
+    const auto seen = textsUntil(l, [&] {
+        if (doneAt < 0 && l.text("indi_txt") == "The books are ready.") doneAt = l.rt->now();
+        return l.scene() == "page_1";
+    });
+    ASSERT_EQ(l.scene(), "page_1");
+    EXPECT_GE(l.rt->now() - doneAt, 1000 - 17);
+
+    // Transfer with a whole percent within 0..100, then unpacking, then ready.
+    const std::regex down(R"(Downloading books \((\d+)%\))");
+    std::vector<int> percents;
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen[0], "%");
+    std::size_t i = 1;
+    for (; i < seen.size(); ++i) {
+        std::smatch m;
+        if (!std::regex_match(seen[i], m, down)) break;
+        percents.push_back(std::stoi(m[1]));
+    }
+    ASSERT_FALSE(percents.empty()) << seen.back();
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_LE(percents.back(), 100);
+    ASSERT_EQ(std::vector<std::string>(seen.begin() + static_cast<long>(i), seen.end()),
+              (std::vector<std::string>{"Installing books...", "The books are ready."}));
+
+    for (const ZipEntry& e : wholeEntries()) EXPECT_EQ(testsupport::readFile(docs + "/" + e.name), e.data) << e.name;
+    EXPECT_EQ(l.settings()["dataDownloaded"], 1);
+    EXPECT_EQ(treeOf(root.path()).count("docs/"), 1u);
+    for (const auto& p : treeOf(docs)) EXPECT_NE(p.rfind(fablorin::contentInstall::kStagingPrefix, 0), 0u) << p;
+    EXPECT_EQ(l.rt->files().exists("qm_r_all_data.zip", engine::Folder::Temporary), true);  // the archive stays
+
+    // The new picture, not the cached one.
+    ASSERT_TRUE(engine::ImageCache::instance().size(docs + "/images/p1_pagein.png", w, h));
+    EXPECT_EQ(w, 516);
+
+    ASSERT_EQ(l.rt->system().alerts().size(), 1u);
+    const engine::AlertRecord& a = l.rt->system().alerts()[0];
+    EXPECT_EQ(a.title, "Hollowmere");
+    EXPECT_EQ(a.message, "Book is ready.");
+    EXPECT_EQ(a.buttons, std::vector<std::string>{"OK"});
+    EXPECT_EQ(l.overlay->builds, 1);
+    EXPECT_TRUE(l.hub->uiDone);
+    EXPECT_FALSE(l.rt->finished());
+    EXPECT_EQ(server.asked(), std::vector<std::string>{kWholePath});
+}
+
+TEST_F(Download, ALaterLaunchGoesStraightToTheHomePage) {
+    server.set(kWholePath, {200, zipBytes(wholeEntries())});
+    {
+        Launch first(docs, base, quick());
+        first.start();
+        ASSERT_TRUE(first.runUntil([&] { return first.scene() == "page_1"; }));
+    }
+    Launch later(docs, base, quick());
+    later.start();
+    later.rt->frame();
+    EXPECT_EQ(later.scene(), "page_1");
+    later.rt->advance(2000);
+    EXPECT_EQ(later.scene(), "page_1");
+    EXPECT_EQ(server.asked().size(), 1u);
+    EXPECT_TRUE(later.rt->system().alerts().empty());
+}
+
+TEST_F(Download, AnAnswerOfUnknownSizeShowsZeroPercentUntilTheTransferEnds) {
+    server.set(kWholePath, {200, zipBytes(wholeEntries()), ContentServer::Answer::Chunked});
+    Launch l(docs, base, quick());
+    l.start();
+    const auto seen = textsUntil(l, [&] { return l.scene() == "page_1"; });
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen[1], "Downloading books (0%)");
+    for (const auto& t : seen) {
+        if (t.rfind("Downloading", 0) == 0) {
+            EXPECT_EQ(t, "Downloading books (0%)");
+        }
+    }
+}
+
+struct FailureCase {
+    const char* name;
+    std::function<ContentServer::Answer()> answer;  // null: nothing at the address
+};
+
+class FirstLaunchFailure : public Download, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FirstLaunchFailure, ShowsTheNoConnectionMessageFor3000MsThenTheAppEnds) {
+    if (GetParam().answer) server.set(kWholePath, GetParam().answer());
+    Launch l(docs, base, quick());
+    l.start();
+    engine::System& sys = l.rt->system();
+    ASSERT_TRUE(l.runUntil([&] { return sys.alertOpen(); }));
+    const double shownAt = l.rt->now();
+    ASSERT_EQ(sys.alerts().size(), 1u);
+    EXPECT_EQ(sys.alerts()[0].title, "Hollowmere");
+    EXPECT_EQ(sys.alerts()[0].message, "Not founded Wi-Fi connection.");
+    EXPECT_TRUE(sys.alerts()[0].buttons.empty());
+
+    l.runUntil([&] { return l.rt->now() >= shownAt + 2950; });
+    EXPECT_TRUE(sys.alertOpen());
+    EXPECT_FALSE(sys.exitRequested());
+    l.runUntil([&] { return l.rt->now() >= shownAt + 3050; });
+    EXPECT_FALSE(sys.alertOpen());
+    EXPECT_TRUE(sys.exitRequested());
+    EXPECT_EQ(sys.exitCode(), 0);
+    EXPECT_EQ(l.scene(), "downloadData");
+
+    EXPECT_EQ(l.settings()["dataDownloaded"], 0);
+    EXPECT_EQ(treeOf(root.path()), (std::set<std::string>{"docs/", "docs/jsonDataFile.json", "docs/startJsonCheck.txt"}));
+    EXPECT_FALSE(fs::exists("/tmp/fablorin-evil.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FirstLaunchFailure,
+    ::testing::Values(
+        FailureCase{"NotFound", nullptr},
+        FailureCase{"ServerError", [] { return ContentServer::Answer{500, "broken"}; }},
+        FailureCase{"NotAZip", [] { return ContentServer::Answer{200, "<html>no archive here</html>"}; }},
+        FailureCase{"Stalled", [] { return ContentServer::Answer{200, zipBytes(wholeEntries()), ContentServer::Answer::Stall}; }},
+        FailureCase{"EntryLeavingTheFolder",
+                    [] {
+                        auto e = wholeEntries();
+                        e.push_back({"../evil.txt", "outside"});
+                        return ContentServer::Answer{200, zipBytes(e)};
+                    }},
+        FailureCase{"AbsoluteEntry",
+                    [] {
+                        auto e = wholeEntries();
+                        e.insert(e.begin(), {"/tmp/fablorin-evil.txt", "outside"});
+                        return ContentServer::Answer{200, zipBytes(e)};
+                    }},
+        FailureCase{"Truncated",
+                    [] {
+                        const std::string z = zipBytes(wholeEntries());
+                        return ContentServer::Answer{200, z.substr(0, z.size() * 6 / 10)};
+                    }}),
+    [](const ::testing::TestParamInfo<FailureCase>& i) { return i.param.name; });
+
+// ---- a book's archive, as the shelf asks for it ----
+
+class BookDownload : public Download {
+protected:
+    // A reader on the home page of an installed library taps book 1, whose content is missing.
+    void tapMissingBook(Launch& l, bool overlayBuilt, const std::string& bookGap = "qm_r_b01/") {
+        earlierRun(R"({"page_1":"","dataDownloaded":1})");
+        if (!overlayBuilt) l.options.enterScene = "page_1";  // the start decision (and go_main) skipped
+        l.start();
+        l.rt->frame();
+        ASSERT_EQ(l.scene(), "page_1");
+        ASSERT_EQ(l.overlay->builds, overlayBuilt ? 1 : 0);
+        if (overlayBuilt) l.overlay->ui->upDown = "up";
+        l.hub->dataDownloadEach = bookGap;
+        l.hub->jumpPage = 2;
+        l.rt->scenes().gotoScene("downloadData");
+    }
+    std::vector<ZipEntry> book() const {
+        return {{kMarker, "marker"}, {"images/p2_pagein.png", "picture"}, {"effect/qm_r_b01/p3_en_2.mp3", noise(200 << 10)}};
+    }
+};
+
+TEST_F(BookDownload, FetchesTheBookArchiveInstallsItAndEntersTheBooksFirstPage) {
+    for (bool overlayBuilt : {true, false}) {
+        SCOPED_TRACE(overlayBuilt);
+        fs::remove_all(docs);
+        server.set(kBookPath, {200, zipBytes(book()), ContentServer::Answer::Slow});
+        const std::size_t askedBefore = server.asked().size();
+        Launch l(docs, base, quick());
+        tapMissingBook(l, overlayBuilt);
+        EXPECT_FALSE(l.hub->dataDownloadEach);
+        EXPECT_FALSE(l.hub->download_qm_r_all);
+        if (overlayBuilt) {
+            EXPECT_EQ(l.overlay->ui->barDowns, 1);  // the bar was up at show
+            EXPECT_EQ(l.overlay->ui->coverOut, 1);
+        }
+        bool markerEarly = false;
+        ASSERT_TRUE(l.runUntil([&] {
+            markerEarly = markerEarly || (l.has(kMarker) && l.text("indi_txt").rfind("Downloading", 0) == 0);
+            return l.scene() == "page_2";
+        }));
+        EXPECT_FALSE(markerEarly);
+        EXPECT_EQ(server.asked().size(), askedBefore + 1);
+        EXPECT_EQ(server.asked().back(), kBookPath);
+        for (const ZipEntry& e : book()) EXPECT_EQ(testsupport::readFile(l.docs(e.name)), e.data) << e.name;
+        EXPECT_EQ(l.overlay->builds, 1);
+        EXPECT_TRUE(l.hub->uiDone);
+        EXPECT_EQ(l.overlay->ui->shown, 1);
+        EXPECT_TRUE(l.rt->system().alerts().empty());
+        EXPECT_EQ(l.settings()["dataDownloaded"], 1);
+    }
+}
+
+struct BookFailureCase {
+    const char* name;
+    const char* dataDownloadEach;
+    std::function<std::vector<ZipEntry>()> entries;  // null: nothing at the address
+    bool truncate = false;
+};
+
+class BookFailure : public BookDownload, public ::testing::WithParamInterface<BookFailureCase> {};
+
+TEST_P(BookFailure, ShowsTheMessageThenReturnsToTheShelfWithoutTheMarker) {
+    const BookFailureCase& c = GetParam();
+    if (c.entries) {
+        std::string z = zipBytes(c.entries());
+        if (c.truncate) z = z.substr(0, z.size() / 2);
+        server.set(kBookPath, {200, z});
+    }
+    Launch l(docs, base, quick());
+    tapMissingBook(l, true, c.dataDownloadEach);
+    engine::System& sys = l.rt->system();
+    ASSERT_TRUE(l.runUntil([&] { return sys.alertOpen(); }));
+    const double shownAt = l.rt->now();
+    EXPECT_EQ(sys.alerts().back().message, "Not founded Wi-Fi connection.");
+    l.runUntil([&] { return l.rt->now() >= shownAt + 2950; });
+    EXPECT_EQ(l.scene(), "downloadData");
+    l.runUntil([&] { return l.scene() != "downloadData"; });
+    EXPECT_GE(l.rt->now(), shownAt + 3000 - 17);
+    EXPECT_EQ(l.scene(), "page_1");
+    EXPECT_FALSE(sys.alertOpen());
+    EXPECT_FALSE(l.rt->finished());
+    EXPECT_FALSE(l.has(kMarker));
+    EXPECT_EQ(l.overlay->builds, 1);
+    EXPECT_EQ(l.overlay->ui->shown, 1);
+    EXPECT_EQ(l.settings()["dataDownloaded"], 1);
+    for (const auto& p : server.asked()) EXPECT_TRUE(p == kBookPath || p.find("qm_r_b01") == std::string::npos) << p;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BookFailure,
+    ::testing::Values(
+        BookFailureCase{"NotFound", "qm_r_b01/", nullptr},
+        BookFailureCase{"Truncated", "qm_r_b01/",
+                        [] {
+                            return std::vector<ZipEntry>{{kMarker, "marker"}, {"images/p2_pagein.png", noise(100 << 10)}};
+                        },
+                        true},
+        BookFailureCase{"NoMarkerInTheArchive", "qm_r_b01/",
+                        [] { return std::vector<ZipEntry>{{"images/p2_pagein.png", "picture"}}; }},
+        BookFailureCase{"UnknownBook", "../../qm_r_b01/", nullptr}),
+    [](const ::testing::TestParamInfo<BookFailureCase>& i) { return i.param.name; });

@@ -1,0 +1,127 @@
+// A content server on 127.0.0.1 for download tests: answers set per path
+// (a body, a status, a slow body, a body that stalls), a record of the paths
+// asked for, and zip archives made in memory.
+#pragma once
+#include <zip.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/loopback_server.h"
+#include "support/test_support.h"
+
+namespace testsupport {
+
+struct ZipEntry {
+    std::string name, data;
+    bool store = true;  // no compression
+};
+
+// The bytes of a zip archive holding the entries in order (names as given, unchecked).
+inline std::string zipBytes(const std::vector<ZipEntry>& entries) {
+    TempDir dir;
+    const std::string path = dir.file("a.zip");
+    int err = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!z) return {};
+    for (const auto& e : entries) {
+        zip_source_t* src = zip_source_buffer(z, e.data.data(), e.data.size(), 0);
+        const zip_int64_t i = zip_file_add(z, e.name.c_str(), src, ZIP_FL_ENC_RAW);
+        if (i >= 0 && e.store) zip_set_file_compression(z, static_cast<zip_uint64_t>(i), ZIP_CM_STORE, 0);
+    }
+    if (zip_close(z) != 0) return {};
+    return readFile(path);
+}
+
+class ContentServer {
+public:
+    struct Answer {
+        int status = 200;
+        std::string body;
+        enum Kind { Whole, Slow, Stall, Chunked } kind = Whole;
+    };
+
+    ContentServer() = default;
+    ~ContentServer() { release_ = true; }
+    ContentServer(const ContentServer&) = delete;
+    ContentServer& operator=(const ContentServer&) = delete;
+
+    void set(const std::string& path, Answer a) {
+        std::lock_guard<std::mutex> lock(m_);
+        answers_[path] = std::move(a);
+    }
+    std::vector<std::string> asked() const {
+        std::lock_guard<std::mutex> lock(m_);
+        return asked_;
+    }
+    std::string url(const std::string& path) const { return server_.url(path); }
+
+private:
+    static constexpr std::size_t kChunk = 32 << 10;
+
+    void answer(const httplib::Request& req, httplib::Response& res) {
+        Answer a;
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            asked_.push_back(req.path);
+            auto it = answers_.find(req.path);
+            if (it == answers_.end()) {
+                res.status = 404;
+                res.set_content("not here", "text/plain");
+                return;
+            }
+            a = it->second;
+        }
+        res.status = a.status;
+        auto body = std::make_shared<std::string>(std::move(a.body));
+        switch (a.kind) {
+            case Answer::Whole: res.set_content(*body, "application/zip"); break;
+            case Answer::Slow:
+                res.set_content_provider(body->size(), "application/zip",
+                                         [body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                             std::this_thread::sleep_for(std::chrono::milliseconds(8));
+                                             sink.write(body->data() + offset, std::min(kChunk, body->size() - offset));
+                                             return true;
+                                         });
+                break;
+            case Answer::Chunked:
+                res.set_chunked_content_provider("application/zip", [body](std::size_t offset, httplib::DataSink& sink) {
+                    if (offset >= body->size()) {
+                        sink.done();
+                        return true;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(8));
+                    sink.write(body->data() + offset, std::min(kChunk, body->size() - offset));
+                    return true;
+                });
+                break;
+            case Answer::Stall:
+                res.set_content_provider(body->size(), "application/zip",
+                                         [this, body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                             if (offset == 0) {
+                                                 sink.write(body->data(), std::min<std::size_t>(1000, body->size()));
+                                                 return true;
+                                             }
+                                             for (int i = 0; i < 2000 && !release_; ++i)
+                                                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                                             return false;
+                                         });
+                break;
+        }
+    }
+
+    mutable std::mutex m_;
+    std::map<std::string, Answer> answers_;
+    std::vector<std::string> asked_;
+    std::atomic<bool> release_{false};
+    LoopbackServer server_{[this](httplib::Server& s) {
+        s.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { answer(req, res); });
+    }};
+};
+
+}  // namespace testsupport
