@@ -24,6 +24,7 @@ struct ZipEntry {
 
 // The bytes of a zip archive holding the entries in order (names as given, unchecked).
 inline std::string zipBytes(const std::vector<ZipEntry>& entries) {
+    if (entries.empty()) return std::string("PK\x05\x06", 4) + std::string(18, '\0');  // libzip writes no empty archive
     TempDir dir;
     const std::string path = dir.file("a.zip");
     int err = 0;

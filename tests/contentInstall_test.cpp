@@ -1,0 +1,123 @@
+// Installing an archive into the documents folder: staged, book markers last,
+// never through a link or a file in the way.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "kelpmorBase/Hub.h"
+#include "kelpmorBase/contentInstall.h"
+#include "support/content_server.h"
+
+using fablorin::contentInstall::install;
+using fablorin::contentInstall::isBookMarker;
+using testsupport::TempDir;
+using testsupport::ZipEntry;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string archiveOf(const TempDir& dir, const std::vector<ZipEntry>& entries) {
+    const std::string path = dir.file("content.zip");
+    testsupport::writeFile(path, testsupport::zipBytes(entries));
+    return path;
+}
+
+std::vector<std::string> namesIn(const std::string& dir) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec)) out.push_back(e.path().filename().string());
+    return out;
+}
+
+}  // namespace
+
+TEST(ContentInstall, BookMarkersAreTheNarrationClipOfSentenceOneOnPageThreeInEnglish) {
+    EXPECT_TRUE(isBookMarker("effect/qm_r_b01/p3_en_1.mp3"));
+    EXPECT_TRUE(isBookMarker("effect/qm_r_0_4_b40/p3_en_1.mp3"));
+    for (const char* p : {"effect/qm_r_b01/p3_en_2.mp3", "effect/qm_r_b01/p13_en_1.mp3", "effect/p3_en_1.mp3",
+                          "effect//p3_en_1.mp3", "effect/a/b/p3_en_1.mp3", "images/qm_r_b01/p3_en_1.mp3",
+                          "effect/qm_r_b01/p3_en_1.mp3.bak"})
+        EXPECT_FALSE(isBookMarker(p)) << p;
+    EXPECT_EQ(fablorin::contentInstall::markerOf("qm_r_b07"), "effect/qm_r_b07/p3_en_1.mp3");
+}
+
+TEST(ContentInstall, PutsEveryFileInPlaceWithTheMarkersLast) {
+    TempDir work, docs;
+    const std::string archive = archiveOf(work, {{"effect/qm_r_b01/p3_en_1.mp3", "m1"},
+                                                 {"images/p2_pagein.png", "pic"},
+                                                 {"effect/qm_r_b02/p3_en_1.mp3", "m2"},
+                                                 {"effect/qm_r_b01/p3_en_2.mp3", "clip"}});
+    testsupport::writeFile(docs.file("images/p2_pagein.png"), "old picture");
+    auto r = install(archive, docs.path());
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r.value(), (std::vector<std::string>{"images/p2_pagein.png", "effect/qm_r_b01/p3_en_2.mp3",
+                                                   "effect/qm_r_b01/p3_en_1.mp3", "effect/qm_r_b02/p3_en_1.mp3"}));
+    EXPECT_EQ(testsupport::readFile(docs.file("images/p2_pagein.png")), "pic");
+    EXPECT_EQ(testsupport::readFile(docs.file("effect/qm_r_b02/p3_en_1.mp3")), "m2");
+    EXPECT_EQ(namesIn(docs.path()).size(), 2u);  // effect, images: the staging folder is gone
+}
+
+TEST(ContentInstall, AFailureWhilePlacingLeavesNoMarkerAndNoStagingFolder) {
+    TempDir work, docs;
+    const std::string archive = archiveOf(work, {{"effect/qm_r_b01/p3_en_1.mp3", "marker"},
+                                                 {"effect/qm_r_b01/p3_en_2.mp3", "clip"},
+                                                 {"images/p2_pagein.png", "pic"}});
+    testsupport::writeFile(docs.file("images"), "a file where the folder must go");
+    auto r = install(archive, docs.path());
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().find("a file or link is in the way"), std::string::npos) << r.error();
+    EXPECT_FALSE(fs::exists(docs.file("effect/qm_r_b01/p3_en_1.mp3")));
+    for (const auto& n : namesIn(docs.path())) EXPECT_NE(n.rfind(fablorin::contentInstall::kStagingPrefix, 0), 0u) << n;
+}
+
+TEST(ContentInstall, NeverWritesThroughALinkInTheDocumentsFolder) {
+    TempDir work, docs, outside;
+    ASSERT_EQ(::symlink(outside.path().c_str(), docs.file("effect").c_str()), 0);
+    const std::string archive = archiveOf(work, {{"effect/qm_r_b01/p3_en_2.mp3", "clip"}});
+    auto r = install(archive, docs.path());
+    EXPECT_FALSE(r);
+    EXPECT_TRUE(namesIn(outside.path()).empty());
+}
+
+TEST(ContentInstall, UnsafeOrBrokenArchivesWriteNothing) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const std::string good = testsupport::zipBytes({{"images/a.png", std::string(50000, 'x')}, {"effect/b.mp3", "b"}});
+    const std::vector<Case> cases{
+        {"parent", testsupport::zipBytes({{"images/a.png", "a"}, {"../escaped.txt", "x"}})},
+        {"absolute", testsupport::zipBytes({{"images/a.png", "a"}, {"/tmp/escaped.txt", "x"}})},
+        {"backslash", testsupport::zipBytes({{"images\\..\\..\\escaped.txt", "x"}})},
+        {"truncated", good.substr(0, good.size() / 2)},
+        {"not a zip", "<html>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir work, root;
+        const std::string docs = root.file("docs");
+        testsupport::writeFile(work.file("a.zip"), c.bytes);
+        EXPECT_FALSE(install(work.file("a.zip"), docs));
+        EXPECT_EQ(namesIn(root.path()), std::vector<std::string>{"docs"});
+        EXPECT_TRUE(namesIn(docs).empty());
+    }
+}
+
+TEST(ContentInstall, TheInstallerReportsOnTheEventLoopAndRemovesWhatEarlierProcessesLeftStaged) {
+    testsupport::HeadlessApp app;
+    fablorin::Hub hub(*app.rt);
+    const std::string stale = app.docs.file(std::string(fablorin::contentInstall::kStagingPrefix) + "999999999_0");
+    testsupport::writeFile(stale + "/images/half.png", "half");
+    TempDir work;
+    const std::string archive = archiveOf(work, {{"images/p2_pagein.png", "pic"}});
+    std::vector<fablorin::contentInstall::InstallEvent> events;
+    fablorin::contentInstall::installer(hub).start(archive, [&](const auto& e) { events.push_back(e); });
+    ASSERT_TRUE(app->runUntil([&] { return !events.empty(); }, 1000));
+    app->advance(50);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_TRUE(events[0].ok) << events[0].reason;
+    EXPECT_EQ(events[0].entries, std::vector<std::string>{"images/p2_pagein.png"});
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_EQ(namesIn(app.docs.path()), std::vector<std::string>{"images"});
+}
