@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <set>
 
 #include "kelpmorBase/Hub.h"
 #include "platform/Files.h"
@@ -28,43 +27,48 @@ std::string withoutTrailingSlash(std::string path) {
 
 std::string processTag() { return std::to_string(::getpid()) + "_"; }
 
-// Moves extracted files from the staging folder into the documents folder,
-// making folders on the way and refusing any that is a link or a file.
-class Placer {
-public:
-    explicit Placer(std::string documents) : docs_(std::move(documents)) {}
+bool lstatOf(const std::string& path, struct stat& st) { return ::lstat(path.c_str(), &st) == 0; }
 
-    engine::Status place(const std::string& staging, const std::string& rel) {
-        engine::Status parents = makeParents(rel);
-        if (!parents) return parents;
-        const std::string to = docs_ + "/" + rel;
-        if (::rename((staging + "/" + rel).c_str(), to.c_str()) != 0)
-            return engine::fail("cannot put " + rel + " in place: " + std::strerror(errno));
-        return engine::okStatus();
-    }
+engine::Status cannotPut(const std::string& rel, const std::string& why) {
+    return engine::fail("cannot put " + rel + " in place: " + why);
+}
 
-private:
-    engine::Status makeParents(const std::string& rel) {
-        for (std::size_t slash = rel.find('/'); slash != std::string::npos; slash = rel.find('/', slash + 1)) {
-            const std::string dir = rel.substr(0, slash);
-            if (checked_.count(dir)) continue;
-            const std::string full = docs_ + "/" + dir;
-            struct stat st;
-            if (::lstat(full.c_str(), &st) != 0) {
-                if (::mkdir(full.c_str(), 0755) != 0 && errno != EEXIST)
-                    return engine::fail("cannot make folder " + dir + ": " + std::strerror(errno));
-                if (::lstat(full.c_str(), &st) != 0)
-                    return engine::fail("cannot make folder " + dir + ": " + std::strerror(errno));
-            }
-            if (!S_ISDIR(st.st_mode)) return engine::fail("cannot make folder " + dir + ": a file or link is in the way");
-            checked_.insert(dir);
+// Moves what the staging folder holds into the documents folder: a file or
+// folder missing there moves whole, a folder there already is merged into.
+// A link or a file where a folder must be fails; nothing is written through it.
+engine::Status merge(const std::string& staging, const std::string& docs, const std::string& rel) {
+    auto names = engine::Files::listAt(rel.empty() ? staging : staging + "/" + rel);
+    if (!names) return cannotPut(rel, names.error());
+    for (const auto& name : names.value()) {
+        const std::string r = rel.empty() ? name : rel + "/" + name;
+        const std::string from = staging + "/" + r, to = docs + "/" + r;
+        struct stat src, dst;
+        if (!lstatOf(from, src)) return cannotPut(r, std::strerror(errno));
+        const bool there = lstatOf(to, dst);
+        if (there && S_ISDIR(src.st_mode)) {
+            if (!S_ISDIR(dst.st_mode)) return cannotPut(r, "a file or link is in the way");
+            engine::Status s = merge(staging, docs, r);
+            if (!s) return s;
+            continue;
         }
-        return engine::okStatus();
+        if (there && S_ISDIR(dst.st_mode)) return cannotPut(r, "a folder is in the way");
+        if (::rename(from.c_str(), to.c_str()) != 0) return cannotPut(r, std::strerror(errno));
     }
+    return engine::okStatus();
+}
 
-    std::string docs_;
-    std::set<std::string> checked_;
-};
+// Makes the folders of rel inside the documents folder, refusing any that is a link or a file.
+engine::Status makeParents(const std::string& docs, const std::string& rel) {
+    for (std::size_t slash = rel.find('/'); slash != std::string::npos; slash = rel.find('/', slash + 1)) {
+        const std::string dir = rel.substr(0, slash), full = docs + "/" + dir;
+        struct stat st;
+        if (!lstatOf(full, st) && ::mkdir(full.c_str(), 0755) != 0 && errno != EEXIST)
+            return engine::fail("cannot make folder " + dir + ": " + std::strerror(errno));
+        if (!lstatOf(full, st)) return engine::fail("cannot make folder " + dir + ": " + std::strerror(errno));
+        if (!S_ISDIR(st.st_mode)) return engine::fail("cannot make folder " + dir + ": a file or link is in the way");
+    }
+    return engine::okStatus();
+}
 
 // Staging folders of processes that are gone.
 void removeStaleStaging(const std::string& documents) {
@@ -95,24 +99,36 @@ engine::Result<std::vector<std::string>> install(const std::string& archive, con
         if (!made) return engine::fail(made.error());
     }
     const std::string staging = docs + "/" + kStagingPrefix + processTag() + std::to_string(g_stagingCounter++);
+    const std::string held = staging + ".markers";
+    auto cleanUp = [&] {
+        (void)engine::Files::removeTreeAt(staging);
+        (void)engine::Files::removeTreeAt(held);
+    };
     auto extracted = engine::extractArchive(archive, staging, {}, cancel);
     if (!extracted) {
-        (void)engine::Files::removeTreeAt(staging);
+        cleanUp();
         return engine::fail(extracted.error());
     }
     std::vector<std::string> entries = std::move(extracted.value());
-    std::stable_partition(entries.begin(), entries.end(), [](const std::string& e) { return !isBookMarker(e); });
+    const auto firstMarker =
+        std::stable_partition(entries.begin(), entries.end(), [](const std::string& e) { return !isBookMarker(e); });
 
-    Placer placer(docs);
-    for (const auto& rel : entries) {
-        engine::Status s = (cancel && cancel->load()) ? engine::Status(engine::fail("cancelled"))
-                                                      : placer.place(staging, rel);
-        if (!s) {
-            (void)engine::Files::removeTreeAt(staging);
-            return engine::fail(s.error());
-        }
+    // The markers wait aside while everything else goes in; then they follow.
+    auto stopped = [&] { return cancel && cancel->load(); };
+    engine::Status s = engine::Files::mkdirsAt(held);
+    for (auto it = firstMarker; s && it != entries.end(); ++it) {
+        const std::string aside = held + "/" + std::to_string(it - firstMarker);
+        if (::rename((staging + "/" + *it).c_str(), aside.c_str()) != 0) s = cannotPut(*it, std::strerror(errno));
     }
-    (void)engine::Files::removeTreeAt(staging);
+    if (s) s = stopped() ? engine::Status(engine::fail("cancelled")) : merge(staging, docs, "");
+    for (auto it = firstMarker; s && it != entries.end(); ++it) {
+        if (stopped()) s = engine::fail("cancelled");
+        else s = makeParents(docs, *it);
+        const std::string aside = held + "/" + std::to_string(it - firstMarker);
+        if (s && ::rename(aside.c_str(), (docs + "/" + *it).c_str()) != 0) s = cannotPut(*it, std::strerror(errno));
+    }
+    cleanUp();
+    if (!s) return engine::fail(s.error());
     return entries;
 }
 
