@@ -338,3 +338,43 @@ INSTANTIATE_TEST_SUITE_P(
                         [] { return std::vector<ZipEntry>{{"images/p2_pagein.png", "picture"}}; }},
         BookFailureCase{"UnknownBook", "../../qm_r_b01/", nullptr}),
     [](const ::testing::TestParamInfo<BookFailureCase>& i) { return i.param.name; });
+
+TEST_F(Download, TextsFollowTheDeviceLanguageInTheEnglishFontAndTheBackKeyDoesNothing) {
+    server.set(kWholePath, {200, zipBytes(wholeEntries()), ContentServer::Answer::Slow});
+    Launch l(docs, base, quick());
+    l.options.facts.locale = "ko";
+    l.start();
+    ASSERT_TRUE(l.runUntil([&] { return l.text("indi_txt").rfind("책을 다운로드하고 있습니다 (", 0) == 0; }));
+    auto txt = std::dynamic_pointer_cast<engine::Text>(l.rt->stage().findByName("indi_txt", true));
+    EXPECT_EQ(txt->fontFile, l.hub->font_family.at("en").normal);
+    l.rt->key("back", engine::KeyEvent::Phase::Down);
+    l.rt->key("back", engine::KeyEvent::Phase::Up);
+    l.rt->frame();
+    EXPECT_FALSE(l.rt->finished());
+    ASSERT_TRUE(l.runUntil([&] { return l.scene() == "page_1"; }));
+    EXPECT_EQ(l.rt->system().alerts().back().title, "Hollowmere");  // the ready alert is not a message key
+}
+
+TEST_F(BookDownload, ASecondBookInTheSameRunBuildsTheSceneAnewAndLeavesTheIdleTimerAlone) {
+    server.set(kBookPath, {200, zipBytes(book())});
+    server.set("/base/QM/split/qm_r_all/qm_r_0_1_b37.zip",
+               {200, zipBytes({{"images/p797_pagein.png", "p"}, {"effect/qm_r_0_1_b37/p3_en_1.mp3", "m"}})});
+    Launch l(docs, base, quick());
+    tapMissingBook(l, true);
+    ASSERT_TRUE(l.runUntil([&] { return l.scene() == "page_2"; }));
+    EXPECT_FALSE(l.rt->system().idleTimer());
+    l.rt->system().setIdleTimer(true);  // as the overlay does
+
+    l.rt->scenes().gotoScene("page_1");
+    l.hub->dataDownloadEach = "qm_r_0_1_b37/";
+    l.hub->jumpPage = 797;
+    l.rt->scenes().removeScene("downloadData");
+    l.rt->scenes().gotoScene("downloadData");
+    EXPECT_EQ(l.text("indi_txt"), "%");
+    ASSERT_TRUE(l.runUntil([&] { return l.scene() == "page_797"; }));
+    EXPECT_TRUE(l.rt->system().idleTimer());
+    EXPECT_TRUE(l.has("effect/qm_r_0_1_b37/p3_en_1.mp3"));
+    EXPECT_EQ(l.overlay->builds, 1);
+    EXPECT_EQ(l.overlay->ui->shown, 2);
+    EXPECT_EQ(server.asked().back(), "/base/QM/split/qm_r_all/qm_r_0_1_b37.zip");
+}
