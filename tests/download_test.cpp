@@ -106,6 +106,7 @@ TEST_F(Download, FirstLaunchShowsProgressInstallsThenEntersHomeWithTheAlert) {
         return l.scene() == "page_1";
     });
     ASSERT_EQ(l.scene(), "page_1");
+    EXPECT_EQ(l.rt->scenes().getScene("downloadData"), nullptr);  // the page removed it while its exit ran
     EXPECT_GE(l.rt->now() - doneAt, 1000 - 17);
 
     // Transfer with a whole percent within 0..100, then unpacking, then ready.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -118,7 +119,7 @@ private:
         vars_.status_current = "wait";
         say("downloadData is loaded");
         std::string file = kWholeArchive, url = hub_.download_qm_r_all_data + kWholeArchive;
-        bool known = true;  // a book of the library, on a known server
+        bool canFetch = true;  // a book of the library, from a known server
         if (!installedAtShow_) {
             hub_.download_qm_r_all = true;
             say("download progress is about to start");
@@ -129,8 +130,8 @@ private:
             if (hub_.dataDownloadEach) {
                 std::string id = *hub_.dataDownloadEach;
                 if (!id.empty() && id.back() == '/') id.pop_back();
-                known = std::find(hub_.bookGaps.begin(), hub_.bookGaps.end(), id) != hub_.bookGaps.end();
-                if (!known) say("no book " + id);
+                canFetch = std::find(hub_.bookGaps.begin(), hub_.bookGaps.end(), id) != hub_.bookGaps.end();
+                if (!canFetch) say("no book " + id);
                 bookId_ = id;
                 file = id + ".zip";
                 url = hub_.dataFrom_split + file;
@@ -140,9 +141,9 @@ private:
         }
         if (hub_.domain.empty()) {
             say("no content server address");
-            known = false;
+            canFetch = false;
         }
-        if (known) {
+        if (canFetch) {
             engine::DownloadRequest req;
             req.url = url;
             req.folder = hub_.rt.files().dir(engine::Folder::Temporary);
@@ -152,7 +153,7 @@ private:
             transfer_ = hub_.rt.http().download(std::move(req), [this](const engine::DownloadEvent& e) { onTransfer(e); });
         }
         every("watchingID", 10, &DownloadScene::watching);
-        if (!known) failed();
+        if (!canFetch) failed();
     }
 
     void onTransfer(const engine::DownloadEvent& e) {
@@ -195,13 +196,11 @@ private:
     void onInstall(const contentInstall::InstallEvent& e) {
         install_ = 0;
         say("zipListener is activated");
-        if (e.ok && !bookId_.empty() && !hub_.rt.files().exists(contentInstall::markerOf(bookId_), engine::Folder::Documents)) {
-            say("the archive did not install " + contentInstall::markerOf(bookId_));
-            say("Unzip error");
-            failed();
-            return;
-        }
-        if (!e.ok) {
+        // A book counts as installed only by its marker.
+        const bool bookMissing =
+            e.ok && !bookId_.empty() && !hub_.rt.files().exists(contentInstall::markerOf(bookId_), engine::Folder::Documents);
+        if (bookMissing) say("the archive did not install " + contentInstall::markerOf(bookId_));
+        if (!e.ok || bookMissing) {
             say("Unzip error");
             failed();
             return;

@@ -12,6 +12,16 @@
 
 namespace testsupport {
 
+// A page scene as the real ones behave here: its show removes the scene it replaced.
+struct PageLike final : engine::Scene {
+    explicit PageLike(engine::SceneController& s) : scenes(s) {}
+    engine::SceneController& scenes;
+    void show(engine::Group&, engine::Phase phase) override {
+        const std::string previous = scenes.previousName();
+        if (phase == engine::Phase::Did && !previous.empty() && previous != sceneName()) scenes.removeScene(previous);
+    }
+};
+
 struct Launch {
     std::string documents;
     TempDir temp;
@@ -32,7 +42,8 @@ struct Launch {
         hub = std::make_unique<fablorin::Hub>(*rt);
         fablorin::downloadData::registerScene(*hub, download);
         fablorin::downloadData_fromInside::registerScene(*hub, inside);
-        registerScenes(*rt, {"page_1", "page_2", "page_797"});
+        for (const char* page : {"page_1", "page_2", "page_797"})
+            rt->scenes().registerScene(page, [this](const std::string&) { return std::make_unique<PageLike>(rt->scenes()); });
         options.facts.locale = "en";
         options.server = server;
     }
