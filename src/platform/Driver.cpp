@@ -68,6 +68,28 @@ void dumpNode(const Node& n, int depth, std::ostringstream& out) {
         for (const auto& c : static_cast<const Group&>(n).children()) dumpNode(*c, depth + 1, out);
 }
 
+// --- audio steps
+// A path inside one of the app's folders, relative to it.
+std::string shortPath(Runtime& rt, const std::string& path) {
+    for (Folder f : {Folder::Documents, Folder::Resource, Folder::Temporary}) {
+        const std::string& d = rt.files().dir(f);
+        if (!d.empty() && path.size() > d.size() && path.compare(0, d.size(), d) == 0 && path[d.size()] == '/')
+            return path.substr(d.size() + 1);
+    }
+    return path;
+}
+
+std::string dumpAudio(Runtime& rt) {
+    std::ostringstream out;
+    out << "master volume=" << fmt(rt.audio().getVolume(0)) << "\n";
+    for (const auto& c : rt.audio().activeChannels()) {
+        out << "channel " << c.channel << " file=" << shortPath(rt, c.file) << (c.paused ? " paused" : " playing")
+            << " pos=" << std::llround(c.positionMs) << " volume=" << fmt(c.volume) << "\n";
+    }
+    return out.str();
+}
+// --- end of audio steps
+
 }  // namespace
 
 std::string dumpTree(const Node& root) {
@@ -141,6 +163,28 @@ Driver::Driver(Runtime& rt) : rt_(rt) {
         rt_.frame();
         return okStatus();
     });
+    // --- audio steps: wait-audio [MS] runs frames until no channel plays a
+    // play that ends by itself (endless loops do not count), at most MS
+    // (default 120000); dump-audio FILE writes the active channels.
+    addStep("wait-audio", [this](const auto& a) -> Status {
+        double limit = 120000;
+        if (a.size() > 1) {
+            auto ms = number(a, 1);
+            if (!ms) return fail(ms.error());
+            limit = ms.value();
+        }
+        const double until = rt_.now() + limit;
+        while (rt_.audio().hasFinitePlays()) {
+            if (rt_.now() >= until) return fail("audio still playing");
+            rt_.frame();
+        }
+        return okStatus();
+    });
+    addStep("dump-audio", [this](const auto& a) -> Status {
+        if (a.size() < 2) return fail("dump-audio FILE.txt");
+        return Files::writeAtomicAt(a[1], dumpAudio(rt_));
+    });
+    // --- end of audio steps
     addStep("quit", [this](const auto&) -> Status {
         quit_ = true;
         return okStatus();

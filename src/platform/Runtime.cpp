@@ -9,6 +9,10 @@
 #include <thread>
 
 #include "platform/Log.h"
+#include "platform/audio/CaptureRecorder.h"
+#include "platform/audio/HeadlessAudio.h"
+#include "platform/audio/HeadlessRecorder.h"
+#include "platform/audio/MixerAudio.h"
 
 namespace engine {
 
@@ -42,11 +46,13 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     system_ = std::make_unique<System>(*overlay_, kWidth, kHeight);
     system_->info.language = System::localeLanguageFromEnvironment();
     backend_ = options_.headless ? makeHeadlessBackend() : makeWindowBackend(options_);
+    openIoServices();
 }
 
 Runtime::~Runtime() {
     // Scenes first: their hide and destroy may still use timers and files.
     scenes_->removeAll();
+    closeIoServices();
     backend_.reset();
     if (ownsTemporary_) {
         std::error_code ec;
@@ -60,6 +66,7 @@ void Runtime::frame() {
     backend_->pumpEvents(*this);
     timers_.update(now_);
     tweens_.update(now_);
+    audio_->update(now_);  // I/O services: audio ends go through the queue below
     if (!backend_->realTime() && async_.jobsInFlight() > 0) async_.waitForPost(5);
     async_.drain();
     auto listeners = enterFrame_;
@@ -107,6 +114,26 @@ ListenerId Runtime::addEnterFrame(std::function<void(double)> fn) {
 void Runtime::removeEnterFrame(ListenerId id) {
     std::erase_if(enterFrame_, [id](const auto& e) { return e.first == id; });
 }
+
+// --- I/O services
+void Runtime::openIoServices() {
+    auto clock = [this] { return now_; };
+    if (!options_.headless) audio_ = MixerAudio::open(async_);
+    if (!audio_) audio_ = std::make_unique<HeadlessAudio>(async_, clock);
+    if (options_.headless) recorder_ = std::make_unique<HeadlessRecorder>(clock);
+    else recorder_ = std::make_unique<CaptureRecorder>();
+    http_ = std::make_unique<Http>(async_);
+    zip_ = std::make_unique<Zip>(async_);
+}
+
+void Runtime::closeIoServices() {
+    // Workers first: they may write into the temporary folder removed below.
+    zip_.reset();
+    http_.reset();
+    recorder_.reset();
+    audio_.reset();
+}
+// --- end of I/O services
 
 Status Runtime::screenshot(const std::string& path) { return backend_->screenshot(*this, path); }
 

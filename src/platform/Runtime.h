@@ -22,6 +22,10 @@
 #include "platform/System.h"
 #include "platform/Timers.h"
 #include "platform/Tweens.h"
+#include "platform/audio/Audio.h"
+#include "platform/audio/Recorder.h"
+#include "platform/net/Http.h"
+#include "platform/zip/Zip.h"
 
 namespace engine {
 
@@ -102,6 +106,23 @@ private:
     double now_ = 0;
     long frames_ = 0;
     bool ownsTemporary_ = false;
+
+    // --- I/O services: audio, recording, downloads, archives. Headless: audio
+    // and recording on the frame clock. Made after the backend, closed before it.
+public:
+    Audio& audio() { return *audio_; }
+    Recorder& recorder() { return *recorder_; }
+    Http& http() { return *http_; }
+    Zip& zip() { return *zip_; }
+
+private:
+    void openIoServices();
+    void closeIoServices();
+    std::unique_ptr<Audio> audio_;
+    std::unique_ptr<Recorder> recorder_;
+    std::unique_ptr<Http> http_;
+    std::unique_ptr<Zip> zip_;
+    // --- end of I/O services
 };
 
 // The drawing and event side of the runtime: a window, or nothing (headless).

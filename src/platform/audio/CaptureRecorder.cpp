@@ -1,0 +1,73 @@
+#include "platform/audio/CaptureRecorder.h"
+
+#include "platform/Log.h"
+
+namespace engine {
+
+CaptureRecorder::CaptureRecorder(std::string deviceName) : deviceName_(std::move(deviceName)) {}
+
+CaptureRecorder::~CaptureRecorder() {
+    closeDevice();
+    if (sdlAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void CaptureRecorder::closeDevice() {
+    if (device_ == 0) return;
+    SDL_CloseAudioDevice(device_);  // waits for the device's callback to return
+    device_ = 0;
+}
+
+void CaptureRecorder::onSamples(void* self, Uint8* stream, int len) {
+    auto* r = static_cast<CaptureRecorder*>(self);
+    std::lock_guard<std::mutex> lock(r->m_);
+    r->writer_.append(reinterpret_cast<const std::int16_t*>(stream), static_cast<std::size_t>(len) / 2);
+}
+
+Status CaptureRecorder::start(const std::string& path) {
+    auto refuse = [](const std::string& why) -> Status {
+        logLine("recorder", why);
+        return fail(why);
+    };
+    if (device_ != 0) return refuse("already recording");
+    if (!sdlAudio_) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return refuse(std::string("no audio: ") + SDL_GetError());
+        sdlAudio_ = true;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        Status s = writer_.open(path, sampleRate());
+        if (!s) return refuse(s.error());
+    }
+    SDL_AudioSpec want{};
+    want.freq = sampleRate();
+    want.format = AUDIO_S16LSB;
+    want.channels = 1;
+    want.samples = 1024;
+    want.callback = &CaptureRecorder::onSamples;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    device_ = SDL_OpenAudioDevice(deviceName_.empty() ? nullptr : deviceName_.c_str(), 1, &want, &have, 0);
+    if (device_ == 0) {
+        const std::string why = std::string("no capture device: ") + SDL_GetError();
+        std::lock_guard<std::mutex> lock(m_);
+        writer_.abandon();
+        return refuse(why);
+    }
+    SDL_PauseAudioDevice(device_, 0);
+    return okStatus();
+}
+
+Result<double> CaptureRecorder::stop() {
+    if (device_ == 0) return fail("not recording");
+    closeDevice();
+    std::lock_guard<std::mutex> lock(m_);
+    const double ms = static_cast<double>(writer_.frames()) * 1000.0 / writer_.sampleRate();
+    Status s = writer_.finish();
+    if (!s) {
+        logLine("recorder", s.error());
+        return fail(s.error());
+    }
+    return ms;
+}
+
+}  // namespace engine

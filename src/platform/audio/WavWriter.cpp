@@ -1,0 +1,106 @@
+#include "platform/audio/WavWriter.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+namespace engine {
+namespace {
+std::atomic<unsigned> g_counter{0};
+
+void put16(unsigned char* p, std::uint32_t v) {
+    p[0] = static_cast<unsigned char>(v);
+    p[1] = static_cast<unsigned char>(v >> 8);
+}
+void put32(unsigned char* p, std::uint32_t v) {
+    put16(p, v & 0xFFFF);
+    put16(p + 2, v >> 16);
+}
+
+void header(unsigned char* h, int rate, int channels, std::uint32_t dataBytes) {
+    std::memcpy(h, "RIFF", 4);
+    put32(h + 4, 36 + dataBytes);
+    std::memcpy(h + 8, "WAVEfmt ", 8);
+    put32(h + 16, 16);
+    put16(h + 20, 1);
+    put16(h + 22, static_cast<std::uint32_t>(channels));
+    put32(h + 24, static_cast<std::uint32_t>(rate));
+    put32(h + 28, static_cast<std::uint32_t>(rate * channels * 2));
+    put16(h + 32, static_cast<std::uint32_t>(channels * 2));
+    put16(h + 34, 16);
+    std::memcpy(h + 36, "data", 4);
+    put32(h + 40, dataBytes);
+}
+}  // namespace
+
+WavWriter::~WavWriter() { abandon(); }
+
+void WavWriter::abandon() {
+    if (!file_) return;
+    std::fclose(file_);
+    file_ = nullptr;
+    std::remove(temp_.c_str());
+}
+
+Status WavWriter::open(const std::string& path, int sampleRate, int channels) {
+    if (file_) return fail("already writing " + path_);
+    std::error_code ec;
+    const std::filesystem::path target(path);
+    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
+    path_ = path;
+    temp_ = path + ".rec" + std::to_string(::getpid()) + "_" + std::to_string(g_counter++);
+    rate_ = sampleRate;
+    channels_ = channels;
+    dataBytes_ = 0;
+    failed_ = false;
+    file_ = std::fopen(temp_.c_str(), "wb");
+    if (!file_) return fail("cannot write " + path + ": " + std::strerror(errno));
+    unsigned char h[44];
+    header(h, rate_, channels_, 0);
+    if (std::fwrite(h, 1, sizeof h, file_) != sizeof h) failed_ = true;
+    return okStatus();
+}
+
+bool WavWriter::append(const std::int16_t* samples, std::size_t count) {
+    if (!file_ || failed_) return false;
+    std::vector<unsigned char> bytes(count * 2);
+    for (std::size_t i = 0; i < count; ++i) put16(&bytes[i * 2], static_cast<std::uint16_t>(samples[i]));
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
+    else dataBytes_ += bytes.size();
+    return !failed_;
+}
+
+bool WavWriter::appendSilence(std::uint64_t frames) {
+    std::vector<std::int16_t> zeros(4096, 0);
+    std::uint64_t left = frames * static_cast<std::uint64_t>(channels_);
+    while (left > 0) {
+        const std::size_t n = left < zeros.size() ? static_cast<std::size_t>(left) : zeros.size();
+        if (!append(zeros.data(), n)) return false;
+        left -= n;
+    }
+    return true;
+}
+
+Status WavWriter::finish() {
+    if (!file_) return fail("not writing");
+    unsigned char h[44];
+    const std::uint32_t data = dataBytes_ > 0xFFFFFFF0u ? 0xFFFFFFF0u : static_cast<std::uint32_t>(dataBytes_);
+    header(h, rate_, channels_, data);
+    bool ok = !failed_ && std::fseek(file_, 0, SEEK_SET) == 0 && std::fwrite(h, 1, sizeof h, file_) == sizeof h;
+    ok = std::fflush(file_) == 0 && ok;
+    ok = ::fsync(::fileno(file_)) == 0 && ok;
+    ok = std::fclose(file_) == 0 && ok;
+    file_ = nullptr;
+    if (!ok || std::rename(temp_.c_str(), path_.c_str()) != 0) {
+        const std::string why = std::strerror(errno);
+        std::remove(temp_.c_str());
+        return fail("cannot write " + path_ + ": " + why);
+    }
+    return okStatus();
+}
+
+}  // namespace engine

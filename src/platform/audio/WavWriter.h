@@ -1,0 +1,38 @@
+// Writes a 16-bit PCM WAV file: samples go to a temporary file next to the
+// target, and finish() completes the header and renames it into place.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "platform/Result.h"
+
+namespace engine {
+
+class WavWriter {
+public:
+    WavWriter() = default;
+    ~WavWriter();  // an unfinished file is removed
+    WavWriter(const WavWriter&) = delete;
+    WavWriter& operator=(const WavWriter&) = delete;
+
+    Status open(const std::string& path, int sampleRate, int channels = 1);
+    // Appends interleaved little-endian samples; false once a write failed.
+    bool append(const std::int16_t* samples, std::size_t count);
+    bool appendSilence(std::uint64_t frames);
+    Status finish();
+    // Drops an unfinished file.
+    void abandon();
+    bool isOpen() const { return file_ != nullptr; }
+    std::uint64_t frames() const { return dataBytes_ / (2u * static_cast<unsigned>(channels_)); }
+    int sampleRate() const { return rate_; }
+
+private:
+    std::FILE* file_ = nullptr;
+    std::string path_, temp_;
+    int rate_ = 0, channels_ = 1;
+    std::uint64_t dataBytes_ = 0;
+    bool failed_ = false;
+};
+
+}  // namespace engine

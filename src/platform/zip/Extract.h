@@ -1,0 +1,41 @@
+// Extracting a zip archive into a folder, on the calling thread (the body of
+// Zip's worker; also usable directly).
+//
+// Everything is checked before anything is written: entry names (see
+// entryPath), links and other special files, encryption, compression methods,
+// duplicate or clashing names, the entry count and the total size. Folders
+// in the way that are links or files fail the archive, so nothing is written
+// outside the destination. Files are written under temporary names (in
+// parallel) and renamed into place only when every entry was read whole and
+// its checksum matched; on any error or cancel, what this run wrote is
+// removed again.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Result.h"
+
+namespace engine {
+
+struct UnzipOptions {
+    std::size_t maxEntries = 100000;
+    std::uint64_t maxTotalBytes = 8ull << 30;  // uncompressed
+    int threads = 0;                           // 0: by the machine and the archive
+};
+
+struct UnzipProgress {
+    std::size_t entriesDone = 0, entriesTotal = 0;
+    std::uint64_t bytesDone = 0, bytesTotal = 0;
+};
+
+// The relative paths of the files written, in archive order (folders are not
+// listed). progress runs on the calling thread.
+Result<std::vector<std::string>> extractArchive(const std::string& archive, const std::string& destination,
+                                                const UnzipOptions& options = {},
+                                                const std::atomic<bool>* cancel = nullptr,
+                                                const std::function<void(const UnzipProgress&)>& progress = {});
+
+}  // namespace engine

@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "platform/Driver.h"
+#include "platform/Log.h"
+#include "platform/audio/AudioFile.h"
+#include "platform/audio/MixerAudio.h"
+#include "support/test_support.h"
+
+using engine::PlayEnded;
+using engine::Runtime;
+using engine::SoundId;
+
+namespace {
+
+// Clips made once by sox and lame: name -> real length in ms.
+struct Clip {
+    std::string file;
+    double ms;
+};
+
+class Clips {
+public:
+    Clips() {
+        wav("tone.wav", "-r 44100 -c 1", 1234);
+        wav("short.wav", "-r 44100 -c 1", 500);
+        wav("stereo22.wav", "-r 22050 -c 2", 800);
+        wav("long48.wav", "-r 48000 -c 2", 2500);
+        mp3("tone.mp3", "tone.wav", "-b 128", 1234);
+        mp3("vbr48.mp3", "long48.wav", "-V 4", 2500);
+        mp3("mpeg2.mp3", "stereo22.wav", "-b 64", 800);
+        mp3("tagged.mp3", "short.wav", "-b 96 --add-id3v2 --tt Title --ta Someone", 500);
+    }
+    std::string path(const std::string& name) const { return dir.file(name); }
+    testsupport::TempDir dir;
+
+private:
+    void run(const std::string& cmd) {
+        ASSERT_EQ(std::system((cmd + " >/dev/null 2>&1").c_str()), 0) << cmd;
+    }
+    void wav(const std::string& name, const std::string& format, int ms) {
+        run("sox -n " + format + " -b 16 " + path(name) + " synth " + std::to_string(ms / 1000.0) + " sine 440");
+    }
+    void mp3(const std::string& name, const std::string& from, const std::string& args, int) {
+        run("lame --quiet " + args + " " + path(from) + " " + path(name));
+    }
+};
+
+const Clips& clips() {
+    static Clips c;
+    return c;
+}
+
+SoundId load(Runtime& rt, const std::string& name) {
+    auto s = rt.audio().loadSound(clips().path(name));
+    EXPECT_TRUE(s.ok()) << name << ": " << (s.ok() ? "" : s.error());
+    return s.ok() ? s.value() : SoundId{};
+}
+
+}  // namespace
+
+TEST(AudioFile, ReadsTheRealLengthOfGeneratedClips) {
+    const std::vector<Clip> cases = {{"tone.wav", 1234},  {"stereo22.wav", 800}, {"long48.wav", 2500},
+                                     {"tone.mp3", 1234},  {"vbr48.mp3", 2500},   {"mpeg2.mp3", 800},
+                                     {"tagged.mp3", 500}};
+    testsupport::HeadlessApp app;
+    for (const auto& c : cases) {
+        auto id = load(*app, c.file);
+        auto d = app->audio().getDuration(id);
+        ASSERT_TRUE(d.ok()) << c.file;
+        EXPECT_NEAR(d.value(), c.ms, 30) << c.file;
+    }
+}
+
+TEST(AudioFile, MissingOrBrokenFilesFailWithAPrintedLine) {
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.file("text.mp3"), "this is not audio at all, just some words\n");
+    const std::string wav = testsupport::readFile(clips().path("tone.wav"));
+    testsupport::writeFile(dir.file("cut.wav"), wav.substr(0, 30));  // inside the format chunk
+    testsupport::writeFile(dir.file("empty.mp3"), "");
+    testsupport::HeadlessApp app;
+    for (const std::string name : {"missing.mp3", "text.mp3", "cut.wav", "empty.mp3"}) {
+        engine::LogCapture log;
+        auto s = app->audio().loadSound(dir.file(name));
+        EXPECT_FALSE(s.ok()) << name;
+        EXPECT_TRUE(log.contains("audio : cannot load " + dir.file(name))) << name;
+    }
+    // A play of an unknown handle fails too, without touching any channel.
+    EXPECT_FALSE(app->audio().play(SoundId{999}).ok());
+    EXPECT_TRUE(app->audio().activeChannels().empty());
+}
+
+TEST(AudioFile, AWavCutInItsDataCountsWhatIsThere) {
+    testsupport::TempDir dir;
+    const std::string wav = testsupport::readFile(clips().path("tone.wav"));  // 44.1 kHz mono 16-bit
+    testsupport::writeFile(dir.file("half.wav"), wav.substr(0, 44 + 44100));  // 0.5 s of samples
+    auto d = engine::audioFileDurationMs(dir.file("half.wav"));
+    ASSERT_TRUE(d.ok());
+    EXPECT_NEAR(d.value(), 500, 1);
+}
+
+TEST(HeadlessAudio, CompletionRunsOnTheFirstFrameAtTheClipsEnd) {
+    testsupport::HeadlessApp app;
+    auto& audio = app->audio();
+    auto tone = load(*app, "tone.wav");  // 1234 ms
+    double endedAt = -1;
+    int endedChannel = 0;
+    auto ch = audio.play(tone, {.channel = 5, .onComplete = [&](const PlayEnded& e) {
+                                    endedAt = app->now();
+                                    endedChannel = e.channel;
+                                }});
+    ASSERT_TRUE(ch.ok());
+    EXPECT_EQ(ch.value(), 5);
+    app->advance(1200);
+    EXPECT_TRUE(audio.isChannelPlaying(5));
+    EXPECT_LT(endedAt, 0);
+    app->advance(100);
+    EXPECT_NEAR(endedAt, 75 * Runtime::kFrameMs, 0.01);  // 1250: the first frame past 1234
+    EXPECT_EQ(endedChannel, 5);
+    EXPECT_FALSE(audio.isChannelPlaying(5));
+}
+
+TEST(HeadlessAudio, StoppedReplacedFadedAndDisposedPlaysEndSilently) {
+    testsupport::HeadlessApp app;
+    auto& audio = app->audio();
+    auto tone = load(*app, "tone.wav");
+    int completions = 0;
+    auto count = [&](const PlayEnded&) { ++completions; };
+    audio.play(tone, {.channel = 5, .onComplete = count}).value();
+    audio.play(tone, {.channel = 6, .onComplete = count}).value();
+    audio.play(tone, {.channel = 7, .onComplete = count}).value();
+    audio.play(tone, {.channel = 8, .onComplete = count}).value();
+    app->advance(100);
+    audio.stop(5);
+    audio.stop(5);  // twice is harmless
+    audio.play(tone, {.channel = 6}).value();  // replaces the play with a callback
+    audio.fadeOut(7, 300);
+    app->advance(200);
+    EXPECT_TRUE(audio.isChannelPlaying(7));  // still fading
+    app->advance(150);
+    EXPECT_FALSE(audio.isChannelPlaying(7));
+    audio.dispose(tone);
+    audio.dispose(tone);
+    EXPECT_FALSE(audio.isChannelActive(6));
+    EXPECT_FALSE(audio.isChannelActive(8));
+    app->advance(3000);
+    EXPECT_EQ(completions, 0);
+    EXPECT_FALSE(audio.getDuration(tone).ok());
+}
+
+TEST(HeadlessAudio, LoopsAndDurationLimitSetTheEnd) {
+    struct Case {
+        int loops, limit;
+        double endsAt;  // ms; < 0 never
+    };
+    const std::vector<Case> cases = {{0, 0, 500}, {2, 0, 1500}, {-1, 700, 700}, {3, 1200, 1200}, {-1, 0, -1}};
+    for (const auto& c : cases) {
+        testsupport::HeadlessApp app;
+        auto clip = load(*app, "short.wav");  // 500 ms
+        double endedAt = -1;
+        ASSERT_TRUE(app->audio()
+                        .play(clip, {.channel = 9, .loops = c.loops, .durationMs = c.limit,
+                                     .onComplete = [&](const PlayEnded&) { endedAt = app->now(); }})
+                        .ok());
+        app->advance(3000);
+        if (c.endsAt < 0) {
+            EXPECT_LT(endedAt, 0);
+            EXPECT_TRUE(app->audio().isChannelPlaying(9));
+            EXPECT_FALSE(app->audio().hasFinitePlays());
+        } else {
+            EXPECT_GE(endedAt, c.endsAt - 0.01) << c.loops << " " << c.limit;
+            EXPECT_LT(endedAt, c.endsAt + Runtime::kFrameMs) << c.loops << " " << c.limit;
+        }
+    }
+}
+
+TEST(HeadlessAudio, PauseFreezesThePositionAndResumeShiftsTheEnd) {
+    testsupport::HeadlessApp app;
+    auto& audio = app->audio();
+    auto tone = load(*app, "tone.wav");  // 1234 ms
+    double endedAt = -1;
+    audio.play(tone, {.channel = 6, .onComplete = [&](const PlayEnded&) { endedAt = app->now(); }}).value();
+    app->advance(400);
+    audio.pause(0);
+    const double pausedPos = audio.activeChannels().at(0).positionMs;
+    EXPECT_NEAR(pausedPos, 400, 1);
+    app->advance(1000);
+    EXPECT_TRUE(audio.isChannelPaused(6));
+    EXPECT_FALSE(audio.isChannelPlaying(6));
+    EXPECT_NEAR(audio.activeChannels().at(0).positionMs, pausedPos, 0.01);
+    EXPECT_LT(endedAt, 0);
+    audio.resume(6);
+    app->advance(800);
+    EXPECT_LT(endedAt, 0);  // 1234 - 400 = 834 ms still to play
+    app->advance(100);
+    EXPECT_GE(endedAt, 1400 + 834 - 0.01);
+    EXPECT_LT(endedAt, 1400 + 834 + Runtime::kFrameMs);
+}
+
+TEST(HeadlessAudio, FindFreeChannelSkipsReservedAndBusyChannels) {
+    testsupport::HeadlessApp app;
+    auto& audio = app->audio();
+    EXPECT_EQ(audio.channelCount(), 32);
+    EXPECT_EQ(audio.findFreeChannel(), 5);
+    auto tone = load(*app, "tone.wav");
+    EXPECT_EQ(audio.play(tone).value(), 5);  // channel 0: the first free one
+    EXPECT_EQ(audio.findFreeChannel(), 6);
+    EXPECT_EQ(audio.findFreeChannel(15), 17);  // 15 and 16 are reserved
+    EXPECT_EQ(audio.findFreeChannel(22), 26);  // 22 to 25 too
+    audio.pause(5);
+    EXPECT_EQ(audio.findFreeChannel(), 6);  // a paused channel is not free
+    // Every unreserved channel busy: no free channel, and play on 0 fails.
+    for (int c = 6; c <= 32; ++c)
+        if (!audio.reservedChannels().count(c)) (void)audio.play(tone, {.channel = c}).value();
+    EXPECT_EQ(audio.findFreeChannel(), 0);
+    EXPECT_FALSE(audio.play(tone).ok());
+    EXPECT_TRUE(audio.play(tone, {.channel = 15}).ok());  // reserved channels play when asked for
+    audio.setReservedChannels({2});
+    audio.stop(1);
+    audio.stop(2);
+    EXPECT_EQ(audio.findFreeChannel(), 1);
+    EXPECT_FALSE(audio.play(tone, {.channel = 33}).ok());
+}
+
+TEST(HeadlessAudio, ChannelTableAndCallLogShowWhatPlays) {
+    testsupport::HeadlessApp app;
+    auto& audio = app->audio();
+    auto tone = load(*app, "tone.wav");
+    auto music = app->audio().loadStream(clips().path("short.wav")).value();
+    audio.setVolume(0.3f, 1);
+    audio.setVolume(0.5f);
+    audio.play(music, {.channel = 1, .loops = -1, .fadeInMs = 500}).value();
+    audio.play(tone, {.channel = 15}).value();
+    app->advance(600);
+    auto chans = audio.activeChannels();
+    ASSERT_EQ(chans.size(), 2u);
+    EXPECT_EQ(chans[0].channel, 1);
+    EXPECT_EQ(chans[0].file, clips().path("short.wav"));
+    EXPECT_NEAR(chans[0].positionMs, 100, 17);  // second pass of the loop
+    EXPECT_FLOAT_EQ(chans[0].volume, 0.3f);
+    EXPECT_EQ(chans[1].channel, 15);
+    EXPECT_NEAR(chans[1].positionMs, 600, 17);
+    EXPECT_FLOAT_EQ(audio.getVolume(), 0.5f);
+    app->advance(700);
+    audio.stop();
+    const std::vector<std::string> expected = {
+        "load sound " + clips().path("tone.wav") + " 1234ms",
+        "load stream " + clips().path("short.wav") + " 500ms",
+        "volume 1 0.30",
+        "volume master 0.50",
+        "play 1 " + clips().path("short.wav") + " loops=-1 fade=500 limit=0",
+        "play 15 " + clips().path("tone.wav") + " loops=0 fade=0 limit=0",
+        "end 15 " + clips().path("tone.wav"),
+        "stop all",
+    };
+    EXPECT_EQ(audio.calls(), expected);
+}
+
+TEST(HeadlessAudio, DriverWaitsForAudioAndDumpsTheChannels) {
+    testsupport::HeadlessApp app;
+    auto tone = load(*app, "tone.wav");
+    auto music = load(*app, "short.wav");
+    app->audio().play(music, {.channel = 1, .loops = -1}).value();
+    app->audio().play(tone, {.channel = 15}).value();
+    engine::Driver driver(*app);
+    const std::string dump = app.temp.file("audio.txt");
+    ASSERT_TRUE(driver.run("wait 100; dump-audio " + dump).ok());
+    EXPECT_EQ(testsupport::readFile(dump),
+              "master volume=1\n"
+              "channel 1 file=" + clips().path("short.wav") + " playing pos=100 volume=1\n"
+              "channel 15 file=" + clips().path("tone.wav") + " playing pos=100 volume=1\n");
+    ASSERT_TRUE(driver.run("wait-audio").ok());
+    EXPECT_FALSE(app->audio().isChannelActive(15));
+    EXPECT_GE(app->now(), 1234);
+    EXPECT_LT(app->now(), 1234 + Runtime::kFrameMs);
+    EXPECT_TRUE(app->audio().isChannelPlaying(1));  // the endless loop does not hold the wait
+    app->audio().play(tone, {.channel = 15}).value();
+    EXPECT_FALSE(driver.run("wait-audio 500").ok());  // bounded
+}
+
+TEST(MixerAudio, PlaysAndStopsOnTheDummyDevice) {
+    ASSERT_STREQ(std::getenv("SDL_AUDIODRIVER"), "dummy");
+    engine::AsyncQueue queue;
+    auto audio = engine::MixerAudio::open(queue);
+    ASSERT_NE(audio, nullptr);
+    auto tone = audio->loadSound(clips().path("tone.wav"));
+    ASSERT_TRUE(tone.ok());
+    EXPECT_NEAR(audio->getDuration(tone.value()).value(), 1234, 30);
+    auto mp3 = audio->loadSound(clips().path("tone.mp3"));
+    ASSERT_TRUE(mp3.ok());
+    EXPECT_NEAR(audio->getDuration(mp3.value()).value(), 1234, 60);
+    EXPECT_FALSE(audio->loadSound(clips().path("missing.wav")).ok());
+
+    int completions = 0;
+    auto ch = audio->play(tone.value(), {.channel = 3, .onComplete = [&](const PlayEnded&) { ++completions; }});
+    ASSERT_TRUE(ch.ok());
+    EXPECT_TRUE(audio->isChannelPlaying(3));
+    audio->pause(3);
+    EXPECT_TRUE(audio->isChannelPaused(3));
+    audio->resume(3);
+    audio->setVolume(0.5f, 3);
+    audio->stop(3);
+    EXPECT_FALSE(audio->isChannelActive(3));
+
+    // A short clip runs to its end on the device's thread; the end comes through the queue.
+    auto shortClip = audio->loadSound(clips().path("short.wav")).value();
+    int ended = 0;
+    audio->play(shortClip, {.channel = 4, .durationMs = 150, .onComplete = [&](const PlayEnded& e) {
+                                ended = e.channel;
+                            }}).value();
+    for (int i = 0; i < 300 && ended == 0; ++i) {  // up to 3 s of real time
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the device's thread
+        queue.drain();
+    }
+    EXPECT_EQ(ended, 4);
+    EXPECT_EQ(completions, 0);  // the stopped play stays silent
+    EXPECT_FALSE(audio->isChannelActive(4));
+    audio->dispose(shortClip);
+}

@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <random>
+
+#include "platform/Log.h"
+#include "support/loopback_server.h"
+#include "support/test_support.h"
+
+using engine::DownloadEvent;
+using Phase = engine::DownloadEvent::Phase;
+
+namespace {
+
+std::string randomBytes(std::size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string s(n, '\0');
+    for (auto& c : s) c = static_cast<char>(rng());
+    return s;
+}
+
+// A port nobody listens on.
+int closedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+std::vector<std::string> listFolder(const std::string& dir) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+class Http : public ::testing::Test {
+protected:
+    static constexpr std::size_t kSize = 1 << 20;
+    const std::string body_ = randomBytes(kSize, 7);
+    std::atomic<bool> release_{false};  // ends the stalling handlers
+
+    void waitForRelease() {
+        for (int i = 0; i < 1000 && !release_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+
+    testsupport::LoopbackServer server_{[this](httplib::Server& s) {
+        s.Get("/file.bin", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(body_.size(), "application/octet-stream",
+                                     [this](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(4));
+                                         sink.write(body_.data() + offset, std::min<std::size_t>(length, 64 << 10));
+                                         return true;
+                                     });
+        });
+        s.Get("/chunked", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/octet-stream",
+                                             [this](std::size_t offset, httplib::DataSink& sink) {
+                                                 if (offset >= body_.size()) {
+                                                     sink.done();
+                                                     return true;
+                                                 }
+                                                 sink.write(body_.data() + offset,
+                                                            std::min<std::size_t>(body_.size() - offset, 100000));
+                                                 return true;
+                                             });
+        });
+        s.Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.set_content("", "text/plain"); });
+        s.Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/file.bin"); });
+        s.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+        s.Get("/to-file", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/hostname"); });
+        s.Get("/404", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 404;
+            res.set_content("not here", "text/plain");
+        });
+        s.Get("/500", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 500;
+            res.set_content("broken", "text/plain");
+        });
+        s.Get("/cut", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(body_.size(), "application/octet-stream",
+                                     [this](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                         if (offset >= 300000) return false;  // closes the connection
+                                         sink.write(body_.data() + offset, 100000);
+                                         return true;
+                                     });
+        });
+        s.Get("/stall-body", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(body_.size(), "application/octet-stream",
+                                     [this](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                         if (offset > 0) {
+                                             waitForRelease();
+                                             return false;
+                                         }
+                                         sink.write(body_.data(), 50000);
+                                         return true;
+                                     });
+        });
+        s.Get("/stall-head", [this](const httplib::Request&, httplib::Response& res) {
+            waitForRelease();
+            res.set_content("late", "text/plain");
+        });
+    }};
+
+    ~Http() override { release_ = true; }
+
+    struct Run {
+        std::vector<DownloadEvent> events;
+        bool finished() const {
+            return !events.empty() && (events.back().phase == Phase::Ended || events.back().phase == Phase::Error);
+        }
+        int count(Phase p) const {
+            return static_cast<int>(std::count_if(events.begin(), events.end(), [p](const auto& e) { return e.phase == p; }));
+        }
+    };
+
+    Run fetch(testsupport::HeadlessApp& app, engine::DownloadRequest req) {
+        Run run;
+        app->http().download(std::move(req), [&run](const DownloadEvent& e) { run.events.push_back(e); });
+        app->runUntil([&] { return run.finished(); }, 3000);
+        app->advance(100);  // nothing may follow the last event
+        return run;
+    }
+
+    engine::DownloadRequest request(testsupport::HeadlessApp& app, const std::string& url) {
+        return {.url = url, .folder = app.temp.file("dl"), .fileName = "file.bin"};
+    }
+};
+
+}  // namespace
+
+TEST_F(Http, DownloadReportsProgressInOrderAndSavesTheExactBytes) {
+    testsupport::HeadlessApp app;
+    Run run = fetch(app, request(app, server_.url("/file.bin")));
+    ASSERT_TRUE(run.finished());
+    ASSERT_GE(run.events.size(), 4u);
+    EXPECT_EQ(run.events.front().phase, Phase::Began);
+    EXPECT_EQ(run.events.front().estimated, static_cast<long long>(kSize));
+    long long last = 0;
+    for (std::size_t i = 1; i + 1 < run.events.size(); ++i) {
+        const auto& e = run.events[i];
+        EXPECT_EQ(e.phase, Phase::Progress);
+        EXPECT_GT(e.bytes, last);
+        EXPECT_EQ(e.estimated, static_cast<long long>(kSize));
+        last = e.bytes;
+    }
+    EXPECT_GE(run.count(Phase::Progress), 2);
+    EXPECT_EQ(last, static_cast<long long>(kSize));
+    const auto& end = run.events.back();
+    EXPECT_EQ(end.phase, Phase::Ended);
+    EXPECT_EQ(end.status, 200);
+    EXPECT_EQ(end.fileName, "file.bin");
+    EXPECT_EQ(end.folder, app.temp.file("dl"));
+    EXPECT_EQ(end.path, app.temp.file("dl/file.bin"));
+    EXPECT_EQ(testsupport::readFile(end.path), body_);
+    EXPECT_EQ(listFolder(app.temp.file("dl")), std::vector<std::string>{"file.bin"});
+}
+
+TEST_F(Http, UnknownSizesRedirectsAndEmptyBodiesSucceed) {
+    struct Case {
+        std::string path;
+        long long estimated;
+        std::size_t bytes;
+    };
+    for (const auto& c : std::vector<Case>{{"/chunked", -1, kSize}, {"/redirect", kSize, kSize}, {"/empty", 0, 0}}) {
+        testsupport::HeadlessApp app;
+        Run run = fetch(app, request(app, server_.url(c.path)));
+        ASSERT_TRUE(run.finished()) << c.path;
+        EXPECT_EQ(run.events.front().phase, Phase::Began) << c.path;
+        EXPECT_EQ(run.events.front().estimated, c.estimated) << c.path;
+        EXPECT_EQ(run.events.back().phase, Phase::Ended) << c.path;
+        EXPECT_EQ(run.count(Phase::Ended), 1) << c.path;
+        EXPECT_EQ(testsupport::readFile(app.temp.file("dl/file.bin")), body_.substr(0, c.bytes)) << c.path;
+    }
+}
+
+TEST_F(Http, EveryFailureEndsInOneErrorAndLeavesNoFile) {
+    struct Case {
+        std::string url;
+        int status;
+        std::string reason;  // a part of it
+    };
+    const std::string refused = "http://127.0.0.1:" + std::to_string(closedPort()) + "/file.bin";
+    const std::vector<Case> cases = {
+        {server_.url("/404"), 404, "HTTP status 404"},
+        {server_.url("/500"), 500, "HTTP status 500"},
+        {server_.url("/cut"), 0, "partial"},
+        {server_.url("/stall-body"), 0, "no data for 300 ms"},
+        {server_.url("/stall-head"), 0, "no data for 300 ms"},
+        {refused, 0, "connect"},
+        {server_.url("/loop"), 0, "redirect"},
+        {server_.url("/to-file"), 0, "rotocol"},
+        {"file:///etc/hostname", 0, "rotocol"},
+    };
+    for (const auto& c : cases) {
+        testsupport::HeadlessApp app;
+        auto req = request(app, c.url);
+        req.stallTimeoutMs = 300;
+        req.maxRedirects = 5;
+        engine::LogCapture log;
+        Run run = fetch(app, req);
+        ASSERT_TRUE(run.finished()) << c.url;
+        EXPECT_TRUE(log.contains("download : " + c.url + ": " + run.events.back().reason)) << c.url;
+        EXPECT_EQ(run.count(Phase::Error), 1) << c.url;
+        EXPECT_EQ(run.count(Phase::Ended), 0) << c.url;
+        EXPECT_EQ(run.events.back().phase, Phase::Error) << c.url;
+        EXPECT_EQ(run.events.back().status, c.status) << c.url;
+        EXPECT_NE(run.events.back().reason.find(c.reason), std::string::npos) << c.url << ": " << run.events.back().reason;
+        EXPECT_TRUE(listFolder(app.temp.file("dl")).empty()) << c.url;
+    }
+}
+
+TEST_F(Http, AFailedDownloadKeepsTheFileItWouldHaveReplaced) {
+    testsupport::HeadlessApp app;
+    testsupport::writeFile(app.temp.file("dl/file.bin"), "the old archive");
+    Run run = fetch(app, request(app, server_.url("/cut")));
+    ASSERT_TRUE(run.finished());
+    EXPECT_EQ(run.events.back().phase, Phase::Error);
+    EXPECT_EQ(testsupport::readFile(app.temp.file("dl/file.bin")), "the old archive");
+    EXPECT_EQ(listFolder(app.temp.file("dl")), std::vector<std::string>{"file.bin"});
+    run = fetch(app, request(app, server_.url("/file.bin")));
+    EXPECT_EQ(run.events.back().phase, Phase::Ended);
+    EXPECT_EQ(testsupport::readFile(app.temp.file("dl/file.bin")), body_);
+}
+
+TEST_F(Http, CancelStopsEventsAndRemovesThePartialFile) {
+    testsupport::HeadlessApp app;
+    Run run;
+    auto req = request(app, server_.url("/stall-body"));
+    const auto id = app->http().download(req, [&run](const DownloadEvent& e) { run.events.push_back(e); });
+    EXPECT_TRUE(app->http().isActive(id));
+    ASSERT_TRUE(app->runUntil([&] { return run.count(Phase::Began) == 1; }, 2000));
+    app->http().cancel(id);
+    app->http().cancel(id);  // twice is harmless
+    app->http().cancel(12345);
+    EXPECT_FALSE(app->http().isActive(id));
+    const std::size_t seen = run.events.size();
+    EXPECT_TRUE(app->runUntil([&] { return listFolder(app.temp.file("dl")).empty(); }, 2000));
+    app->advance(500);
+    EXPECT_EQ(run.events.size(), seen);
+    EXPECT_TRUE(listFolder(app.temp.file("dl")).empty());
+}
+
+TEST_F(Http, TwoDownloadsRunSideBySide) {
+    testsupport::HeadlessApp app;
+    Run a, b;
+    auto ra = request(app, server_.url("/file.bin"));
+    auto rb = request(app, server_.url("/chunked"));
+    rb.fileName = "other.bin";
+    app->http().download(ra, [&a](const DownloadEvent& e) { a.events.push_back(e); });
+    app->http().download(rb, [&b](const DownloadEvent& e) { b.events.push_back(e); });
+    ASSERT_TRUE(app->runUntil([&] { return a.finished() && b.finished(); }, 3000));
+    EXPECT_EQ(a.events.back().phase, Phase::Ended);
+    EXPECT_EQ(b.events.back().phase, Phase::Ended);
+    EXPECT_EQ(testsupport::readFile(app.temp.file("dl/file.bin")), body_);
+    EXPECT_EQ(testsupport::readFile(app.temp.file("dl/other.bin")), body_);
+}

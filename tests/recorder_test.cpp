@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "platform/Log.h"
+#include "platform/audio/AudioFile.h"
+#include "platform/audio/CaptureRecorder.h"
+#include "support/test_support.h"
+
+namespace {
+
+std::uint32_t le32(const std::string& b, std::size_t at) {
+    return static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8) |
+           (static_cast<unsigned char>(b[at + 2]) << 16) | (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24);
+}
+std::uint16_t le16(const std::string& b, std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8));
+}
+
+// The header of a 16-bit PCM mono WAV whose sizes agree with the file.
+void expectMonoPcmWav(const std::string& path, int rate) {
+    const std::string b = testsupport::readFile(path);
+    ASSERT_GE(b.size(), 44u);
+    EXPECT_EQ(b.substr(0, 4), "RIFF");
+    EXPECT_EQ(le32(b, 4), b.size() - 8);
+    EXPECT_EQ(b.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(le16(b, 20), 1);  // PCM
+    EXPECT_EQ(le16(b, 22), 1);  // mono
+    EXPECT_EQ(le32(b, 24), static_cast<std::uint32_t>(rate));
+    EXPECT_EQ(le16(b, 34), 16);
+    EXPECT_EQ(b.substr(36, 4), "data");
+    EXPECT_EQ(le32(b, 40), b.size() - 44);
+}
+
+std::size_t filesIn(const std::string& dir) {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(HeadlessRecorder, TwoSecondsOnTheClockGiveATwoSecondWav) {
+    testsupport::HeadlessApp app;
+    auto& rec = app->recorder();
+    const std::string path = app->files().path("12_3.wav", engine::Folder::Documents);
+    ASSERT_TRUE(rec.start(path).ok());
+    EXPECT_TRUE(rec.isRecording());
+    EXPECT_FALSE(rec.start(path).ok());  // one at a time
+    app->advance(2000);
+    auto ms = rec.stop();
+    ASSERT_TRUE(ms.ok());
+    EXPECT_NEAR(ms.value(), 2000, 1);
+    EXPECT_FALSE(rec.isRecording());
+    expectMonoPcmWav(path, rec.sampleRate());
+    auto clip = app->audio().loadSound(path);
+    ASSERT_TRUE(clip.ok());
+    EXPECT_NEAR(app->audio().getDuration(clip.value()).value(), 2000, 30);
+    EXPECT_EQ(filesIn(app.docs.path()), 1u);  // no temporary file left
+    EXPECT_FALSE(rec.stop().ok());
+}
+
+TEST(HeadlessRecorder, ANewRecordingReplacesTheFileOnlyWhenItStops) {
+    testsupport::HeadlessApp app;
+    auto& rec = app->recorder();
+    const std::string path = app->files().path("12_3.wav", engine::Folder::Documents);
+    ASSERT_TRUE(rec.start(path).ok());
+    app->advance(500);
+    ASSERT_TRUE(rec.stop().ok());
+    const std::string first = testsupport::readFile(path);
+    rec.setSampleRate(8000);
+    ASSERT_TRUE(rec.start(path).ok());
+    app->advance(1000);
+    EXPECT_EQ(testsupport::readFile(path), first);  // the earlier recording stays until the new one is whole
+    ASSERT_TRUE(rec.stop().ok());
+    expectMonoPcmWav(path, 8000);
+    EXPECT_NEAR(engine::audioFileDurationMs(path).value(), 1000, 1);
+}
+
+TEST(HeadlessRecorder, AFileThatCannotBeMadeIsRefused) {
+    testsupport::HeadlessApp app;
+    testsupport::writeFile(app.docs.file("plain"), "x");
+    engine::LogCapture log;
+    EXPECT_FALSE(app->recorder().start(app.docs.file("plain/inside/a.wav")).ok());
+    EXPECT_FALSE(app->recorder().isRecording());
+    EXPECT_TRUE(log.contains("recorder : "));
+}
+
+TEST(CaptureRecorder, ADeviceThatCannotBeOpenedIsARefusal) {
+    testsupport::TempDir dir;
+    engine::CaptureRecorder rec("no such capture device");
+    engine::LogCapture log;
+    auto s = rec.start(dir.file("a.wav"));
+    EXPECT_FALSE(s.ok());
+    EXPECT_FALSE(rec.isRecording());
+    EXPECT_TRUE(log.contains("recorder : no capture device"));
+    EXPECT_EQ(filesIn(dir.path()), 0u);
+}
+
+TEST(CaptureRecorder, TheDefaultDeviceRecordsOrRefusesCleanly) {
+    testsupport::TempDir dir;
+    engine::CaptureRecorder rec;
+    engine::LogCapture log;
+    if (!rec.start(dir.file("a.wav")).ok()) {  // no capture device here
+        EXPECT_TRUE(log.contains("recorder : "));
+        EXPECT_EQ(filesIn(dir.path()), 0u);
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the device's thread fills the file
+    auto ms = rec.stop();
+    ASSERT_TRUE(ms.ok());
+    expectMonoPcmWav(dir.file("a.wav"), rec.sampleRate());
+    EXPECT_GT(ms.value(), 0);
+    EXPECT_NEAR(engine::audioFileDurationMs(dir.file("a.wav")).value(), ms.value(), 1);
+    EXPECT_EQ(filesIn(dir.path()), 1u);
+}

@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <map>
+#include <random>
+
+#include "platform/Log.h"
+#include "platform/zip/EntryPath.h"
+#include "support/test_support.h"
+
+using engine::UnzipEvent;
+using Phase = engine::UnzipEvent::Phase;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Entry {
+    std::string name;
+    std::string data;
+    enum Kind { File, Dir, Link } kind = File;
+    bool store = false;  // no compression
+};
+
+std::string randomBytes(std::size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string s(n, '\0');
+    for (auto& c : s) c = static_cast<char>(rng() % 7 == 0 ? rng() : 'a' + rng() % 4);  // compresses somewhat
+    return s;
+}
+
+void makeZip(const std::string& path, const std::vector<Entry>& entries) {
+    int err = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(z, nullptr);
+    for (const auto& e : entries) {
+        if (e.kind == Entry::Dir) {
+            ASSERT_GE(zip_dir_add(z, e.name.c_str(), ZIP_FL_ENC_RAW), 0) << e.name;
+            continue;
+        }
+        zip_source_t* src = zip_source_buffer(z, e.data.data(), e.data.size(), 0);
+        const zip_int64_t i = zip_file_add(z, e.name.c_str(), src, ZIP_FL_ENC_RAW);
+        ASSERT_GE(i, 0) << e.name << ": " << zip_strerror(z);
+        if (e.store) zip_set_file_compression(z, static_cast<zip_uint64_t>(i), ZIP_CM_STORE, 0);
+        if (e.kind == Entry::Link)
+            zip_file_set_external_attributes(z, static_cast<zip_uint64_t>(i), 0, ZIP_OPSYS_UNIX,
+                                             static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
+    }
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+// Every file under dir (relative path -> content); folders as "name/".
+std::map<std::string, std::string> tree(const std::string& dir) {
+    std::map<std::string, std::string> out;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(dir, ec); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string rel = it->path().lexically_relative(dir).string();
+        if (it->is_symlink()) out[rel] = "->link";
+        else if (it->is_directory()) out[rel + "/"] = "";
+        else out[rel] = testsupport::readFile(it->path().string());
+    }
+    return out;
+}
+
+struct Outcome {
+    std::vector<UnzipEvent> events;
+    bool finished() const { return !events.empty() && events.back().phase != Phase::Progress; }
+    const UnzipEvent& last() const { return events.back(); }
+};
+
+Outcome extract(testsupport::HeadlessApp& app, const std::string& archive, const std::string& dest,
+                engine::UnzipOptions options = {}) {
+    Outcome o;
+    app->zip().extract(archive, dest, [&o](const UnzipEvent& e) { o.events.push_back(e); }, options);
+    app->runUntil([&] { return o.finished(); }, 5000);
+    app->advance(50);  // nothing may follow the last event
+    return o;
+}
+
+std::vector<Entry> goodEntries() {
+    return {{"images/p1_a.png", randomBytes(300000, 1)},
+            {"effect/qm_r_b01/p3_en_1.mp3", randomBytes(20000, 2), Entry::File, true},
+            {"top.txt", "hello"},
+            {"emptydir/", "", Entry::Dir},
+            {"./dot//x.txt", "dotted"},
+            {"images/p2_b.png", randomBytes(5000, 3)}};
+}
+
+}  // namespace
+
+TEST(EntryPath, AcceptsPlainRelativePathsOnly) {
+    const std::vector<std::pair<std::string, std::string>> ok = {
+        {"a.txt", "a.txt"}, {"images/p1_a.png", "images/p1_a.png"}, {"./a//b/./c", "a/b/c"},
+        {"dir/", "dir"},    {"..a/b..", "..a/b.."},                  {"./", ""}};
+    for (const auto& [name, path] : ok) {
+        auto p = engine::entryPath(name);
+        ASSERT_TRUE(p.ok()) << name;
+        EXPECT_EQ(p.value(), path);
+    }
+    for (const std::string bad : {"", "/abs", "../x", "a/../../x", "a/..", "a\\..\\b", "C:/x", "c:x", "a\x01"})
+        EXPECT_FALSE(engine::entryPath(bad).ok()) << bad;
+}
+
+TEST(Zip, AGoodArchiveExtractsByteIdenticalAndListsItsFiles) {
+    testsupport::TempDir work;
+    const auto entries = goodEntries();
+    makeZip(work.file("good.zip"), entries);
+    testsupport::HeadlessApp app;
+    const std::string dest = work.file("docs");
+    testsupport::writeFile(dest + "/top.txt", "an older file, replaced");
+    Outcome o = extract(app, work.file("good.zip"), dest);
+    ASSERT_TRUE(o.finished());
+    ASSERT_EQ(o.last().phase, Phase::Done) << o.last().reason;
+    const std::vector<std::string> listed = {"images/p1_a.png", "effect/qm_r_b01/p3_en_1.mp3", "top.txt", "dot/x.txt",
+                                             "images/p2_b.png"};
+    EXPECT_EQ(o.last().entries, listed);
+    const std::map<std::string, std::string> expected = {
+        {"dot/", ""},
+        {"dot/x.txt", "dotted"},
+        {"effect/", ""},
+        {"effect/qm_r_b01/", ""},
+        {"effect/qm_r_b01/p3_en_1.mp3", entries[1].data},
+        {"emptydir/", ""},
+        {"images/", ""},
+        {"images/p1_a.png", entries[0].data},
+        {"images/p2_b.png", entries[5].data},
+        {"top.txt", "hello"},
+    };
+    EXPECT_EQ(tree(dest), expected);  // no temporary files left
+    // Progress: totals fixed, counts growing, ending complete.
+    std::uint64_t bytes = 0;
+    for (std::size_t i = 0; i + 1 < o.events.size(); ++i) {
+        const auto& p = o.events[i].progress;
+        EXPECT_EQ(o.events[i].phase, Phase::Progress);
+        EXPECT_EQ(p.entriesTotal, 5u);
+        EXPECT_EQ(p.bytesTotal, 325011u);
+        EXPECT_GE(p.bytesDone, bytes);
+        bytes = p.bytesDone;
+    }
+    EXPECT_EQ(o.events[o.events.size() - 2].progress.entriesDone, 5u);
+    EXPECT_EQ(bytes, 325011u);
+}
+
+TEST(Zip, AnArchiveFromTheZipCommandExtractsOnSeveralThreads) {
+    testsupport::TempDir work;
+    std::map<std::string, std::string> files;
+    for (int i = 0; i < 24; ++i) {
+        const std::string name = "images/p" + std::to_string(i) + "_x.png";
+        files[name] = randomBytes(200 * 1024 + static_cast<std::size_t>(i), static_cast<unsigned>(i));
+        testsupport::writeFile(work.file("src/" + name), files[name]);
+    }
+    files["images/"] = "";
+    ASSERT_EQ(std::system(("cd " + work.file("src") + " && zip -q -r ../cmd.zip images").c_str()), 0);
+    testsupport::HeadlessApp app;
+    Outcome o = extract(app, work.file("cmd.zip"), work.file("out"));
+    ASSERT_EQ(o.last().phase, Phase::Done) << o.last().reason;
+    EXPECT_EQ(o.last().entries.size(), 24u);
+    EXPECT_EQ(tree(work.file("out")), files);
+}
+
+TEST(Zip, BadEntriesRefuseTheWholeArchive) {
+    struct Case {
+        Entry bad;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {{"../x", "escaped"}, "\"..\""},
+        {{"a/../../x", "escaped"}, "\"..\""},
+        {{"/abs", "absolute"}, "absolute"},
+        {{"a\\..\\b", "backslash"}, "backslash"},
+        {{"C:/x", "drive"}, "drive"},
+        {{"link", "/etc/passwd", Entry::Link}, "link"},
+        {{"images/p1_a.png/inner", "clash"}, "a folder of the same name"},
+    };
+    for (const auto& c : cases) {
+        testsupport::TempDir work;
+        auto entries = goodEntries();
+        entries.insert(entries.begin() + 2, c.bad);
+        makeZip(work.file("bad.zip"), entries);
+        const std::string dest = work.file("root/docs");
+        testsupport::writeFile(dest + "/keep.txt", "kept");
+        testsupport::HeadlessApp app;
+        engine::LogCapture log;
+        Outcome o = extract(app, work.file("bad.zip"), dest);
+        EXPECT_TRUE(log.contains("unzip : " + work.file("bad.zip") + ": refused entry")) << c.bad.name;
+        ASSERT_TRUE(o.finished()) << c.bad.name;
+        EXPECT_EQ(o.last().phase, Phase::Error) << c.bad.name;
+        EXPECT_NE(o.last().reason.find("refused entry"), std::string::npos) << o.last().reason;
+        EXPECT_NE(o.last().reason.find(c.reason), std::string::npos) << o.last().reason;
+        EXPECT_EQ(tree(work.file("root")), (std::map<std::string, std::string>{{"docs/", ""}, {"docs/keep.txt", "kept"}}))
+            << c.bad.name;
+    }
+}
+
+TEST(Zip, TruncatedOrCorruptArchivesFailAndWriteNothing) {
+    testsupport::TempDir work;
+    auto entries = goodEntries();
+    const std::string marker = std::string(4000, 'M') + randomBytes(20000, 9);
+    entries.push_back({"later/stored.bin", marker, Entry::File, true});
+    makeZip(work.file("good.zip"), entries);
+    const std::string bytes = testsupport::readFile(work.file("good.zip"));
+    testsupport::writeFile(work.file("cut-end.zip"), bytes.substr(0, bytes.size() - 10));
+    testsupport::writeFile(work.file("half.zip"), bytes.substr(0, bytes.size() / 2));
+    std::string corrupt = bytes;
+    const auto at = corrupt.find(marker.substr(0, 64));
+    ASSERT_NE(at, std::string::npos);
+    corrupt[at + 2000] ^= 0x55;  // the stored entry's checksum no longer matches
+    testsupport::writeFile(work.file("corrupt.zip"), corrupt);
+    testsupport::writeFile(work.file("text.zip"), "not an archive");
+    for (const std::string name : {"cut-end.zip", "half.zip", "corrupt.zip", "text.zip", "missing.zip"}) {
+        const std::string dest = work.file("docs-" + name);
+        testsupport::writeFile(dest + "/keep.txt", "kept");
+        testsupport::HeadlessApp app;
+        Outcome o = extract(app, work.file(name), dest);
+        ASSERT_TRUE(o.finished()) << name;
+        EXPECT_EQ(o.last().phase, Phase::Error) << name;
+        EXPECT_FALSE(o.last().reason.empty());
+        EXPECT_EQ(tree(dest), (std::map<std::string, std::string>{{"keep.txt", "kept"}})) << name << " " << o.last().reason;
+    }
+}
+
+TEST(Zip, ArchivesOverTheLimitsAreRefused) {
+    testsupport::TempDir work;
+    makeZip(work.file("a.zip"), goodEntries());  // 6 entries, 325011 bytes
+    struct Case {
+        engine::UnzipOptions options;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {{{.maxEntries = 5}, "too many entries"},
+                                     {{.maxTotalBytes = 325010}, "too large"},
+                                     {{.maxEntries = 6, .maxTotalBytes = 325011}, ""}};
+    for (const auto& c : cases) {
+        testsupport::HeadlessApp app;
+        const std::string dest = work.file("out" + std::to_string(c.options.maxEntries) + c.reason);
+        Outcome o = extract(app, work.file("a.zip"), dest, c.options);
+        ASSERT_TRUE(o.finished());
+        if (c.reason.empty()) {
+            EXPECT_EQ(o.last().phase, Phase::Done) << o.last().reason;
+        } else {
+            EXPECT_EQ(o.last().phase, Phase::Error);
+            EXPECT_NE(o.last().reason.find(c.reason), std::string::npos) << o.last().reason;
+            EXPECT_TRUE(tree(dest).empty());
+        }
+    }
+}
+
+TEST(Zip, ALinkInTheDestinationIsNotFollowed) {
+    testsupport::TempDir work;
+    makeZip(work.file("a.zip"), goodEntries());
+    fs::create_directories(work.file("outside"));
+    fs::create_directories(work.file("docs"));
+    fs::create_directory_symlink(work.file("outside"), work.file("docs/images"));
+    testsupport::HeadlessApp app;
+    Outcome o = extract(app, work.file("a.zip"), work.file("docs"));
+    EXPECT_EQ(o.last().phase, Phase::Error);
+    EXPECT_NE(o.last().reason.find("in the way"), std::string::npos) << o.last().reason;
+    EXPECT_TRUE(tree(work.file("outside")).empty());
+    EXPECT_EQ(tree(work.file("docs")), (std::map<std::string, std::string>{{"images", "->link"}}));
+}
+
+TEST(Zip, CancelStopsEventsAndRemovesWhatTheRunWrote) {
+    testsupport::TempDir work;
+    std::vector<Entry> entries;
+    for (int i = 0; i < 40; ++i)
+        entries.push_back({"big/f" + std::to_string(i), std::string(1 << 20, static_cast<char>('a' + i % 26)), Entry::File, true});
+    makeZip(work.file("big.zip"), entries);
+    testsupport::HeadlessApp app;
+    Outcome o;
+    // Cancelled at once, long before 40 MB are written.
+    const auto id = app->zip().extract(work.file("big.zip"), work.file("docs"), [&o](const UnzipEvent& e) {
+        o.events.push_back(e);
+    });
+    app->zip().cancel(id);
+    app->zip().cancel(id);
+    EXPECT_FALSE(app->zip().isActive(id));
+    EXPECT_TRUE(app->runUntil([&] { return app->async().jobsInFlight() == 0; }, 3000));
+    app->advance(200);
+    EXPECT_TRUE(o.events.empty());
+    EXPECT_TRUE(tree(work.file("docs")).empty());
+}
+
+TEST(Zip, AnEmptyArchiveSucceedsWithNoEntries) {
+    testsupport::TempDir work;
+    makeZip(work.file("empty.zip"), {{"only/", "", Entry::Dir}});
+    testsupport::HeadlessApp app;
+    Outcome o = extract(app, work.file("empty.zip"), work.file("docs"));
+    ASSERT_EQ(o.last().phase, Phase::Done) << o.last().reason;
+    EXPECT_TRUE(o.last().entries.empty());
+    EXPECT_EQ(tree(work.file("docs")), (std::map<std::string, std::string>{{"only/", ""}}));
+}
