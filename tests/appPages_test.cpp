@@ -90,3 +90,15 @@ TEST(AppPages, TheBinaryShowsTheHomePageAndEntersBookOnesPagesWithTheirPictures)
     EXPECT_EQ(tree.find("scene page_4"), std::string::npos);
     EXPECT_EQ(tree.find("scene page_1 "), std::string::npos);
 }
+
+TEST(AppPages, TheTestBenchIsReachedByItsSceneName) {
+    testsupport::TempDir docs;
+    const std::string command = std::string(FABLORIN_BINARY) + " --headless --documents " + docs.path() +
+                                " --scene board --steps \"wait 100; dump " + docs.file("tree.txt") + "\" > " +
+                                docs.file("out.txt") + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << testsupport::readFile(docs.file("out.txt"));
+    const std::string tree = testsupport::readFile(docs.file("tree.txt"));
+    EXPECT_NE(tree.find("scene board group name=board"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("text=\"board is ready.\""), std::string::npos) << tree;
+    EXPECT_NE(tree.find("rect name=button_5 x=200 y=640 w=300 h=100"), std::string::npos) << tree;
+}
