@@ -69,20 +69,9 @@ Affine Node::stageTransform() const {
 
 Bounds Node::contentBounds() const {
     const Bounds lb = localBox();
-    const Affine m = stageTransform();
-    if (const auto* s = dynamic_cast<const Shape*>(this)) {
-        Vec2 q[4];
-        s->quad(q);
-        for (auto& p : q) p = m.apply(p);
-        return boundsOfPoints(q, 4);
-    }
-    if (isGroup()) {
-        // A group's own box is already in its local space: map the corners.
-        Vec2 q[4] = {{lb.xMin, lb.yMin}, {lb.xMin, lb.yMax}, {lb.xMax, lb.yMax}, {lb.xMax, lb.yMin}};
-        for (auto& p : q) p = m.apply(p);
-        return boundsOfPoints(q, 4);
-    }
     Vec2 q[4] = {{lb.xMin, lb.yMin}, {lb.xMin, lb.yMax}, {lb.xMax, lb.yMax}, {lb.xMax, lb.yMin}};
+    if (const auto* s = dynamic_cast<const Shape*>(this)) s->quad(q);  // corner offsets count
+    const Affine m = stageTransform();
     for (auto& p : q) p = m.apply(p);
     return boundsOfPoints(q, 4);
 }
@@ -147,9 +136,10 @@ void Node::removeAllListeners() {
     tapListeners_.clear();
 }
 
-bool Node::dispatchTouch(const TouchEvent& e) {
+template <class Event, class Entries>
+bool Node::dispatchTo(const Entries& entries, const Event& e) {
     // Copy: a listener may add or remove listeners, or remove this node.
-    auto listeners = touchListeners_;
+    auto listeners = entries;
     NodePtr keep = shared_from_this();
     for (auto& l : listeners) {
         if (!alive_) return true;
@@ -158,15 +148,8 @@ bool Node::dispatchTouch(const TouchEvent& e) {
     return false;
 }
 
-bool Node::dispatchTap(const TapEvent& e) {
-    auto listeners = tapListeners_;
-    NodePtr keep = shared_from_this();
-    for (auto& l : listeners) {
-        if (!alive_) return true;
-        if (l.fn(e)) return true;
-    }
-    return false;
-}
+bool Node::dispatchTouch(const TouchEvent& e) { return dispatchTo(touchListeners_, e); }
+bool Node::dispatchTap(const TapEvent& e) { return dispatchTo(tapListeners_, e); }
 
 // ---- Group ----
 

@@ -150,6 +150,8 @@ protected:
     void markDead();
 
 private:
+    template <class Event, class Entries>
+    bool dispatchTo(const Entries& entries, const Event& e);
     NodeKind kind_;
     std::uint64_t id_;
     Group* parent_ = nullptr;
