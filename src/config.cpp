@@ -10,7 +10,7 @@ namespace fablorin::config {
 const char* usageText() {
     return "usage: fablorin [options]\n"
            "  --headless              no window; the clock runs only through --steps\n"
-           "  --steps \"STEP; ...\"     driver steps (wait MS, tap X Y, drag, press, back, shot, dump, quit)\n"
+           "  --steps \"STEP; ...\"     driver steps (wait MS, tap X Y, drag, press, back, shot, dump, page N, quit)\n"
            "  --scene NAME            enter this scene in place of the start decision\n"
            "  --documents DIR         documents folder (settings and content)\n"
            "  --resources DIR         the app's own resources\n"

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "appSteps.h"
 #include "config.h"
 #include "kelpmorBase/Hub.h"
 #include "kelpmorBase/downloadData.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
 
     if (!cl.steps.empty()) {
         engine::Driver driver(rt);
+        fablorin::addAppSteps(driver, hub);
         engine::Status s = driver.run(cl.steps);
         if (!s) {
             engine::logLine("driver", s.error());

@@ -26,6 +26,7 @@ namespace fablorin {
 namespace contentInstall {
 class Installer;
 }
+class PageScenes;
 
 // One preloaded sound of the earlier sound module.
 struct AudioStashEntry {
@@ -229,6 +230,23 @@ struct Hub {
     void holdBtn();        // makes the service (paused); start-up calls it once
     void holdBtn_awake();  // arms it for a new press
     void holdBtn_sleep();  // pauses it; the count stays
+
+    // ---- page scenes ----
+
+    // The shown book page's book id and page within the book, set by every
+    // book page's show; pages 1 and 855 leave them as they are.
+    std::string getNowPath;
+    int getNowPage = 0;
+    // The page-scene instances, one per page number, kept for the whole run.
+    std::shared_ptr<PageScenes> pageScenes;
+    // The page frame that every page script's `prepare_common` runs; the frame's module installs it.
+    std::function<void(Hub&, PageVars&, PageFuncs&, int N, engine::Group& sceneGroup, PageObjects&)> prepare_common_2;
+    // The page text step of every page script's `prepare_private`; the page text's module installs it.
+    std::function<void(Hub&, PageVars&, PageFuncs&, PageObjects&, int N, engine::Group& sceneGroup)> pageCont;
+    // Turns the page by itself in auto play; start-up installs it.
+    std::function<void()> autoTurn;
+    // The narration player's resets; its prepare installs them (absent until then).
+    std::function<void()> autoPlay_reset_timer, rec_play_reset, retellTheStory_reset;
 };
 
 }  // namespace fablorin

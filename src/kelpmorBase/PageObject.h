@@ -76,6 +76,15 @@ struct PageObjectData final : engine::NodeExtension {
 
     // ---- picture items (reUse) ----
     std::map<std::string, PictureStore> twins;  // key to the store of this object's duplicates
+
+    // ---- layout rest (page layouts and the pictures that stand in for them) ----
+    // Rest alpha, position and scale, set once when the object is made; absent on other objects.
+    std::optional<float> oldAlpha, oriX, oriY, oriXs, oriYs;
+
+    // ---- sprite sets (spriteGet.makeSet) ----
+    int num = 0;      // place in its set's list, from 1
+    int numPosi = 0;  // from its position entry
+    std::function<void(const std::string& sequence)> moves;  // plays that sequence on this sprite
 };
 
 // The object's app fields, or null when it has none.

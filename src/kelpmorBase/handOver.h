@@ -8,12 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "kelpmorBase/spriteGet.h"
 #include "platform/Display.h"
 
 namespace fablorin {
 
-// Per page, the display objects by name: the layout's objects and what the hooks add.
-using PageObjects = std::map<std::string, engine::NodePtr>;
+// Per page, the display objects by name: the layout's objects and what the
+// hooks add; plus the page's sprite-set list, which the before hook sets.
+struct PageObjects : std::map<std::string, engine::NodePtr> {
+    using std::map<std::string, engine::NodePtr>::map;
+    SpriteAll spriteAll;
+};
 
 struct PageVars {
     // ---- page-script skeleton ----
@@ -24,6 +29,8 @@ struct PageVars {
     std::vector<std::shared_ptr<engine::Text>> all_texts;
     bool hasSentences = false;
     std::string textLanguage;  // the settings' "text" read at this visit
+    std::shared_ptr<engine::Group> g_box_light;  // the home page's sixth layer group
+    std::shared_ptr<engine::Image> reLoadPage_back;  // the reload page: the picture of the page being rebuilt
 
     // ---- page frame ----
 

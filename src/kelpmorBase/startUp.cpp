@@ -5,13 +5,16 @@
 
 #include "kelpmorBase/Hub.h"
 #include "kelpmorBase/appLeave.h"
+#include "board.h"
 #include "kelpmorBase/bookModel.h"
+#include "kelpmorBase/cleanGo.h"
 #include "kelpmorBase/curtain.h"
 #include "kelpmorBase/downloadData.h"
 #include "kelpmorBase/downloadData_fromInside.h"
 #include "kelpmorBase/multiLan.h"
 #include "kelpmorBase/useJson.h"
 #include "platform/Log.h"
+#include "scenes/PageScene.h"
 
 namespace fablorin {
 namespace {
@@ -116,6 +119,8 @@ void startUp(Hub& hub, const config::StartOptions& options, const services::Serv
     hub.uiDone = false;
 
     installExit(hub);
+    PageScenes::install(hub);
+    registerBoard(hub);
 
     hub.mainGroup = engine::newGroup(&rt.stage());
     hub.mainGroup->name = "mainGroup";
@@ -146,6 +151,7 @@ void startUp(Hub& hub, const config::StartOptions& options, const services::Serv
     }
 
     // The stash-cancel operations live on the tween box; the hold timer starts paused.
+    installAutoTurn(hub);
     hub.holdBtn();
     if (hub.isDemo) {
         if (hub.UC) hub.UC->move(hub, *hub.uiGroup);

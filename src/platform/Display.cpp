@@ -275,11 +275,19 @@ Bounds Text::localBox() const {
 
 // ---- Sprite ----
 
+namespace {
+SpriteSequence normalised(SpriteSequence s) {
+    if (!s.frames.empty()) s.count = static_cast<int>(s.frames.size());
+    return s;
+}
+}  // namespace
+
 Sprite::Sprite(SpriteSheet sheet, std::vector<SpriteSequence> sequences)
     : Shape(NodeKind::Sprite), sheet_(std::move(sheet)), sequences_(std::move(sequences)) {
     width = static_cast<float>(sheet_.frameWidth);
     height = static_cast<float>(sheet_.frameHeight);
     if (sequences_.empty()) sequences_.push_back({"default", 1, std::max(1, sheet_.frameCount), 1000, 0});
+    for (auto& s : sequences_) s = normalised(std::move(s));
     current_ = sequences_.front();
 }
 
@@ -288,6 +296,7 @@ bool Sprite::setSequence(const std::string& n) {
         if (s.name == n) {
             current_ = s;
             frame_ = 1;
+            step_ = 0;
             loopsDone_ = 0;
             elapsed_ = 0;
             playing_ = false;
@@ -306,17 +315,21 @@ void Sprite::pause() { playing_ = false; }
 
 void Sprite::setFrame(int f) {
     frame_ = std::clamp(f, 1, std::max(1, current_.count));
+    step_ = frame_ - 1;
     elapsed_ = 0;
 }
 
 void Sprite::update(double dtMs) {
     if (!playing_ || current_.count <= 0) return;
-    const double perFrame = current_.time > 0 ? current_.time / current_.count : 1000.0 / 30.0;
+    const int count = current_.count;
+    const int runLength = current_.bounce && count > 1 ? 2 * count - 1 : count;
+    const double perFrame = current_.time > 0 ? current_.time / count : 1000.0 / 30.0;
     elapsed_ += dtMs;
     while (playing_ && elapsed_ >= perFrame) {
         elapsed_ -= perFrame;
-        if (frame_ < current_.count) {
-            ++frame_;
+        if (step_ + 1 < runLength) {
+            ++step_;
+            frame_ = step_ < count ? step_ + 1 : 2 * count - 1 - step_;
             if (onSpriteEvent) onSpriteEvent("next");
         } else {
             ++loopsDone_;
@@ -324,6 +337,7 @@ void Sprite::update(double dtMs) {
                 playing_ = false;
                 if (onSpriteEvent) onSpriteEvent("ended");
             } else {
+                step_ = 0;
                 frame_ = 1;
                 if (onSpriteEvent) onSpriteEvent("loop");
             }

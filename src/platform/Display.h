@@ -301,6 +301,9 @@ struct SpriteSequence {
     int count = 1;        // frames in the sequence
     double time = 1000;   // ms for the whole sequence
     int loopCount = 0;    // 0 forever
+    // Sheet frames in play order; when given, count is their number and start is not used.
+    std::vector<int> frames;
+    bool bounce = false;  // each run goes forward, then back to the first frame
 };
 
 class Sprite : public Shape {
@@ -314,7 +317,9 @@ public:
     void setFrame(int frameInSequence);  // from 1
     bool isPlaying() const { return playing_; }
     int frame() const { return frame_; }        // within the sequence, from 1
-    int sheetFrame() const { return current_.start + frame_ - 1; }
+    int sheetFrame() const {
+        return current_.frames.empty() ? current_.start + frame_ - 1 : current_.frames[frame_ - 1];
+    }
     // Advances playback by dt ms (the runtime calls it every frame).
     void update(double dtMs);
     std::function<void(const std::string& phase)> onSpriteEvent;  // "began", "next", "loop", "ended"
@@ -325,6 +330,7 @@ private:
     SpriteSequence current_;
     bool playing_ = false;
     int frame_ = 1;
+    int step_ = 0;  // place within the current run
     int loopsDone_ = 0;
     double elapsed_ = 0;
 };

@@ -29,8 +29,13 @@ std::string fmt(float v) {
     return buf;
 }
 
-void dumpNode(const Node& n, int depth, std::ostringstream& out) {
-    out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << nodeKindName(n.kind());
+void dumpNode(const Node& n, int depth, std::ostringstream& out, const SceneController* scenes) {
+    out << std::string(static_cast<std::size_t>(depth) * 2, ' ');
+    if (scenes && n.isGroup()) {
+        const std::string scene = scenes->sceneOfView(&n);
+        if (!scene.empty()) out << "scene " << scene << " ";
+    }
+    out << nodeKindName(n.kind());
     out << " name=" << (n.name.empty() ? "-" : n.name);
     out << " x=" << fmt(n.x) << " y=" << fmt(n.y);
     if (const auto* s = dynamic_cast<const Shape*>(&n)) {
@@ -65,7 +70,7 @@ void dumpNode(const Node& n, int depth, std::ostringstream& out) {
     if (n.kind() == NodeKind::Text) out << " text=\"" << static_cast<const Text&>(n).text() << "\"";
     out << "\n";
     if (n.isGroup())
-        for (const auto& c : static_cast<const Group&>(n).children()) dumpNode(*c, depth + 1, out);
+        for (const auto& c : static_cast<const Group&>(n).children()) dumpNode(*c, depth + 1, out, scenes);
 }
 
 // --- audio steps
@@ -92,9 +97,9 @@ std::string dumpAudio(Runtime& rt) {
 
 }  // namespace
 
-std::string dumpTree(const Node& root) {
+std::string dumpTree(const Node& root, const SceneController* scenes) {
     std::ostringstream out;
-    dumpNode(root, 0, out);
+    dumpNode(root, 0, out, scenes);
     return out.str();
 }
 
@@ -152,7 +157,7 @@ Driver::Driver(Runtime& rt) : rt_(rt) {
     });
     addStep("dump", [this](const auto& a) -> Status {
         if (a.size() < 2) return fail("dump FILE.txt");
-        std::string text = dumpTree(rt_.stage());
+        std::string text = dumpTree(rt_.stage(), &rt_.scenes());
         if (rt_.overlayRoot().numChildren() > 0) text += dumpTree(rt_.overlayRoot());
         return Files::writeAtomicAt(a[1], text);
     });

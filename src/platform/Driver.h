@@ -14,6 +14,7 @@ namespace engine {
 
 class Runtime;
 class Node;
+class SceneController;
 
 class Driver {
 public:
@@ -34,6 +35,7 @@ private:
 };
 
 // One line per object, indented by depth: kind, name, geometry, alpha, visibility, text, colour.
-std::string dumpTree(const Node& root);
+// With the scene controller, a scene's view line starts with "scene" and the scene's name.
+std::string dumpTree(const Node& root, const SceneController* scenes = nullptr);
 
 }  // namespace engine

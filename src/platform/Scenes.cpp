@@ -33,6 +33,13 @@ Scene* SceneController::getScene(const std::string& name) const {
     return it == scenes_.end() ? nullptr : it->second.get();
 }
 
+std::string SceneController::sceneOfView(const Node* node) const {
+    if (!node) return {};
+    for (const auto& [name, scene] : scenes_)
+        if (scene->view_.get() == node) return name;
+    return {};
+}
+
 Scene* SceneController::ensureCreated(const std::string& name) {
     if (Scene* s = getScene(name)) return s;
     Factory f = factoryFor(name);

@@ -60,6 +60,8 @@ public:
     void removeScene(const std::string& name);
     void removeAll();
     Scene* getScene(const std::string& name) const;
+    // The name of the scene whose view this node is; empty when it is none.
+    std::string sceneOfView(const Node* node) const;
     const std::string& currentName() const { return current_; }
     const std::string& previousName() const { return previous_; }
     bool changing() const { return changing_ || effectRunning_; }

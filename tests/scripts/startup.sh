@@ -18,7 +18,7 @@ grep -q "rect name=curtain_top" "$docs/tree.txt" || fail "no curtain"
 # Content installed: the start decision asks for the home page, the back key does nothing yet.
 sed -i 's/"dataDownloaded":0/"dataDownloaded":1/' "$docs/jsonDataFile.json"
 out="$("$bin" --headless --documents "$docs" --server http://127.0.0.1:1 --steps "wait 50; back; wait 50")"
-grep -q "go_main : no scene page_1 yet" <<<"$out" || fail "later run did not ask for the home page: $out"
+grep -q "code _ 1 is loaded" <<<"$out" || fail "later run did not enter the home page: $out"
 
 # A scene named on the command line replaces the start decision.
 out="$("$bin" --headless --documents "$docs" --scene showcase --steps "wait 50; dump $docs/tree2.txt")"

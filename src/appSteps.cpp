@@ -1,0 +1,22 @@
+#include "appSteps.h"
+
+#include <string>
+
+#include "kelpmorBase/Hub.h"
+#include "kelpmorBase/cleanGo.h"
+#include "platform/Driver.h"
+#include "scenes/PageScene.h"
+
+namespace fablorin {
+
+void addAppSteps(engine::Driver& driver, Hub& hub) {
+    driver.addStep("page", [&hub](const std::vector<std::string>& a) -> engine::Status {
+        const int n = a.size() == 2 ? PageScenes::pageNumber("page_" + a[1]) : 0;
+        if (n == 0) return engine::fail("page N, N from 1 to 855");
+        cleanGo(hub, n, n);
+        hub.rt.frame();
+        return engine::okStatus();
+    });
+}
+
+}  // namespace fablorin

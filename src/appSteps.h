@@ -1,0 +1,15 @@
+// The app's own driver steps:
+//   page N   enters page N afresh, as cleanGo does
+#pragma once
+
+namespace engine {
+class Driver;
+}
+
+namespace fablorin {
+
+struct Hub;
+
+void addAppSteps(engine::Driver& driver, Hub& hub);
+
+}  // namespace fablorin

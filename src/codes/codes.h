@@ -1,0 +1,19 @@
+// The page scripts by page: the home page (code_1), the reload page
+// (code_855) and every book page, found by book id and page within the book.
+#pragma once
+#include <string>
+
+#include "codes/PageScript.h"
+
+namespace fablorin {
+struct Hub;
+}
+
+namespace fablorin::codes {
+
+PageScript& code_1();
+PageScript& code_855();
+// Page k of the book with that id; null when the book model has no such page.
+PageScript* bookPage(const Hub& hub, const std::string& bookId, int k);
+
+}  // namespace fablorin::codes

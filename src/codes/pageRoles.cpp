@@ -1,0 +1,69 @@
+#include "codes/pageRoles.h"
+
+namespace fablorin {
+namespace {
+
+struct Counts {
+    int made, placed;
+};
+
+// Story pages: 40 text groups unless a book or page below says otherwise.
+constexpr Counts kStory{40, 40};
+// Retell pages: 50 unless the book says otherwise.
+constexpr Counts kRetell{50, 50};
+
+struct BookCounts {
+    int book;
+    Counts story;
+};
+constexpr BookCounts kBookStory[] = {{23, {50, 40}}, {24, {50, 40}}, {25, {50, 50}}};
+
+struct PageCounts {
+    int page;
+    Counts counts;
+};
+constexpr PageCounts kPageStory[] = {{22, {30, 30}},  {396, {50, 40}}, {397, {50, 40}}, {534, {50, 40}},
+                                     {794, {50, 40}}, {799, {50, 40}}, {806, {50, 40}}};
+
+Counts retellCounts(int book) {
+    if (book == 2) return {40, 40};
+    if (book >= 37) return {50, 40};
+    return kRetell;
+}
+
+Counts storyCounts(int book, int page) {
+    for (const auto& p : kPageStory)
+        if (p.page == page) return p.counts;
+    for (const auto& b : kBookStory)
+        if (b.book == book) return b.story;
+    return kStory;
+}
+
+}  // namespace
+
+PageConfig pageConfig(int book, int k, int pagesInBook, int page) {
+    PageConfig c;
+    Counts counts{0, 50};  // opening pages and covers make none; the loop looks for 50
+    if (k == 1) c.role = PageRole::Opening;
+    else if (k == 2) c.role = PageRole::FrontCover;
+    else if (k == pagesInBook) c.role = PageRole::BackCover;
+    else if (k == pagesInBook - 1) c.role = PageRole::Retell, counts = retellCounts(book);
+    else c.role = PageRole::Story, counts = storyCounts(book, page);
+    c.textGroupsMade = counts.made;
+    c.textGroupsPlaced = counts.placed;
+    c.coverText = (c.role == PageRole::FrontCover || c.role == PageRole::BackCover) && book <= 36;
+    return c;
+}
+
+const char* roleName(PageRole role) {
+    switch (role) {
+        case PageRole::Opening: return "opening";
+        case PageRole::FrontCover: return "front_cover";
+        case PageRole::Story: return "story";
+        case PageRole::Retell: return "retell";
+        case PageRole::BackCover: return "back_cover";
+    }
+    return "?";
+}
+
+}  // namespace fablorin

@@ -1,0 +1,145 @@
+#include "codes/pageSkeleton.h"
+
+#include <algorithm>
+#include <map>
+
+#include "kelpmorBase/Hub.h"
+#include "kelpmorBase/commonFuncs_pageHelpers.h"
+#include "platform/Log.h"
+
+namespace fablorin {
+namespace pageSkeleton {
+namespace {
+
+std::shared_ptr<engine::Group> PageVars::*layerField(const std::string& name) {
+    static const std::map<std::string, std::shared_ptr<engine::Group> PageVars::*> fields = {
+        {"emitter", &PageVars::g_emitter}, {"items", &PageVars::g_items},     {"pageCurl", &PageVars::g_pageCurl},
+        {"ui", &PageVars::g_ui},           {"textBox", &PageVars::g_textBox}, {"box_light", &PageVars::g_box_light}};
+    auto it = fields.find(name);
+    return it == fields.end() ? nullptr : it->second;
+}
+
+}  // namespace
+
+std::vector<engine::NodePtr> textGroups(const PageObjects& pageObjects, int count) {
+    std::vector<engine::NodePtr> out;
+    for (int i = 1; i <= count; ++i) {
+        auto it = pageObjects.find("ani_" + std::to_string(i) + "G");
+        if (it != pageObjects.end() && it->second) out.push_back(it->second);
+    }
+    return out;
+}
+
+PageState& freshState(Hub& hub, int N) {
+    PageState& state = hub.handOver[N];
+    state.vars = PageVars{};
+    state.funcs = PageFuncs{};
+    return state;
+}
+
+useJson::Json readSettings(Hub& hub) { return useJson::readAfter(hub, "project", hub.projectName); }
+
+void makeLayers(PageVars& vars, PageObjects& pageObjects, engine::Group& sceneGroup,
+                const std::vector<std::string>& names, std::vector<std::vector<engine::NodePtr>> lists,
+                const std::vector<std::string>& insertOrder) {
+    auto center = engine::newRect(nullptr, 640, 400, 1, 1);
+    center->name = "groupCenter";
+    pageObjects["groupCenter"] = center;
+    lists.resize(names.size());
+    if (!lists.empty()) lists.front().insert(lists.front().begin(), center);
+
+    groupSpec spec;
+    spec.name = names;
+    spec.center.assign(names.size(), center);
+    spec.lists = std::move(lists);
+    CF::groupsMake(spec);
+
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto& group = spec.groups[names[i]];
+        group->name = "g_" + std::to_string(i + 1);
+        if (auto field = layerField(names[i])) vars.*field = group;
+    }
+    for (const auto& name : insertOrder.empty() ? names : insertOrder)
+        if (auto it = spec.groups.find(name); it != spec.groups.end()) sceneGroup.insert(it->second);
+}
+
+void registerClean(Hub& hub, int N, std::function<void()> clean) { hub.removeBox[N]["clean"] = std::move(clean); }
+
+void runFrame(Hub& hub, PageState& state, int N, engine::Group& sceneGroup, PageObjects& pageObjects) {
+    if (hub.prepare_common_2) hub.prepare_common_2(hub, state.vars, state.funcs, N, sceneGroup, pageObjects);
+    else engine::logLine("prepare_common", "no page frame yet on page " + std::to_string(N));
+}
+
+void runPageText(Hub& hub, PageState& state, int N, engine::Group& sceneGroup, PageObjects& pageObjects) {
+    if (hub.pageCont) hub.pageCont(hub, state.vars, state.funcs, pageObjects, N, sceneGroup);
+    else engine::logLine("prepare_private", "no page text yet on page " + std::to_string(N));
+}
+
+}  // namespace pageSkeleton
+
+namespace {
+const std::vector<std::string> kLayers = {"emitter", "items", "pageCurl", "ui", "textBox"};
+}
+
+void BookPageScript::init(Hub& hub, PageObjects& pageObjects, int N, engine::Group& sceneGroup) {
+    PageState& state = pageSkeleton::freshState(hub, N);
+    const useJson::Json settings = pageSkeleton::readSettings(hub);
+
+    if (config_.hasSentences()) {
+        state.vars.hasSentences = true;
+        state.vars.textLanguage = settings.contains("text") && settings["text"].is_string()
+                                      ? settings["text"].get<std::string>()
+                                      : hub.deviceLan;
+        buildText(hub, state, pageObjects, N, settings);
+    }
+
+    std::vector<std::vector<engine::NodePtr>> lists(kLayers.size());
+    lists.back() = pageSkeleton::textGroups(pageObjects, config_.textGroupsPlaced);
+    pageSkeleton::makeLayers(state.vars, pageObjects, sceneGroup, kLayers, std::move(lists));
+
+    PageState* st = &state;
+    pageSkeleton::registerClean(hub, N, [&hub, &pageObjects, st, N] {
+        if (st->vars.hasSentences) {
+            const std::size_t count = st->vars.all_texts.size();
+            for (std::size_t n = 1; n <= count; ++n) {
+                const std::string name = "text_" + std::to_string(n) + "_" + st->vars.textLanguage;
+                auto it = pageObjects.find(name);
+                if (it == pageObjects.end()) continue;
+                if (it->second) it->second->removeSelf();
+                pageObjects.erase(it);
+            }
+            hub.comeAlongAct = nullptr;
+        }
+        hub.whereFrom = N;
+    });
+
+    sceneGroup.name = "sceneGroup_" + std::to_string(N);
+    state.vars.emitters.clear();
+    state.vars.textBoxs.clear();
+
+    std::weak_ptr<engine::Group> view = std::static_pointer_cast<engine::Group>(sceneGroup.shared_from_this());
+    state.funcs.prepare_common = [this, &hub, &pageObjects, st, N, view] {
+        auto group = view.lock();
+        if (!group) return;
+        pageSkeleton::runFrame(hub, *st, N, *group, pageObjects);
+        afterFrame(hub, *st, pageObjects, N, *group);
+    };
+    state.funcs.prepare_private = [&hub, &pageObjects, st, N, view] {
+        if (auto group = view.lock()) pageSkeleton::runPageText(hub, *st, N, *group, pageObjects);
+    };
+    state.funcs.prepare_special = [this, &hub, &pageObjects, st, N, view, settings] {
+        if (auto group = view.lock()) special(hub, *st, pageObjects, N, *group, settings);
+    };
+
+    // Run copies: a step may replace the page's operations while it runs.
+    auto common = state.funcs.prepare_common;
+    common();
+    auto priv = state.funcs.prepare_private;
+    priv();
+    if (config_.coverText && !hub.cover_lan.empty()) {
+        auto special = state.funcs.prepare_special;
+        special();
+    }
+}
+
+}  // namespace fablorin

@@ -1,0 +1,25 @@
+// Page pictures: images under the hub's imgDir, with the device's "@2" rule,
+// and the rest fields that layout objects carry.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/Display.h"
+#include "platform/Files.h"
+
+namespace fablorin {
+
+struct Hub;
+
+namespace pageImage {
+
+// The picture imgDir + file of the folder (the documents folder unless given),
+// drawn at w x h; a missing picture prints a line and stays transparent.
+std::shared_ptr<engine::Image> make(Hub& hub, const std::string& file, float w, float h,
+                                    engine::Folder folder = engine::Folder::Documents);
+
+// Records the object's rest state as it stands: oldAlpha, oriX, oriY, oriXs, oriYs.
+void recordRest(engine::Node& node);
+
+}  // namespace pageImage
+}  // namespace fablorin

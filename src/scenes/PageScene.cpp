@@ -1,0 +1,170 @@
+#include "scenes/PageScene.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+
+#include "codes/codes.h"
+#include "befores/befores.h"
+#include "kelpmorBase/Hub.h"
+#include "kelpmorBase/commonBottom.h"
+#include "kelpmorBase/pageImage.h"
+#include "kelpmorBase/resourceStores.h"
+#include "platform/Log.h"
+
+namespace fablorin {
+namespace {
+
+// What the scene controller holds for one visit: it forwards to the page's instance.
+class PageSceneVisit final : public engine::Scene {
+public:
+    explicit PageSceneVisit(PageScene& page) : page_(page) {}
+    void create(engine::Group& view) override { page_.create(view); }
+    void show(engine::Group& view, engine::Phase phase) override { page_.show(view, phase); }
+    void hide(engine::Group& view, engine::Phase phase) override { page_.hide(view, phase); }
+    void destroy(engine::Group& view) override { page_.destroy(view); }
+
+private:
+    PageScene& page_;
+};
+
+std::string sceneName(int n) { return "page_" + std::to_string(n); }
+
+}  // namespace
+
+PageScene::PageScene(Hub& hub, int number)
+    : hub_(hub), n_(number), layout_(pageLayouts::forPage(number)), kAutoPlay_(hub.kAutoPlay) {
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+}
+
+void PageScene::create(engine::Group& view) {
+    for (const LayoutEntry& e : layout_.entries) {
+        auto image = pageImage::make(hub_, e.file, e.width, e.height);
+        image->name = e.name;
+        image->x = e.x;
+        image->y = e.y + layout_.shift;
+        image->alpha = e.alpha;
+        pageImage::recordRest(*image);
+        if (e.name == "pageIn") view.insert(0, image);
+        else view.insert(image);
+        objects_[e.name] = image;
+    }
+    befores::init(hub_, objects_, n_, view);
+}
+
+void PageScene::show(engine::Group& view, engine::Phase phase) {
+    if (phase != engine::Phase::Did) return;
+    engine::SceneController& scenes = hub_.rt.scenes();
+    const std::string previous = scenes.previousName();
+    if (!previous.empty() && previous != sceneName(n_) && scenes.getScene(previous)) scenes.removeScene(previous);
+
+    if (hub_.kBookmark && *hub_.kBookmark == 1) {
+        engine::Status s = hub_.rt.files().writeAtomic("book.txt", engine::Folder::Documents,
+                                                       std::to_string(n_) + "\n1");
+        if (!s) engine::logLine("PageScene", "book.txt: " + s.error());
+    }
+    if (hub_.kAutoPlay > 0) startTimedTurn();
+
+    engine::logLine("", "code _ " + std::to_string(n_) + " is loaded");
+    runScript(view);
+}
+
+void PageScene::runScript(engine::Group& view) {
+    PageScript* script = nullptr;
+    if (n_ == 1) {
+        script = &codes::code_1();
+    } else if (n_ == hub_.reLoad_page) {
+        script = &codes::code_855();
+    } else {
+        for (int b = 1; b <= hub_.bookGaps.size(); ++b) {
+            if (hub_.getGap(b - 1) < n_ && n_ <= hub_.getGap(b)) {
+                hub_.getNowPath = hub_.bookGaps[b];
+                hub_.getNowPage = n_ - hub_.getGap(b - 1);
+                script = codes::bookPage(hub_, hub_.getNowPath, hub_.getNowPage);
+                break;
+            }
+        }
+    }
+    if (script) script->init(hub_, objects_, n_, view);
+    else engine::logLine("PageScene", "no page script for page " + std::to_string(n_));
+    commonBottom::init(hub_, objects_, n_, view);
+}
+
+void PageScene::startTimedTurn() {
+    const double seconds = std::max(kAutoPlay_, hub_.kAutoPlay);
+    Hub& hub = hub_;
+    const int n = n_;
+    auto turn = [&hub, n] {
+        if (n >= hub.reLoad_page) return;
+        const bool forward = hub.kBidi.has_value() && !*hub.kBidi;
+        const int target = forward ? n + 1 : n - 1;
+        if (target < 1) {
+            engine::logLine("PageScene", "no page before page 1 for the timed advance");
+            return;
+        }
+        engine::SceneController& scenes = hub.rt.scenes();
+        const std::string name = sceneName(target);
+        if (scenes.getScene(name)) scenes.removeScene(name);
+        scenes.gotoScene(name, {forward ? "fromRight" : "fromLeft", kTimedTurnSlideMs});
+    };
+    hub_.timerStash.put("timer_AP", hub_.rt.timers().after(seconds * 1000, turn));
+}
+
+void PageScene::hide(engine::Group&, engine::Phase phase) {
+    if (phase != engine::Phase::Will) return;
+    cancelAllTimers(hub_);
+    soundsAway(hub_);
+    // The narration's and the retell's timers live on the hub: end them with the page they serve.
+    if (hub_.autoPlay_reset_timer) hub_.autoPlay_reset_timer();
+    if (hub_.retellTheStory > 0 && hub_.retellTheStory_reset) hub_.retellTheStory_reset();
+
+    auto box = std::move(hub_.removeBox[n_]);
+    hub_.removeBox[n_] = {};
+    for (auto& [key, fn] : box) {
+        if (fn) fn();
+        engine::logLine("", key + "\tremoved funcs is activated");
+    }
+    hub_.removeBox[n_] = {};
+}
+
+void PageScene::destroy(engine::Group&) {}
+
+PageScene& PageScenes::instance(int number) {
+    auto& slot = pages_[number];
+    if (!slot) slot = std::make_unique<PageScene>(hub_, number);
+    return *slot;
+}
+
+PageScene* PageScenes::find(int number) const {
+    auto it = pages_.find(number);
+    return it == pages_.end() ? nullptr : it->second.get();
+}
+
+int PageScenes::pageNumber(const std::string& name) {
+    const std::string prefix = "page_";
+    if (name.compare(0, prefix.size(), prefix) != 0 || name.size() == prefix.size() || name.size() > prefix.size() + 3)
+        return 0;
+    int n = 0;
+    for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9') return 0;
+        n = n * 10 + (name[i] - '0');
+    }
+    if (name[prefix.size()] == '0' || n < 1 || n > pageLayouts::lastPage) return 0;
+    return n;
+}
+
+void PageScenes::install(Hub& hub) {
+    if (!hub.pageScenes) hub.pageScenes = std::make_shared<PageScenes>(hub);
+    std::weak_ptr<PageScenes> weak = hub.pageScenes;
+    hub.rt.scenes().registerPrefix("page_", [weak](const std::string& name) -> std::unique_ptr<engine::Scene> {
+        const int n = pageNumber(name);
+        auto pages = weak.lock();
+        if (n == 0 || !pages) {
+            engine::logLine("PageScene", "no page scene " + name);
+            return nullptr;
+        }
+        return std::make_unique<PageSceneVisit>(pages->instance(n));
+    });
+}
+
+}  // namespace fablorin

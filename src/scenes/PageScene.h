@@ -1,0 +1,73 @@
+// The page-scene template: every page N (1 home, 2 to 854 the books' pages,
+// 855 the reload page) is the scene "page_" + N, an instance of PageScene.
+//
+// An instance lives for the whole run (its pageObjects and its copy of
+// kAutoPlay outlast the visits), while the scene controller makes a new
+// scene object and view for every visit: PageScenes keeps the instances and
+// gives the controller thin scene objects that forward to them.
+//
+// Create builds the layout's pictures and runs the before hook; show (did)
+// removes the previous scene, picks the page script and runs it and the
+// bottom hook; hide (will) stops the page's timers and sounds and runs the
+// clean-up the page registered in removeBox[N].
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+
+#include "kelpmorBase/handOver.h"
+#include "platform/Scenes.h"
+#include "scenes/PageLayout.h"
+
+namespace fablorin {
+
+struct Hub;
+
+class PageScene {
+public:
+    PageScene(Hub& hub, int number);
+    PageScene(const PageScene&) = delete;
+    PageScene& operator=(const PageScene&) = delete;
+
+    int number() const { return n_; }
+    const PageLayout& layout() const { return layout_; }
+    PageObjects& pageObjects() { return objects_; }
+    double kAutoPlay() const { return kAutoPlay_; }
+
+    void create(engine::Group& view);
+    void show(engine::Group& view, engine::Phase phase);
+    void hide(engine::Group& view, engine::Phase phase);
+    void destroy(engine::Group& view);
+
+    // Ms of the slide of the timed page advance.
+    static constexpr double kTimedTurnSlideMs = 400;
+
+private:
+    void runScript(engine::Group& view);
+    void startTimedTurn();
+
+    Hub& hub_;
+    int n_;
+    PageLayout layout_;
+    PageObjects objects_;
+    double kAutoPlay_;
+};
+
+// The page-scene instances by page number, made on the first entry of their scene.
+class PageScenes {
+public:
+    explicit PageScenes(Hub& hub) : hub_(hub) {}
+    PageScene& instance(int number);
+    PageScene* find(int number) const;
+
+    // The page number of a scene name "page_<1..855>", else 0.
+    static int pageNumber(const std::string& sceneName);
+    // Makes the hub's instances and serves every "page_" scene name from them.
+    static void install(Hub& hub);
+
+private:
+    Hub& hub_;
+    std::map<int, std::unique_ptr<PageScene>> pages_;
+};
+
+}  // namespace fablorin
