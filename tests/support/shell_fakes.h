@@ -70,6 +70,14 @@ struct FakeUi final : fablorin::services::OverlayUi {
         hub.pop->pop_show();
     }
     void shalve_cover_out() override { ++coverOut; }
+    int prepared = 0;
+    void prepare() override { ++prepared; }
+    void close_cont() override {
+        hub.pop_style = "alert_lastPage";
+        hub.pop_act = [this] { hub.pop->pop_hide(); };
+        hub.pop_cancel_act = [this] { hub.pop->pop_hide(); };
+        hub.pop->pop_show();
+    }
 };
 
 inline void FakePopup::pop_hide() {
