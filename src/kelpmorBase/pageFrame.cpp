@@ -138,8 +138,9 @@ void levelOneNotice(Hub& hub) {
         return;
     }
     hub.pop_act = [&hub] {
-        if (hub.pop) hub.pop->pop_hide();
-        commonFuncs::turnPage(hub, "next");
+        Hub& h = hub;  // hiding the popup may replace this very function
+        if (h.pop) h.pop->pop_hide();
+        commonFuncs::turnPage(h, "next");
     };
     hub.pop_cancel_act = [&hub] {
         if (hub.pop) hub.pop->pop_hide();
