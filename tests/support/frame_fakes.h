@@ -14,7 +14,10 @@
 #include <vector>
 
 #include "kelpmorBase/Hub.h"
+#include "kelpmorBase/PageObject.h"
+#include "kelpmorBase/findAnchorXY.h"
 #include "kelpmorBase/pageFrame.h"
+#include "kelpmorBase/stepAnimator.h"
 #include "kelpmorBase/resourceStores.h"
 #include "kelpmorBase/useJson.h"
 #include "support/shell_fakes.h"
@@ -100,6 +103,75 @@ struct FakeNarration final : fablorin::services::NarrationPlayer {
         reads.push_back({range, k, hub.rt.now()});
     }
     void autoPlay_part_anotherSound_stop() override { calls.push_back("anotherSound_stop"); }
+};
+
+// A step animator reduced to what the shared operations rely on: init takes
+// the rest place (onto the pivot marker) and applies the set values; the
+// tick, a page timer under the object's name, runs the spring in "force"
+// status; "pop" shows the object at its rest state after its delay. Every
+// readyGo is recorded.
+struct TestAnimator final : fablorin::StepAnimator {
+    explicit TestAnimator(fablorin::Hub& h) : hub(h) {}
+    fablorin::Hub& hub;
+    struct Go {
+        std::string name, stream;
+        double delay = 0, at = 0;
+    };
+    std::vector<Go> goes;
+
+    void init(engine::Node& obj) override { init(obj, {}); }
+    void init(engine::Node& obj, const fablorin::AnimatorInit& o) override {
+        fablorin::PageObjectData& d = fablorin::ensurePageData(obj);
+        if (o.center) {
+            fablorin::findAnchorXY::findAnchor(*o.center, obj);
+            obj.x = o.center->x;
+            obj.y = o.center->y;
+        }
+        d.status = "away";
+        d.firstX = d.forceX = d.target_forceX = obj.x;
+        d.firstY = d.forceY = d.target_forceY = obj.y;
+        if (o.set) {
+            obj.x = *d.firstX + o.set->x.value_or(0);
+            obj.y = *d.firstY + o.set->y.value_or(0);
+            obj.rotation = o.set->r.value_or(0);
+            obj.xScale = o.set->xs.value_or(1);
+            obj.yScale = o.set->ys.value_or(1);
+            obj.alpha = o.set->a.value_or(1);
+        }
+    }
+    void follow(engine::Node& obj) override {
+        std::weak_ptr<engine::Node> weak = obj.shared_from_this();
+        auto noted = std::make_shared<double>(-1e9);
+        engine::Runtime& rt = hub.rt;
+        hub.timerStash.put(obj.name, rt.timers().every(10, [weak, noted, &rt] {
+            auto n = weak.lock();
+            if (!n) return;
+            fablorin::PageObjectData& d = fablorin::ensurePageData(*n);
+            if (d.status != "force") return;
+            if (rt.now() - *noted >= d.delay_force) {
+                d.target_forceX = d.forceX;
+                d.target_forceY = d.forceY;
+                *noted = rt.now();
+            }
+            if (!d.blockX) n->x += static_cast<float>(d.speed_force) * (d.target_forceX - n->x);
+            if (!d.blockY) n->y += static_cast<float>(d.speed_force) * (d.target_forceY - n->y);
+        }, 0, obj.shared_from_this()));
+    }
+    void readyGo(engine::Node& obj, const std::string& stream) override { readyGo(obj, stream, 0); }
+    void readyGo(engine::Node& obj, const std::string& stream, double delay) override {
+        goes.push_back({obj.name, stream, delay, hub.rt.now()});
+        if (stream != "pop") return;
+        std::weak_ptr<engine::Node> weak = obj.shared_from_this();
+        hub.rt.timers().after(delay, [weak] {
+            auto n = weak.lock();
+            if (!n) return;
+            const fablorin::PageObjectData& d = fablorin::ensurePageData(*n);
+            n->x = d.firstX.value_or(n->x);
+            n->y = d.firstY.value_or(n->y);
+            n->xScale = n->yScale = n->alpha = 1;
+            n->rotation = 0;
+        }, obj.shared_from_this());
+    }
 };
 
 // A page as a page script builds it: pageIn and an item in the view, then
