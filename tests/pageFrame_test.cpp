@@ -486,3 +486,39 @@ TEST_F(Frame, ThePagesOwnOperationIsRecordedAndClearedPerPage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Frame, PageTurnAndClickSoundsPlayOnceOnTheirChannels) {
+    a.enter(5, 4);
+    const auto& turn = a.sound->channels.at(fablorin::kPageTurnChannel);
+    EXPECT_EQ(turn.path, a.docs("effect/pageTurn.mp3"));
+    EXPECT_EQ(turn.loops, 0);
+    EXPECT_EQ(turn.fadeInMs, 100);
+    ASSERT_TRUE(hub.click_sound);
+    hub.click_sound();
+    const auto& click = a.sound->channels.at(fablorin::kClickChannel);
+    EXPECT_EQ(click.path, a.docs("effect/ui_open.mp3"));
+    EXPECT_EQ(click.loops, 0);
+
+    // A click sound the narration player installed stays.
+    FrameApp f;
+    int own = 0;
+    f.hub.click_sound = [&] { ++own; };
+    fablorin::installPageFrame(f.hub);
+    f.hub.click_sound();
+    EXPECT_EQ(own, 1);
+}
+
+TEST_F(Frame, TheDemoBuildTakesTheFramesPicturesAndMusicFromTheResources) {
+    hub.isDemo = true;
+    a.enter(1, 1);
+    EXPECT_EQ(a.sound->channels.at(fablorin::kMusicChannel).path,
+              a.rt().files().path("effect/backgroundMusic_main.mp3", engine::Folder::Resource));
+    a.enter(5, 4);
+    EXPECT_EQ(a.vars().bookCover_curlIn->file,
+              a.rt().files().path("imgAdd/shadow_reverse.png", engine::Folder::Resource));
+    EXPECT_EQ(a.vars().bookCover_topIn->file, a.rt().files().path("images/p4_pagein.png", engine::Folder::Resource));
+}
+
+}  // namespace

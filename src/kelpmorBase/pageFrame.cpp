@@ -60,24 +60,29 @@ std::string lookup(const std::map<std::string, std::string>& table, const std::s
     return it == table.end() ? "" : it->second;
 }
 
-void refreshLabels(Hub& hub, int N, int k, int L, const std::string& lan) {
-    services::OverlayUi& ui = *hub.ui;
+// The bar's labels: the page label hidden on the home page; with the bar up,
+// shown at full alpha on book pages, the title label too past page 3.
+void barLabels(services::OverlayUi& ui, int N, int k) {
     if (ui.push_page) ui.push_page->isVisible = N != 1;
-    if (ui.group_bar.upDown == "up" && N != 1) {
-        if (ui.push_page) ui.push_page->alpha = 1;
-        if (ui.push_line) ui.push_line->alpha = 1;
-        if (k > 3 && ui.push_readStyle) ui.push_readStyle->alpha = 1;
+    if (ui.group_bar.upDown != "up" || N == 1) return;
+    if (ui.push_page) ui.push_page->alpha = 1;
+    if (ui.push_line) ui.push_line->alpha = 1;
+    if (k > 3 && ui.push_readStyle) ui.push_readStyle->alpha = 1;
+}
+
+// Each mode button's label in the text language, starting 10 px right of the button.
+void modeLabels(services::OverlayUi& ui, const std::string& lan) {
+    for (int i = 1; i <= 3; ++i) {
+        auto& mode = ui.readStyle[i - 1];
+        if (!mode.button || !mode.name) continue;
+        mode.name->setText(modeName(ui, i, lan));
+        const float buttonWidth = mode.button->localBox().width() * std::fabs(mode.button->xScale);
+        mode.name->x = mode.button->x + mode.name->measuredWidth() / 2 + buttonWidth / 2 + 10;
     }
-    if (k == 3) hub.readStyle = "by";
-    if (k == 3) {
-        for (int i = 1; i <= 3; ++i) {
-            auto& mode = ui.readStyle[i - 1];
-            if (!mode.button || !mode.name) continue;
-            mode.name->setText(modeName(ui, i, lan));
-            const float buttonWidth = mode.button->localBox().width() * std::fabs(mode.button->xScale);
-            mode.name->x = mode.button->x + mode.name->measuredWidth() / 2 + buttonWidth / 2 + 10;
-        }
-    }
+}
+
+// "<before> k / L <after> ( <mode> )" and the open book's title.
+void pageAndTitle(Hub& hub, services::OverlayUi& ui, int k, int L, const std::string& lan) {
     if (ui.push_page) {
         auto it = hub.readStyleNum.find(hub.readStyle);
         const int mode = it == hub.readStyleNum.end() ? 0 : it->second;
@@ -385,13 +390,14 @@ void prepare_common_2(Hub& hub, PageVars& vars, PageFuncs& funcs, int N, engine:
     const int L = hub.allPage - hub.pageGap;
     if (L - k == 1) markRead(hub, settings);
 
-    if (hub.ui) {
-        hub.ui->prepare();
-        refreshLabels(hub, N, k, L, lan);
+    services::OverlayUi* ui = hub.ui.get();
+    if (ui) {
+        ui->prepare();  // sees the reading mode of the page before
+        barLabels(*ui, N, k);
     } else {
-        if (k == 3) hub.readStyle = "by";
         say("no overlay");
     }
+    if (k == 3) hub.readStyle = "by";
     backgroundMusic(hub, N, k);
 
     if (N == 1) hub.onKeyEvent_act = [&hub] {
@@ -400,7 +406,11 @@ void prepare_common_2(Hub& hub, PageVars& vars, PageFuncs& funcs, int N, engine:
     else hub.onKeyEvent_act = [&hub] {
         if (hub.ui) hub.ui->first_cont();
     };
-    if (hub.ui) hidePanels(hub, k);
+    if (ui) {
+        if (k == 3) modeLabels(*ui, lan);
+        pageAndTitle(hub, *ui, k, L, lan);
+        hidePanels(hub, k);
+    }
 
     hub.ok_cont_with.erase(N);
     if (funcs.ok_cont_with) hub.ok_cont_with[N] = funcs.ok_cont_with;

@@ -299,8 +299,11 @@ struct FrameApp {
                 }
         hub.jumpPage = hub.pageGap + 1;
     }
-    // Enters page N afresh, as if coming from page `from`.
+    // Enters page N afresh, as if coming from page `from` (the page shown is
+    // left first, so its clean-up does not overwrite `whereFrom`).
     void enter(int N, int from) {
+        const std::string shown = rt().scenes().currentName();
+        if (!shown.empty()) rt().scenes().removeScene(shown);
         hub.whereFrom = from;
         rt().scenes().gotoScene("page_" + std::to_string(N));
     }
