@@ -232,19 +232,17 @@ void pageCurl(Hub& hub, PageVars& vars, const std::string& direction) {
     std::weak_ptr<engine::Group> layer = masked, curl = vars.bookCover_curl;
     const float step = direction == "prev" ? kStepWidth : -kStepWidth;
     auto ticks = std::make_shared<int>(0);
+    auto tick = [layer, curl, step, ticks, direction] {
+        auto g = layer.lock();
+        if (!g || !g->mask) return;
+        g->mask->x += step;
+        if (auto c = curl.lock()) c->x = g->mask->x + 640;
+        // The page shows whole once the reveal is over.
+        if (++*ticks == kCurlSteps && direction == "prev") g->mask.reset();
+    };
     const engine::NodePtr bound = vars.bookCover_rubIn;
     engine::Timers& timers = hub.rt.timers();
-    hub.timerStash.put("pageCurlInID", timers.every(
-                                           kCurlTickMs,
-                                           [layer, curl, step, ticks, direction] {
-                                               auto g = layer.lock();
-                                               if (!g || !g->mask) return;
-                                               g->mask->x += step;
-                                               if (auto c = curl.lock()) c->x = g->mask->x + 640;
-                                               // The page shows whole once the reveal is over.
-                                               if (++*ticks == kCurlSteps && direction == "prev") g->mask.reset();
-                                           },
-                                           kCurlSteps, bound));
+    hub.timerStash.put("pageCurlInID", timers.every(kCurlTickMs, tick, kCurlSteps, bound));
     hub.timerStash.put("pageCurlInAfterID", timers.after(kTouchBackMs, [&hub] { hub.touchAvail = true; }, bound));
 }
 

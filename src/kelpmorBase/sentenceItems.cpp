@@ -132,12 +132,11 @@ void sayThis(Hub& hub, PageVars& vars, PageFuncs& funcs, PageObjects& pageObject
         const int n = area.num;
         if (engine::NodePtr picture = at(set->moveItems, n); picture && a) a->readyGo(*picture, "pop");
         const int sentence = area.sayItem;
-        hub.timerStash.put("sayThis_timer_" + std::to_string(n), hub.rt.timers().after(
-                                                                    kSayDelayMs,
-                                                                    [&funcs, sentence] {
-                                                                        if (funcs.call_ment) funcs.call_ment(sentence);
-                                                                    },
-                                                                    e.target->shared_from_this()));
+        auto read = [&funcs, sentence] {
+            if (funcs.call_ment) funcs.call_ment(sentence);
+        };
+        hub.timerStash.put("sayThis_timer_" + std::to_string(n),
+                           hub.rt.timers().after(kSayDelayMs, read, e.target->shared_from_this()));
         if (engine::NodePtr line = at(set->textItems, n)) {
             if (a) a->readyGo(*line, "pop", kSayDelayMs);
             for (const auto& weak : ensurePageData(*line).with) {
