@@ -2,6 +2,8 @@
 // binary started on a documents folder with placeholder pictures.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdlib>
 
 #include "appSteps.h"
@@ -31,24 +33,19 @@ TEST_F(PageStep, EntersThePageAfreshAndTheDumpNamesTheScene) {
         EXPECT_FALSE(driver.run(bad)) << bad;
 }
 
-namespace {
-
-// Frame colour at 128/255 over the page picture.
-Rgba over(Rgba top, Rgba under, double a) {
-    auto mix = [a](int t, int u) { return static_cast<int>(t * a + u * (1 - a) + 0.5); };
-    return {mix(top.r, under.r), mix(top.g, under.g), mix(top.b, under.b), 255};
-}
-
-}  // namespace
 
 TEST(AppPages, TheBinaryShowsTheHomePageAndEntersBookOnesPagesWithTheirPictures) {
     testsupport::TempDir docs;
     testsupport::writeFile(docs.file("startJsonCheck.txt"), "1");
     testsupport::writeFile(docs.file("jsonDataFile.json"), R"({"page_1":"","dataDownloaded":1})");
-    testsupport::writePagePictures(docs.path(), {1, 4, 18});
-    const std::string steps = "wait 200; shot " + docs.file("p1.png") + "; page 4; wait 100; shot " +
-                              docs.file("p4.png") + "; page 18; wait 100; shot " + docs.file("p18.png") +
-                              "; dump " + docs.file("tree18.txt");
+    // The pages shown and their neighbours, whose pictures the page turn shows.
+    testsupport::writePagePictures(docs.path(), {1, 3, 4, 17, 18});
+    std::filesystem::create_directories(docs.file("imgAdd"));
+    for (const char* name : {"imgAdd/mask.png", "imgAdd/shadow_reverse.png"})
+        testsupport::makePng(docs.file(name), 8, 8, [](int, int) { return Rgba{255, 255, 255, 255}; });
+    const std::string steps = "wait 200; shot " + docs.file("p1.png") + "; page 4; wait 300; shot " +
+                              docs.file("p4.png") + "; dump " + docs.file("tree4.txt") + "; page 18; wait 300; shot " +
+                              docs.file("p18.png") + "; dump " + docs.file("tree18.txt");
     const std::string command = std::string(FABLORIN_BINARY) + " --headless --documents " + docs.path() +
                                 " --steps \"" + steps + "\" > " + docs.file("out.txt") + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << testsupport::readFile(docs.file("out.txt"));
@@ -58,35 +55,25 @@ TEST(AppPages, TheBinaryShowsTheHomePageAndEntersBookOnesPagesWithTheirPictures)
     EXPECT_NE(out.find("code _ 18 is loaded"), std::string::npos);
     EXPECT_EQ(out.find("image : missing"), std::string::npos) << out;
 
+    // The page frame lays each page's full picture over the rest of its layout
+    // until the page's own steps (shelf, page text, retell) take their objects.
     const Rgba blue = testsupport::placeholderColour("pageIn");
-    const Rgba white{255, 255, 255, 255}, red = testsupport::placeholderColour("items_01_01");  // covers too
-    const Rgba green = testsupport::placeholderColour("items_02_01");
-    const Rgba frameOverBlue = over(testsupport::placeholderColour("frame_1"), blue, 128.0 / 255);
+    for (const char* shot : {"p1.png", "p4.png", "p18.png"}) {
+        Picture p(docs.file(shot));
+        ASSERT_TRUE(p.ok()) << shot;
+        ASSERT_EQ(p.width(), 1280);
+        for (auto [x, y] : {std::pair{640, 120}, {20, 20}, {1260, 780}, {640, 600}})
+            EXPECT_TRUE(p.at(x, y).near(blue, 4)) << shot << " " << x << "," << y << " " << p.at(x, y);
+    }
 
-    Picture home(docs.file("p1.png"));
-    ASSERT_TRUE(home.ok());
-    ASSERT_EQ(home.width(), 1280);
-    EXPECT_TRUE(home.at(640, 120).near(blue, 4)) << home.at(640, 120);
-    EXPECT_TRUE(home.at(267, 460).near(red, 4)) << home.at(267, 460);  // the covers on shelf 1's slots
-    EXPECT_TRUE(home.at(1014, 460).near(red, 4)) << home.at(1014, 460);
-    EXPECT_TRUE(home.at(1087, 616).near(white, 4)) << home.at(1087, 616);  // the right arrow
-
-    Picture p4(docs.file("p4.png"));
-    ASSERT_TRUE(p4.ok());
-    EXPECT_TRUE(p4.at(641, 119).near(frameOverBlue, 6)) << p4.at(641, 119) << " wanted " << frameOverBlue;
-    EXPECT_TRUE(p4.at(640, 265).near(frameOverBlue, 6)) << p4.at(640, 265);
-    EXPECT_TRUE(p4.at(640, 600).near(blue, 4)) << p4.at(640, 600);
-    EXPECT_TRUE(p4.at(200, 119).near(blue, 4)) << p4.at(200, 119);  // left of frame_1 (x 218 to 1064)
-
-    Picture p18(docs.file("p18.png"));
-    ASSERT_TRUE(p18.ok());
-    EXPECT_TRUE(p18.at(402, 228).near(red, 4)) << p18.at(402, 228);
-    EXPECT_TRUE(p18.at(529, 178).near(green, 4)) << p18.at(529, 178);
-    EXPECT_TRUE(p18.at(867, 755).near(frameOverBlue, 6)) << p18.at(867, 755);
-    EXPECT_TRUE(p18.at(1200, 780).near(blue, 4)) << p18.at(1200, 780);
+    const std::string tree4 = testsupport::readFile(docs.file("tree4.txt"));
+    EXPECT_NE(tree4.find("scene page_4 group name=sceneGroup_4"), std::string::npos) << tree4;
+    EXPECT_NE(tree4.find("image name=frame_1 x=641 y=119 w=846 h=138 a=0.50"), std::string::npos) << tree4;
+    EXPECT_NE(tree4.find("image name=pageIn x=640 y=400 w=1280 h=800 a=1 color=1,1,1,1 file=p4_pagein.png"), std::string::npos);
 
     const std::string tree = testsupport::readFile(docs.file("tree18.txt"));
     EXPECT_NE(tree.find("scene page_18 group name=sceneGroup_18"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("file=p18_items_01_01.png"), std::string::npos) << tree;
     EXPECT_EQ(tree.find("scene page_4"), std::string::npos);
     EXPECT_EQ(tree.find("scene page_1 "), std::string::npos);
 }

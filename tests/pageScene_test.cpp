@@ -26,7 +26,8 @@ protected:
 };
 
 TEST_F(PageSceneTest, EnteringAPageBuildsItsLayoutObjectsInOrderUnderThePageScripts) {
-    const std::vector<int> pages = {1, 4, 15, 18, 328, 364};
+    // (The retell page's script moves its pictures into its own groups: see the retell tests.)
+    const std::vector<int> pages = {1, 4, 15, 17, 328, 364};
     pictures(pages);
     for (int n : pages) {
         enter(n);

@@ -50,8 +50,10 @@ struct FakeAnimator : fablorin::StepAnimator {
         calls.push_back("init");
         fablorin::ensurePageData(obj).status = "away";
     }
+    void init(engine::Node& obj, const fablorin::AnimatorInit&) override { init(obj); }
     void follow(engine::Node&) override { calls.push_back("follow"); }
     void readyGo(engine::Node&, const std::string& stream) override { calls.push_back(stream); }
+    void readyGo(engine::Node& obj, const std::string& stream, double) override { readyGo(obj, stream); }
     int count(const std::string& c) const { return static_cast<int>(std::count(calls.begin(), calls.end(), c)); }
 };
 

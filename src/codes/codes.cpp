@@ -6,8 +6,23 @@
 
 #include "codes/pageSkeleton.h"
 #include "kelpmorBase/Hub.h"
+#include "kelpmorBase/retellTheStory.h"
 
 namespace fablorin::codes {
+namespace {
+
+// The retell page: the page frame, then the book's retell sequence.
+class RetellPageScript final : public BookPageScript {
+public:
+    using BookPageScript::BookPageScript;
+
+protected:
+    void afterFrame(Hub& hub, PageState& state, PageObjects& pageObjects, int N, engine::Group&) override {
+        commonFuncs::retellTheStory_move(hub, state.vars, state.funcs, pageObjects, N, retellRows(config().book));
+    }
+};
+
+}  // namespace
 
 PageScript* bookPage(const Hub& hub, const std::string& bookId, int k) {
     static std::map<std::pair<std::string, int>, std::unique_ptr<BookPageScript>> scripts;
@@ -18,7 +33,9 @@ PageScript* bookPage(const Hub& hub, const std::string& bookId, int k) {
         const int pages = hub.pageGaps[b];
         if (k < 1 || k > pages) return nullptr;
         auto& slot = scripts[key];
-        slot = std::make_unique<BookPageScript>(pageConfig(b, k, pages, hub.getGap(b - 1) + k));
+        const PageConfig config = pageConfig(b, k, pages, hub.getGap(b - 1) + k);
+        if (config.role == PageRole::Retell) slot = std::make_unique<RetellPageScript>(config);
+        else slot = std::make_unique<BookPageScript>(config);
         return slot.get();
     }
     return nullptr;

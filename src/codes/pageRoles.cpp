@@ -43,6 +43,7 @@ Counts storyCounts(int book, int page) {
 
 PageConfig pageConfig(int book, int k, int pagesInBook, int page) {
     PageConfig c;
+    c.book = book;
     Counts counts{0, 50};  // opening pages and covers make none; the loop looks for 50
     if (k == 1) c.role = PageRole::Opening;
     else if (k == 2) c.role = PageRole::FrontCover;

@@ -8,6 +8,7 @@ enum class PageRole { Opening, FrontCover, Story, Retell, BackCover };
 
 struct PageConfig {
     PageRole role = PageRole::Story;
+    int book = 0;              // the book's number, 1 to 40
     int textGroupsMade = 0;    // text groups "ani_<i>G" the text build makes
     int textGroupsPlaced = 50; // i = 1 to this are looked for for the "textBox" layer group
     bool coverText = false;    // prepare_special opens the cover-text panel (covers of books 1 to 36)

@@ -247,6 +247,31 @@ struct Hub {
     std::function<void()> autoTurn;
     // The narration player's resets; its prepare installs them (absent until then).
     std::function<void()> autoPlay_reset_timer, rec_play_reset, retellTheStory_reset;
+
+    // ---- page frame ----
+
+    // (`prepare_common_2` above is installed by installPageFrame.)
+    // Sound channels (music 1, page turn 2, click 3) and clip lengths; absent: nothing plays.
+    std::shared_ptr<services::SoundPlayer> soundPlayer;
+    // The narration player's operations; absent: nothing is read or reset.
+    std::shared_ptr<services::NarrationPlayer> narration;
+    // Narration constants the frame and the retell read.
+    int pageTurnAvail = 25;     // px of sideways travel that turn the page
+    double autoPlay_gap = 2000;  // ms from the end of one clip to the start of the next
+    int autoPlayBox_order = 1;  // the next sentence the narration player reads
+    // Set by the overlay when it is built: the words around the page counter
+    // (language + "_1" before, + "_2" after) and the label index of each reading mode.
+    std::map<std::string, std::string> page_lan;
+    std::map<std::string, int> readStyleNum;
+
+    // Retell: the one-shot timer that starts a row's clips.
+    engine::TimerHandle retellTheStoryDelay_timer;
+
+    // Book deletion. `delete_on` is the home page's delete mode (`delete` is a C++ keyword).
+    bool delete_on = false;
+    std::string delete_status = "wait";  // "wait", "ing", "done"
+    engine::TimerHandle delete_askID, delete_doneID;  // hub timers: a page change leaves them running
+    std::function<void()> check_source;  // the home page's refresh of its covers
 };
 
 }  // namespace fablorin

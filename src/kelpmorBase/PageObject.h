@@ -10,8 +10,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kelpmorBase/reUse.h"
+#include "kelpmorBase/services/Services.h"
 #include "kelpmorBase/transitionBox_target.h"
 #include "platform/Display.h"
 #include "platform/Timers.h"
@@ -63,6 +65,35 @@ struct PageObjectData final : engine::NodeExtension {
 
     // ---- step animator state ----
     std::string status;  // "away", "play", "force"; empty until the animator prepared the object
+    // Spring mode: goals, goals in use, speed (share of the distance per
+    // tick), the delay before new goals are taken, blocked properties.
+    float forceX = 0, forceY = 0, forceR = 0, forceXS = 1, forceYS = 1, forceA = 1;
+    float target_forceX = 0, target_forceY = 0, target_forceR = 0, target_forceXS = 1, target_forceYS = 1,
+          target_forceA = 1;
+    double speed_force = 0.05, delay_force = 0;
+    bool blockX = false, blockY = false, blockR = false, blockXS = false, blockYS = false, blockA = false;
+
+    // ---- drag items (planet_drag, dragItems) ----
+    float forceStartX = 0, forceStartY = 0;  // grab offset: object minus touch at the press
+    int dragNum = 0;                         // of a cover: its item number
+    int hitNum = 0;                          // of a target: its item number
+    std::weak_ptr<engine::Node> follow_back, follow_item;  // of a cover: its box and its text group
+    std::optional<float> follow_firstX, follow_firstY;     // position when the item was made
+
+    // ---- sentence-linked items (chooseBox, sayThis) ----
+    int num = 0;      // button or touch-area number; a sprite's place in its set
+    int sayItem = 0;  // of a touch area: the sentence it reads
+
+    // ---- sentence lines (page text) ----
+    std::weak_ptr<engine::Node> haveCover;            // the line's touch cover
+    std::vector<std::weak_ptr<engine::Node>> with;    // companion lines
+
+    // ---- retell pictures (retellTheStory_move) ----
+    int haveNum = 0;           // row number
+    int haveAnotherSound = 0;  // page within the book whose clips the row reads
+    services::SentenceRange haveStartEnd;
+    double total_sound_time = 0;           // ms: the row's clips plus the gaps between them
+    std::weak_ptr<engine::Node> haveArrow;  // the arrow revealed with this picture
 
     // ---- pivot markers (groupsMake, findAnchor_g) ----
     // The four far-out marker rectangles of the last group made about this object.
@@ -82,7 +113,7 @@ struct PageObjectData final : engine::NodeExtension {
     std::optional<float> oldAlpha, oriX, oriY, oriXs, oriYs;
 
     // ---- sprite sets (spriteGet.makeSet) ----
-    int num = 0;      // place in its set's list, from 1
+    // `num` (above) holds a sprite's place in its set's list, from 1.
     int numPosi = 0;  // from its position entry
     std::function<void(const std::string& sequence)> moves;  // plays that sequence on this sprite
 };

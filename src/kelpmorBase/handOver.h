@@ -33,6 +33,15 @@ struct PageVars {
     std::shared_ptr<engine::Image> reLoadPage_back;  // the reload page: the picture of the page being rebuilt
 
     // ---- page frame ----
+    // Page-turn layers, bottom to top in the scene group: the swipe catcher,
+    // the page just left (backward turn), the page's layer groups, the page
+    // just left (forward turn), the curl shadow.
+    std::shared_ptr<engine::Group> bookCover_rub, bookCover_bottom, bookCover_middle, bookCover_top, bookCover_curl;
+    std::shared_ptr<engine::Rect> bookCover_rubIn;
+    std::shared_ptr<engine::Image> bookCover_bottomIn, bookCover_topIn, bookCover_curlIn;
+    // Retell page: the tap action of its pictures and one automatic step.
+    std::function<void(const engine::TouchEvent&)> explain_this;
+    std::function<void()> explain_this_to_auto;
 
     // ---- page text, narration, covers ----
 };
@@ -42,6 +51,20 @@ struct PageFuncs {
     std::function<void()> prepare_common, prepare_private, prepare_special;
 
     // ---- page frame ----
+    // The reveal's three steps; direction "prev", "next", "reLoad" or empty.
+    std::function<void(const std::string& direction)> bookCover_middle_mask_mask_ready, pageCurl;
+    std::function<void()> bookCover_middle_mask;
+    std::function<void()> ok_cont_with;  // the page's own, when it has one
+    // Drag items.
+    std::function<void(engine::Rect& cover)> drag_prepare;
+    std::function<void()> drag_prepare_all, hitTest_box_cover_follow;
+    std::function<void(int i)> hitTest_box_cover_make, hitTest_box_cover_makes;
+    std::function<bool(engine::Rect& cover, const std::vector<engine::NodePtr>& targets)> check_answer;
+    // Sentence-linked items.
+    std::function<void(const engine::TouchEvent&)> choose_button;
+    std::function<void()> check_channel;
+    std::function<void(int sentence)> call_ment;
+    std::function<bool(const engine::TouchEvent&)> call_text;
 
     // ---- page text, narration, covers ----
 };

@@ -12,6 +12,7 @@
 #include "kelpmorBase/downloadData.h"
 #include "kelpmorBase/downloadData_fromInside.h"
 #include "kelpmorBase/multiLan.h"
+#include "kelpmorBase/pageFrame.h"
 #include "kelpmorBase/useJson.h"
 #include "platform/Log.h"
 #include "scenes/PageScene.h"
@@ -160,7 +161,9 @@ void startUp(Hub& hub, const config::StartOptions& options, const services::Serv
         jumpToBook(hub, 6, 1);
     }
     hub.setIdleTimer_check = true;
-    // `fileExists` and the book-delete operations come last.
+    // The page frame and the swipe placeholder; `fileExists` and the book-delete
+    // operations are plain functions (bookDelete.h).
+    installPageFrame(hub);
 }
 
 void check_dataIn(Hub& hub) {

@@ -56,7 +56,6 @@ struct FakeUi final : fablorin::services::OverlayUi {
     explicit FakeUi(fablorin::Hub& h) : hub(h) {}
     fablorin::Hub& hub;
     int wentHome = 0, coverOut = 0, shown = 0, barDowns = 0;
-    std::string upDown = "down";
 
     void exit() override {
         hub.pop_style = "alert_exit";
@@ -74,9 +73,16 @@ struct FakeUi final : fablorin::services::OverlayUi {
     void showUi() override { ++shown; }
     void bar_down() override {
         ++barDowns;
-        upDown = "down";
+        group_bar.upDown = "down";
     }
-    std::string group_bar_upDown() const override { return upDown; }
+    int prepared = 0;
+    void prepare() override { ++prepared; }
+    void close_cont() override {
+        hub.pop_style = "alert_lastPage";
+        hub.pop_act = [this] { hub.pop->pop_hide(); };
+        hub.pop_cancel_act = [this] { hub.pop->pop_hide(); };
+        hub.pop->pop_show();
+    }
 };
 
 inline void FakePopup::pop_hide() {

@@ -3,12 +3,14 @@
 // modules start-up prepares with the hub. The hub holds them; the app binary
 // wires placeholders until the real ones exist, tests wire fakes.
 #pragma once
+#include <array>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
-namespace engine {
-class Group;
-}
+#include "kelpmorBase/handOver.h"
 
 namespace fablorin {
 struct Hub;
@@ -31,7 +33,35 @@ public:
     // Closes the bottom bar (its `upDown` becomes "down").
     virtual void bar_down() = 0;
     // `upDown` of the bottom bar's group `group_bar`: "up" while the bar is open, else "down".
-    virtual std::string group_bar_upDown() const = 0;
+    std::string group_bar_upDown() const { return group_bar.upDown; }
+
+    // ---- page frame ----
+    // Refreshes the overlay's controls for `curPage`.
+    virtual void prepare() = 0;
+    // The end-of-book question; its OK reads the book again.
+    virtual void close_cont() = 0;
+
+    // Controls and tables the page frame reads and sets; the overlay fills them when built.
+    std::shared_ptr<engine::Text> push_page, push_readStyle;  // the bar's page and title labels
+    std::shared_ptr<engine::Node> push_line;                  // the line between them
+    struct Bar {
+        std::shared_ptr<engine::Group> group;
+        std::string upDown = "down";  // "up" while the bar is raised
+    } group_bar;
+    // The three mode buttons (read by myself, read to me, auto play), each with its label.
+    struct ModeButton {
+        std::shared_ptr<engine::Node> button;
+        std::shared_ptr<engine::Text> name;
+    };
+    std::array<ModeButton, 3> readStyle;
+    // Mode labels: readStyle_names[i - 1][language] for mode i (1 to 3).
+    std::array<std::map<std::string, std::string>, 3> readStyle_names;
+    // Book titles by language (title index from 1 at [0]); book_order[position - 1] is the
+    // title index of the book at shelf position 4 x (shelf - 1) + slot.
+    std::map<std::string, std::vector<std::string>> book_names;
+    std::vector<int> book_order;
+    std::shared_ptr<engine::Group> recin_g_2;       // the recording panel
+    std::shared_ptr<engine::Group> voiceAndText_g;  // the text and narration language pickers
 };
 
 // The modal popup service (hub `pop`). A caller sets the hub's `pop_style`,
@@ -61,6 +91,51 @@ class HubModule {
 public:
     virtual ~HubModule() = default;
     virtual void prepare(Hub& hub) = 0;
+};
+
+// ---- page frame ----
+
+// Sound playback on numbered channels, as the page frame and the retell use
+// it: background music, page-turn and click sounds, clip lengths. Paths are
+// absolute. Meant to be backed by the engine's audio.
+class SoundPlayer {
+public:
+    virtual ~SoundPlayer() = default;
+    // Plays the file on the channel, repeated `loops` more times (-1 forever),
+    // fading in over fadeInMs; a volume (0 to 1) given becomes the channel's.
+    // False when the file does not load; the channel then stays as it was.
+    virtual bool play(int channel, const std::string& path, int loops, std::optional<float> volume,
+                      int fadeInMs) = 0;
+    virtual void stop(int channel) = 0;
+    virtual bool isChannelPlaying(int channel) const = 0;
+    // The clip's length in ms; nothing when the file does not load.
+    virtual std::optional<double> getDuration(const std::string& path) = 0;
+};
+
+// A range of sentences read by the narration player, with the optional language of its clips.
+struct SentenceRange {
+    int startPoint = 1, endPoint = 1;
+    std::string lanPoint;  // empty: the narration language setting
+};
+
+// The narration player's operations that the page frame, the retell and the
+// sentence-linked items call. The narration player's `prepare` sets the hub's
+// `narration` to its own.
+class NarrationPlayer {
+public:
+    virtual ~NarrationPlayer() = default;
+    // Cancels the pending narration timers and stops the narration channel.
+    virtual void autoPlay_reset_timer() = 0;
+    // Ends recording and recording playback.
+    virtual void rec_play_reset() = 0;
+    // Ends the retell sequence and any reading of another page's clips.
+    virtual void retellTheStory_reset() = 0;
+    // Reads sentences of this page, each highlighted while its clip plays.
+    virtual void autoPlay_part(PageFuncs& funcs, PageVars& vars, const SentenceRange& range) = 0;
+    // Reads the clips of sentences of page k of the open book, highlighting none.
+    virtual void autoPlay_part_anotherSound_play(PageFuncs& funcs, PageVars& vars, const SentenceRange& range,
+                                                 int k) = 0;
+    virtual void autoPlay_part_anotherSound_stop() = 0;
 };
 
 // What start-up picks from; the demo variants replace the overlay
