@@ -10,6 +10,7 @@
 #include "kelpmorBase/getData.h"
 #include "kelpmorBase/services/Placeholders.h"
 #include "kelpmorBase/startUp.h"
+#include "kelpmorBase/services/EngineSoundPlayer.h"
 #include "platform/Driver.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     fablorin::downloadData::registerScene(hub);
     fablorin::downloadData_fromInside::registerScene(hub);
     fablorin::getData::registerScene(hub);
+    hub.soundPlayer = std::make_shared<fablorin::services::EngineSoundPlayer>(rt.audio());
     fablorin::startUp(hub, cl.start, fablorin::services::makePlaceholders());
 
     if (!cl.steps.empty()) {
