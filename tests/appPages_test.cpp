@@ -25,10 +25,18 @@ TEST_F(PageStep, EntersThePageAfreshAndTheDumpNamesTheScene) {
     const std::string dump = docs() + "/tree.txt";
     ASSERT_TRUE(driver.run("page 4; page 4; dump " + dump));
     EXPECT_EQ(current(), "page_4");
+    // The page's book is open, as the shelf would have opened it.
+    EXPECT_EQ(hub.shelveNum, 1);
+    EXPECT_EQ(hub.pageGap, 1);
+    EXPECT_EQ(hub.allPage, 19);
     const std::string tree = testsupport::readFile(dump);
     EXPECT_NE(tree.find("scene page_4 group name=sceneGroup_4"), std::string::npos) << tree;
     EXPECT_NE(tree.find("  image name=frame_1 x=641 y=119 w=846 h=138 a=0.50"), std::string::npos) << tree;
     EXPECT_EQ(tree.find("scene page_4", tree.find("scene page_4") + 1), std::string::npos);  // one view: built anew
+    ASSERT_TRUE(driver.run("page 20"));
+    EXPECT_EQ(hub.shelveNum, 2);
+    EXPECT_EQ(hub.bookGap, "qm_r_b02/");
+    EXPECT_EQ(hub.pageGap, 19);
     for (const char* bad : {"page 0", "page 856", "page", "page four", "page 4 5"})
         EXPECT_FALSE(driver.run(bad)) << bad;
 }

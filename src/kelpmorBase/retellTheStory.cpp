@@ -1,5 +1,7 @@
 #include "kelpmorBase/retellTheStory.h"
 
+#include "kelpmorBase/bookModel.h"
+
 #include <memory>
 
 #include "kelpmorBase/Hub.h"
@@ -55,12 +57,6 @@ void stopOtherPage(Hub& hub) {
 }  // namespace
 
 std::string twoDigits(int i) { return (i < 10 ? "0" : "") + std::to_string(i); }
-
-int bookOfPage(const Hub& hub, int N) {
-    for (int b = 1; b <= 40; ++b)
-        if (hub.getGap(b - 1) < N && N <= hub.getGap(b)) return b;
-    return 0;
-}
 
 void retellTheStory_clear(Hub& hub) {
     hub.rt.timers().cancel(hub.retellTheStoryDelay_timer);

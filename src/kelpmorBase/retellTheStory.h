@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kelpmorBase/handOver.h"
+#include "kelpmorBase/bookModel.h"
 #include "kelpmorBase/retellRows.h"
 
 namespace fablorin {
@@ -30,8 +31,5 @@ void retellTheStory_clear(Hub& hub);
 
 // "01" to "09", then "10" and up.
 std::string twoDigits(int i);
-
-// The book holding global page N (1 to 40), or 0.
-int bookOfPage(const Hub& hub, int N);
 
 }  // namespace fablorin
