@@ -29,7 +29,7 @@ namespace commonFuncs {
 // Markers of a centred group lie this far out on all four sides.
 constexpr float kGroupMarkerReach = 10000;
 
-// Builds the groups of the spec, stored in spec.groups under their names. A
+// Builds the groups a groupSpec names, stored in its groups under their names. A
 // group with a centre is placed at the centre and turns and scales about it,
 // while its objects stay where they were on the screen; the centre object
 // (hidden) ends up in the last group made about it.

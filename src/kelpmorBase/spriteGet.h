@@ -46,7 +46,7 @@ struct Position {
 
 engine::SpriteSequence sequenceOf(const Sequence& d);
 
-// A sprite of the sheet with the spec's sequences, at the spec's place and size.
+// A sprite of the sheet with the sequences, place and size this Spec gives.
 std::shared_ptr<engine::Sprite> make(const engine::SpriteSheet& sheet, const Spec& spec);
 // The same, stored in holder at place key (from 1).
 void make(const engine::SpriteSheet& sheet, std::vector<std::shared_ptr<engine::Sprite>>& holder, int key,
