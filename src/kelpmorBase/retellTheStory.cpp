@@ -1,7 +1,5 @@
 #include "kelpmorBase/retellTheStory.h"
 
-#include "kelpmorBase/bookModel.h"
-
 #include <memory>
 
 #include "kelpmorBase/Hub.h"
