@@ -29,22 +29,7 @@ SDL_Color toSdl(const Color& c, float alpha) {
     return {b(c.r), b(c.g), b(c.b), b(c.a * alpha)};
 }
 
-Color lerp(const Color& a, const Color& b, float t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
-}
 
-// Paint colour at box coordinates (u, v) in 0..1.
-Color fillAt(const Fill& f, float u, float v) {
-    if (f.kind != Fill::Kind::Gradient) return f.color;
-    float t = v;
-    switch (f.direction) {
-        case Fill::Direction::Down: t = v; break;
-        case Fill::Direction::Up: t = 1 - v; break;
-        case Fill::Direction::Right: t = u; break;
-        case Fill::Direction::Left: t = 1 - u; break;
-    }
-    return lerp(f.color, f.color2, clamp01(t));
-}
 
 bool axisAligned(const Affine& m) { return std::fabs(m.b) < 1e-5f && std::fabs(m.c) < 1e-5f; }
 
@@ -343,34 +328,31 @@ struct Renderer::Impl {
                           std::to_string(std::lround(scale * 100)) + '\x1f' + t.text();
         auto it = texts.find(key);
         if (it == texts.end()) {
-            CachedTexture c;
             const TextLayout layout = layoutText(t);
-            if (SDL_Surface* s = renderTextSurface(t, layout, ink.r, ink.g, ink.b, scale)) {
-                c.tex = SDL_CreateTextureFromSurface(r, s);
-                c.w = s->w;
-                c.h = s->h;
-                SDL_FreeSurface(s);
-                if (c.tex) SDL_SetTextureScaleMode(c.tex, SDL_ScaleModeLinear);
-            }
-            it = texts.emplace(std::move(key), c).first;
+            it = texts.emplace(std::move(key), fromSurface(renderTextSurface(t, layout, ink.r, ink.g, ink.b, scale)))
+                     .first;
         }
         it->second.used = drawNo;
         return it->second.tex ? &it->second : nullptr;
+    }
+
+    // A smooth-scaled texture of the surface, which it frees; empty for null.
+    CachedTexture fromSurface(SDL_Surface* s) {
+        CachedTexture c;
+        if (!s) return c;
+        c.tex = SDL_CreateTextureFromSurface(r, s);
+        c.w = s->w;
+        c.h = s->h;
+        SDL_FreeSurface(s);
+        if (c.tex) SDL_SetTextureScaleMode(c.tex, SDL_ScaleModeLinear);
+        return c;
     }
 
     CachedTexture* shapeTexture(const ShapeStyle& style, float scale) {
         std::string key = style.key(scale);
         auto it = shapes.find(key);
         if (it == shapes.end()) {
-            CachedTexture c;
-            if (SDL_Surface* s = rasterShape(style, scale)) {
-                c.tex = SDL_CreateTextureFromSurface(r, s);
-                c.w = s->w;
-                c.h = s->h;
-                SDL_FreeSurface(s);
-                if (c.tex) SDL_SetTextureScaleMode(c.tex, SDL_ScaleModeLinear);
-            }
-            it = shapes.emplace(std::move(key), c).first;
+            it = shapes.emplace(std::move(key), fromSurface(rasterShape(style, scale))).first;
         }
         it->second.used = drawNo;
         return it->second.tex ? &it->second : nullptr;
@@ -455,7 +437,7 @@ struct Renderer::Impl {
         for (int j = 0; j <= n; ++j) {
             for (int i = 0; i <= n; ++i) {
                 const float u = static_cast<float>(i) / static_cast<float>(n), v = static_cast<float>(j) / static_cast<float>(n);
-                vertex(pl.at(u, v), toSdl(fillAt(tint, u, v), alpha), u0 + (u1 - u0) * u, v0 + (v1 - v0) * v);
+                vertex(pl.at(u, v), toSdl(fillColorAt(tint, u, v), alpha), u0 + (u1 - u0) * u, v0 + (v1 - v0) * v);
             }
         }
         for (int j = 0; j < n; ++j) {
@@ -498,7 +480,7 @@ struct Renderer::Impl {
             return;
         }
         const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-        for (auto& c : uv) vertex(pl.at(c[0], c[1]), toSdl(fillAt(s.fill, c[0], c[1]), alpha));
+        for (auto& c : uv) vertex(pl.at(c[0], c[1]), toSdl(fillColorAt(s.fill, c[0], c[1]), alpha));
         tri(0, 1, 2);
         tri(0, 2, 3);
         submit(nullptr, s.blend);
@@ -548,7 +530,7 @@ struct Renderer::Impl {
         };
         auto put = [&](Vec2 p) {
             const Vec2 uv = uvOf(p);
-            vertex(D.apply(p), toSdl(fillAt(s.stroke, uv.x, uv.y), alpha));
+            vertex(D.apply(p), toSdl(fillColorAt(s.stroke, uv.x, uv.y), alpha));
         };
         const float h = s.strokeWidth / 2;
         const float deviceWidth = s.strokeWidth * std::sqrt(std::fabs(D.determinant()));

@@ -16,22 +16,28 @@ struct Rgba {
 };
 
 Rgba paintAt(const Fill& f, float u, float v) {
-    Color c = f.color;
-    if (f.kind == Fill::Kind::Gradient) {
-        float t = v;
-        switch (f.direction) {
-            case Fill::Direction::Down: t = v; break;
-            case Fill::Direction::Up: t = 1 - v; break;
-            case Fill::Direction::Right: t = u; break;
-            case Fill::Direction::Left: t = 1 - u; break;
-        }
-        t = std::clamp(t, 0.0f, 1.0f);
-        c = {f.color.r + (f.color2.r - f.color.r) * t, f.color.g + (f.color2.g - f.color.g) * t,
-             f.color.b + (f.color2.b - f.color.b) * t, f.color.a + (f.color2.a - f.color.a) * t};
-    }
+    const Color c = fillColorAt(f, u, v);
     return {std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f),
             std::clamp(c.a, 0.0f, 1.0f)};
 }
+
+}  // namespace
+
+Color fillColorAt(const Fill& f, float u, float v) {
+    if (f.kind != Fill::Kind::Gradient) return f.color;
+    float t = v;
+    switch (f.direction) {
+        case Fill::Direction::Down: t = v; break;
+        case Fill::Direction::Up: t = 1 - v; break;
+        case Fill::Direction::Right: t = u; break;
+        case Fill::Direction::Left: t = 1 - u; break;
+    }
+    t = std::clamp(t, 0.0f, 1.0f);
+    return {f.color.r + (f.color2.r - f.color.r) * t, f.color.g + (f.color2.g - f.color.g) * t,
+            f.color.b + (f.color2.b - f.color.b) * t, f.color.a + (f.color2.a - f.color.a) * t};
+}
+
+namespace {
 
 // Signed distance (negative inside) from p to the outline, p relative to the centre.
 float roundedBoxDistance(float px, float py, float hw, float hh, float r) {

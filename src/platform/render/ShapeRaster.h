@@ -11,6 +11,9 @@ struct SDL_Surface;
 
 namespace engine {
 
+// The fill's colour at box coordinates (u, v) in 0..1: solid, or along its gradient.
+Color fillColorAt(const Fill& f, float u, float v);
+
 struct ShapeStyle {
     bool ellipse = false;
     float width = 0, height = 0;  // the shape's own box, local units
