@@ -7,6 +7,7 @@
 #include "codes/codes.h"
 #include "befores/befores.h"
 #include "kelpmorBase/Hub.h"
+#include "kelpmorBase/bookModel.h"
 #include "kelpmorBase/commonBottom.h"
 #include "kelpmorBase/pageImage.h"
 #include "kelpmorBase/resourceStores.h"
@@ -75,15 +76,10 @@ void PageScene::runScript(engine::Group& view) {
         script = &codes::code_1();
     } else if (n_ == hub_.reLoad_page) {
         script = &codes::code_855();
-    } else {
-        for (int b = 1; b <= hub_.bookGaps.size(); ++b) {
-            if (hub_.getGap(b - 1) < n_ && n_ <= hub_.getGap(b)) {
-                hub_.getNowPath = hub_.bookGaps[b];
-                hub_.getNowPage = n_ - hub_.getGap(b - 1);
-                script = codes::bookPage(hub_, hub_.getNowPath, hub_.getNowPage);
-                break;
-            }
-        }
+    } else if (const int b = bookOfPage(hub_, n_); b != 0) {
+        hub_.getNowPath = hub_.bookGaps[b];
+        hub_.getNowPage = n_ - hub_.getGap(b - 1);
+        script = codes::bookPage(hub_, hub_.getNowPath, hub_.getNowPage);
     }
     if (script) script->init(hub_, objects_, n_, view);
     else engine::logLine("PageScene", "no page script for page " + std::to_string(n_));
