@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "bench_util.h"
-#include "kelpmorBase/Hub.h"
-#include "kelpmorBase/contentInstall.h"
+#include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/content/contentInstall.h"
 #include "platform/Runtime.h"
 #include "platform/zip/Extract.h"
 

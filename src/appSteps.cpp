@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "kelpmorBase/Hub.h"
-#include "kelpmorBase/bookModel.h"
-#include "kelpmorBase/cleanGo.h"
+#include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/shell/bookModel.h"
+#include "kelpmorBase/shell/cleanGo.h"
 #include "platform/Driver.h"
 #include "scenes/PageScene.h"
 

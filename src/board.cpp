@@ -6,8 +6,8 @@
 #include <string>
 
 #include "config.h"
-#include "kelpmorBase/Hub.h"
-#include "kelpmorBase/resourceStores.h"
+#include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/shell/resourceStores.h"
 #include "platform/Log.h"
 
 namespace fablorin {

@@ -2,15 +2,16 @@
 #include <cstdio>
 #include <string>
 
+#include "appScenes.h"
 #include "appSteps.h"
 #include "config.h"
-#include "kelpmorBase/Hub.h"
-#include "kelpmorBase/downloadData.h"
-#include "kelpmorBase/downloadData_fromInside.h"
-#include "kelpmorBase/getData.h"
+#include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/content/downloadData.h"
+#include "kelpmorBase/content/downloadData_fromInside.h"
+#include "kelpmorBase/content/getData.h"
 #include "kelpmorBase/services/EngineSoundPlayer.h"
 #include "kelpmorBase/services/Placeholders.h"
-#include "kelpmorBase/startUp.h"
+#include "kelpmorBase/shell/startUp.h"
 #include "platform/Driver.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     fablorin::downloadData::registerScene(hub);
     fablorin::downloadData_fromInside::registerScene(hub);
     fablorin::getData::registerScene(hub);
+    fablorin::registerPageSide(hub);
     hub.soundPlayer = std::make_shared<fablorin::services::EngineSoundPlayer>(rt.audio());
     fablorin::startUp(hub, cl.start, fablorin::services::makePlaceholders());
 

@@ -2,7 +2,7 @@
 // against a fake popup service that points the back key as the popups do.
 #include <gtest/gtest.h>
 
-#include "kelpmorBase/appLeave.h"
+#include "kelpmorBase/shell/appLeave.h"
 #include "support/shell_fakes.h"
 
 using engine::KeyEvent;

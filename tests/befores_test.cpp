@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "befores/befores.h"
-#include "kelpmorBase/PageObject.h"
-#include "kelpmorBase/spriteGet.h"
-#include "kelpmorBase/useJson.h"
+#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/page/spriteGet.h"
+#include "kelpmorBase/shell/useJson.h"
 #include "support/page_app.h"
 
 using fablorin::PageObjects;

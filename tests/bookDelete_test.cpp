@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "kelpmorBase/appLeave.h"
-#include "kelpmorBase/bookDelete.h"
+#include "kelpmorBase/shell/appLeave.h"
+#include "kelpmorBase/content/bookDelete.h"
 #include "support/frame_fakes.h"
 
 using testsupport::FrameApp;

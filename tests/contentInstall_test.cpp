@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "kelpmorBase/Hub.h"
-#include "kelpmorBase/contentInstall.h"
+#include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/content/contentInstall.h"
 #include "support/content_server.h"
 
 using fablorin::contentInstall::install;

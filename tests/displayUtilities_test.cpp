@@ -3,13 +3,13 @@
 
 #include <set>
 
-#include "kelpmorBase/Hub.h"
-#include "kelpmorBase/PageObject.h"
-#include "kelpmorBase/display_spaceScreen.h"
-#include "kelpmorBase/findAnchorXY.h"
-#include "kelpmorBase/getValues.h"
-#include "kelpmorBase/numPosition.h"
-#include "kelpmorBase/reUse.h"
+#include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/page/display_spaceScreen.h"
+#include "kelpmorBase/page/findAnchorXY.h"
+#include "kelpmorBase/page/getValues.h"
+#include "kelpmorBase/page/numPosition.h"
+#include "kelpmorBase/page/reUse.h"
 #include "platform/Log.h"
 #include "support/test_support.h"
 

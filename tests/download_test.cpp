@@ -6,7 +6,7 @@
 #include <regex>
 #include <set>
 
-#include "kelpmorBase/contentInstall.h"
+#include "kelpmorBase/content/contentInstall.h"
 #include "platform/ImageCache.h"
 #include "support/content_server.h"
 #include "support/download_app.h"

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "kelpmorBase/PageObject.h"
-#include "kelpmorBase/commonFuncs_touch.h"
-#include "kelpmorBase/dragHelpers.h"
+#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/page/commonFuncs_touch.h"
+#include "kelpmorBase/page/dragHelpers.h"
 #include "support/frame_fakes.h"
 
 using testsupport::FrameApp;

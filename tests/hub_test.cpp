@@ -1,9 +1,9 @@
 // The book model on the hub, the open book and the resource stores.
 #include <gtest/gtest.h>
 
-#include "kelpmorBase/Hub.h"
-#include "kelpmorBase/bookModel.h"
-#include "kelpmorBase/resourceStores.h"
+#include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/shell/bookModel.h"
+#include "kelpmorBase/shell/resourceStores.h"
 #include "support/shell_fakes.h"
 
 using fablorin::Hub;

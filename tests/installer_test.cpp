@@ -2,8 +2,8 @@
 // scene, and the fetch-and-install routine for scripts.
 #include <gtest/gtest.h>
 
-#include "kelpmorBase/getData.h"
-#include "kelpmorBase/serverControl.h"
+#include "kelpmorBase/content/getData.h"
+#include "kelpmorBase/content/serverControl.h"
 #include "support/content_server.h"
 #include "support/download_app.h"
 

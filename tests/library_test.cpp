@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "kelpmorBase/contentInstall.h"
+#include "kelpmorBase/content/contentInstall.h"
 #include "support/content_server.h"
 #include "support/download_app.h"
 

@@ -1,8 +1,8 @@
 // Message texts, the device language and the text style records.
 #include <gtest/gtest.h>
 
-#include "kelpmorBase/multiLan.h"
-#include "kelpmorBase/useJson.h"
+#include "kelpmorBase/shell/multiLan.h"
+#include "kelpmorBase/shell/useJson.h"
 #include "support/shell_fakes.h"
 
 using testsupport::ShellApp;

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "kelpmorBase/pageFrame.h"
-#include "kelpmorBase/useJson.h"
+#include "kelpmorBase/page/pageFrame.h"
+#include "kelpmorBase/shell/useJson.h"
 #include "support/frame_fakes.h"
 
 using testsupport::FrameApp;

@@ -1,9 +1,9 @@
 // Layer groups, containers and the small list and text helpers.
 #include <gtest/gtest.h>
 
-#include "kelpmorBase/Hub.h"
-#include "kelpmorBase/PageObject.h"
-#include "kelpmorBase/commonFuncs_pageHelpers.h"
+#include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/page/commonFuncs_pageHelpers.h"
 #include "platform/Log.h"
 #include "support/test_support.h"
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "kelpmorBase/PageObject.h"
+#include "kelpmorBase/shell/PageObject.h"
 #include "platform/Log.h"
 #include "support/page_app.h"
 

@@ -4,7 +4,7 @@
 
 #include "codes/codes.h"
 #include "codes/pageSkeleton.h"
-#include "kelpmorBase/useJson.h"
+#include "kelpmorBase/shell/useJson.h"
 #include "platform/Log.h"
 #include "support/page_app.h"
 

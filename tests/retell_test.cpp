@@ -3,9 +3,9 @@
 // narration player drives them, and the end of the sequence with the page.
 #include <gtest/gtest.h>
 
-#include "kelpmorBase/PageObject.h"
-#include "kelpmorBase/retellRows.h"
-#include "kelpmorBase/retellTheStory.h"
+#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/page/retellRows.h"
+#include "kelpmorBase/page/retellTheStory.h"
 #include "support/frame_fakes.h"
 
 using testsupport::FrameApp;

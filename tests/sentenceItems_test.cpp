@@ -2,8 +2,8 @@
 // page with the test animator and the fake narration player.
 #include <gtest/gtest.h>
 
-#include "kelpmorBase/PageObject.h"
-#include "kelpmorBase/sentenceItems.h"
+#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/page/sentenceItems.h"
 #include "support/frame_fakes.h"
 
 using testsupport::FrameApp;

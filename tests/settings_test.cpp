@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "kelpmorBase/useJson.h"
+#include "kelpmorBase/shell/useJson.h"
 #include "support/shell_fakes.h"
 
 using fablorin::useJson::Json;

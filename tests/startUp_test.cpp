@@ -1,7 +1,7 @@
 // The real start-up pass on a headless runtime: backdrop, curtain, start decision.
 #include <gtest/gtest.h>
 
-#include "kelpmorBase/curtain.h"
+#include "kelpmorBase/shell/curtain.h"
 #include "support/shell_fakes.h"
 
 using testsupport::registerScenes;

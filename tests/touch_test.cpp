@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "kelpmorBase/Hub.h"
-#include "kelpmorBase/PageObject.h"
-#include "kelpmorBase/commonFuncs_touch.h"
-#include "kelpmorBase/stepAnimator.h"
+#include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/page/commonFuncs_touch.h"
+#include "kelpmorBase/animation/stepAnimator.h"
 #include "support/test_support.h"
 
 using engine::TouchEvent;

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "kelpmorBase/Hub.h"
-#include "kelpmorBase/PageObject.h"
+#include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/shell/PageObject.h"
 #include "platform/Log.h"
 #include "support/test_support.h"
 

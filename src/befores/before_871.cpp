@@ -1,6 +1,6 @@
 #include "befores/befores.h"
 
-#include "kelpmorBase/pageImage.h"
+#include "kelpmorBase/page/pageImage.h"
 
 namespace fablorin::befores::before_871 {
 namespace {

@@ -1,7 +1,7 @@
 #include "befores/befores.h"
 
-#include "kelpmorBase/Hub.h"
-#include "kelpmorBase/useJson.h"
+#include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/shell/useJson.h"
 
 namespace fablorin::befores {
 

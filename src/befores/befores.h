@@ -4,7 +4,7 @@
 // text language is Korean. Every other page uses before_1.
 #pragma once
 
-#include "kelpmorBase/handOver.h"
+#include "kelpmorBase/shell/handOver.h"
 
 namespace fablorin {
 struct Hub;

@@ -1,7 +1,7 @@
 // The one interface of page scripts: the page scene's show calls init once per visit.
 #pragma once
 
-#include "kelpmorBase/handOver.h"
+#include "kelpmorBase/shell/handOver.h"
 
 namespace fablorin {
 

@@ -3,7 +3,7 @@
 #include "codes/codes.h"
 
 #include "codes/pageSkeleton.h"
-#include "kelpmorBase/Hub.h"
+#include "kelpmorBase/shell/Hub.h"
 
 namespace fablorin::codes {
 namespace {

@@ -3,8 +3,8 @@
 #include "codes/codes.h"
 
 #include "codes/pageSkeleton.h"
-#include "kelpmorBase/Hub.h"
-#include "kelpmorBase/pageImage.h"
+#include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/page/pageImage.h"
 
 namespace fablorin::codes {
 namespace {

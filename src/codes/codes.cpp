@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "codes/pageSkeleton.h"
-#include "kelpmorBase/Hub.h"
-#include "kelpmorBase/retellTheStory.h"
+#include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/page/retellTheStory.h"
 
 namespace fablorin::codes {
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <map>
 
-#include "kelpmorBase/Hub.h"
-#include "kelpmorBase/commonFuncs_pageHelpers.h"
+#include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/page/commonFuncs_pageHelpers.h"
 #include "platform/Log.h"
 
 namespace fablorin {

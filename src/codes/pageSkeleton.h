@@ -10,7 +10,7 @@
 
 #include "codes/PageScript.h"
 #include "codes/pageRoles.h"
-#include "kelpmorBase/useJson.h"
+#include "kelpmorBase/shell/useJson.h"
 
 namespace fablorin {
 

@@ -6,11 +6,11 @@
 
 #include "codes/codes.h"
 #include "befores/befores.h"
-#include "kelpmorBase/Hub.h"
-#include "kelpmorBase/bookModel.h"
-#include "kelpmorBase/commonBottom.h"
-#include "kelpmorBase/pageImage.h"
-#include "kelpmorBase/resourceStores.h"
+#include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/shell/bookModel.h"
+#include "kelpmorBase/page/commonBottom.h"
+#include "kelpmorBase/page/pageImage.h"
+#include "kelpmorBase/shell/resourceStores.h"
 #include "platform/Log.h"
 
 namespace fablorin {

@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "kelpmorBase/handOver.h"
+#include "kelpmorBase/shell/handOver.h"
 #include "platform/Scenes.h"
 #include "scenes/PageLayout.h"
 

@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "kelpmorBase/downloadData.h"
-#include "kelpmorBase/downloadData_fromInside.h"
+#include "kelpmorBase/content/downloadData.h"
+#include "kelpmorBase/content/downloadData_fromInside.h"
 #include "support/shell_fakes.h"
 
 namespace testsupport {
@@ -54,6 +54,7 @@ struct Launch {
         s.uiCont_trelk = overlay;
         s.uiCont_trelk_demo = overlay;
         s.soundBasket = s.soundBasket_demo = s.insertTextSet = s.sounds_target = std::make_shared<FakeModule>();
+        fablorin::registerPageSide(*hub);
         fablorin::startUp(*hub, options, s);
     }
     std::string scene() const { return rt->scenes().currentName(); }

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "kelpmorBase/Hub.h"
-#include "kelpmorBase/PageObject.h"
-#include "kelpmorBase/findAnchorXY.h"
-#include "kelpmorBase/pageFrame.h"
-#include "kelpmorBase/stepAnimator.h"
-#include "kelpmorBase/resourceStores.h"
-#include "kelpmorBase/useJson.h"
+#include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/page/findAnchorXY.h"
+#include "kelpmorBase/page/pageFrame.h"
+#include "kelpmorBase/animation/stepAnimator.h"
+#include "kelpmorBase/shell/resourceStores.h"
+#include "kelpmorBase/shell/useJson.h"
 #include "support/shell_fakes.h"
 
 namespace testsupport {

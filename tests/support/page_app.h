@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "kelpmorBase/Hub.h"
-#include "kelpmorBase/cleanGo.h"
+#include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/shell/cleanGo.h"
 #include "scenes/PageScene.h"
 #include "support/page_pictures.h"
 #include "support/test_support.h"

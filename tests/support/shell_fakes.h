@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "kelpmorBase/Hub.h"
-#include "kelpmorBase/appLeave.h"
-#include "kelpmorBase/startUp.h"
+#include "appScenes.h"
+#include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/shell/appLeave.h"
+#include "kelpmorBase/shell/startUp.h"
 #include "platform/Log.h"
 #include "support/test_support.h"
 
@@ -142,7 +143,10 @@ struct ShellApp {
         s.sounds_target = std::make_shared<FakeModule>();
         return s;
     }
-    void start() { fablorin::startUp(hub, options, services()); }
+    void start() {
+        fablorin::registerPageSide(hub);
+        fablorin::startUp(hub, options, services());
+    }
     // A settings file and marker as an earlier run left them.
     void earlierRun(const std::string& settingsJson) {
         writeFile(docs("startJsonCheck.txt"), "1");

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "kelpmorBase/handOver.h"
+#include "kelpmorBase/shell/handOver.h"
 
 namespace fablorin {
 struct Hub;

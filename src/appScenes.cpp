@@ -1,0 +1,17 @@
+#include "appScenes.h"
+
+#include "board.h"
+#include "kelpmorBase/page/pageFrame.h"
+#include "scenes/PageScene.h"
+
+namespace fablorin {
+
+void registerPageSide(Hub& hub) {
+    PageScenes::install(hub);
+    registerBoard(hub);
+    // The page frame and the swipe placeholder; `fileExists` and the book-delete
+    // operations are plain functions (bookDelete.h).
+    installPageFrame(hub);
+}
+
+}  // namespace fablorin

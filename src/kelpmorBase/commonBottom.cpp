@@ -1,7 +1,0 @@
-#include "kelpmorBase/commonBottom.h"
-
-namespace fablorin::commonBottom {
-
-void init(Hub&, PageObjects&, int, engine::Group&) {}
-
-}  // namespace fablorin::commonBottom

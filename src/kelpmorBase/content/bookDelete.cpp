@@ -1,0 +1,183 @@
+#include "kelpmorBase/content/bookDelete.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/page/retellRows.h"
+#include "kelpmorBase/page/retellTheStory.h"
+#include "platform/Log.h"
+
+namespace fablorin {
+
+namespace {
+
+constexpr double kStepMs = 500;
+
+void say(const std::string& message) { engine::logLine("fileDelete", message); }
+
+void hidePopup(Hub& hub) {
+    if (hub.pop) hub.pop->pop_hide();
+}
+
+int bookNumber(const Hub& hub, const std::string& bookId) {
+    for (int b = 1; b <= hub.bookGaps.size(); ++b)
+        if (hub.bookGaps[b] == bookId) return b;
+    return 0;
+}
+
+// The page number of a picture file name "p<N>_<name>.png", or 0.
+int pictureOfPage(const std::string& file) {
+    if (file.size() < 8 || file[0] != 'p' || file.substr(file.size() - 4) != ".png") return 0;
+    std::size_t i = 1;
+    while (i < file.size() && std::isdigit(static_cast<unsigned char>(file[i]))) ++i;
+    if (i == 1 || i > 6 || i >= file.size() || file[i] != '_') return 0;
+    return std::stoi(file.substr(1, i - 1));
+}
+
+// Every file under the folder, as names relative to the documents folder, sorted.
+std::vector<std::string> filesUnder(const engine::Files& files, const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> out;
+    const fs::path root = files.dir(engine::Folder::Documents);
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(root / folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec)) out.push_back(fs::relative(it->path(), root, ec).generic_string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace
+
+std::map<std::string, std::vector<std::string>> bookImageList(const Hub& hub) {
+    std::map<std::string, std::vector<std::string>> list;
+    int last = 1;
+    for (int b = 1; b <= hub.bookGaps.size(); ++b) {
+        const int first = last + 1;
+        last += hub.pageGaps[b];
+        const int rows = static_cast<int>(retellRows(b).size());
+        std::vector<std::string>& names = list[hub.bookGaps[b]];
+        for (int N = first; N <= last; ++N) {
+            const std::string p = "p" + std::to_string(N) + "_";
+            if (N == last - 1) {
+                for (int f = 1; f <= 3; ++f) names.push_back(p + "frame_" + std::to_string(f));
+                for (int i = 1; i <= rows; ++i) names.push_back(p + "items_01_" + twoDigits(i));
+                for (int i = 1; i < rows; ++i) names.push_back(p + "items_02_" + twoDigits(i));
+            }
+            names.push_back(p + "pagein");
+        }
+    }
+    return list;
+}
+
+bool fileExists(const engine::Files& files, const std::string& name, engine::Folder folder) {
+    if (name.empty()) {
+        engine::logLine("fileExists", "fileName is missing");
+        return false;
+    }
+    const std::string path = files.path(name, folder);
+    if (path.empty() || !engine::Files::existsAt(path)) return false;
+    std::ifstream in(path, std::ios::binary);
+    return in.is_open();
+}
+
+void delete_ask(Hub& hub) {
+    hub.rt.timers().cancel(hub.delete_askID);
+    if (!hub.pop) {
+        engine::logLine("delete_ask", "no popup service");
+        return;
+    }
+    hub.pop_style = "delete_ask";
+    hub.pop_act = [&hub] {
+        // The book is the one open when the reader confirms.
+        std::string bookId = hub.bookGap;
+        if (!bookId.empty() && bookId.back() == '/') bookId.pop_back();
+        delete_ing(hub);
+        hub.rt.timers().cancel(hub.delete_askID);
+        hub.delete_askID = hub.rt.timers().after(kStepMs, [&hub, bookId] { fileDelete(hub, bookId); });
+    };
+    hub.pop_cancel_act = [&hub] { hidePopup(hub); };
+    hub.pop->pop_show();
+}
+
+void delete_ing(Hub& hub) {
+    hub.delete_status = "ing";
+    if (!hub.pop) return;
+    hub.pop_style = "delete_ing";
+    hub.pop_act = [&hub] { hidePopup(hub); };
+    hub.pop_cancel_act = [&hub] { hidePopup(hub); };
+    hub.pop->pop_say();
+}
+
+void delete_done(Hub& hub) {
+    hub.delete_status = "done";
+    if (hub.check_source) {
+        auto refresh = hub.check_source;
+        refresh();
+    }
+    if (!hub.pop) return;
+    hub.pop_style = "delete_done";
+    hub.pop_act = [&hub] { hidePopup(hub); };
+    hub.pop->pop_say_ok();
+}
+
+void delete_not(Hub& hub) {
+    hub.delete_status = "done";
+    if (!hub.pop) return;
+    hub.pop_style = "delete_not";
+    hub.pop_act = [&hub] { hidePopup(hub); };
+    hub.pop_cancel_act = [&hub] { hidePopup(hub); };
+    hub.pop->pop_say_ok();
+}
+
+void fileDelete(Hub& hub, const std::string& bookId) {
+    const engine::Files& files = hub.rt.files();
+    const int b = bookNumber(hub, bookId);
+    std::vector<std::string> list;
+    std::set<std::string> listed;
+    auto add = [&](const std::string& name) {
+        if (listed.insert(name).second) list.push_back(name);
+    };
+    if (b == 0) {
+        say("unknown book " + bookId);
+    } else {
+        const std::string folder = "effect/" + bookId;
+        const std::string marker = folder + "/p3_en_1.mp3";
+        if (fileExists(files, marker, engine::Folder::Documents)) add(marker);
+        for (const auto& name : filesUnder(files, folder)) add(name);
+        const auto images = bookImageList(hub);
+        auto it = images.find(bookId);
+        if (it != images.end())
+            for (const auto& name : it->second) add("images/" + name + ".png");
+        const int first = hub.getGap(b - 1) + 1, last = hub.getGap(b);
+        if (auto names = files.list("images", engine::Folder::Documents)) {
+            for (const auto& file : names.value()) {
+                const int page = pictureOfPage(file);
+                if (page >= first && page <= last) add("images/" + file);
+            }
+        }
+    }
+
+    for (const auto& name : list) {
+        if (!fileExists(files, name, engine::Folder::Documents)) {
+            say("cannot remove " + name + " : no such file");
+            continue;
+        }
+        engine::Status s = files.remove(name, engine::Folder::Documents);
+        if (s) say("removed " + name);
+        else say(s.error());
+    }
+    if (b != 0) {
+        engine::Status s = files.removeTree("effect/" + bookId, engine::Folder::Documents);
+        if (!s) say(s.error());
+    }
+
+    engine::Timers& timers = hub.rt.timers();
+    timers.cancel(hub.delete_doneID);
+    hub.delete_doneID = timers.after(kStepMs, [&hub] { delete_done(hub); });
+}
+
+}  // namespace fablorin

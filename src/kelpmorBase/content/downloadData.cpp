@@ -1,0 +1,373 @@
+#include "kelpmorBase/content/downloadData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/shell/appLeave.h"
+#include "kelpmorBase/page/commonFuncs_pageHelpers.h"
+#include "kelpmorBase/content/contentInstall.h"
+#include "kelpmorBase/shell/multiLan.h"
+#include "kelpmorBase/shell/resourceStores.h"
+#include "kelpmorBase/shell/startUp.h"
+#include "kelpmorBase/shell/useJson.h"
+#include "platform/Log.h"
+
+namespace fablorin::downloadData {
+namespace {
+
+constexpr float kBarW = 477, kBarH = 27;
+
+void say(const std::string& message) { engine::logLine("downloadData", message); }
+
+std::shared_ptr<engine::Image> resourceImage(Hub& hub, const std::string& file, float w, float h, float x, float y,
+                                             float alpha = 1) {
+    auto img = engine::newImageRect(nullptr, hub.rt.files().path(file, engine::Folder::Resource), w, h);
+    img->x = x;
+    img->y = y;
+    img->alpha = alpha;
+    return img;
+}
+
+std::string englishNormalFont(const Hub& hub) {
+    auto it = hub.font_family.find("en");
+    return it != hub.font_family.end() ? it->second.normal : hub.fontChoose;
+}
+
+void play(Hub& hub, engine::Node& obj, MoveList steps) {
+    ensurePageData(obj).moveData = std::move(steps);
+    hub.TBT.move(obj);
+}
+
+class DownloadScene final : public engine::Scene {
+public:
+    DownloadScene(Hub& hub, Options options) : hub_(hub), options_(options) {}
+    ~DownloadScene() override { stopJobs(); }
+
+    void create(engine::Group&) override {
+        loading_back = resourceImage(hub_, "imgAdd/block/sceneBetween.png", 1280, 800, 640, 400);
+        loading_back->name = "loading_back";
+        bar_window = resourceImage(hub_, "imgAdd/downloadData/bar_window.png", 602, 364, 642, 401);
+        bar_window->name = "bar_window";
+        bar_backg = resourceImage(hub_, "imgAdd/downloadData/down_bar.png", kBarW, kBarH, 0, 0);
+        bar_backg->name = "bar_backg";
+    }
+
+    void show(engine::Group& view, engine::Phase phase) override {
+        if (phase != engine::Phase::Did) return;
+        vars_ = Vars{};
+        const useJson::Json settings = useJson::readAfter(hub_, "project", hub_.projectName);
+        installedAtShow_ = settings.contains("dataDownloaded") && settings["dataDownloaded"] == 1;
+
+        vars_.indiBox = engine::newGroup();
+        vars_.indiBox->name = "indiBox";
+        vars_.guageMask = CF::containerPut_download(bar_backg, kBarW, kBarH, 400, 472);
+        vars_.guageMask->name = "guageMask";
+        bar_cover = resourceImage(hub_, "imgAdd/downloadData/bar_cover.png", 516, 64, 641, 486);
+        bar_cover->name = "bar_cover";
+        placeBar();
+        vars_.indi_txt = engine::newText(nullptr, "%", bar_cover->x, bar_cover->y + 50, 516, englishNormalFont(hub_), 18,
+                                         engine::Text::Align::Center);
+        vars_.indi_txt->name = "indi_txt";
+
+        view.insert(loading_back);
+        for (const engine::NodePtr& n : {engine::NodePtr(bar_window), engine::NodePtr(vars_.guageMask),
+                                         engine::NodePtr(bar_cover), engine::NodePtr(vars_.indi_txt)})
+            vars_.indiBox->insert(n);
+        view.insert(vars_.indiBox);
+
+        if (installedAtShow_ && hub_.ui && hub_.ui->group_bar_upDown() == "up") hub_.ui->bar_down();
+        downloadData();
+    }
+
+    void hide(engine::Group&, engine::Phase phase) override {
+        if (phase != engine::Phase::Will) return;
+        stopJobs();
+        cancelAllTimers(hub_);
+        vars_ = Vars{};
+    }
+
+private:
+    struct Vars {
+        std::string status, status_current;
+        std::shared_ptr<engine::Group> indiBox;
+        std::shared_ptr<engine::Container> guageMask;
+        int getData = 0;  // percent of the transfer, 0..100
+        std::shared_ptr<engine::Text> indi_txt;
+    };
+
+    void stopJobs() {
+        if (transfer_) hub_.rt.http().cancel(transfer_);
+        if (install_ && hub_.installer) hub_.installer->cancel(install_);
+        transfer_ = install_ = 0;
+    }
+
+    void every(const char* name, double ms, void (DownloadScene::*fn)()) {
+        hub_.timerStash.put(name, hub_.rt.timers().every(ms, [this, fn] { (this->*fn)(); }, 0, view()));
+    }
+
+    void placeBar() { bar_backg->x = -kBarW + vars_.getData / 100.0f * kBarW; }
+
+    // ---- request and listeners ----
+
+    void downloadData() {
+        vars_.status = "down";
+        vars_.status_current = "wait";
+        say("downloadData is loaded");
+        std::string file = kWholeArchive, url = hub_.download_qm_r_all_data + kWholeArchive;
+        bool canFetch = true;  // a book of the library, from a known server
+        if (!installedAtShow_) {
+            hub_.download_qm_r_all = true;
+            say("download progress is about to start");
+        } else {
+            hub_.download_qm_r_all = false;
+            say("effect has been downloaded");
+            say("download progress is about to start");
+            if (hub_.dataDownloadEach) {
+                std::string id = *hub_.dataDownloadEach;
+                if (!id.empty() && id.back() == '/') id.pop_back();
+                canFetch = std::find(hub_.bookGaps.begin(), hub_.bookGaps.end(), id) != hub_.bookGaps.end();
+                if (!canFetch) say("no book " + id);
+                bookId_ = id;
+                file = id + ".zip";
+                url = hub_.dataFrom_split + file;
+            }
+            hub_.dataDownloadEach.reset();
+            if (hub_.ui) hub_.ui->shalve_cover_out();
+        }
+        if (hub_.domain.empty()) {
+            say("no content server address");
+            canFetch = false;
+        }
+        if (canFetch) {
+            engine::DownloadRequest req;
+            req.url = url;
+            req.folder = hub_.rt.files().dir(engine::Folder::Temporary);
+            req.fileName = file;
+            req.connectTimeoutMs = options_.connectTimeoutMs;
+            req.stallTimeoutMs = options_.stallTimeoutMs;
+            transfer_ = hub_.rt.http().download(std::move(req), [this](const engine::DownloadEvent& e) { onTransfer(e); });
+        }
+        every("watchingID", 10, &DownloadScene::watching);
+        if (!canFetch) failed();
+    }
+
+    void onTransfer(const engine::DownloadEvent& e) {
+        using P = engine::DownloadEvent::Phase;
+        switch (e.phase) {
+            case P::Began:
+                if (e.estimated <= 0) say("Download starting, size unknown");
+                else say("Download starting, estimated size: " + std::to_string(e.estimated));
+                break;
+            case P::Progress:
+                if (e.estimated <= 0) {
+                    say("Download progress: " + std::to_string(e.bytes));
+                } else {
+                    say("Download progress: " + std::to_string(e.bytes) + " of estimated: " + std::to_string(e.estimated));
+                    const double pct = std::ceil(static_cast<double>(e.bytes) / static_cast<double>(e.estimated) * 100);
+                    vars_.getData = static_cast<int>(std::clamp(pct, 0.0, 100.0));
+                }
+                break;
+            case P::Ended:
+                transfer_ = 0;
+                if (e.status >= 400) {
+                    say("Network error - download failed " + std::to_string(e.status));
+                    failed();
+                    break;
+                }
+                install_ = contentInstall::installer(hub_).start(
+                    e.path, [this](const contentInstall::InstallEvent& ev) { onInstall(ev); });
+                vars_.status = "setup";
+                say("file transter has been finished");
+                break;
+            case P::Error:
+                transfer_ = 0;
+                say(e.status ? "Network error - download failed " + std::to_string(e.status)
+                             : std::string("Network error - download failed"));
+                failed();
+                break;
+        }
+    }
+
+    void onInstall(const contentInstall::InstallEvent& e) {
+        install_ = 0;
+        say("zipListener is activated");
+        // A book counts as installed only by its marker.
+        const bool bookMissing =
+            e.ok && !bookId_.empty() && !hub_.rt.files().exists(contentInstall::markerOf(bookId_), engine::Folder::Documents);
+        if (bookMissing) say("the archive did not install " + contentInstall::markerOf(bookId_));
+        if (!e.ok || bookMissing) {
+            say("Unzip error");
+            failed();
+            return;
+        }
+        vars_.status = "done";
+    }
+
+    void failed() {
+        if (failed_) return;
+        failed_ = true;
+        noConnectionThenLeave(hub_, !installedAtShow_);
+    }
+
+    // ---- state poll and handlers ----
+
+    void watching() {
+        if (vars_.status_current == vars_.status) return;
+        if (vars_.status == "down") status_down();
+        else if (vars_.status == "setup") status_setup();
+        else if (vars_.status == "done") status_done();
+    }
+
+    void status_down() {
+        vars_.status_current = "down";
+        indi_down_1 = resourceImage(hub_, "imgAdd/downloadData/downAni_1.png", 150, 173, loading_back->x,
+                                    loading_back->y - 50, 0.5f);
+        indi_down_1->name = "indi_down_1";
+        indi_down_2 = resourceImage(hub_, "imgAdd/downloadData/downAni_2.png", 150, 173, loading_back->x,
+                                    loading_back->y - 50, 0);
+        indi_down_2->name = "indi_down_2";
+        vars_.indiBox->insert(indi_down_1);
+        vars_.indiBox->insert(indi_down_2);
+        indi_down_1_blink();
+        every("indi_down_2ID", 1610, &DownloadScene::indi_down_1_blink);
+        status_down_barCheck();
+        every("status_down_barCheckID", 10, &DownloadScene::status_down_barCheck);
+    }
+
+    void indi_down_1_blink() {
+        play(hub_, *indi_down_2,
+             {{.t = 250, .a = 0.5f, .e = "outQuad"},
+              {.t = 250, .d = 250, .a = 0.0f, .e = "outQuad"},
+              {.t = 250, .d = 500, .a = 0.5f, .e = "outQuad"},
+              {.t = 250, .d = 750, .a = 0.0f, .e = "outQuad"},
+              {.t = 500, .d = 1000, .a = 0.5f, .e = "outQuad"}});
+    }
+
+    void status_down_barCheck() {
+        placeBar();
+        vars_.indi_txt->setText(ML::move(hub_, "download_1") + " (" + std::to_string(vars_.getData) + "%)");
+    }
+
+    // The down state's display ends: its blink and its refresh.
+    void endDown() {
+        hub_.timerStash.cancel("indi_down_2ID");
+        hub_.timerStash.cancel("status_down_barCheckID");
+        bar_backg->x = 0;
+    }
+
+    void status_setup() {
+        vars_.status_current = "setup";
+        indi_down_3 = resourceImage(hub_, "imgAdd/downloadData/downAni_3.png", 150, 173, loading_back->x,
+                                    loading_back->y - 50, 0);
+        indi_down_3->name = "indi_down_3";
+        indi_down_3->xScale = indi_down_3->yScale = 1.5f;
+        vars_.indiBox->insert(indi_down_3);
+        for (const auto& img : {indi_down_1, indi_down_2})
+            if (img) play(hub_, *img, {{.t = 500, .a = 0.0f, .e = "outQuad"}});
+        play(hub_, *indi_down_3, {{.t = 500, .xs = 1.0f, .ys = 1.0f, .a = 0.5f, .e = "outBounce"}});
+        endDown();
+        vars_.indi_txt->setText(ML::move(hub_, "download_2"));
+        bar_blink();
+        every("bar_blinkID", 800, &DownloadScene::bar_blink);
+    }
+
+    void bar_blink() {
+        play(hub_, *bar_backg, {{.t = 500, .a = 0.5f, .e = "outQuad"}, {.t = 300, .d = 500, .a = 1.0f, .e = "outQuad"}});
+    }
+
+    void status_done() {
+        vars_.status_current = "done";
+        useJson::put(hub_, "dataDownloaded", 1);
+        hub_.timerStash.cancel("bar_blinkID");
+        // Also when the setup state was never shown: its refresh would write over the text.
+        endDown();
+        vars_.indi_txt->setText(ML::move(hub_, "download_3"));
+        before_leave();
+        hub_.timerStash.put("go_mainID", hub_.rt.timers().after(1000, [this] { check_update(); }, view()));
+    }
+
+    void before_leave() {
+        say("before leave is activated");
+        play(hub_, *vars_.indiBox, {{.t = 1000, .a = 0.0f, .e = "outQuad"}});
+    }
+
+    void check_update() {
+        if (check_haveUpdate(hub_)) go_getUpdate(hub_);
+        else go_main();
+    }
+
+    // The scene may be destroyed by the next scene's show: nothing of it is
+    // touched after the scene change.
+    void go_main() {
+        Hub& hub = hub_;
+        if (hub.download_qm_r_all) {
+            fablorin::go_main(hub);
+            hub.rt.system().showAlert("Hollowmere", "Book is ready.", {"OK"});
+            return;
+        }
+        enterWithOverlay(hub, hub.jumpPage.value_or(1));
+    }
+
+    Hub& hub_;
+    Options options_;
+    Vars vars_;
+    bool installedAtShow_ = false;
+    bool failed_ = false;
+    std::string bookId_;  // the book whose archive is fetched; empty for the whole archive
+    engine::JobId transfer_ = 0, install_ = 0;
+    // The module's display objects, made anew by create, show and the handlers.
+    std::shared_ptr<engine::Image> loading_back, bar_window, bar_backg, bar_cover, indi_down_1, indi_down_2,
+        indi_down_3;
+};
+
+}  // namespace
+
+void registerModuleScene(Hub& hub, const std::string& name, std::function<std::unique_ptr<engine::Scene>()> make) {
+    auto loaded = std::make_shared<bool>(false);
+    hub.rt.scenes().registerScene(name, [&hub, make = std::move(make), loaded](const std::string&) {
+        if (!*loaded) {
+            *loaded = true;
+            hub.rt.system().setIdleTimer(false);
+        }
+        return make();
+    });
+}
+
+void registerScene(Hub& hub, Options options) {
+    registerModuleScene(hub, kSceneName, [&hub, options] { return std::make_unique<DownloadScene>(hub, options); });
+}
+
+void noConnectionThenLeave(Hub& hub, bool firstLaunch) {
+    const int alert = hub.rt.system().showAlert(ML::move(hub, "qm_r_all_name"), ML::move(hub, "noWifi"), {});
+    hub.rt.timers().after(kAlertMs, [&hub, alert, firstLaunch] {
+        hub.rt.system().cancelAlert(alert);
+        if (firstLaunch) app_away(hub);
+        else backToShelf(hub);
+    });
+}
+
+void enterWithOverlay(Hub& hub, int page) {
+    if (!hub.uiDone) {
+        if (hub.UC && hub.uiGroup) hub.UC->move(hub, *hub.uiGroup);
+        else engine::logLine("downloadData", "no overlay controller");
+        hub.uiDone = true;
+    }
+    if (hub.ui) hub.ui->showUi();
+    const std::string name = "page_" + std::to_string(page);
+    engine::SceneController& scenes = hub.rt.scenes();
+    if (scenes.getScene(name)) scenes.removeScene(name);
+    if (!scenes.hasFactory(name)) {
+        engine::logLine("downloadData", "no scene " + name + " yet");
+        return;
+    }
+    scenes.gotoScene(name);
+}
+
+void backToShelf(Hub& hub) { enterWithOverlay(hub, 1); }
+
+}  // namespace fablorin::downloadData

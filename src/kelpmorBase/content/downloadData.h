@@ -1,0 +1,52 @@
+// `downloadData`: the download scene. It fetches the whole-content archive
+// "qm_r_all_data.zip" on the first launch, or the archive of the book named by
+// the hub's `dataDownloadEach`, from the content server into the temporary
+// folder, installs it into the documents folder (contentInstall) behind a
+// progress box, and then goes to the home page or into the book.
+//
+// A state machine on a 10 ms poll: the listeners only record the requested
+// state ("down", "setup", "done") and the percent; the poll runs the handler
+// of a newly requested state once. A failed transfer or installation shows the
+// no-connection alert for 3000 ms; then the app ends on the first launch, and
+// otherwise the home page "page_1" (the shelf) comes back.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "kelpmorBase/shell/startUp.h"
+
+namespace engine {
+class Scene;
+}
+
+namespace fablorin {
+struct Hub;
+}
+
+namespace fablorin::downloadData {
+
+inline constexpr const char* kSceneName = sceneName::downloadData;
+inline constexpr const char* kWholeArchive = "qm_r_all_data.zip";
+inline constexpr double kAlertMs = 3000;
+
+struct Options {
+    long connectTimeoutMs = 15000;
+    long stallTimeoutMs = 30000;  // no byte for this long fails the transfer
+};
+
+// Registers the scene under kSceneName. Its first creation in a run switches
+// the idle timer off.
+void registerScene(Hub& hub, Options options = {});
+// Registers a scene of the download modules: the first creation in a run
+// switches the idle timer off (the screen stays on while content arrives).
+void registerModuleScene(Hub& hub, const std::string& name, std::function<std::unique_ptr<engine::Scene>()> make);
+
+// The no-connection alert for 3000 ms; then the app ends when firstLaunch,
+// else the home page comes back (`backToShelf`).
+void noConnectionThenLeave(Hub& hub, bool firstLaunch);
+// Builds the overlay unless built, shows its controls and enters "page_" + page afresh.
+void enterWithOverlay(Hub& hub, int page);
+void backToShelf(Hub& hub);
+
+}  // namespace fablorin::downloadData

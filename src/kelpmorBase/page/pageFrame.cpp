@@ -1,0 +1,438 @@
+#include "kelpmorBase/page/pageFrame.h"
+
+#include <cmath>
+#include <memory>
+
+#include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/shell/cleanGo.h"
+#include "kelpmorBase/shell/useJson.h"
+#include "platform/ImageCache.h"
+#include "platform/Log.h"
+
+namespace fablorin {
+
+namespace {
+
+using Phase = engine::TouchEvent::Phase;
+using Json = useJson::Json;
+
+constexpr int kCurlSteps = 10;
+constexpr double kCurlTickMs = 10;
+constexpr float kShadowWidth = 50;
+constexpr float kStepWidth = (1280 + kShadowWidth) / kCurlSteps;  // 133
+constexpr double kTouchBackMs = 17 * kCurlSteps;                // 170
+constexpr float kStopGap = 10;  // px of sideways travel that stop the reading
+constexpr const char* kMusic = "effect/backgroundMusic_main.mp3";
+
+void say(const std::string& message) { engine::logLine("prepare_common_2", message); }
+
+bool levelOne(const Hub& hub) { return hub.shelveNum >= 37 && hub.shelveNum <= 40; }
+int pageInBook(const Hub& hub) { return hub.curPage - hub.pageGap; }
+
+std::string textLanguage(const Json& settings) {
+    if (settings.contains("text") && settings["text"].is_string()) return settings["text"].get<std::string>();
+    return "en";
+}
+
+// The book read mark at the open book's shelf position, written only when not yet set.
+void markRead(Hub& hub, const Json& settings) {
+    const int slot = 4 * (hub.findBookNum_1 - 1) + hub.findBookNum_2;
+    if (!settings.contains("read_all") || !settings["read_all"].is_array() || slot < 1 ||
+        slot > static_cast<int>(settings["read_all"].size())) {
+        say("no read_all entry " + std::to_string(slot));
+        return;
+    }
+    Json marks = settings["read_all"];
+    if (marks[slot - 1] == 1) return;
+    marks[slot - 1] = 1;
+    useJson::put(hub, "read_all", marks);
+}
+
+std::string modeName(const services::OverlayUi& ui, int mode, const std::string& lan) {
+    if (mode < 1 || mode > 3) return "";
+    const auto& names = ui.readStyle_names[mode - 1];
+    auto it = names.find(lan);
+    return it == names.end() ? "" : it->second;
+}
+
+std::string lookup(const std::map<std::string, std::string>& table, const std::string& key) {
+    auto it = table.find(key);
+    return it == table.end() ? "" : it->second;
+}
+
+// The bar's labels: the page label hidden on the home page; with the bar up,
+// shown at full alpha on book pages, the title label too past page 3.
+void barLabels(services::OverlayUi& ui, int N, int k) {
+    if (ui.push_page) ui.push_page->isVisible = N != 1;
+    if (ui.group_bar.upDown != "up" || N == 1) return;
+    if (ui.push_page) ui.push_page->alpha = 1;
+    if (ui.push_line) ui.push_line->alpha = 1;
+    if (k > 3 && ui.push_readStyle) ui.push_readStyle->alpha = 1;
+}
+
+// Each mode button's label in the text language, starting 10 px right of the button.
+void modeLabels(services::OverlayUi& ui, const std::string& lan) {
+    for (int i = 1; i <= 3; ++i) {
+        auto& mode = ui.readStyle[i - 1];
+        if (!mode.button || !mode.name) continue;
+        mode.name->setText(modeName(ui, i, lan));
+        const float buttonWidth = mode.button->localBox().width() * std::fabs(mode.button->xScale);
+        mode.name->x = mode.button->x + mode.name->measuredWidth() / 2 + buttonWidth / 2 + 10;
+    }
+}
+
+// "<before> k / L <after> ( <mode> )" and the open book's title.
+void pageAndTitle(Hub& hub, services::OverlayUi& ui, int k, int L, const std::string& lan) {
+    if (ui.push_page) {
+        auto it = hub.readStyleNum.find(hub.readStyle);
+        const int mode = it == hub.readStyleNum.end() ? 0 : it->second;
+        ui.push_page->setText(lookup(hub.page_lan, lan + "_1") + " " + std::to_string(k) + " / " +
+                              std::to_string(L) + " " + lookup(hub.page_lan, lan + "_2") + " ( " +
+                              modeName(ui, mode, lan) + " )");
+    }
+    if (ui.push_readStyle) {
+        const int position = 4 * (hub.findBookNum_1 - 1) + hub.findBookNum_2;
+        std::string title;
+        auto names = ui.book_names.find(lan);
+        if (position >= 1 && position <= static_cast<int>(ui.book_order.size()) && names != ui.book_names.end()) {
+            const int index = ui.book_order[position - 1];
+            if (index >= 1 && index <= static_cast<int>(names->second.size())) title = names->second[index - 1];
+        }
+        ui.push_readStyle->setText(title);
+        ui.push_readStyle->isVisible = true;
+    }
+}
+
+// Music on the home page and a book's first three pages, one stream on channel 1.
+void backgroundMusic(Hub& hub, int N, int k) {
+    services::SoundPlayer* sound = hub.soundPlayer.get();
+    if (!sound) return;
+    const bool playing = sound->isChannelPlaying(kMusicChannel);
+    if (N == 1 || (k >= 1 && k <= 3)) {
+        // Moving among these pages leaves the music running.
+        if (playing) return;
+        const std::string path = contentPath(hub, kMusic);
+        if (!sound->play(kMusicChannel, path, -1, hub.backgroundVolume, 500)) say("no music " + path);
+    } else if (playing) {
+        sound->stop(kMusicChannel);
+    }
+}
+
+void hidePanels(Hub& hub, int k) {
+    services::OverlayUi& ui = *hub.ui;
+    auto hide = [](const std::shared_ptr<engine::Group>& g) {
+        if (g) g->isVisible = false;
+    };
+    if (k > 2 && hub.readStyle != "auto") {
+        if (levelOne(hub)) {
+            hide(ui.recin_g_2);
+            hide(ui.voiceAndText_g);
+        }
+    } else {
+        hide(ui.recin_g_2);
+    }
+}
+
+void levelOneNotice(Hub& hub) {
+    hub.pop_style = "alert_level_1";
+    useJson::put(hub, "voice", "en");
+    useJson::put(hub, "text", "en");
+    if (!hub.pop) {
+        say("no popup service for alert_level_1");
+        commonFuncs::turnPage(hub, "next");
+        return;
+    }
+    hub.pop_act = [&hub] {
+        Hub& h = hub;  // hiding the popup may replace this very function
+        if (h.pop) h.pop->pop_hide();
+        commonFuncs::turnPage(h, "next");
+    };
+    hub.pop_cancel_act = [&hub] {
+        if (hub.pop) hub.pop->pop_hide();
+    };
+    hub.pop->pop_say_ok();
+}
+
+void swipeEnded(Hub& hub, float dx) {
+    const int k = pageInBook(hub);
+    if (std::fabs(dx) > kStopGap) {
+        if (hub.narration) {
+            hub.narration->autoPlay_reset_timer();
+            hub.narration->rec_play_reset();
+        }
+        hub.autoPlayBox_order = 1;
+        if (hub.retellTheStory > 0 && hub.narration) hub.narration->retellTheStory_reset();
+    }
+    if (std::fabs(dx) <= hub.pageTurnAvail) return;
+    if (dx < 0) {
+        if (hub.curPage == hub.allPage) {
+            if (hub.ui) hub.ui->close_cont();
+            return;
+        }
+        if (levelOne(hub)) {
+            if (hub.readStyle == "by") {
+                if (hub.narration) hub.narration->autoPlay_part_anotherSound_stop();
+                hub.readStyle = "to";
+            }
+            if (k == 3) {
+                levelOneNotice(hub);
+                return;
+            }
+        }
+        commonFuncs::turnPage(hub, "next");
+    } else {
+        if (k == 1) {
+            // The question points the back key at its own Cancel.
+            if (hub.ui) hub.ui->first_cont();
+            return;
+        }
+        commonFuncs::turnPage(hub, "prev");
+    }
+}
+
+// The swipe catcher's listener: consumes every event.
+bool bookCover_rubIn_cont(Hub& hub, const engine::TouchEvent& e) {
+    if (!e.target) return true;
+    engine::Input& input = hub.rt.input();
+    const bool focused = input.focus(e.id) == e.target;
+    const bool ends = e.phase == Phase::Ended || e.phase == Phase::Cancelled;
+    if (hub.curPage == 1 || !hub.touchAvail || hub.autoRead_rock) {
+        if (ends && focused) input.releaseFocus(e.id);
+        return true;
+    }
+    if (e.phase == Phase::Began) {
+        input.setFocus(e.target->shared_from_this(), e.id);
+        return true;
+    }
+    if (!ends || !focused) return true;
+    input.releaseFocus(e.id);
+    swipeEnded(hub, e.x - e.xStart);
+    return true;
+}
+
+// The picture of the page just left, for the direction of the turn.
+std::string neighbourPicture(Hub& hub, int N, const std::string& direction) {
+    int page = 0;
+    if (direction == "prev") {
+        page = N + 1;
+        if (hub.towardHome) {
+            page = hub.whereFrom;
+            hub.towardHome = false;
+        }
+    } else if (direction == "next") {
+        page = hub.whereFrom == 1 ? 1 : N - 1;
+    }
+    return page ? "images/p" + std::to_string(page) + "_pagein.png" : "";
+}
+
+void pageCurl(Hub& hub, PageVars& vars, const std::string& direction) {
+    std::shared_ptr<engine::Group> masked;
+    if (direction == "prev") masked = vars.bookCover_middle;
+    else if (direction == "next") masked = vars.bookCover_top;
+    std::weak_ptr<engine::Group> layer = masked, curl = vars.bookCover_curl;
+    const float step = direction == "prev" ? kStepWidth : -kStepWidth;
+    auto ticks = std::make_shared<int>(0);
+    auto tick = [layer, curl, step, ticks, direction] {
+        auto g = layer.lock();
+        if (!g || !g->mask) return;
+        g->mask->x += step;
+        if (auto c = curl.lock()) c->x = g->mask->x + 640;
+        // The page shows whole once the reveal is over.
+        if (++*ticks == kCurlSteps && direction == "prev") g->mask.reset();
+    };
+    const engine::NodePtr bound = vars.bookCover_rubIn;
+    engine::Timers& timers = hub.rt.timers();
+    hub.timerStash.put("pageCurlInID", timers.every(kCurlTickMs, tick, kCurlSteps, bound));
+    hub.timerStash.put("pageCurlInAfterID", timers.after(kTouchBackMs, [&hub] { hub.touchAvail = true; }, bound));
+}
+
+void buildLayers(Hub& hub, PageVars& vars, PageFuncs& funcs, int N, engine::Group& sceneGroup,
+                 PageObjects& pageObjects, const std::string& direction) {
+    auto shadow = engine::newImageRect(nullptr, contentPath(hub, "imgAdd/shadow_reverse.png"), kShadowWidth, 800);
+    shadow->name = "bookCover_curlIn";
+    shadow->anchorX = 1;
+    shadow->y = 400;
+    vars.bookCover_curlIn = shadow;
+
+    auto pageIn = pageObjects.find("pageIn");
+    if (pageIn != pageObjects.end() && pageIn->second && vars.g_items) vars.g_items->insert(0, pageIn->second);
+    else say("no pageIn on page " + std::to_string(N));
+
+    auto layer = [](const char* name) {
+        auto g = engine::newGroup();
+        g->name = name;
+        return g;
+    };
+    vars.bookCover_rub = layer("bookCover_rub");
+    vars.bookCover_bottom = layer("bookCover_bottom");
+    vars.bookCover_middle = layer("bookCover_middle");
+    vars.bookCover_curl = layer("bookCover_curl");
+    vars.bookCover_top = layer("bookCover_top");
+    vars.bookCover_rubIn = engine::newRect(vars.bookCover_rub.get(), 640, 400, 1280, 800);
+    vars.bookCover_rubIn->name = "bookCover_rubIn";
+    vars.bookCover_rubIn->alpha = 0.01f;
+
+    const std::string picture = neighbourPicture(hub, N, direction);
+    if (!picture.empty()) {
+        auto img = engine::newImageRect(nullptr, contentPath(hub, picture), 1280, 800);
+        img->x = 640;
+        img->y = 400;
+        if (direction == "prev") {
+            img->name = "bookCover_bottomIn";
+            vars.bookCover_bottom->insert(img);
+            vars.bookCover_bottomIn = img;
+        } else {
+            img->name = "bookCover_topIn";
+            vars.bookCover_top->insert(img);
+            vars.bookCover_topIn = img;
+        }
+    }
+
+    for (const auto& g : {vars.g_emitter, vars.g_items, vars.g_pageCurl, vars.g_ui, vars.g_textBox}) {
+        if (g) vars.bookCover_middle->insert(g);
+        else say("a layer group is missing on page " + std::to_string(N));
+    }
+    vars.bookCover_curl->insert(shadow);
+    for (const auto& g : {vars.bookCover_rub, vars.bookCover_bottom, vars.bookCover_middle, vars.bookCover_top,
+                          vars.bookCover_curl})
+        sceneGroup.insert(g);
+
+    funcs.bookCover_middle_mask = [&hub, &vars, &funcs, direction] {
+        std::shared_ptr<engine::Group> masked;
+        float maskX = 0;
+        if (direction == "prev") {
+            masked = vars.bookCover_middle;
+            maskX = 640 - 1280;
+        } else if (direction == "next") {
+            masked = vars.bookCover_top;
+            maskX = 640;
+        }
+        if (masked) {
+            const std::string path = contentPath(hub, "imgAdd/mask.png");
+            int w = 0, h = 0;
+            if (engine::fileExistsOnDisk(path) && engine::ImageCache::instance().size(path, w, h)) {
+                masked->setMask(path, static_cast<float>(w), static_cast<float>(h));
+                masked->mask->x = maskX;
+                masked->mask->y = 400;
+            } else {
+                // Without the mask the page is shown at once.
+                say("no reveal mask " + path);
+                if (vars.bookCover_bottomIn) vars.bookCover_bottomIn->isVisible = false;
+                if (vars.bookCover_topIn) vars.bookCover_topIn->isVisible = false;
+            }
+        }
+        if (funcs.pageCurl) funcs.pageCurl(direction);
+    };
+    funcs.bookCover_middle_mask();
+}
+
+}  // namespace
+
+std::string contentPath(const Hub& hub, const std::string& name) {
+    return hub.rt.files().path(name, hub.isDemo ? engine::Folder::Resource : engine::Folder::Documents);
+}
+
+void pageTurn_sound(Hub& hub) {
+    if (!hub.soundPlayer) return;
+    hub.soundPlayer->stop(kPageTurnChannel);
+    hub.soundPlayer->play(kPageTurnChannel, contentPath(hub, "effect/pageTurn.mp3"), 0, std::nullopt, 100);
+}
+
+void click_sound(Hub& hub) {
+    if (!hub.soundPlayer) return;
+    hub.soundPlayer->stop(kClickChannel);
+    hub.soundPlayer->play(kClickChannel, contentPath(hub, "effect/ui_open.mp3"), 0, std::nullopt, 100);
+}
+
+void installPageFrame(Hub& hub) {
+    hub.prepare_common_2 = commonFuncs::prepare_common_2;
+    if (!hub.goPage) hub.goPage = [](const engine::TouchEvent&) { return false; };
+    if (!hub.click_sound) hub.click_sound = [&hub] { click_sound(hub); };
+}
+
+namespace commonFuncs {
+
+void turnPage(Hub& hub, const std::string& direction) {
+    const int target = direction == "next" ? hub.curPage + 1 : hub.curPage - 1;
+    cleanGo(hub, target, target);
+}
+
+bool goPage(Hub& hub, const engine::TouchEvent& event) {
+    const float dx = event.x - event.xStart;
+    if (std::fabs(dx) < hub.pageTurnAvail) return false;
+    turnPage(hub, dx < 0 ? "next" : "prev");
+    return true;
+}
+
+void prepare_common_2(Hub& hub, PageVars& vars, PageFuncs& funcs, int N, engine::Group& sceneGroup,
+                      PageObjects& pageObjects) {
+    const Json settings = useJson::readAfter(hub, "project", hub.projectName);
+    const std::string lan = textLanguage(settings);
+
+    if (hub.rt.system().info.model.rfind("iPad", 0) == 0) {
+        sceneGroup.xScale = sceneGroup.yScale = 1.2f;
+        sceneGroup.x -= 127;
+        sceneGroup.y -= 80;
+    }
+    hub.touchAvail = false;
+    if (N != 1 && hub.whereFrom != hub.reLoad_page) pageTurn_sound(hub);
+
+    funcs.pageCurl = [&hub, &vars](const std::string& direction) { fablorin::pageCurl(hub, vars, direction); };
+    funcs.bookCover_middle_mask_mask_ready = [&hub, &vars, &funcs, N, &sceneGroup,
+                                              &pageObjects](const std::string& direction) {
+        buildLayers(hub, vars, funcs, N, sceneGroup, pageObjects, direction);
+    };
+
+    hub.curPage = N;
+    const int k = pageInBook(hub);
+    const int L = hub.allPage - hub.pageGap;
+    if (L - k == 1) markRead(hub, settings);
+
+    services::OverlayUi* ui = hub.ui.get();
+    if (ui) {
+        ui->prepare();  // sees the reading mode of the page before
+        barLabels(*ui, N, k);
+    } else {
+        say("no overlay");
+    }
+    if (k == 3) hub.readStyle = "by";
+    backgroundMusic(hub, N, k);
+
+    if (N == 1) hub.onKeyEvent_act = [&hub] {
+        if (hub.ui) hub.ui->exit();
+    };
+    else hub.onKeyEvent_act = [&hub] {
+        if (hub.ui) hub.ui->first_cont();
+    };
+    if (ui) {
+        if (k == 3) modeLabels(*ui, lan);
+        pageAndTitle(hub, *ui, k, L, lan);
+        hidePanels(hub, k);
+    }
+
+    hub.ok_cont_with.erase(N);
+    if (funcs.ok_cont_with) hub.ok_cont_with[N] = funcs.ok_cont_with;
+
+    hub.goPage = [&hub](const engine::TouchEvent& e) { return goPage(hub, e); };
+
+    std::string direction;
+    if (hub.whereFrom == hub.reLoad_page) {
+        direction = "reLoad";
+        hub.autoTurnWay = "reLoad";
+    } else if (k == 1 || N == 1) {
+        if (hub.ui) hub.ui->shalve_cover_out();
+    } else if (N < hub.whereFrom) {
+        direction = "prev";
+        hub.autoTurnWay = hub.readStyle == "auto" ? "next" : "prev";
+    } else if (hub.whereFrom < N) {
+        direction = "next";
+        hub.autoTurnWay = "next";
+    }
+    funcs.bookCover_middle_mask_mask_ready(direction);
+
+    vars.bookCover_rubIn->addTouchListener([&hub](const engine::TouchEvent& e) { return bookCover_rubIn_cont(hub, e); });
+}
+
+}  // namespace commonFuncs
+
+}  // namespace fablorin

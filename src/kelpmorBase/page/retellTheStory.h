@@ -1,0 +1,35 @@
+// The retell page's sequence: its pictures "items_01_" + kk each stand for a
+// row of narrated sentences of an earlier page, joined by arrows "items_02_"
+// + kk. A tap on a picture reads its row and then reveals the next arrow and
+// picture; in read to me and auto play the narration player steps through
+// the rows itself through the hub's `retellTheStory_show`.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "kelpmorBase/shell/handOver.h"
+#include "kelpmorBase/shell/bookModel.h"
+#include "kelpmorBase/page/retellRows.h"
+
+namespace fablorin {
+
+struct Hub;
+
+namespace commonFuncs {
+
+// Prepares the pictures and arrows of the page's rows, gives the pictures
+// their tap action and installs the automatic step. The page's clean-up ends
+// the sequence's timer and step with the page.
+void retellTheStory_move(Hub& hub, PageVars& vars, PageFuncs& funcs, PageObjects& pageObjects, int N,
+                         const std::vector<RetellRow>& retellRows);
+
+}  // namespace commonFuncs
+
+// Ends what the retell keeps on the hub: cancels the delay timer, clears the
+// automatic step and sets the sequence's counters to 0.
+void retellTheStory_clear(Hub& hub);
+
+// "01" to "09", then "10" and up.
+std::string twoDigits(int i);
+
+}  // namespace fablorin

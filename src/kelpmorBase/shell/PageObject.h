@@ -1,0 +1,136 @@
+// The app's own fields on display objects, in the engine's one extension slot.
+//
+// PageObjectData is the app's single extension type: every module that hangs
+// behaviour or state on an object adds its fields here, in its own section.
+// Hooks get the object as `self` and must not capture its shared_ptr (that
+// would keep the object alive through its own extension).
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kelpmorBase/services/Services.h"
+#include "kelpmorBase/animation/transitionBox_target.h"
+#include "platform/Display.h"
+#include "platform/Timers.h"
+
+namespace fablorin {
+
+using SelfFn = std::function<void(engine::Node& self)>;
+using TouchHook = std::function<void(engine::Node& self, const engine::TouchEvent& event)>;
+
+// The picture items made into one store, newest last.
+struct PictureStore {
+    std::vector<std::shared_ptr<engine::Image>> items;
+    std::weak_ptr<engine::Group> thisG;  // where the items go
+    int callScreen = 0;                  // page of the last item made
+    std::string atFirst;                 // "done" once reUseItems has used the store
+};
+
+struct PageObjectData final : engine::NodeExtension {
+    // ---- tween box (transitionBox_target) ----
+    std::optional<MoveList> moveData;  // the list the next move plays
+    FuncData funcData;                 // hooks around every list played
+    bool usePath = false;              // steps tween the corner offsets only
+    // Absent until the object is prepared (by ready or by a touch listener).
+    std::optional<TransitionStash> transitionStash;
+    std::optional<TransitionTimerStash> transitionTimerStash;
+    std::optional<FuncData> funcStash;
+    // Rest state, recorded by the first ready or set by the object's owner.
+    std::optional<float> firstX, firstY, firstXS, firstYS, firstR, firstA;
+    std::optional<double> delay_all;  // t + d of the last step of the list last played
+
+    // ---- tap and long-press listener (aniTouch_base) ----
+    TouchHook touch_began, touch_move, touch_act, touch_away;
+    SelfFn longPush_act;
+    bool longPush = false;    // the current press has lasted over 500 ms
+    double pressStart = 0;    // clock at the current press
+    engine::TimerHandle pressCheck_timerID;
+
+    // ---- all three touch listeners ----
+    bool isFocus = false;
+
+    // ---- animated page items (aniTouch) ----
+    bool touchAvail = true;   // false refuses every press
+    bool soundBlock = false;  // true: the caller's began and ended hooks are skipped
+    double rapidDelay = 1000; // ms that must pass between accepted presses
+    std::optional<double> gotDelay;  // clock at the last press that passed the time test
+    double rapidGap = 0;
+    bool rapidCanTouchAgain = false;
+    std::optional<int> buttonCheck;  // moved events of the current touch; absent before the first event
+    bool haveAni = false;            // true: no default press and release animation
+    // Press and release animation: absent gets the animator's default; an
+    // empty function means none.
+    std::optional<SelfFn> beganAni, endedAni;
+    TouchHook beganAct, movedAct, endedAct, awayAct;
+    TouchHook forceBegan, forceMove, forceEnd;  // spring-drag hooks
+    bool dragItem = false;
+    float eventMoveGap = 0;  // of a drag item: release x minus start x
+
+    // ---- step animator state ----
+    std::string status;  // "away", "play", "force"; empty until the animator prepared the object
+    // Spring mode: goals, goals in use, speed (share of the distance per
+    // tick), the delay before new goals are taken, blocked properties.
+    float forceX = 0, forceY = 0, forceR = 0, forceXS = 1, forceYS = 1, forceA = 1;
+    float target_forceX = 0, target_forceY = 0, target_forceR = 0, target_forceXS = 1, target_forceYS = 1,
+          target_forceA = 1;
+    double speed_force = 0.05, delay_force = 0;
+    bool blockX = false, blockY = false, blockR = false, blockXS = false, blockYS = false, blockA = false;
+
+    // ---- drag items (planet_drag, dragItems) ----
+    float forceStartX = 0, forceStartY = 0;  // grab offset: object minus touch at the press
+    int dragNum = 0;                         // of a cover: its item number
+    int hitNum = 0;                          // of a target: its item number
+    std::weak_ptr<engine::Node> follow_back, follow_item;  // of a cover: its box and its text group
+    std::optional<float> follow_firstX, follow_firstY;     // position when the item was made
+
+    // ---- sentence-linked items (chooseBox, sayThis) ----
+    int num = 0;      // button or touch-area number; a sprite's place in its set
+    int sayItem = 0;  // of a touch area: the sentence it reads
+
+    // ---- sentence lines (page text) ----
+    std::weak_ptr<engine::Node> haveCover;            // the line's touch cover
+    std::vector<std::weak_ptr<engine::Node>> with;    // companion lines
+
+    // ---- retell pictures (retellTheStory_move) ----
+    int haveNum = 0;           // row number
+    int haveAnotherSound = 0;  // page within the book whose clips the row reads
+    services::SentenceRange haveStartEnd;
+    double total_sound_time = 0;           // ms: the row's clips plus the gaps between them
+    std::weak_ptr<engine::Node> haveArrow;  // the arrow revealed with this picture
+
+    // ---- pivot markers (groupsMake, findAnchor_g) ----
+    // The four far-out marker rectangles of the last group made about this object.
+    std::weak_ptr<engine::Rect> up, down, left, right;
+
+    // ---- clipping containers (containerPut) ----
+    std::optional<float> startCX, startCY;  // position inside the container when put in
+
+    // ---- grid boxes (getPosi) ----
+    float col_1 = 1, col_2 = 1, col_3 = 1;
+
+    // ---- picture items (reUse) ----
+    std::map<std::string, PictureStore> twins;  // key to the store of this object's duplicates
+
+    // ---- layout rest (page layouts and the pictures that stand in for them) ----
+    // Rest alpha, position and scale, set once when the object is made; absent on other objects.
+    std::optional<float> oldAlpha, oriX, oriY, oriXs, oriYs;
+
+    // ---- sprite sets (spriteGet.makeSet) ----
+    // `num` (above) holds a sprite's place in its set's list, from 1.
+    int numPosi = 0;  // from its position entry
+    std::function<void(const std::string& sequence)> moves;  // plays that sequence on this sprite
+};
+
+// The object's app fields, or null when it has none.
+inline PageObjectData* pageData(engine::Node& node) { return node.ext<PageObjectData>(); }
+inline const PageObjectData* pageData(const engine::Node& node) {
+    return dynamic_cast<const PageObjectData*>(node.extension.get());
+}
+// The object's app fields, made on first use.
+inline PageObjectData& ensurePageData(engine::Node& node) { return node.ensureExt<PageObjectData>(); }
+
+}  // namespace fablorin

@@ -1,0 +1,28 @@
+#include "kelpmorBase/shell/bookModel.h"
+
+#include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/shell/cleanGo.h"
+
+namespace fablorin {
+
+void openBook(Hub& hub, int b) {
+    hub.allPage = hub.getGap(b);
+    hub.bookGap = hub.bookGaps[b] + "/";
+    hub.pageGap = hub.getGap(b - 1);
+    hub.shelveNum = b;
+}
+
+int bookOfPage(const Hub& hub, int N) {
+    for (int b = 1; b <= hub.bookGaps.size(); ++b)
+        if (hub.getGap(b - 1) < N && N <= hub.getGap(b)) return b;
+    return 0;
+}
+
+void jumpToBook(Hub& hub, int b, int k) {
+    openBook(hub, b);
+    hub.jumpPage = hub.pageGap + k;
+    if (hub.ui) hub.ui->shalve_cover_out();
+    cleanGo(hub, *hub.jumpPage, *hub.jumpPage);
+}
+
+}  // namespace fablorin

@@ -1,0 +1,85 @@
+// A page's state record: `vars` (its groups, objects and data) and `funcs`
+// (its operations). Made anew on every visit by the page's script; the page
+// frame and the shared modules add their own fields in their sections.
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Display.h"
+
+namespace fablorin {
+
+// A page's sprite-set list: how many sets makeSet has built, the set names
+// in build order, and each set's sprites once a user puts a list there.
+struct SpriteAll {
+    int thisSpriteCount = 0;
+    std::vector<std::string> names{"numbers"};
+    std::map<std::string, std::vector<std::shared_ptr<engine::Sprite>>> sets;
+};
+
+
+// Per page, the display objects by name: the layout's objects and what the
+// hooks add; plus the page's sprite-set list, which the before hook sets.
+struct PageObjects : std::map<std::string, engine::NodePtr> {
+    using std::map<std::string, engine::NodePtr>::map;
+    SpriteAll spriteAll;
+};
+
+struct PageVars {
+    // ---- page-script skeleton ----
+    std::shared_ptr<engine::Group> g_emitter, g_items, g_pageCurl, g_ui, g_textBox;
+    std::vector<engine::NodePtr> emitters;
+    std::vector<engine::NodePtr> textBoxs;
+    // The page's sentence objects in sentence order (pages with sentences).
+    std::vector<std::shared_ptr<engine::Text>> all_texts;
+    bool hasSentences = false;
+    std::string textLanguage;  // the settings' "text" read at this visit
+    std::shared_ptr<engine::Group> g_box_light;  // the home page's sixth layer group
+    std::shared_ptr<engine::Image> reLoadPage_back;  // the reload page: the picture of the page being rebuilt
+
+    // ---- page frame ----
+    // Page-turn layers, bottom to top in the scene group: the swipe catcher,
+    // the page just left (backward turn), the page's layer groups, the page
+    // just left (forward turn), the curl shadow.
+    std::shared_ptr<engine::Group> bookCover_rub, bookCover_bottom, bookCover_middle, bookCover_top, bookCover_curl;
+    std::shared_ptr<engine::Rect> bookCover_rubIn;
+    std::shared_ptr<engine::Image> bookCover_bottomIn, bookCover_topIn, bookCover_curlIn;
+    // Retell page: the tap action of its pictures and one automatic step.
+    std::function<void(const engine::TouchEvent&)> explain_this;
+    std::function<void()> explain_this_to_auto;
+
+    // ---- page text, narration, covers ----
+};
+
+struct PageFuncs {
+    // ---- page-script skeleton ----
+    std::function<void()> prepare_common, prepare_private, prepare_special;
+
+    // ---- page frame ----
+    // The reveal's three steps; direction "prev", "next", "reLoad" or empty.
+    std::function<void(const std::string& direction)> bookCover_middle_mask_mask_ready, pageCurl;
+    std::function<void()> bookCover_middle_mask;
+    std::function<void()> ok_cont_with;  // the page's own, when it has one
+    // Drag items.
+    std::function<void(engine::Rect& cover)> drag_prepare;
+    std::function<void()> drag_prepare_all, hitTest_box_cover_follow;
+    std::function<void(int i)> hitTest_box_cover_make, hitTest_box_cover_makes;
+    std::function<bool(engine::Rect& cover, const std::vector<engine::NodePtr>& targets)> check_answer;
+    // Sentence-linked items.
+    std::function<void(const engine::TouchEvent&)> choose_button;
+    std::function<void()> check_channel;
+    std::function<void(int sentence)> call_ment;
+    std::function<bool(const engine::TouchEvent&)> call_text;
+
+    // ---- page text, narration, covers ----
+};
+
+struct PageState {
+    PageVars vars;
+    PageFuncs funcs;
+};
+
+}  // namespace fablorin
