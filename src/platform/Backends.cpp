@@ -3,6 +3,7 @@
 #include <SDL_ttf.h>
 
 #include <memory>
+#include <utility>
 
 #include "platform/Log.h"
 #include "platform/Runtime.h"
@@ -111,6 +112,11 @@ public:
         while (SDL_PollEvent(&ev)) {
             switch (ev.type) {
                 case SDL_QUIT: rt.system().requestClose(); break;
+                case SDL_WINDOWEVENT:
+                    if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                        ev.window.event == SDL_WINDOWEVENT_SHOWN || ev.window.event == SDL_WINDOWEVENT_RESTORED)
+                        redraw_ = true;
+                    break;
                 case SDL_MOUSEBUTTONDOWN:
                     if (ev.button.button == SDL_BUTTON_LEFT) {
                         mouseDown_ = true;
@@ -159,6 +165,7 @@ public:
         renderer_->draw(rt.stage(), &rt.overlayRoot(), sx, sy);
         SDL_RenderPresent(sdl_);
     }
+    bool takeRedrawRequest() override { return std::exchange(redraw_, false); }
     Status screenshot(Runtime& rt, const std::string& path) override {
         if (!renderer_) return fail("no window");
         float sx, sy;
@@ -174,6 +181,7 @@ private:
     SDL_Renderer* sdl_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
     bool mouseDown_ = false;
+    bool redraw_ = false;
 };
 
 }  // namespace

@@ -356,4 +356,10 @@ Vec2 measureText(const Text& t);
 // Calls fn for node and every descendant, parents before children.
 void forEachNode(Node& root, const std::function<void(Node&)>& fn);
 
+// A digest of everything drawing shows of the subtree: structure, placement,
+// paint, files, text, sprite frames, masks. Hidden and fully transparent
+// objects count only as such. Equal digests draw equal pictures (given the
+// same image files), so a frame whose digest did not change is not drawn.
+std::uint64_t drawnState(const Node& root);
+
 }  // namespace engine
