@@ -249,11 +249,20 @@ int main(int argc, char** argv) {
         std::printf("render_bench: page turn: %.3f ms a frame, worst %.3f ms (budget 16.7); ratio %.2f to raw copies "
                     "of a picture and a half (%.3f ms)\n",
                     sum / 44, worst, sum / 44 / rawTwo, rawTwo);
+        // A first visit: the page left is drawn, the new page's texture is made during the turn.
         renderer.clearTextureCache();
         turnStep(turn, 0);
-        const auto t0 = std::chrono::steady_clock::now();
         draw(turn);
-        std::printf("render_bench: page turn, first frame making its textures (pictures decoded): %.3f ms\n", msSince(t0));
+        double firstWorst = 0;
+        for (int step = 1; step <= 10; ++step) {
+            turnStep(turn, step);
+            const auto t0 = std::chrono::steady_clock::now();
+            draw(turn);
+            firstWorst = std::max(firstWorst, msSince(t0));
+        }
+        std::printf("render_bench: page turn to a page not drawn before (picture decoded, texture made in the turn): "
+                    "worst frame %.3f ms\n",
+                    firstWorst);
 
         // A soft mask half over the screen: kept between frames while still.
         Page soft = makePage(pic, pic.softMask);

@@ -105,9 +105,10 @@ TEST_F(DrawPass, ObjectsUnderAnOpaqueFullScreenPictureAreNotDrawn) {
         auto stage = engine::newGroup();
         auto backdrop = engine::newRect(stage.get(), 640, 400, 1280, 800);
         backdrop->setFillColor(0.2f, 0.2f, 0.2f);
-        auto hidden = engine::newImageRect(stage.get(), below, 300, 300);
-        hidden->x = 100;
-        hidden->y = 100;
+        // Itself placed to cover the screen, but under the picture: not even made a texture.
+        auto hidden = engine::newImageRect(stage.get(), below, 1280, 800);
+        hidden->x = 640;
+        hidden->y = 400;
         auto catcher = engine::newRect(stage.get(), 640, 400, 1280, 800);
         catcher->alpha = 0.01f;
         auto g = engine::newGroup(stage.get());

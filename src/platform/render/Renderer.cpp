@@ -178,6 +178,8 @@ struct Renderer::Impl {
     bool findingCover = false;
     bool numbering = true;
     long leafNo = 0, coverNo = 0;
+    // Leaves placed to cover the target, with the picture whose opacity decides.
+    std::vector<std::pair<long, const Image*>> candidates;
 
     std::vector<SDL_Vertex> verts, outVerts, poly, scratch;
     std::vector<int> idx, outIdx;
@@ -624,7 +626,8 @@ struct Renderer::Impl {
         if (!n.isGroup() && numbering) {
             ++leafNo;
             if (findingCover) {
-                if (coversTarget(n, device(M), a)) coverNo = leafNo;
+                if (placedToCover(n, device(M), a))
+                    candidates.emplace_back(leafNo, n.kind() == NodeKind::Image ? static_cast<const Image*>(&n) : nullptr);
                 return;
             }
             if (leafNo < coverNo) return;
@@ -664,8 +667,9 @@ struct Renderer::Impl {
         drawClipped(g, M, a);
     }
 
-    // Would this leaf, drawn now, paint every pixel of the target opaquely?
-    bool coversTarget(const Node& n, const Affine& D, float alpha) {
+    // Would this leaf, drawn now, paint every pixel of the target opaquely,
+    // given that its picture has no see-through pixel?
+    bool placedToCover(const Node& n, const Affine& D, float alpha) {
         if (!polys.empty() || !axisAligned(D) || toSdl({1, 1, 1, 1}, alpha).a != 255) return false;
         if (clip) {
             const SDL_Rect t = targetRect();
@@ -687,11 +691,18 @@ struct Renderer::Impl {
         if (std::round(std::min(p.x, q.x)) > ox || std::round(std::max(p.x, q.x)) < ox + static_cast<float>(tw) ||
             std::round(std::min(p.y, q.y)) > oy || std::round(std::max(p.y, q.y)) < oy + static_cast<float>(th))
             return false;
-        if (rect) return true;
-        const auto& img = static_cast<const Image&>(n);
-        if (img.missing || img.file.empty()) return false;
-        const CachedTexture* t = imageTexture(img.file, img.filter, img.filterIntensity);
-        return t && t->opaque;
+        return rect || (!static_cast<const Image&>(n).missing && !static_cast<const Image&>(n).file.empty());
+    }
+
+    // The last candidate that is opaque; only the pictures looked at get textures.
+    long lastCover() {
+        for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+            const Image* img = it->second;
+            if (!img) return it->first;
+            if (const CachedTexture* t = imageTexture(img->file, img->filter, img->filterIntensity); t && t->opaque)
+                return it->first;
+        }
+        return 0;
     }
 
     void drawChildren(const Group& g, const Affine& M, float a) {
@@ -928,9 +939,11 @@ struct Renderer::Impl {
         findingCover = true;
         numbering = true;
         leafNo = coverNo = 0;
+        candidates.clear();
         drawNode(stage, Affine{}, 1);
         if (overlay) drawNode(*overlay, Affine{}, 1);
         findingCover = false;
+        coverNo = lastCover();
         leafNo = 0;
         if (coverNo == 0) {
             SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
