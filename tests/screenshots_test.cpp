@@ -1,5 +1,5 @@
-// Screenshots of the home page, pages 4 and 18 and a frame in the middle of a
-// page turn, taken by the binary on patterned pictures, against reference
+// Screenshots of the home page, pages 4 and 18 and frames in the middle of
+// page turns both ways, taken by the binary on patterned pictures, against reference
 // shots in tests/fixtures/screens/. The drawing may change how it gets there
 // (what it skips, how it clips), never what is on the screen.
 //
@@ -68,10 +68,13 @@ int worstChannel(const Rgba& a, const Rgba& b) {
 TEST(Screenshots, HomeAndPagesMatchTheirReferencesWithinOnePerChannel) {
     testsupport::TempDir docs;
     writeDocuments(docs.path());
-    const std::vector<std::string> shots = {"home", "turn4", "page4", "page18"};
+    // Pages 4 and 18 entered as the shelf opens them (a turn to the next page),
+    // then a swipe back from 18 to 17, caught in the middle of that turn.
+    const std::vector<std::string> shots = {"home", "turn4", "page4", "page18", "turn17"};
     const std::string steps = "wait 300; shot " + docs.file("home.png") + "; page 4; wait 34; shot " +
                               docs.file("turn4.png") + "; wait 400; shot " + docs.file("page4.png") +
-                              "; page 18; wait 400; shot " + docs.file("page18.png");
+                              "; page 18; wait 400; shot " + docs.file("page18.png") +
+                              "; drag 300 400 900 400 200; wait 50; shot " + docs.file("turn17.png");
     const std::string command = std::string(FABLORIN_BINARY) + " --headless --documents " + docs.path() +
                                 " --steps \"" + steps + "\" > " + docs.file("out.txt") + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << testsupport::readFile(docs.file("out.txt"));
