@@ -14,6 +14,7 @@
 
 #include "kelpmorBase/services/Services.h"
 #include "kelpmorBase/animation/aniData.h"
+#include "kelpmorBase/animation/keyframeData.h"
 #include "kelpmorBase/animation/transitionBox_target.h"
 #include "platform/Display.h"
 #include "platform/Timers.h"
@@ -102,6 +103,10 @@ struct PageObjectData final : engine::NodeExtension {
     Corners smoothCorners{};  // corner goals of the bend
     float swipeSpeed = 0.3f;  // share of the distance the corners cover per tick
     AniReveal aniReveal;
+
+    // ---- keyframe timelines (flashAniAuto) ----
+    std::unique_ptr<flashAniAuto::KeyframeLead> keyframeLead;  // on a group's lead item: its marks and play state
+    flashAniAuto::KeyframeMotion keyframeMotion;
 
     // ---- drag items (planet_drag, dragItems) ----
     float forceStartX = 0, forceStartY = 0;  // grab offset: object minus touch at the press
