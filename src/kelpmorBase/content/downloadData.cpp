@@ -344,11 +344,13 @@ void registerScene(Hub& hub, Options options) {
 
 void noConnectionThenLeave(Hub& hub, bool firstLaunch) {
     const int alert = hub.rt.system().showAlert(ML::move(hub, "qm_r_all_name"), ML::move(hub, "noWifi"), {});
-    hub.rt.timers().after(kAlertMs, [&hub, alert, firstLaunch] {
+    // A hub timer: the download scene's leaving cancels the page's timers, not this one.
+    hub.timerStash_main.put("noWifiID", hub.rt.timers().after(kAlertMs, [&hub, alert, firstLaunch] {
+        hub.timerStash_main.erase("noWifiID");
         hub.rt.system().cancelAlert(alert);
         if (firstLaunch) app_away(hub);
         else backToShelf(hub);
-    });
+    }));
 }
 
 void enterWithOverlay(Hub& hub, int page) {
