@@ -121,3 +121,55 @@ TEST(ContentInstall, TheInstallerReportsOnTheEventLoopAndRemovesWhatEarlierProce
     EXPECT_FALSE(fs::exists(stale));
     EXPECT_EQ(namesIn(app.docs.path()), std::vector<std::string>{"images"});
 }
+
+TEST(ContentInstall, AnArchiveThatIsNotContentInstallsNothing) {
+    testsupport::HeadlessApp app;
+    fablorin::Hub hub(*app.rt);
+    const auto whole = fablorin::contentInstall::wholeArchiveNeeds(hub);
+    ASSERT_EQ(whole.size(), 41u);
+    EXPECT_EQ(whole.front(), "images/p1_pagein.png");
+    std::vector<ZipEntry> complete{{"images/p1_pagein.png", "home"}};
+    for (auto& m : testsupport::bookMarkerEntries()) complete.push_back(m);
+    std::vector<ZipEntry> noHome(complete.begin() + 1, complete.end());
+    std::vector<ZipEntry> noBook40(complete.begin(), complete.end() - 1);
+    struct Case {
+        const char* name;
+        std::vector<ZipEntry> entries;
+        std::vector<std::string> required;
+        std::string lacks;  // empty: installs
+    };
+    const std::vector<Case> cases{
+        {"empty whole archive", {}, whole, "images/p1_pagein.png and 40 more"},
+        {"no home picture", noHome, whole, "images/p1_pagein.png"},
+        {"a book short", noBook40, whole, "effect/qm_r_0_4_b40/p3_en_1.mp3"},
+        {"complete", complete, whole, ""},
+        {"book without its marker", {{"images/p4_pagein.png", "p"}}, fablorin::contentInstall::bookArchiveNeeds("qm_r_b01"),
+         "effect/qm_r_b01/p3_en_1.mp3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir work, docs;
+        auto r = install(archiveOf(work, c.entries), docs.path(), c.required);
+        if (c.lacks.empty()) {
+            EXPECT_TRUE(r) << r.error();
+            continue;
+        }
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error(), "not content: the archive lacks " + c.lacks);
+        EXPECT_TRUE(namesIn(docs.path()).empty());
+    }
+}
+
+TEST(ContentInstall, AReinstallCutShortLeavesTheBookCountedAsNotInstalled) {
+    TempDir work, docs;
+    const std::string marker = "effect/qm_r_b01/p3_en_1.mp3";
+    testsupport::writeFile(docs.file(marker), "old marker");
+    testsupport::writeFile(docs.file("effect/qm_r_b01/p3_en_2.mp3"), "old clip");
+    testsupport::writeFile(docs.file("text_data"), "a file where the book's folder goes");
+    const std::string archive = archiveOf(work, {{"effect/qm_r_b01/p3_en_2.mp3", "new clip"},
+                                                 {"text_data/qm_r_b01/front.json", "{}"},
+                                                 {marker, "new marker"}});
+    auto r = install(archive, docs.path(), fablorin::contentInstall::bookArchiveNeeds("qm_r_b01"));
+    ASSERT_FALSE(r);
+    EXPECT_FALSE(fs::exists(docs.file(marker))) << "a half-updated book must not count as installed";
+}

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/shell/bookModel.h"
 #include "platform/Files.h"
 #include "platform/ImageCache.h"
 #include "platform/Log.h"
@@ -15,8 +16,6 @@
 
 namespace fablorin::contentInstall {
 namespace {
-
-constexpr const char* kMarkerName = "p3_en_1.mp3";
 
 std::atomic<unsigned> g_stagingCounter{0};
 
@@ -81,10 +80,14 @@ void removeStaleStaging(const std::string& documents) {
 
 }  // namespace
 
-std::string markerOf(const std::string& bookId) { return "effect/" + bookId + "/" + kMarkerName; }
+std::string markerOf(const std::string& bookId) { return fablorin::markerOf(bookId); }
+
+std::vector<std::string> wholeArchiveNeeds(const Hub& hub) { return completeInstallNeeds(hub); }
+
+std::vector<std::string> bookArchiveNeeds(const std::string& bookId) { return {markerOf(bookId)}; }
 
 bool isBookMarker(const std::string& path) {
-    const std::string head = "effect/", tail = std::string("/") + kMarkerName;
+    const std::string head = "effect/", tail = std::string("/") + kBookMarkerName;
     if (path.size() <= head.size() + tail.size() || path.rfind(head, 0) != 0) return false;
     if (path.compare(path.size() - tail.size(), tail.size(), tail) != 0) return false;
     const std::string id = path.substr(head.size(), path.size() - head.size() - tail.size());
@@ -92,6 +95,7 @@ bool isBookMarker(const std::string& path) {
 }
 
 engine::Result<std::vector<std::string>> install(const std::string& archive, const std::string& documents,
+                                                 const std::vector<std::string>& required,
                                                  const std::atomic<bool>* cancel) {
     const std::string docs = withoutTrailingSlash(documents);
     if (!engine::Files::dirExistsAt(docs)) {
@@ -110,6 +114,15 @@ engine::Result<std::vector<std::string>> install(const std::string& archive, con
         return engine::fail(extracted.error());
     }
     std::vector<std::string> entries = std::move(extracted.value());
+    std::vector<std::string> lacking;
+    for (const std::string& need : required)
+        if (std::find(entries.begin(), entries.end(), need) == entries.end()) lacking.push_back(need);
+    if (!lacking.empty()) {
+        cleanUp();
+        std::string list = lacking.front();
+        if (lacking.size() > 1) list += " and " + std::to_string(lacking.size() - 1) + " more";
+        return engine::fail("not content: the archive lacks " + list);
+    }
     const auto firstMarker =
         std::stable_partition(entries.begin(), entries.end(), [](const std::string& e) { return !isBookMarker(e); });
 
@@ -120,6 +133,9 @@ engine::Result<std::vector<std::string>> install(const std::string& archive, con
         const std::string aside = held + "/" + std::to_string(it - firstMarker);
         if (::rename((staging + "/" + *it).c_str(), aside.c_str()) != 0) s = cannotPut(*it, std::strerror(errno));
     }
+    // The books being replaced count as not installed until their markers are back.
+    for (auto it = firstMarker; s && it != entries.end(); ++it)
+        if (::unlink((docs + "/" + *it).c_str()) != 0 && errno != ENOENT) s = cannotPut(*it, std::strerror(errno));
     if (s) s = stopped() ? engine::Status(engine::fail("cancelled")) : merge(staging, docs, "");
     for (auto it = firstMarker; s && it != entries.end(); ++it) {
         if (stopped()) s = engine::fail("cancelled");
@@ -134,7 +150,7 @@ engine::Result<std::vector<std::string>> install(const std::string& archive, con
 
 Installer::Installer(Hub& hub) : hub_(hub), jobs_(hub.rt.async()) {}
 
-engine::JobId Installer::start(const std::string& archive, InstallListener listener) {
+engine::JobId Installer::start(const std::string& archive, InstallListener listener, std::vector<std::string> required) {
     const std::string docs = withoutTrailingSlash(hub_.rt.files().dir(engine::Folder::Documents));
     removeStaleStaging(docs);
     auto reporting = [archive, listener = std::move(listener)](const InstallEvent& e) {
@@ -143,8 +159,8 @@ engine::JobId Installer::start(const std::string& archive, InstallListener liste
         if (listener) listener(e);
     };
     using Context = engine::BackgroundJobs<InstallEvent>::Context;
-    return jobs_.start(std::move(reporting), [archive, docs](const Context& ctx) {
-        auto result = install(archive, docs, ctx.cancelFlag());
+    return jobs_.start(std::move(reporting), [archive, docs, required = std::move(required)](const Context& ctx) {
+        auto result = install(archive, docs, required, ctx.cancelFlag());
         if (ctx.cancelled()) return;
         InstallEvent e;
         e.ok = result.ok();

@@ -30,9 +30,17 @@ bool isBookMarker(const std::string& path);
 inline constexpr const char* kStagingPrefix = ".install_";
 
 // Installs the archive on the calling thread; returns the files put in place
-// (relative to documents), markers last.
+// (relative to documents), markers last. An archive that lacks one of the
+// required paths is not content and installs nothing. The markers of the
+// books the archive holds are removed before anything is replaced, so a
+// re-install cut short leaves those books counted as not installed.
 engine::Result<std::vector<std::string>> install(const std::string& archive, const std::string& documents,
+                                                 const std::vector<std::string>& required = {},
                                                  const std::atomic<bool>* cancel = nullptr);
+// What the whole-content archive must hold: the home picture and every book's marker.
+std::vector<std::string> wholeArchiveNeeds(const Hub& hub);
+// What a book's archive must hold: its marker.
+std::vector<std::string> bookArchiveNeeds(const std::string& bookId);
 
 struct InstallEvent {
     bool ok = false;
@@ -48,7 +56,7 @@ using InstallListener = std::function<void(const InstallEvent&)>;
 class Installer {
 public:
     explicit Installer(Hub& hub);
-    engine::JobId start(const std::string& archive, InstallListener listener);
+    engine::JobId start(const std::string& archive, InstallListener listener, std::vector<std::string> required = {});
     void cancel(engine::JobId id) { jobs_.cancel(id); }
     bool isActive(engine::JobId id) const { return jobs_.isActive(id); }
 
