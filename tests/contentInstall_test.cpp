@@ -126,30 +126,36 @@ TEST(ContentInstall, AnArchiveThatIsNotContentInstallsNothing) {
     testsupport::HeadlessApp app;
     fablorin::Hub hub(*app.rt);
     const auto whole = fablorin::contentInstall::wholeArchiveNeeds(hub);
-    ASSERT_EQ(whole.size(), 41u);
-    EXPECT_EQ(whole.front(), "images/p1_pagein.png");
     std::vector<ZipEntry> complete{{"images/p1_pagein.png", "home"}};
     for (auto& m : testsupport::bookMarkerEntries()) complete.push_back(m);
     std::vector<ZipEntry> noHome(complete.begin() + 1, complete.end());
-    std::vector<ZipEntry> noBook40(complete.begin(), complete.end() - 1);
+    std::vector<ZipEntry> twoBooks{{"images/p1_pagein.png", "home"},
+                                   {"effect/qm_r_b01/p3_en_1.mp3", "m"},
+                                   {"text_data/qm_r_b02/front.json", "{}"},
+                                   {"effect/qm_r_b02/p3_en_1.mp3", "m"},
+                                   {"effect/pageTurn.mp3", "s"}};
+    std::vector<ZipEntry> halfBook = twoBooks;
+    halfBook.erase(halfBook.begin() + 3);  // book 2's texts without its marker
     struct Case {
         const char* name;
         std::vector<ZipEntry> entries;
-        std::vector<std::string> required;
+        fablorin::contentInstall::Needs needs;
         std::string lacks;  // empty: installs
     };
     const std::vector<Case> cases{
-        {"empty whole archive", {}, whole, "images/p1_pagein.png and 40 more"},
+        {"empty whole archive", {}, whole, "images/p1_pagein.png"},
         {"no home picture", noHome, whole, "images/p1_pagein.png"},
-        {"a book short", noBook40, whole, "effect/qm_r_0_4_b40/p3_en_1.mp3"},
-        {"complete", complete, whole, ""},
+        {"home picture without books", {{"images/p1_pagein.png", "home"}}, whole, "a book marker"},
+        {"a book without its marker", halfBook, whole, "effect/qm_r_b02/p3_en_1.mp3"},
+        {"every book", complete, whole, ""},
+        {"a sample library of two books", twoBooks, whole, ""},
         {"book without its marker", {{"images/p4_pagein.png", "p"}}, fablorin::contentInstall::bookArchiveNeeds("qm_r_b01"),
          "effect/qm_r_b01/p3_en_1.mp3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir work, docs;
-        auto r = install(archiveOf(work, c.entries), docs.path(), c.required);
+        auto r = install(archiveOf(work, c.entries), docs.path(), c.needs);
         if (c.lacks.empty()) {
             EXPECT_TRUE(r) << r.error();
             continue;

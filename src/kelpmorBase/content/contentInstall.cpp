@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <set>
 
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/shell/bookModel.h"
@@ -82,9 +83,33 @@ void removeStaleStaging(const std::string& documents) {
 
 std::string markerOf(const std::string& bookId) { return fablorin::markerOf(bookId); }
 
-std::vector<std::string> wholeArchiveNeeds(const Hub& hub) { return completeInstallNeeds(hub); }
+std::string Needs::lacking(const std::vector<std::string>& entries) const {
+    const std::set<std::string> held(entries.begin(), entries.end());
+    std::vector<std::string> missing;
+    for (const std::string& p : paths)
+        if (!held.count(p)) missing.push_back(p);
+    int wholeBooks = 0;
+    for (const std::string& id : bookIds) {
+        if (held.count(markerOf(id))) {
+            ++wholeBooks;
+            continue;
+        }
+        const std::string clips = "effect/" + id + "/", texts = "text_data/" + id + "/";
+        const bool partOfIt = std::any_of(held.begin(), held.end(), [&](const std::string& e) {
+            return e.rfind(clips, 0) == 0 || e.rfind(texts, 0) == 0;
+        });
+        if (partOfIt) missing.push_back(markerOf(id));
+    }
+    if (!bookIds.empty() && wholeBooks == 0 && missing.empty()) missing.push_back("a book marker");
+    if (missing.empty()) return "";
+    return missing.front() + (missing.size() > 1 ? " and " + std::to_string(missing.size() - 1) + " more" : "");
+}
 
-std::vector<std::string> bookArchiveNeeds(const std::string& bookId) { return {markerOf(bookId)}; }
+Needs wholeArchiveNeeds(const Hub& hub) {
+    return {{kHomePicture}, std::vector<std::string>(hub.bookGaps.begin(), hub.bookGaps.end())};
+}
+
+Needs bookArchiveNeeds(const std::string& bookId) { return {{markerOf(bookId)}, {}}; }
 
 bool isBookMarker(const std::string& path) {
     const std::string head = "effect/", tail = std::string("/") + kBookMarkerName;
@@ -95,8 +120,7 @@ bool isBookMarker(const std::string& path) {
 }
 
 engine::Result<std::vector<std::string>> install(const std::string& archive, const std::string& documents,
-                                                 const std::vector<std::string>& required,
-                                                 const std::atomic<bool>* cancel) {
+                                                 const Needs& needs, const std::atomic<bool>* cancel) {
     const std::string docs = withoutTrailingSlash(documents);
     if (!engine::Files::dirExistsAt(docs)) {
         engine::Status made = engine::Files::mkdirsAt(docs);
@@ -114,14 +138,9 @@ engine::Result<std::vector<std::string>> install(const std::string& archive, con
         return engine::fail(extracted.error());
     }
     std::vector<std::string> entries = std::move(extracted.value());
-    std::vector<std::string> lacking;
-    for (const std::string& need : required)
-        if (std::find(entries.begin(), entries.end(), need) == entries.end()) lacking.push_back(need);
-    if (!lacking.empty()) {
+    if (const std::string lacks = needs.lacking(entries); !lacks.empty()) {
         cleanUp();
-        std::string list = lacking.front();
-        if (lacking.size() > 1) list += " and " + std::to_string(lacking.size() - 1) + " more";
-        return engine::fail("not content: the archive lacks " + list);
+        return engine::fail("not content: the archive lacks " + lacks);
     }
     const auto firstMarker =
         std::stable_partition(entries.begin(), entries.end(), [](const std::string& e) { return !isBookMarker(e); });
@@ -150,7 +169,7 @@ engine::Result<std::vector<std::string>> install(const std::string& archive, con
 
 Installer::Installer(Hub& hub) : hub_(hub), jobs_(hub.rt.async()) {}
 
-engine::JobId Installer::start(const std::string& archive, InstallListener listener, std::vector<std::string> required) {
+engine::JobId Installer::start(const std::string& archive, InstallListener listener, Needs needs) {
     const std::string docs = withoutTrailingSlash(hub_.rt.files().dir(engine::Folder::Documents));
     removeStaleStaging(docs);
     auto reporting = [archive, listener = std::move(listener)](const InstallEvent& e) {
@@ -159,8 +178,8 @@ engine::JobId Installer::start(const std::string& archive, InstallListener liste
         if (listener) listener(e);
     };
     using Context = engine::BackgroundJobs<InstallEvent>::Context;
-    return jobs_.start(std::move(reporting), [archive, docs, required = std::move(required)](const Context& ctx) {
-        auto result = install(archive, docs, required, ctx.cancelFlag());
+    return jobs_.start(std::move(reporting), [archive, docs, needs = std::move(needs)](const Context& ctx) {
+        auto result = install(archive, docs, needs, ctx.cancelFlag());
         if (ctx.cancelled()) return;
         InstallEvent e;
         e.ok = result.ok();
