@@ -76,7 +76,7 @@ TEST(BookWalk, EveryBookPageEntersWithAllItsPicturesAndEveryRetellPageStacksItsR
 
     for (int page = 2; page <= 854; ++page)
         EXPECT_NE(out.find("code _ " + std::to_string(page) + " is loaded\n"), std::string::npos) << "page " << page;
-    for (const char* bad : {"image : missing", "PageLayout : ", "retellTheStory_move : no items_", "no textBox group", "no page script",
+    for (const char* bad : {"image : missing", "PageLayout : ", "retellTheStory_move : no items_", "no textBox group", "no pageIn on page", "no page script",
                             "no page scene"}) {
         const auto at = out.find(bad);
         EXPECT_EQ(at, std::string::npos) << out.substr(at == std::string::npos ? 0 : at, 200);
