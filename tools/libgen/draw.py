@@ -177,14 +177,21 @@ def arrow(w, h, colour, lines=None, towards=None):
     return img
 
 
-def entry_picture(page, e, caption, towards=None):
-    """Picture of one layout entry of a book page or the reload page; `towards` turns a retell arrow."""
+def entry_picture(page, e, caption, towards=None, panels=None):
+    """Picture of one layout entry of a book page or the reload page; `towards` turns a retell
+    arrow, `panels` ([left, top, w, h] on the page picture) are light grounds for the page's text."""
     book = model.book_of_page(page) or 0
     hue = book_hue(book)
     name = e.name
     lines = ["p%d" % page, name]
     if name == "pageIn":
-        return page_picture(page, name, e.w, e.h, caption)
+        img = page_picture(page, name, e.w, e.h, caption)
+        if panels:
+            d = ImageDraw.Draw(img, "RGBA")
+            for left, top, w, h in panels:
+                d.rounded_rectangle([left - 6, top - 1, left + w + 6, top + h + 1], radius=min(18, h / 2),
+                                    fill=(255, 255, 255, 165))
+        return img
     if name.startswith("frame_"):
         return card(e.w, e.h, (255, 255, 255, 235), (120, 120, 140, 255), lines, radius=min(e.w, e.h) * 0.25)
     if name.startswith("items_02_"):
