@@ -12,3 +12,29 @@ TMP="$(mktemp -d)"
 trap 'rm -rf "$TMP"' EXIT
 "$SRC/tools/make-layouts" --check
 FABLORIN_BINARY="$BIN" "$SRC/scripts/walk-library" --books 5,30,38 --library "$TMP/lib"
+
+# The checker and the walk catch what a damaged copy lacks: a line too wide and a line
+# too many for frames the layout sized, a retell picture, a retell clip.
+BAD="$TMP/bad"
+cp -r "$TMP/lib/documents" "$BAD"
+python3 - "$BAD/text_data/qm_r_b30/insertText_12.json" <<'PY'
+import json, sys
+p = sys.argv[1]
+d = json.load(open(p, encoding="utf-8"))
+d["textSource"]["vn"][0][0]["lines"][0] += " và chơi suốt cả ngày dài"
+d["textSource"]["ko"][1][0]["lines"].append("둘은 하루 종일")
+json.dump(d, open(p, "w", encoding="utf-8"), ensure_ascii=False)
+PY
+rm "$BAD/images/p618_items_01_10.png" "$BAD/effect/qm_r_b30/p6_en_2.mp3"
+fail() { echo "book_pages : $*" >&2; exit 1; }
+if "$SRC/tools/check-library" "$BAD" --books 5,30,38 > "$TMP/check.log"; then fail "check-library passed a damaged library"; fi
+grep -q "insertText_12.json : frame 1 vn: a line [0-9]* px wide in a frame 414 px wide" "$TMP/check.log" \
+  || fail "a line wider than its frame not reported: $(cat "$TMP/check.log")"
+grep -q "insertText_12.json : frame 2 ko: 2 lines [0-9]* px tall in a frame 44 px tall" "$TMP/check.log" \
+  || fail "text taller than its frame not reported"
+grep -q "images/p618_items_01_10.png : missing" "$TMP/check.log" || fail "missing retell picture not reported"
+mkdir -p "$TMP/badlib" && mv "$BAD" "$TMP/badlib/documents"
+if "$SRC/tools/walk-library" "$TMP/badlib" --binary "$BIN" --books 30 > "$TMP/walk.log"; then fail "walk passed"; fi
+grep -q "image : missing .*/images/p618_items_01_10.png" "$TMP/walk.log" || fail "walk missed the picture"
+grep -q "no clip effect/qm_r_b30/p6_en_2.mp3" "$TMP/walk.log" || fail "walk missed the retell clip"
+echo "book_pages : ok"
