@@ -14,12 +14,9 @@ from PIL import ImageFont
 from . import model, textdata, texts
 
 
-def _own_pages():
-    pages = set(range(47, 52)) | set(range(52, 99)) | {99} | set(range(463, 472)) | set(range(472, 855))
-    return frozenset(pages)
-
-
-OWN_PAGES = _own_pages()
+# Book 3's pages 47-51, books 4-6 (52-98), book 7's page 99, book 25's pages 463-471 and
+# books 26-40 (472-854).
+OWN_PAGES = frozenset(range(47, 100)) | frozenset(range(463, 855))
 
 # Story pages of books 26-36 that host a feature built on the page hook block, one each.
 HOST_PAGES = {
@@ -40,6 +37,7 @@ PAD_X = 8
 PAD_Y = 10
 EDGE = (16, 44)  # distance of an edge frame from the page's edge, px (range)
 GAP = 6  # between stacked frames
+MANY_SENTENCES = 8  # a page with this many sentences gets two wide frames, top and bottom
 
 
 def books_with_own_pages():
@@ -213,8 +211,11 @@ def story_frames(page, blocks, host=False):
     """Boxes of a story page's frames, one per block of sentences."""
     rnd = random.Random(page * 104729)
     count = len(blocks)
+    many = sum(len(b) for b in blocks) >= MANY_SENTENCES
     if host:
         templates = [[("centre", "top")]]
+    elif many and count == 2:
+        templates = [[("centre", "top"), ("centre", "bottom")]]
     elif count == 1:
         templates = [[s] for s in ONE_FRAME]
     elif count == 2:
@@ -223,7 +224,7 @@ def story_frames(page, blocks, host=False):
         templates = list(THREE_FRAMES)
     first = rnd.randrange(len(templates))
     order = templates[first:] + templates[:first]
-    for wide in (False, True):
+    for wide in ((True,) if many else (False, True)):
         for template in order:
             if template == ["stack"]:
                 boxes = _stack(blocks, rnd, wide)
@@ -246,7 +247,7 @@ def frame_count(book, k, page, sentences_hint):
     if k == 3:
         return 3  # the reading-mode page, as the given books' third pages
     rnd = random.Random(page * 7907)
-    if sentences_hint >= 8:
+    if sentences_hint >= MANY_SENTENCES:
         return 2
     roll = rnd.random()
     if roll < 0.6 or sentences_hint < 2:
