@@ -173,6 +173,17 @@ TEST(PageLayouts, EveryBookPageHoldsWhatItsRoleNeedsAndItsScriptPlacesATextGroup
     EXPECT_EQ(own, 445);
 }
 
+TEST(PageLayouts, HostPagesLeaveThePageBelowTheirOneTopFrameFree) {
+    // The host pages of docs/host-pages.md: page curl, scrubber and the seven activities.
+    for (int page : {476, 503, 566, 598, 629, 655, 681, 711, 742}) {
+        const PageLayout l = pageLayouts::forPage(page);
+        ASSERT_EQ(l.entries.size(), 2u) << "page " << page;
+        const auto& frame = l.entries[1];
+        EXPECT_EQ(frame.name, "frame_1");
+        EXPECT_LE(frame.y + frame.height / 2, 180) << "page " << page;
+    }
+}
+
 TEST(PageLayouts, BookOnesSuppliedPagesTheReloadPageAndPagesWithoutRows) {
     for (int page = 5; page <= 9; ++page) {
         const PageLayout l = pageLayouts::forPage(page);

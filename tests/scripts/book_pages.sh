@@ -11,6 +11,16 @@ SRC="$2"
 TMP="$(mktemp -d)"
 trap 'rm -rf "$TMP"' EXIT
 "$SRC/tools/make-layouts" --check
+# docs/host-pages.md lists the host pages the layout tool keeps.
+/usr/bin/python3 - "$SRC" <<'PY'
+import os, re, sys
+sys.path.insert(0, os.path.join(sys.argv[1], "tools"))
+from libgen import pages
+doc = open(os.path.join(sys.argv[1], "docs", "host-pages.md"), encoding="utf-8").read()
+listed = {int(p): f.strip() for p, f in re.findall(r"^\| (\d+) \|[^|]*\|[^|]*\|([^|]*)\|$", doc, re.M)}
+if listed != pages.HOST_PAGES:
+    sys.exit("book_pages : docs/host-pages.md lists %s, the layouts have %s" % (listed, pages.HOST_PAGES))
+PY
 FABLORIN_BINARY="$BIN" "$SRC/scripts/walk-library" --books 5,30,38 --library "$TMP/lib"
 
 # The checker and the walk catch what a damaged copy lacks: a line too wide and a line

@@ -207,13 +207,15 @@ def _fits(boxes):
     return not any(a.overlaps(b, GAP) for i, a in enumerate(boxes) for b in boxes[i + 1:])
 
 
-def story_frames(page, blocks, host=False):
-    """Boxes of a story page's frames, one per block of sentences."""
+def story_frames(page, blocks, host=False, stacked=False):
+    """Boxes of a story page's frames, one per block of sentences; `stacked`: one under the other."""
     rnd = random.Random(page * 104729)
     count = len(blocks)
     many = sum(len(b) for b in blocks) >= MANY_SENTENCES
     if host:
         templates = [[("centre", "top")]]
+    elif stacked:
+        templates = [["stack"]]
     elif many and count == 2:
         templates = [[("centre", "top"), ("centre", "bottom")]]
     elif count == 1:
@@ -284,14 +286,14 @@ def retell_items(page, rows):
         if abs(a.y - b.y) < ch / 2:  # same row: a flat arrow in the gap
             left, right = (a, b) if a.x < b.x else (b, a)
             gap = right.left() - left.right()
-            w = _even_up(max(18, min(60, gap - 12)))
             h = rnd.choice((14, 16, 18, 22))
+            w = _even_up(max(h + 8, min(60, gap - 12)))  # wider than high: drawn flat
             arrows.append(Box(w, h, int(round((left.right() + right.left()) / 2)),
                               int(round((a.y + b.y) / 2))))
         else:  # down to the next row
             gap = b.top() - a.bottom()
-            h = _even_up(max(18, min(52, gap - 10)))
-            w = rnd.choice((18, 20, 22, 24))
+            w = rnd.choice((14, 16, 18, 20))
+            h = _even_up(max(w + 8, min(52, gap - 10)))  # higher than wide: drawn pointing down
             arrows.append(Box(w, h, int(round((a.x + b.x) / 2)), int(round((a.bottom() + b.top()) / 2))))
     return pictures, arrows
 
@@ -361,7 +363,8 @@ def make_book(book, layouts, rows):
         page_role = model.role(book, k)
         if page_role == "story" and chosen[k] > 0:
             blocks = [[story[k][n] for n in b] for b in textdata.split_sentences(len(story[k]), chosen[k])]
-            for i, box in enumerate(story_frames(page, blocks, page in HOST_PAGES), start=1):
+            boxes = story_frames(page, blocks, host=page in HOST_PAGES, stacked=k == 3)
+            for i, box in enumerate(boxes, start=1):
                 entries.append(_row(page, len(entries) + 1, "frame_%d" % i, box, FRAME_ALPHA))
         elif page_role == "retell":
             pictures, arrows = retell_items(page, len(rows))
