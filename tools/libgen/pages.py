@@ -38,6 +38,7 @@ PAD_Y = 10
 EDGE = (16, 44)  # distance of an edge frame from the page's edge, px (range)
 GAP = 6  # between stacked frames
 MANY_SENTENCES = 8  # a page with this many sentences gets two wide frames, top and bottom
+FULL_FRAME = 5  # one frame with this many sentences is centred and wide
 
 
 def books_with_own_pages():
@@ -218,6 +219,8 @@ def story_frames(page, blocks, host=False, stacked=False):
         templates = [["stack"]]
     elif many and count == 2:
         templates = [[("centre", "top"), ("centre", "bottom")]]
+    elif count == 1 and sum(len(b) for b in blocks) >= FULL_FRAME:
+        templates = [[("centre", "top")], [("centre", "bottom")]]  # a long text takes the page's width
     elif count == 1:
         templates = [[s] for s in ONE_FRAME]
     elif count == 2:
