@@ -21,6 +21,20 @@ listed = {int(p): f.strip() for p, f in re.findall(r"^\| (\d+) \|[^|]*\|[^|]*\|(
 if listed != pages.HOST_PAGES:
     sys.exit("book_pages : docs/host-pages.md lists %s, the layouts have %s" % (listed, pages.HOST_PAGES))
 PY
+# A feature's own row on a host page survives a rewrite, after the tool's rows; a
+# layout the tool would change is told by --check.
+cp -r "$SRC/src/scenes/layouts" "$TMP/layouts"
+sed -i 's/^476,2,frame_1,\(.*\)$/476,2,frame_1,\1\n476,3,curl_shadow,50,800,1255,400,255,/' "$TMP/layouts/book_26.csv"
+sed -i '/^477,2,frame_1,/d' "$TMP/layouts/book_26.csv"
+if "$SRC/tools/make-layouts" --check --layouts "$TMP/layouts" > "$TMP/stale.log"; then
+  echo "book_pages : a changed layout passed --check" >&2; exit 1
+fi
+grep -q "out of date (run tools/make-layouts): book_26.csv" "$TMP/stale.log"
+"$SRC/tools/make-layouts" --layouts "$TMP/layouts" > /dev/null
+grep -q "^476,3,curl_shadow,50,800,1255,400,255,$" "$TMP/layouts/book_26.csv"
+[ "$(grep -v curl_shadow "$TMP/layouts/book_26.csv")" = "$(cat "$SRC/src/scenes/layouts/book_26.csv")" ] \
+  || { echo "book_pages : the rewrite differs from the committed layouts" >&2; exit 1; }
+
 FABLORIN_BINARY="$BIN" "$SRC/scripts/walk-library" --books 5,30,38 --library "$TMP/lib"
 
 # The checker and the walk catch what a damaged copy lacks: a line too wide and a line
