@@ -540,7 +540,8 @@ public:
                 add(static_cast<std::uint64_t>(sp.sheetFrame()));
                 break;
             }
-            default: break;
+            case NodeKind::Group:
+            case NodeKind::Container: break;  // no default: a new kind must say what it draws
         }
     }
 
