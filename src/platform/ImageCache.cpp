@@ -174,10 +174,9 @@ ImageCache::~ImageCache() {
     for (auto& job : pool_->queue) job->cancelled = true;
     pool_->queue.clear();
     pool_->work.notify_all();
-    // A decode still running after the time limit is left to itself.
-    const auto deadline =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(timeLimitMs_));
-    pool_->done.wait_until(lock, deadline, [this] { return pool_->running == 0; });
+    // A decode still running a moment later is left to itself, so the
+    // process ends at once (a stuck decoder never returns).
+    pool_->done.wait_for(lock, std::chrono::milliseconds(100), [this] { return pool_->running == 0; });
     const bool stuck = pool_->running > 0;
     std::vector<std::thread> workers = std::move(pool_->workers);
     lock.unlock();
