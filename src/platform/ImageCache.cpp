@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -166,7 +167,12 @@ ImageCache& ImageCache::instance() {
     return cache;
 }
 
-ImageCache::ImageCache() : pool_(std::make_shared<Pool>()) {}
+ImageCache::ImageCache() : pool_(std::make_shared<Pool>()) {
+    // Decoded pictures are large buffers made and freed all the time: a fixed
+    // threshold keeps them mapped on their own and given back when freed
+    // (glibc otherwise raises it after the first free, and the heap only grows).
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+}
 
 ImageCache::~ImageCache() {
     std::unique_lock<std::mutex> lock(pool_->m);
