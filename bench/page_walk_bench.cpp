@@ -5,7 +5,9 @@
 //     turn to a prefetched neighbour, and on a first visit (no prefetch);
 //   - the longest frame of a turn; peak and final resident memory.
 //
-//   build/bench/page_walk_bench LIBRARY [--pages FIRST-LAST] [--no-back]
+//   build/bench/page_walk_bench LIBRARY [--pages FIRST-LAST] [--no-back] [--first-visits N]
+//
+// The first visits are the first N pages of the range (default 100).
 //
 // LIBRARY is the folder tools/make-library made (its documents/ is read,
 // never written: the walk's documents folder links to it).
@@ -62,7 +64,7 @@ struct Walk {
 
     // Frames until the turn is over and the page settled (the reveal, the touch guard).
     void settle(Stats& s) {
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < 12; ++i) {
             const auto t = Clock::now();
             rt.frame();
             s.longestFrame = std::max(s.longestFrame, msSince(t));
@@ -84,16 +86,18 @@ struct Walk {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s LIBRARY [--pages FIRST-LAST] [--no-back]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s LIBRARY [--pages FIRST-LAST] [--no-back] [--first-visits N]\n", argv[0]);
         return 2;
     }
     const fs::path library = argv[1];
     int first = 2, last = 854;
     bool back = true;
+    int firstVisits = 100;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--pages" && i + 1 < argc) std::sscanf(argv[++i], "%d-%d", &first, &last);
         else if (a == "--no-back") back = false;
+        else if (a == "--first-visits" && i + 1 < argc) firstVisits = std::atoi(argv[++i]);
     }
     if (!fs::is_directory(library / "documents" / "images")) {
         std::fprintf(stderr, "page_walk: no %s/documents/images (make it with tools/make-library)\n", library.c_str());
@@ -151,7 +155,7 @@ int main(int argc, char** argv) {
         engine::ImageCache::instance().setPrefetching(false);
         fablorin::cleanGo(hub, first, first);
         walk.settle(warm);
-        for (int n = first + 1; n <= last; ++n) walk.turn("next", firstVisit);
+        for (int n = first + 1; n <= std::min(last, first + firstVisits); ++n) walk.turn("next", firstVisit);
         std::printf("page_walk: pages %d-%d%s, %zu entries in %.1f s\n", first, last, back ? " and back" : "",
                     prefetched.entries.size(), walkSeconds);
     }
@@ -159,8 +163,9 @@ int main(int argc, char** argv) {
                 benchutil::median(decodes));
     std::printf("page_walk: entry, prefetched neighbour: mean %.2f ms (median %.2f), ratio %.2f to one decode\n",
                 prefetched.mean(), benchutil::median(prefetched.entries), prefetched.mean() / decodeMean);
-    std::printf("page_walk: entry, first visit: mean %.2f ms (median %.2f), ratio %.2f to one decode\n",
-                firstVisit.mean(), benchutil::median(firstVisit.entries), firstVisit.mean() / decodeMean);
+    std::printf("page_walk: entry, first visit (%zu pages): mean %.2f ms (median %.2f), ratio %.2f to one decode\n",
+                firstVisit.entries.size(), firstVisit.mean(), benchutil::median(firstVisit.entries),
+                firstVisit.mean() / decodeMean);
     std::printf("page_walk: longest frame of a turn: %.2f ms (prefetched), %.2f ms (first visit)\n",
                 prefetched.longestFrame, firstVisit.longestFrame);
     std::printf("page_walk: resident memory: %.0f MB after the first page, peak %.0f MB, %.0f MB at the end of the walk\n",
