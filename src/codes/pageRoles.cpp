@@ -25,6 +25,19 @@ struct PageCounts {
 constexpr PageCounts kPageStory[] = {{22, {30, 30}},  {396, {50, 40}}, {397, {50, 40}}, {534, {50, 40}},
                                      {794, {50, 40}}, {799, {50, 40}}, {806, {50, 40}}};
 
+// Story pages with the page hooks, as book and page within the book.
+constexpr struct {
+    int book, k;
+} kStoryHooks[] = {{1, 10}, {2, 3}, {15, 3}};
+
+bool hasHookBlock(PageRole role, int book, int k) {
+    if (role == PageRole::Retell) return book <= 36;
+    if (role != PageRole::Story) return false;
+    for (const auto& p : kStoryHooks)
+        if (p.book == book && p.k == k) return true;
+    return false;
+}
+
 Counts retellCounts(int book) {
     if (book == 2) return {40, 40};
     if (book >= 37) return {50, 40};
@@ -53,6 +66,7 @@ PageConfig pageConfig(int book, int k, int pagesInBook, int page) {
     c.textGroupsMade = counts.made;
     c.textGroupsPlaced = counts.placed;
     c.coverText = (c.role == PageRole::FrontCover || c.role == PageRole::BackCover) && book <= 36;
+    c.hookBlock = hasHookBlock(c.role, book, k);
     return c;
 }
 
