@@ -14,6 +14,7 @@
 #include "kelpmorBase/shell/startUp.h"
 #include "platform/Driver.h"
 #include "platform/Log.h"
+#include "platform/QuitSignals.h"
 #include "platform/Runtime.h"
 #include "showcase/ShowcaseScene.h"
 
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
         std::fputs(fablorin::config::usageText(), stdout);
         return 0;
     }
+    engine::quitSignals::install();
     engine::Runtime rt(cl.runtime);
     rt.scenes().registerScene("showcase", [&rt](const std::string&) { return showcase::makeShowcaseScene(rt); });
     fablorin::Hub hub(rt);

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/Log.h"
+#include "platform/QuitSignals.h"
 #include "platform/audio/CaptureRecorder.h"
 #include "platform/audio/HeadlessAudio.h"
 #include "platform/audio/HeadlessRecorder.h"
@@ -67,6 +68,11 @@ Runtime::~Runtime() {
 }
 
 void Runtime::frame() {
+    if (const int sig = quitSignals::pending(); sig != 0 && !system_->exitRequested()) {
+        logLine("runtime", "signal " + std::to_string(sig) + ": quitting");
+        system_->exitNow(128 + sig);
+        return;
+    }
     ++frames_;
     now_ = static_cast<double>(frames_) * kFrameMs;
     backend_->pumpEvents(*this);
