@@ -52,6 +52,8 @@ struct PageVars {
     std::function<void()> explain_this_to_auto;
 
     // ---- page text, narration, covers ----
+    // The text groups fitted to their frames (k from 1 at [0]); pages with sentences.
+    std::vector<std::shared_ptr<engine::Group>> textGroups;
 };
 
 struct PageFuncs {
@@ -75,6 +77,10 @@ struct PageFuncs {
     std::function<bool(const engine::TouchEvent&)> call_text;
 
     // ---- page text, narration, covers ----
+    // Gives every line of every sentence its sentence's own colour (pages with sentences).
+    std::function<void()> hold_texts;
+    // Fits text group k to frame k.
+    std::function<void(int k)> putGroup_onContainer;
 };
 
 struct PageState {
