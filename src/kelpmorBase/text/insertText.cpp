@@ -148,13 +148,17 @@ void makeCover(Hub& hub, engine::Text& line, int N, PageFuncs& funcs, PageVars& 
     }
 }
 
+// Every line of every sentence takes its own colour back.
 void hold_texts(PageVars& vars) {
+    auto restore = [](engine::Node& line) {
+        const PageObjectData& d = ensurePageData(line);
+        colour(line, d.col_1, d.col_2, d.col_3, 1);
+    };
     for (const auto& s : vars.all_texts) {
         if (!s) continue;
-        const PageObjectData& d = ensurePageData(*s);
-        colour(*s, d.col_1, d.col_2, d.col_3, 1);
-        for (const auto& w : d.with)
-            if (auto l = w.lock()) colour(*l, d.col_1, d.col_2, d.col_3, 1);
+        restore(*s);
+        for (const auto& w : ensurePageData(*s).with)
+            if (auto l = w.lock()) restore(*l);
     }
 }
 
