@@ -11,6 +11,7 @@
 #include "kelpmorBase/content/getData.h"
 #include "kelpmorBase/services/EngineSoundPlayer.h"
 #include "kelpmorBase/narration/soundBasket.h"
+#include "kelpmorBase/narration/sounds_target.h"
 #include "kelpmorBase/services/Placeholders.h"
 #include "kelpmorBase/text/insertTextSet.h"
 #include "kelpmorBase/shell/startUp.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     fablorin::services::Services services = fablorin::services::makePlaceholders();
     services.soundBasket = fablorin::soundBasket::module();
     services.insertTextSet = fablorin::insertTextSet::module();
+    services.sounds_target = fablorin::sounds_target::module();
     fablorin::startUp(hub, cl.start, services);
 
     if (!cl.steps.empty()) {

@@ -153,6 +153,19 @@ public:
     virtual void sound_basket_use(int /*n*/, PageFuncs&, PageVars&) {}
 };
 
+// Effect sounds of display objects (hub `ST`), by the object's sound fields:
+// the file "effect/" + haveSound_path + haveSound_name + haveSound_style.
+class ObjectSounds {
+public:
+    virtual ~ObjectSounds() = default;
+    // Loads the object's sound on a free channel (an earlier one is cancelled first).
+    virtual void sound_ready(engine::Node& obj) = 0;
+    // Plays the ready sound once at the object's volume; its end cancels it.
+    virtual void sound_show(engine::Node& obj) = 0;
+    // Stops the object's channel and releases its sound.
+    virtual void sound_cancel(engine::Node& obj) = 0;
+};
+
 // What start-up picks from; the demo variants replace the overlay
 // controller and the narration player when `isDemo` is set.
 struct Services {

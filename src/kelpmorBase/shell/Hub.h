@@ -286,6 +286,8 @@ struct Hub {
     std::map<std::string, TextRoom> insertTextSet;
     // Text files refused since start-up (missing files are not counted).
     int textData_refused = 0;
+    // Effect sounds of display objects; sounds_target's prepare installs them.
+    std::shared_ptr<services::ObjectSounds> ST;
     // The recording panel's operations; absent until it is built.
     std::function<void()> clearRecord;
     std::function<void(int book)> resetRecord;

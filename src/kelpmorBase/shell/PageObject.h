@@ -16,6 +16,7 @@
 #include "kelpmorBase/animation/transitionBox_target.h"
 #include "platform/Display.h"
 #include "platform/Timers.h"
+#include "platform/audio/Audio.h"
 
 namespace fablorin {
 
@@ -117,6 +118,15 @@ struct PageObjectData final : engine::NodeExtension {
     std::weak_ptr<engine::Image> dot_line_cover;  // the scroll ball
     float scrollTop = 0, scrollBottom = 0;        // of the ball
     std::optional<float> scrollFirstY;            // the group's rest y, at the first touch of the visit
+
+    // ---- effect sounds of objects (hub.ST) ----
+    std::string haveSound_name;           // file name without folder and ending
+    std::string haveSound_path;           // between "effect/" and the name
+    std::string haveSound_style = ".mp3";  // the ending
+    std::string haveSound_way = "loadSound";  // or "loadStream"
+    float haveSound_volume = 1;
+    engine::SoundId haveSound;  // the ready or playing sound; empty otherwise
+    int haveSound_channel = 0;  // the channel taken last, kept after the sound ends
 
     // ---- retell pictures (retellTheStory_move) ----
     int haveNum = 0;           // row number
