@@ -314,3 +314,108 @@ TEST_F(TextPage, TheRetellPageHandsOverToItsPicturesWhenSentenceThreeIsDue) {
         enter(kRetell - 1, "by");
     }
 }
+
+namespace {
+
+// The overlay's hooks the narration player calls at the end of a book.
+struct RecordingUi final : fablorin::services::OverlayUi {
+    int closed = 0, autoPlayChosen = 0, filledShelf = 0;
+    void exit() override {}
+    void first_cont() override {}
+    void shalve_cover_out() override {}
+    void showUi() override {}
+    void bar_down() override {}
+    void prepare() override {}
+    void close_cont() override { ++closed; }
+    void readStyle_3_act() override { ++autoPlayChosen; }
+    void autoRead_3_boxFill(int shelf) override { filledShelf = shelf; }
+};
+
+}  // namespace
+
+TEST_F(TextPage, TheBackCoverInAutoPlayAppliesTheRepeatChoice) {
+    struct Case {
+        const char* repeat;
+        int closed, chosen, book;
+    };
+    for (const Case& c : {Case{"repeat_none", 1, 0, 1}, Case{"repeat_one", 0, 1, 1}, Case{"repeat_level", 0, 1, 3}}) {
+        SCOPED_TRACE(c.repeat);
+        auto ui = std::make_shared<RecordingUi>();
+        hub.ui = ui;
+        fablorin::openBook(hub, 1);
+        hub.findBookNum_1 = 4;  // book 1 stands in slot 4 of shelf 4; the next slot is slot 1, book 3
+        hub.findBookNum_2 = 4;
+        hub.autoRead_repeat = c.repeat;
+        enter(19, "auto");
+        wait(400);
+        EXPECT_EQ(ui->closed + ui->autoPlayChosen, 0);
+        wait(200);
+        EXPECT_EQ(ui->closed, c.closed);
+        EXPECT_EQ(ui->autoPlayChosen, c.chosen);
+        EXPECT_EQ(hub.shelveNum, c.book);
+        if (c.book == 3) {
+            EXPECT_EQ(hub.findBookNum_2, 1);
+            EXPECT_EQ(hub.allPage, hub.getGap(3));
+            EXPECT_EQ(ui->filledShelf, 4);
+        }
+        enter(18, "by");
+        hub.ui = nullptr;
+    }
+}
+
+TEST_F(TextPage, ALevelOneThirdPageReadsItsFirstSentenceUncoloured) {
+    const int page = hub.getGap(36) + 3;  // book 37, page 3
+    json packs;
+    for (const char* lan : {"en", "ko", "ch", "vn"}) {
+        const std::string l = lan;
+        packs[l] = {{"frame_howMany", 1},
+                    {"frame_1",
+                     {{"lines", {"I like the duck."}},
+                      {"drive", {{0, 0, 640, 700, 1100, 0, 30, "center", 40, 40, 40, 0}}},
+                      {"with", {"text_1_" + l}},
+                      {"withG", {"ani_1G"}}}}};
+    }
+    testsupport::writeFile(docs() + "/" + fablorin::insertText::textFile("qm_r_0_1_b37", 3),
+                           json{{"textPacks", packs}}.dump());
+    const std::string clipPath = docs() + "/effect/qm_r_0_1_b37/p3_en_1.mp3";
+    std::filesystem::create_directories(std::filesystem::path(clipPath).parent_path());
+    std::filesystem::copy_file(docs() + "/effect/qm_r_b01/p4_en_1.mp3", clipPath);
+    fablorin::openBook(hub, 37);
+    enter(page, "by");
+    ASSERT_EQ(vars().all_texts.size(), 1u);
+    // The 5 x 5 holder makes the text taller than its frame: level-1 text is hidden, not scrolled.
+    EXPECT_FALSE(a.objects(page).at("ani_1G")->isVisible);
+    wait(150);
+    EXPECT_EQ(narrating(), "p3_en_1.mp3");
+    EXPECT_NE(rgba(*sentence(1)), kMagenta);
+}
+
+TEST_F(TextPage, APagesOwnClipListNamesItsClipsUntilAPageWithoutOne) {
+    json file = frames4(json::array({json::array({group({"One"}), group({"Two"})})}));
+    file["commonSounds"] = {"effect/qm_r_b01/p4_en_3.mp3", "effect/qm_r_b01/p4_en_1.mp3"};
+    writeText(5, file);
+    enter(kStory + 1);
+    wait(1200);  // after the scroll hint of its frame, which its two lines overflow
+    tap(1);
+    EXPECT_EQ(narrating(), "p4_en_3.mp3");
+    enter(kStory);
+    EXPECT_FALSE(hub.commonSounds);
+    wait(1000);
+    tap(1);
+    EXPECT_EQ(narrating(), "p4_en_1.mp3");
+}
+
+TEST_F(TextPage, InAutoPlayTextNeitherReadsNorTurnsButStillScrolls) {
+    enter(kStory, "auto");
+    wait(100);  // before the page's reading starts
+    hub.timerStash.cancel("pageContDelayID");  // no reading: only the lock is tested
+    wait(1200);
+    tap(2);
+    drag(1, -80, 5);
+    EXPECT_EQ(hub.curPage, kStory);
+    EXPECT_EQ(playsOf("p4_en_"), 0);
+    auto& g = *a.objects(kStory).at("ani_2G");
+    const float rest = g.y;
+    drag(3, 0, -30);
+    EXPECT_NEAR(g.y, rest - 30, 0.5);
+}
