@@ -419,3 +419,56 @@ TEST_F(TextPage, InAutoPlayTextNeitherReadsNorTurnsButStillScrolls) {
     drag(3, 0, -30);
     EXPECT_NEAR(g.y, rest - 30, 0.5);
 }
+
+// Book 2's page 3 (22) shows the book's title as its title picture in place of sentence 1's line.
+TEST_F(TextPage, AHaveImgLineShowsTheTitlePictureInPlaceOfItsText) {
+    const int page = 22;
+    a.pictures({page});
+    fablorin::openBook(hub, 2);
+    const json marker = {{"name", "haveImg"}, {"img_w", 248}, {"img_h", 164}, {"img_x", 677}, {"img_y", 100}};
+    json file = frames4(json::array({json::array({group({"The Title"})}), json::array({group({"Once."})})}),
+                        json::array({json::array({json::array({"dot", json::array({marker})}),
+                                                  json::array({"positions", {"center"}})})}));
+    testsupport::writeFile(docs() + "/" + fablorin::insertText::textFile("qm_r_b02", 3), file.dump());
+    enter(page);
+    ASSERT_EQ(vars().all_texts.size(), 2u);
+    EXPECT_FALSE(sentence(1)->isVisible);
+    auto picture = fablorin::ensurePageData(*sentence(1)).haveDot.lock();
+    ASSERT_TRUE(picture);
+    auto* image = dynamic_cast<engine::Image*>(picture.get());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->file.substr(image->file.find_last_of('/') + 1), "p22_title.png");
+    EXPECT_EQ(std::vector<float>({image->x, image->y, image->width, image->height}),
+              (std::vector<float>{677, 100, 248, 164}));
+    EXPECT_EQ(picture->parent(), sentence(1)->parent());
+    EXPECT_TRUE(sentence(2)->isVisible);
+}
+
+TEST_F(TextPage, ATouchOnTextDuringTheRetellEndsIt) {
+    writeText(17, frames4(json::array({json::array({group({"Retold"})})})));
+    clip(17, 1, 1000);
+    enter(kRetell, "to");
+    wait(600 + 3000);  // sentence 1, then the first row
+    ASSERT_EQ(hub.retellTheStory_order, 1);
+    tap(1);
+    EXPECT_EQ(hub.retellTheStory, 0);
+    EXPECT_EQ(hub.retellTheStory_order, 0);
+    EXPECT_FALSE(hub.retellTheStory_show);
+    EXPECT_EQ(narrating(), "p17_en_1.mp3");
+}
+
+TEST_F(TextPage, TheSoakTestPagesAlternateWhileTheSwitchIsOn) {
+    hub.autoCheck = true;
+    fablorin::openBook(hub, 36);
+    enter(794);
+    wait(4900);
+    EXPECT_EQ(hub.curPage, 794);
+    wait(200);
+    EXPECT_EQ(hub.curPage, 795);
+    wait(120000);
+    EXPECT_EQ(hub.curPage, 794);
+    hub.autoCheck = false;
+    enter(793);
+    wait(10000);
+    EXPECT_EQ(hub.curPage, 793);
+}
