@@ -359,13 +359,6 @@ void turnPage(Hub& hub, const std::string& direction) {
     cleanGo(hub, target, target);
 }
 
-bool goPage(Hub& hub, const engine::TouchEvent& event) {
-    const float dx = event.x - event.xStart;
-    if (std::fabs(dx) < hub.pageTurnAvail) return false;
-    turnPage(hub, dx < 0 ? "next" : "prev");
-    return true;
-}
-
 void prepare_common_2(Hub& hub, PageVars& vars, PageFuncs& funcs, int N, engine::Group& sceneGroup,
                       PageObjects& pageObjects) {
     const Json settings = useJson::readAfter(hub, "project", hub.projectName);

@@ -284,8 +284,6 @@ struct Hub {
     engine::TimerHandle sound_basket_emptyID, sound_basket_autoID, basket_pastTimeID;
     // The line-style sets by name (insertTextSet's prepare fills it).
     std::map<std::string, TextRoom> insertTextSet;
-    // Text files refused since start-up (missing files are not counted).
-    int textData_refused = 0;
     // Effect sounds of display objects; sounds_target's prepare installs them.
     std::shared_ptr<services::ObjectSounds> ST;
     // The recording panel's operations; absent until it is built.

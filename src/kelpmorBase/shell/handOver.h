@@ -52,8 +52,6 @@ struct PageVars {
     std::function<void()> explain_this_to_auto;
 
     // ---- page text, narration, covers ----
-    // The text groups fitted to their frames (k from 1 at [0]); pages with sentences.
-    std::vector<std::shared_ptr<engine::Group>> textGroups;
 };
 
 struct PageFuncs {

@@ -245,7 +245,6 @@ std::optional<textData::TextPack> loadPack(Hub& hub, PageObjects& pageObjects, c
     }
     auto text = textData::read(path, hub.insertTextSet);
     if (!text) {
-        ++hub.textData_refused;
         engine::logLine(name, text.error() + " (refused: the page shows no text)");
         return std::nullopt;
     }

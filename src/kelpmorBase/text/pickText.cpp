@@ -129,6 +129,7 @@ bool pick_text(Hub& hub, PageFuncs& funcs, PageVars& vars, const engine::TouchEv
             PageObjectData& g = ensurePageData(*group);
             if (!g.scrollFirstY) g.scrollFirstY = group->y;
             if (g.scrollAvail.value_or(false)) {
+                hub.rt.tweens().cancelAll(group.get());  // the finger takes over from the hint or a spring
                 c.scrollStart = group->y;
                 if (auto ball = g.dot_line_cover.lock()) c.scrollStart_bar = ball->y;
             }
