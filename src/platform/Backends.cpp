@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/ImageCache.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
 #include "platform/render/Renderer.h"
@@ -54,6 +55,8 @@ public:
             sdlRenderer_ = SDL_CreateSoftwareRenderer(surface_);
             if (!sdlRenderer_) return fail(std::string("no software renderer: ") + SDL_GetError());
             renderer_ = std::make_unique<Renderer>(sdlRenderer_);
+            // A screenshot shows every picture that can be decoded, however long it takes.
+            renderer_->setDecodeWait(ImageCache::kForever);
         }
         renderer_->draw(rt.stage(), &rt.overlayRoot(), 1, 1);
         return savePng(sdlRenderer_, 1280, 800, path);

@@ -10,6 +10,7 @@
 
 #include "platform/ImageCache.h"
 #include "platform/Log.h"
+#include "platform/QuitSignals.h"
 #include "platform/audio/CaptureRecorder.h"
 #include "platform/audio/HeadlessAudio.h"
 #include "platform/audio/HeadlessRecorder.h"
@@ -68,6 +69,11 @@ Runtime::~Runtime() {
 }
 
 void Runtime::frame() {
+    if (const int sig = quitSignals::pending(); sig != 0 && !system_->exitRequested()) {
+        logLine("runtime", "signal " + std::to_string(sig) + ": quitting");
+        system_->exitNow(128 + sig);
+        return;
+    }
     ++frames_;
     now_ = static_cast<double>(frames_) * kFrameMs;
     backend_->pumpEvents(*this);
