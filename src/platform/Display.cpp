@@ -33,6 +33,7 @@ const char* nodeKindName(NodeKind k) {
         case NodeKind::Line: return "line";
         case NodeKind::Text: return "text";
         case NodeKind::Sprite: return "sprite";
+        case NodeKind::Particles: return "emitter";
     }
     return "?";
 }

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/Log.h"
+#include "platform/Particles.h"
 #include "platform/audio/CaptureRecorder.h"
 #include "platform/audio/HeadlessAudio.h"
 #include "platform/audio/HeadlessRecorder.h"
@@ -73,6 +74,7 @@ void Runtime::frame() {
     for (auto& [id, fn] : listeners) fn(now_);
     forEachNode(*stage_, [](Node& n) {
         if (n.kind() == NodeKind::Sprite) static_cast<Sprite&>(n).update(kFrameMs);
+        else if (n.kind() == NodeKind::Particles) static_cast<ParticleEmitter&>(n).update(kFrameMs);
     });
     backend_->present(*this);
 }

@@ -1,7 +1,8 @@
 // The runtime: one event loop at 60 frames a second, on a frame clock.
 //
 // frame() runs, in order: input events, timers, tweens, queued async
-// completions, enterFrame listeners, sprite playback, render. The clock is
+// completions, enterFrame listeners, sprite and particle playback,
+// render. The clock is
 // the number of frames times 1000/60 ms, in the window and headless alike;
 // headless, advance(ms) runs whole frames without waiting.
 //

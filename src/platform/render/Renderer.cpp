@@ -12,6 +12,7 @@
 
 #include "platform/ImageCache.h"
 #include "platform/Log.h"
+#include "platform/Particles.h"
 #include "platform/render/Filters.h"
 #include "platform/render/Fonts.h"
 #include "platform/render/ShapeRaster.h"
@@ -601,6 +602,56 @@ struct Renderer::Impl {
         texturedBox(pl, *t, 0, 0, u1, v1, tint, alpha, s.blend);
     }
 
+    // ---- Particles ----
+
+    // A white dot whose alpha falls off smoothly to the rim: the default particle.
+    CachedTexture* dotTexture() {
+        auto it = images.find(kDotKey);
+        if (it == images.end()) {
+            constexpr int n = 64;
+            SDL_Surface* sf = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (sf) {
+                auto* px = static_cast<Uint32*>(sf->pixels);
+                for (int y = 0; y < n; ++y)
+                    for (int x = 0; x < n; ++x) {
+                        const float dx = (static_cast<float>(x) + 0.5f) / n * 2 - 1, dy = (static_cast<float>(y) + 0.5f) / n * 2 - 1;
+                        const float d = std::sqrt(dx * dx + dy * dy);
+                        const float a = d >= 1 ? 0 : std::min(1.0f, (1 - d) * 2.0f);
+                        px[y * (sf->pitch / 4) + x] = (static_cast<Uint32>(a * 255 + 0.5f) << 24) | 0xFFFFFFu;
+                    }
+            }
+            it = images.emplace(kDotKey, fromSurface(sf)).first;
+            if (it->second.tex) SDL_SetTextureBlendMode(it->second.tex, SDL_BLENDMODE_BLEND);
+        }
+        it->second.used = drawNo;
+        return it->second.tex ? &it->second : nullptr;
+    }
+    static constexpr const char* kDotKey = "\x1fparticle-dot";
+
+    // Every live particle as one textured quad, tinted by its colour, in one batch.
+    void drawParticles(const ParticleEmitter& e, const Affine& D, float alpha) {
+        if (e.particles().empty()) return;
+        const std::string& file = e.parameters().texture;
+        CachedTexture* t = file.empty() ? dotTexture() : imageTexture(file, FilterKind::None, 1);
+        if (!t) t = dotTexture();
+        if (!t) return;
+        constexpr float kDeg = 3.14159265358979f / 180.0f;
+        for (const ParticleEmitter::Particle& q : e.particles()) {
+            if (q.size <= 0 || q.color.a <= 0) continue;
+            const float h = q.size / 2;
+            const float cs = std::cos(q.spin * kDeg) * h, sn = std::sin(q.spin * kDeg) * h;
+            const SDL_Color c = toSdl(q.color, alpha);
+            const int base = static_cast<int>(verts.size());
+            vertex(D.apply({q.x - cs + sn, q.y - sn - cs}), c, 0, 0);
+            vertex(D.apply({q.x + cs + sn, q.y + sn - cs}), c, 1, 0);
+            vertex(D.apply({q.x + cs - sn, q.y + sn + cs}), c, 1, 1);
+            vertex(D.apply({q.x - cs - sn, q.y - sn + cs}), c, 0, 1);
+            tri(base, base + 1, base + 2);
+            tri(base, base + 2, base + 3);
+        }
+        submit(t->tex, e.blend);
+    }
+
     // ---- Groups ----
 
     void drawNode(const Node& n, const Affine& parent, float parentAlpha) {
@@ -617,6 +668,7 @@ struct Renderer::Impl {
             case NodeKind::Image: drawImage(static_cast<const Image&>(n), device(M), a); break;
             case NodeKind::Sprite: drawSprite(static_cast<const Sprite&>(n), device(M), a); break;
             case NodeKind::Text: drawText(static_cast<const Text&>(n), device(M), a); break;
+            case NodeKind::Particles: drawParticles(static_cast<const ParticleEmitter&>(n), device(M), a); break;
         }
     }
 
