@@ -26,6 +26,9 @@ namespace fablorin {
 namespace contentInstall {
 class Installer;
 }
+namespace myRigsel {
+class Rigsel;
+}
 class PageScenes;
 
 // One preloaded sound of the earlier sound module.
@@ -194,6 +197,7 @@ struct Hub {
     std::optional<std::string> dataDownloadEach;
     bool download_qm_r_all = false;  // the download scene fetches the whole-content archive
     std::shared_ptr<contentInstall::Installer> installer;  // made on first use
+    std::shared_ptr<myRigsel::Rigsel> myRigsel;            // the skeleton player, made on first use
 
     // Page-curl constants.
     int beforePage = 0;
