@@ -19,6 +19,7 @@
 #include "platform/Timers.h"
 #include "kelpmorBase/services/Services.h"
 #include "kelpmorBase/shell/styleSet.h"
+#include "platform/Physics.h"
 #include "platform/Runtime.h"
 
 namespace fablorin {
@@ -198,6 +199,7 @@ struct Hub {
     bool download_qm_r_all = false;  // the download scene fetches the whole-content archive
     std::shared_ptr<contentInstall::Installer> installer;  // made on first use
     std::shared_ptr<myRigsel::Rigsel> myRigsel;            // the skeleton player, made on first use
+    std::shared_ptr<engine::PhysicsWorld> physics;          // the physics world, made on first use
 
     // Page-curl constants.
     int beforePage = 0;
