@@ -75,6 +75,24 @@ TEST(Particles, AdditiveParticlesAddUpWhereNormalOnesCover) {
     EXPECT_TRUE(p.at(880, 400).near({128, 0, 0}, 12)) << p.at(880, 400);
 }
 
+TEST(Particles, TexturedParticlesTurnWithTheirSpin) {
+    HeadlessApp app;
+    testsupport::TempDir dir;
+    testsupport::makePng(dir.file("square.png"), 16, 16, [](int, int) { return Rgba{255, 255, 255, 255}; });
+    auto e = engine::newParticleEmitter(
+        &app->stage(), engine::parseEmitterParams(nlohmann::json::parse(R"({"rate": 60, "duration": 17, "life": 5000,
+          "speed": 0, "startSize": 100, "endSize": 100, "startSpin": 45, "endSpin": 45, "texture": "square.png",
+          "startColor": [0, 1, 0, 1], "endColor": [0, 1, 0, 1], "blend": "normal"})"), dir.path(), "square"));
+    e->x = 640;
+    e->y = 400;
+    app->advance(100);
+    ASSERT_EQ(e->liveCount(), 1u);
+    Picture p = testsupport::shoot(*app, dir);
+    EXPECT_TRUE(p.at(640, 400).near({0, 255, 0}, 30)) << p.at(640, 400);
+    EXPECT_TRUE(p.at(640, 465).near({0, 255, 0}, 30)) << p.at(640, 465);  // the turned square's corner below
+    EXPECT_TRUE(p.at(685, 445).near({0, 0, 0}, 10)) << p.at(685, 445);    // an upright square's corner
+}
+
 TEST(Particles, LiveParticlesStayUnderTheCap) {
     HeadlessApp app;
     auto e = placed(*app, R"({"rate": 1000, "life": 10000, "maxParticles": 10})");

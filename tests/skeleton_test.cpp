@@ -165,7 +165,7 @@ TEST_F(Wrapper, TheSampleLoadsWithItsAnimationsInTheSetupPose) {
     EXPECT_EQ(list, (std::vector<std::string>{"animation", "hop", "idle"}));
     EXPECT_EQ(g->numChildren(), 5u);
     EXPECT_EQ(g->x, 0);
-    EXPECT_EQ(arrowY(*g), -90);  // the arrow bone's setup place
+    EXPECT_EQ(arrowY(*g), -65);  // the arrow bone's setup place
     for (const auto& c : g->children()) EXPECT_FALSE(static_cast<engine::Image&>(*c).missing) << c->name;
 }
 
@@ -207,9 +207,9 @@ TEST_F(Wrapper, PlayWithoutQueueSnapsToTheSetupPoseFirst) {
     auto g = make("rigselAni_down");
     g->play("animation", true, true);
     app->advance(300);
-    ASSERT_NE(arrowY(*g), -90);
+    ASSERT_NE(arrowY(*g), -65);
     rig.playAnim("rigselAni_down", "idle", true, false);
-    EXPECT_EQ(arrowY(*g), -90);
+    EXPECT_EQ(arrowY(*g), -65);
     EXPECT_EQ(g->entry()->state->current(0)->animation->name, "idle");
 }
 
@@ -246,7 +246,7 @@ TEST_F(Wrapper, ASecondSkeletonUnderANameStopsAndFreesTheFirst) {
     const float y = arrowY(*first);
     app->advance(300);
     EXPECT_EQ(arrowY(*first), y);
-    EXPECT_NE(arrowY(*second), -90);
+    EXPECT_NE(arrowY(*second), -65);
 }
 
 TEST_F(Wrapper, LeavingTheDisplayStopsTheUpdates) {

@@ -604,36 +604,55 @@ struct Renderer::Impl {
 
     // ---- Particles ----
 
-    // A white dot whose alpha falls off smoothly to the rim: the default particle.
-    CachedTexture* dotTexture() {
-        auto it = images.find(kDotKey);
+    // A white dot of d x d pixels whose alpha falls off smoothly to the rim: the default particle.
+    CachedTexture* dotTexture(int d) {
+        const std::string key = std::string(kDotKey) + std::to_string(d);
+        auto it = images.find(key);
         if (it == images.end()) {
-            constexpr int n = 64;
-            SDL_Surface* sf = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_ARGB8888);
+            SDL_Surface* sf = SDL_CreateRGBSurfaceWithFormat(0, d, d, 32, SDL_PIXELFORMAT_ARGB8888);
             if (sf) {
                 auto* px = static_cast<Uint32*>(sf->pixels);
-                for (int y = 0; y < n; ++y)
-                    for (int x = 0; x < n; ++x) {
+                const float n = static_cast<float>(d);
+                for (int y = 0; y < d; ++y)
+                    for (int x = 0; x < d; ++x) {
                         const float dx = (static_cast<float>(x) + 0.5f) / n * 2 - 1, dy = (static_cast<float>(y) + 0.5f) / n * 2 - 1;
-                        const float d = std::sqrt(dx * dx + dy * dy);
-                        const float a = d >= 1 ? 0 : std::min(1.0f, (1 - d) * 2.0f);
+                        const float r = std::sqrt(dx * dx + dy * dy);
+                        const float a = r >= 1 ? 0 : std::min(1.0f, (1 - r) * 2.0f);
                         px[y * (sf->pitch / 4) + x] = (static_cast<Uint32>(a * 255 + 0.5f) << 24) | 0xFFFFFFu;
                     }
             }
-            it = images.emplace(kDotKey, fromSurface(sf)).first;
-            if (it->second.tex) SDL_SetTextureBlendMode(it->second.tex, SDL_BLENDMODE_BLEND);
+            it = images.emplace(key, fromSurface(sf)).first;
         }
         it->second.used = drawNo;
         return it->second.tex ? &it->second : nullptr;
     }
-    static constexpr const char* kDotKey = "\x1fparticle-dot";
+    static constexpr const char* kDotKey = "\x1fparticle-dot|";
+    static constexpr int kDotDrawn = 64;  // the dot stretched over the triangles of textured particles
 
-    // Every live particle as one textured quad, tinted by its colour, in one batch.
     void drawParticles(const ParticleEmitter& e, const Affine& D, float alpha) {
         if (e.particles().empty()) return;
         const std::string& file = e.parameters().texture;
-        CachedTexture* t = file.empty() ? dotTexture() : imageTexture(file, FilterKind::None, 1);
-        if (!t) t = dotTexture();
+        CachedTexture* t = file.empty() ? nullptr : imageTexture(file, FilterKind::None, 1);
+        const float scale = axisScale(D);
+        // A dot has no visible spin: under a plain scale each is one copy of a dot drawn at its size.
+        if (!t && polys.empty() && axisAligned(D) && std::fabs(std::fabs(D.a) - std::fabs(D.d)) < 1e-4f * scale) {
+            for (const ParticleEmitter::Particle& q : e.particles()) {
+                const int d = std::clamp(static_cast<int>(std::lround(q.size * scale)), 0, 512);
+                if (d <= 0 || q.color.a <= 0) continue;
+                CachedTexture* dot = dotTexture(d);
+                if (!dot) return;
+                const SDL_Color c = toSdl(q.color, alpha);
+                const Vec2 p = D.apply({q.x, q.y});
+                const SDL_FRect dst{p.x - static_cast<float>(d) / 2 - ox, p.y - static_cast<float>(d) / 2 - oy,
+                                    static_cast<float>(d), static_cast<float>(d)};
+                SDL_SetTextureColorMod(dot->tex, c.r, c.g, c.b);
+                SDL_SetTextureAlphaMod(dot->tex, c.a);
+                setTextureBlend(dot->tex, e.blend);
+                SDL_RenderCopyF(r, dot->tex, nullptr, &dst);
+            }
+            return;
+        }
+        if (!t) t = dotTexture(kDotDrawn);
         if (!t) return;
         constexpr float kDeg = 3.14159265358979f / 180.0f;
         for (const ParticleEmitter::Particle& q : e.particles()) {
