@@ -154,6 +154,10 @@ bool Node::dispatchTap(const TapEvent& e) { return dispatchTo(tapListeners_, e);
 
 // ---- Group ----
 
+Group::~Group() {
+    for (auto& c : children_) c->parent_ = nullptr;
+}
+
 void Group::insert(const NodePtr& child) { insert(children_.size(), child); }
 
 void Group::insert(std::size_t index, const NodePtr& child) {
@@ -395,15 +399,25 @@ std::shared_ptr<Line> newLine(Group* parent, std::vector<Vec2> points, float wid
 std::shared_ptr<Image> newImageRect(Group* parent, const std::string& file, float w, float h) {
     auto img = std::make_shared<Image>();
     img->file = file;
+    ImageCache& cache = ImageCache::instance();
+    PictureSize own;
     if (!fileExistsOnDisk(file)) {
         img->missing = true;
         logLine("image", "missing " + file);
+    } else if (auto head = cache.header(file); !head) {
+        img->missing = true;  // refused, with its line
+    } else if (const PictureLimit limit = PictureLimit::forShownSize(w, h); !limit.allows(head.value())) {
+        img->missing = true;
+        logLine("image", "refused " + file + ": " + describe(head.value()) + " pixels, beyond " +
+                             describe({limit.width, limit.height}));
+    } else {
+        own = head.value();
+        cache.load(file, limit);  // decoded on a worker while the scene is built
     }
     if (w <= 0 || h <= 0) {
-        int iw = 0, ih = 0;
-        if (!img->missing && ImageCache::instance().size(file, iw, ih)) {
-            w = static_cast<float>(iw);
-            h = static_cast<float>(ih);
+        if (!img->missing) {
+            w = static_cast<float>(own.width);
+            h = static_cast<float>(own.height);
         } else {
             w = std::max(w, 0.0f);
             h = std::max(h, 0.0f);

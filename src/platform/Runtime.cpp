@@ -10,14 +10,19 @@
 
 #include "platform/Log.h"
 #include "platform/Particles.h"
+#include "platform/QuitSignals.h"
 #include "platform/audio/CaptureRecorder.h"
 #include "platform/audio/HeadlessAudio.h"
 #include "platform/audio/HeadlessRecorder.h"
 #include "platform/audio/MixerAudio.h"
+#include "platform/render/Fonts.h"
 
 namespace engine {
 
 namespace {
+// Runtimes alive in this process; the last one closes the fonts.
+int g_liveRuntimes = 0;
+
 std::string makeTemporaryDir(const std::string& appName) {
     std::string base = std::filesystem::temp_directory_path().string() + "/" + appName + "-XXXXXX";
     std::vector<char> buf(base.begin(), base.end());
@@ -48,6 +53,7 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     system_->info.language = System::localeLanguageFromEnvironment();
     backend_ = options_.headless ? makeHeadlessBackend() : makeWindowBackend(options_);
     openIoServices();
+    ++g_liveRuntimes;
 }
 
 Runtime::~Runtime() {
@@ -55,6 +61,7 @@ Runtime::~Runtime() {
     scenes_->removeAll();
     closeIoServices();
     backend_.reset();
+    if (--g_liveRuntimes == 0) closeFonts();
     if (ownsTemporary_) {
         std::error_code ec;
         std::filesystem::remove_all(options_.temporaryDir, ec);
@@ -62,6 +69,11 @@ Runtime::~Runtime() {
 }
 
 void Runtime::frame() {
+    if (const int sig = quitSignals::pending(); sig != 0 && !system_->exitRequested()) {
+        logLine("runtime", "signal " + std::to_string(sig) + ": quitting");
+        system_->exitNow(128 + sig);
+        return;
+    }
     ++frames_;
     now_ = static_cast<double>(frames_) * kFrameMs;
     backend_->pumpEvents(*this);

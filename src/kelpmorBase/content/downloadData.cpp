@@ -11,6 +11,7 @@
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/shell/PageObject.h"
 #include "kelpmorBase/shell/appLeave.h"
+#include "kelpmorBase/shell/bookModel.h"
 #include "kelpmorBase/page/commonFuncs_pageHelpers.h"
 #include "kelpmorBase/content/contentInstall.h"
 #include "kelpmorBase/shell/multiLan.h"
@@ -168,7 +169,7 @@ private:
             if (hub_.dataDownloadEach) {
                 std::string id = *hub_.dataDownloadEach;
                 if (!id.empty() && id.back() == '/') id.pop_back();
-                canFetch = std::find(hub_.bookGaps.begin(), hub_.bookGaps.end(), id) != hub_.bookGaps.end();
+                canFetch = bookOfId(hub_, id) != 0;
                 if (!canFetch) say("no book " + id);
                 bookId_ = id;
                 file = id + ".zip";
@@ -218,7 +219,8 @@ private:
                     break;
                 }
                 install_ = contentInstall::installer(hub_).start(
-                    e.path, [this](const contentInstall::InstallEvent& ev) { onInstall(ev); });
+                    e.path, [this](const contentInstall::InstallEvent& ev) { onInstall(ev); },
+                    bookId_.empty() ? contentInstall::wholeArchiveNeeds(hub_) : contentInstall::bookArchiveNeeds(bookId_));
                 vars_.status = "setup";
                 say("file transter has been finished");
                 break;
@@ -234,11 +236,7 @@ private:
     void onInstall(const contentInstall::InstallEvent& e) {
         install_ = 0;
         say("zipListener is activated");
-        // A book counts as installed only by its marker.
-        const bool bookMissing =
-            e.ok && !bookId_.empty() && !hub_.rt.files().exists(contentInstall::markerOf(bookId_), engine::Folder::Documents);
-        if (bookMissing) say("the archive did not install " + contentInstall::markerOf(bookId_));
-        if (!e.ok || bookMissing) {
+        if (!e.ok) {  // the installer refuses an archive without the book's marker
             say("Unzip error");
             failed();
             return;
@@ -450,10 +448,12 @@ void registerUpdateScene(Hub& hub, Options options) {
 
 void showNoConnection(Hub& hub, std::function<void(Hub&)> then) {
     const int alert = hub.rt.system().showAlert(ML::move(hub, "qm_r_all_name"), ML::move(hub, "noWifi"), {});
-    hub.rt.timers().after(kAlertMs, [&hub, alert, then = std::move(then)] {
+    // A hub timer: the download scene's leaving cancels the page's timers, not this one.
+    hub.timerStash_main.put("noWifiID", hub.rt.timers().after(kAlertMs, [&hub, alert, then = std::move(then)] {
+        hub.timerStash_main.erase("noWifiID");
         hub.rt.system().cancelAlert(alert);
         then(hub);
-    });
+    }));
 }
 
 void noConnectionThenLeave(Hub& hub, bool firstLaunch) {

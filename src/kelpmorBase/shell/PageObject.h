@@ -13,10 +13,13 @@
 #include <vector>
 
 #include "kelpmorBase/services/Services.h"
+#include "kelpmorBase/animation/aniData.h"
+#include "kelpmorBase/animation/keyframeData.h"
 #include "kelpmorBase/animation/transitionBox_target.h"
 #include "platform/Display.h"
 #include "platform/Physics.h"
 #include "platform/Timers.h"
+#include "platform/audio/Audio.h"
 
 namespace fablorin {
 
@@ -80,6 +83,32 @@ struct PageObjectData final : engine::NodeExtension {
           target_forceA = 1;
     double speed_force = 0.05, delay_force = 0;
     bool blockX = false, blockY = false, blockR = false, blockXS = false, blockYS = false, blockA = false;
+    bool delayCheck_force = false;    // the goals in use have been sampled
+    double delayCheckTime_force = 0;  // whole ms of that sampling
+    // Streams: true makes x and y of steps and start values offsets from firstX, firstY.
+    bool addXY = true;
+    AniDataPtr aniIn;  // the object's own step table, played by its press and release hooks
+    AniPlay aniPlay;   // the stream being played
+    bool delayCheck = false;    // the stream's delay has been stamped
+    double delayCheckTime = 0;  // whole ms of that stamp
+    int ring = 0;               // sound id of the current step
+    bool onEndFinish = false;   // the current step's end function has run
+    SelfFn resetPos;            // runs when a finite stream ends
+    // Px the object may go from its rest place on each side; 0: no limit.
+    float leftSpace = 0, rightSpace = 0, topSpace = 0, bottomSpace = 0;
+    // Corners: steps move the four path corners; in "force" they bend by
+    // pathSpringX or pathSpringY along pathWay ("", "wayX", "wayY").
+    bool moreXY = false;
+    std::string pathWay;
+    float pathSpringX = 0, pathSpringY = 0, pathSpring = 0;
+    Corners targetsFromLeft{}, targetsFromRight{}, targetsFromTop{}, targetsFromBottom{};
+    Corners smoothCorners{};  // corner goals of the bend
+    float swipeSpeed = 0.3f;  // share of the distance the corners cover per tick
+    AniReveal aniReveal;
+
+    // ---- keyframe timelines (flashAniAuto) ----
+    std::unique_ptr<flashAniAuto::KeyframeLead> keyframeLead;  // on a group's lead item: its marks and play state
+    flashAniAuto::KeyframeMotion keyframeMotion;
 
     // ---- drag items (planet_drag, dragItems) ----
     float forceStartX = 0, forceStartY = 0;  // grab offset: object minus touch at the press
@@ -94,7 +123,39 @@ struct PageObjectData final : engine::NodeExtension {
 
     // ---- sentence lines (page text) ----
     std::weak_ptr<engine::Node> haveCover;            // the line's touch cover
-    std::vector<std::weak_ptr<engine::Node>> with;    // companion lines
+    std::vector<std::weak_ptr<engine::Node>> with;    // of a sentence object: its further lines
+    // The line's own colour is col_1 .. col_3 (grid boxes, below), 0 to 1.
+    std::weak_ptr<engine::Group> haveGroup;  // its text group
+    float haveHeight = 0;                     // its font size
+    float haveGapX = 0;                       // its left gap
+    std::optional<std::pair<int, int>> start_end;  // of a line and its cover: the range a long press reads
+    std::vector<int> comeAlong;               // sentences also coloured by a long press on the line
+    struct Marker {
+        std::string name;  // "dot", "dot_2", "haveImg"
+        std::optional<float> img_w, img_h, img_x, img_y;
+    };
+    std::optional<Marker> dot;
+    std::weak_ptr<engine::Node> haveDot;  // the marker's picture
+    // Of a cover, during a touch: the group's and the ball's y at its start.
+    float scrollStart = 0, scrollStart_bar = 0;
+
+    // ---- text groups (page text scrolling) ----
+    float container_height = 0;
+    std::optional<bool> scrollAvail;  // unset on a group hidden by the level-1 rule
+    std::weak_ptr<engine::Container> guageMask;
+    std::weak_ptr<engine::Line> dot_line_left;
+    std::weak_ptr<engine::Image> dot_line_cover;  // the scroll ball
+    float scrollTop = 0, scrollBottom = 0;        // of the ball
+    std::optional<float> scrollFirstY;            // the group's rest y, at the first touch of the visit
+
+    // ---- effect sounds of objects (hub.ST) ----
+    std::string haveSound_name;           // file name without folder and ending
+    std::string haveSound_path;           // between "effect/" and the name
+    std::string haveSound_style = ".mp3";  // the ending
+    std::string haveSound_way = "loadSound";  // or "loadStream"
+    float haveSound_volume = 1;
+    engine::SoundId haveSound;  // the ready or playing sound; empty otherwise
+    int haveSound_channel = 0;  // the channel taken last, kept after the sound ends
 
     // ---- retell pictures (retellTheStory_move) ----
     int haveNum = 0;           // row number

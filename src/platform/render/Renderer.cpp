@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -157,6 +158,9 @@ struct Renderer::Impl {
     SDL_BlendMode screenMode = SDL_BLENDMODE_ADD;
 
     std::unordered_map<std::string, CachedTexture> images;
+    std::size_t imageBytes = 0, imageBudget = Renderer::kDefaultImageBudget;
+    double decodeWaitMs = Renderer::kDefaultDecodeWaitMs;
+    std::chrono::steady_clock::time_point drawStart;
     std::unordered_map<std::string, CachedTexture> texts;
     std::unordered_map<std::string, CachedTexture> shapes;
     std::unordered_map<std::string, MaskCoverage> masks;
@@ -181,6 +185,7 @@ struct Renderer::Impl {
                 if (t.tex) SDL_DestroyTexture(t.tex);
             cache->clear();
         }
+        imageBytes = 0;
         masks.clear();
         for (auto& l : layers) destroyLayer(*l);
         layers.clear();
@@ -294,20 +299,24 @@ struct Renderer::Impl {
         }
         auto it = images.find(key);
         if (it == images.end()) {
+            // The plain picture is handed over: its texture is the only copy kept.
+            ImageCache& cache = ImageCache::instance();
+            const ImageCache::Picture pic =
+                filter == FilterKind::None ? cache.take(path, decodeWaitLeft()) : cache.surface(path, decodeWaitLeft());
+            if (pic.state == ImageCache::Picture::State::Pending) return nullptr;  // asked again next frame
             CachedTexture t;
-            if (SDL_Surface* s = ImageCache::instance().surface(path)) {
-                // The target's own pixel format keeps the software blitters on their fast paths.
-                SDL_Surface* f = filter == FilterKind::None ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0)
-                                                            : filteredCopy(s, filter, intensity);
-                if (f) {
-                    t.tex = SDL_CreateTextureFromSurface(r, f);
-                    t.opaque = surfaceOpaque(f);
-                    SDL_FreeSurface(f);
+            if (SDL_Surface* s = pic.surface.get()) {
+                SDL_Surface* f = filter == FilterKind::None ? nullptr : filteredCopy(s, filter, intensity);
+                if (filter == FilterKind::None || f) {
+                    t.tex = SDL_CreateTextureFromSurface(r, f ? f : s);
+                    t.opaque = f ? surfaceOpaque(f) : pic.opaque;
+                    if (f) SDL_FreeSurface(f);
                 }
                 if (t.tex) {
                     t.w = s->w;
                     t.h = s->h;
                     SDL_SetTextureScaleMode(t.tex, SDL_ScaleModeLinear);
+                    imageBytes += textureBytes(t);
                 } else {
                     reportOnce(key, "cannot make a texture for " + path + ": " + SDL_GetError());
                 }
@@ -316,6 +325,38 @@ struct Renderer::Impl {
         }
         it->second.used = drawNo;
         return it->second.tex ? &it->second : nullptr;
+    }
+
+    // What is left of this frame's wait for pictures being decoded.
+    double decodeWaitLeft() const {
+        if (decodeWaitMs == ImageCache::kForever) return ImageCache::kForever;
+        const double spent = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - drawStart).count();
+        return std::max(0.0, decodeWaitMs - spent);
+    }
+
+    static std::size_t textureBytes(const CachedTexture& t) {
+        return static_cast<std::size_t>(t.w) * static_cast<std::size_t>(t.h) * 4;
+    }
+
+    // Least recently drawn picture textures go first; those of this frame stay.
+    void trimImages() {
+        while (imageBytes > imageBudget) {
+            auto oldest = images.end();
+            for (auto it = images.begin(); it != images.end(); ++it)
+                if (it->second.tex && it->second.used < drawNo &&
+                    (oldest == images.end() || it->second.used < oldest->second.used))
+                    oldest = it;
+            if (oldest == images.end()) return;
+            dropImage(oldest);
+        }
+    }
+
+    void dropImage(std::unordered_map<std::string, CachedTexture>::iterator it) {
+        if (it->second.tex) {
+            imageBytes -= textureBytes(it->second);
+            SDL_DestroyTexture(it->second.tex);
+        }
+        images.erase(it);
     }
 
     CachedTexture* textTexture(const Text& t, float scale) {
@@ -363,9 +404,10 @@ struct Renderer::Impl {
         auto it = masks.find(path);
         if (it == masks.end()) {
             // A missing file is not remembered: it may be installed later.
-            SDL_Surface* s = ImageCache::instance().surface(path);
+            const ImageCache::Picture pic = ImageCache::instance().surface(path, decodeWaitLeft());
+            if (pic.state == ImageCache::Picture::State::Pending) return nullptr;
             MaskCoverage m;
-            if (s) m = maskCoverage(s);
+            if (pic.surface) m = maskCoverage(pic.surface.get());
             if (m.data.empty()) {
                 reportOnce("mask:" + path, "cannot read mask " + path + ", drawing unmasked");
                 return nullptr;
@@ -862,7 +904,12 @@ struct Renderer::Impl {
     void evict() {
         if (drawNo % 60 != 0) return;
         const long oldest = drawNo - kEvictAfterDraws;
-        for (auto* cache : {&images, &texts, &shapes}) {
+        for (auto it = images.begin(); it != images.end();) {
+            auto next = std::next(it);
+            if (it->second.used < oldest) dropImage(it);
+            it = next;
+        }
+        for (auto* cache : {&texts, &shapes}) {
             for (auto it = cache->begin(); it != cache->end();) {
                 if (it->second.used < oldest) {
                     if (it->second.tex) SDL_DestroyTexture(it->second.tex);
@@ -881,11 +928,10 @@ struct Renderer::Impl {
 
     void draw(const Group& stage, const Group* overlay) {
         ++drawNo;
+        drawStart = std::chrono::steady_clock::now();
         const unsigned gen = ImageCache::instance().generation();
         if (gen != imageGeneration) {
-            for (auto& [k, t] : images)
-                if (t.tex) SDL_DestroyTexture(t.tex);
-            images.clear();
+            while (!images.empty()) dropImage(images.begin());
             masks.clear();
             imageGeneration = gen;
         }
@@ -900,6 +946,7 @@ struct Renderer::Impl {
         SDL_RenderClear(r);
         drawNode(stage, Affine{}, 1);
         if (overlay) drawNode(*overlay, Affine{}, 1);
+        trimImages();
         evict();
     }
 };
@@ -919,6 +966,12 @@ Renderer::Renderer(SDL_Renderer* r) : impl_(std::make_unique<Impl>()) {
 Renderer::~Renderer() = default;
 
 void Renderer::clearTextureCache() { impl_->clearAll(); }
+
+void Renderer::setImageBudget(std::size_t bytes) { impl_->imageBudget = bytes; }
+
+std::size_t Renderer::imageTextureBytes() const { return impl_->imageBytes; }
+
+void Renderer::setDecodeWait(double ms) { impl_->decodeWaitMs = ms; }
 
 std::size_t Renderer::cachedTextures() const { return impl_->images.size() + impl_->texts.size() + impl_->shapes.size(); }
 
