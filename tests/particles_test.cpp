@@ -173,3 +173,16 @@ TEST(ParticleDesigner, TheEmitterRunsExactlyTheFilesParameters) {
 }
 
 }  // namespace
+
+TEST(Particles, LiveParticlesKeepTheScreenDrawingAndDeadOnesLetItRest) {
+    HeadlessApp app;
+    placed(*app, kSteady);
+    app->advance(100);
+    long before = app->framesDrawn();
+    app->advance(500);  // still spawning and moving through their lives
+    EXPECT_GE(app->framesDrawn() - before, 29);
+    app->advance(2000);  // every particle died
+    before = app->framesDrawn();
+    app->advance(1000);
+    EXPECT_EQ(app->framesDrawn() - before, 0);
+}
