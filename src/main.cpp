@@ -9,6 +9,7 @@
 #include "kelpmorBase/content/downloadData.h"
 #include "kelpmorBase/content/downloadData_fromInside.h"
 #include "kelpmorBase/content/getData.h"
+#include "kelpmorBase/overlay/Overlay.h"
 #include "kelpmorBase/services/EngineSoundPlayer.h"
 #include "kelpmorBase/services/Placeholders.h"
 #include "kelpmorBase/shell/startUp.h"
@@ -37,7 +38,9 @@ int main(int argc, char** argv) {
     fablorin::getData::registerScene(hub);
     fablorin::registerPageSide(hub);
     hub.soundPlayer = std::make_shared<fablorin::services::EngineSoundPlayer>(rt.audio());
-    fablorin::startUp(hub, cl.start, fablorin::services::makePlaceholders());
+    fablorin::services::Services services = fablorin::services::makePlaceholders();
+    services.uiCont_trelk = std::make_shared<fablorin::overlay::uiCont_trelk>();
+    fablorin::startUp(hub, cl.start, services);
 
     if (!cl.steps.empty()) {
         engine::Driver driver(rt);

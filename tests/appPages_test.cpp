@@ -51,7 +51,8 @@ TEST(AppPages, TheBinaryShowsTheHomePageAndEntersBookOnesPagesWithTheirPictures)
     std::filesystem::create_directories(docs.file("imgAdd"));
     for (const char* name : {"imgAdd/mask.png", "imgAdd/shadow_reverse.png"})
         testsupport::makePng(docs.file(name), 8, 8, [](int, int) { return Rgba{255, 255, 255, 255}; });
-    const std::string steps = "wait 200; shot " + docs.file("p1.png") + "; page 4; wait 300; shot " +
+    // The book-opening cover opens over the home page in 1300 ms.
+    const std::string steps = "wait 1500; shot " + docs.file("p1.png") + "; page 4; wait 300; shot " +
                               docs.file("p4.png") + "; dump " + docs.file("tree4.txt") + "; page 18; wait 300; shot " +
                               docs.file("p18.png") + "; dump " + docs.file("tree18.txt");
     const std::string command = std::string(FABLORIN_BINARY) + " --headless --documents " + docs.path() +
@@ -61,7 +62,8 @@ TEST(AppPages, TheBinaryShowsTheHomePageAndEntersBookOnesPagesWithTheirPictures)
     EXPECT_NE(out.find("code _ 1 is loaded"), std::string::npos) << out;
     EXPECT_NE(out.find("code _ 4 is loaded"), std::string::npos);
     EXPECT_NE(out.find("code _ 18 is loaded"), std::string::npos);
-    EXPECT_EQ(out.find("image : missing"), std::string::npos) << out;
+    // The pages' pictures are all there (the overlay's content pictures are not in this folder).
+    EXPECT_EQ(out.find("image : missing " + docs.file("images")), std::string::npos) << out;
 
     // The page frame lays each page's full picture over the rest of its layout
     // until the page's own steps (shelf, page text, retell) take their objects.

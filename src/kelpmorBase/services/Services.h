@@ -62,6 +62,23 @@ public:
     std::vector<int> book_order;
     std::shared_ptr<engine::Group> recin_g_2;       // the recording panel
     std::shared_ptr<engine::Group> voiceAndText_g;  // the text and narration language pickers
+
+    // ---- shelf, narration player ----
+    // Hides the menu button group and the away button, and closes the bar when it is up.
+    virtual void hideUi() {}
+    // Closes the book-opening cover over the screen (whole after 1300 ms).
+    virtual void shalve_cover_in() {}
+    // Starts auto play at the open book's fourth page (the narration player's repeats).
+    virtual void readStyle_3_act() {}
+    // The repeat column's thumbnails of the shelf, the open book's lit.
+    virtual void boxFill(int /*shelf*/) {}
+    // A language forced on the button of setting "voice" or "text": records the
+    // change (before, now), writes the setting and redraws the button's badges.
+    virtual void forceLanguage(const std::string& /*setting*/, const std::string& /*before*/,
+                               const std::string& /*now*/) {}
+    // Every named object of the overlay; the popup's objects among them.
+    std::map<std::string, engine::NodePtr> layer;
+    std::shared_ptr<engine::Group> btn_code_g;  // the menu button and its labels
 };
 
 // The modal popup service (hub `pop`). A caller sets the hub's `pop_style`,
