@@ -91,10 +91,10 @@ void tapChoice(OverlayApp& a, int i) {
     a.tap((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
 }
 
-TEST_F(OverlayTest, ReadToMeSavesEnglishAndReadsFromTheFourthPage) {
+TEST(OverlayModes, ReadToMeSavesEnglishAndReadsFromTheFourthPage) {
+    OverlayApp a(R"({"page_1":"","dataDownloaded":1,"text":"ko","voice":"vn"})");
     a.install(kBook1);
-    fablorin::useJson::put(a.hub, "text", "ko");
-    fablorin::useJson::put(a.hub, "voice", "vn");
+    a.start();
     a.enterBook(kBook1, 3);
     a.wait(800);
     tapChoice(a, 2);
@@ -105,6 +105,11 @@ TEST_F(OverlayTest, ReadToMeSavesEnglishAndReadsFromTheFourthPage) {
     EXPECT_EQ(a.settings()["voice"], "en");
     EXPECT_EQ(a.scene(), "page_5");
     EXPECT_FALSE(a.pop().isOpen());
+    // The badges follow, with the languages used before as the second ones.
+    EXPECT_FLOAT_EQ(a.layer("push_en").alpha, 1);
+    EXPECT_FLOAT_EQ(a.layer("push_vn_add").alpha, 1);
+    EXPECT_FLOAT_EQ(a.layer("push_en_2").alpha, 1);
+    EXPECT_FLOAT_EQ(a.layer("push_ko_2_add").alpha, 1);
 }
 
 TEST_F(OverlayTest, ReadByMyselfAndAutoPlayEnterTheFourthPage) {

@@ -107,7 +107,8 @@ private:
     std::shared_ptr<engine::Rect> arrow_left, arrow_right;
     std::array<std::shared_ptr<engine::Rect>, 4> cover_btn;
     bool windowReady_ = false;
-    Cover* picked_book = nullptr;
+    engine::SoundId stripSound_;
+    int stripChannel_ = 0;
 };
 
 void Shelf::makeAreas() {
@@ -253,22 +254,21 @@ void Shelf::ornament() {
 }
 
 void Shelf::sound(const std::string& name) {
+    // The strip's previous sound stops and is freed; the new one takes a free channel.
     engine::Audio& audio = hub_.rt.audio();
-    static std::map<std::string, engine::SoundId> loaded;  // two short sounds, kept for the run
-    static int channel = 0;
+    if (stripChannel_ > 0) audio.stop(stripChannel_);
+    if (stripSound_) audio.dispose(stripSound_);
+    stripSound_ = {};
+    stripChannel_ = 0;
     const std::string path = contentPath(hub_, "effect/" + name + ".mp3");
-    auto it = loaded.find(path);
-    if (it == loaded.end()) {
-        auto id = audio.loadSound(path);
-        if (!id) return;
-        it = loaded.emplace(path, id.value()).first;
-    }
-    if (channel > 0) audio.stop(channel);
-    channel = audio.findFreeChannel();
+    auto id = audio.loadSound(path);
+    if (!id) return;
+    stripSound_ = id.value();
+    stripChannel_ = audio.findFreeChannel();
     engine::PlayOptions options;
-    options.channel = channel;
-    audio.setVolume(1, channel);
-    if (!audio.play(it->second, options)) say("cannot play " + path);
+    options.channel = stripChannel_;
+    audio.setVolume(1, stripChannel_);
+    if (!audio.play(stripSound_, options)) say("cannot play " + path);
 }
 
 void Shelf::turn_book(int k) {
@@ -346,7 +346,6 @@ void Shelf::arrow_move(const std::string& way) {
 void Shelf::pickBook(int slot) {
     Cover& c = book_map[book_room - 1][slot - 1];
     if (!c.cover) return;
-    picked_book = &c;
     c.cover->isVisible = false;
     c.copy->isVisible = true;
     play(hub_, *c.copy, {{.t = 150, .xs = 0.95f, .ys = 0.95f, .e = "outQuad"}});
@@ -558,6 +557,12 @@ public:
         PageState& state = pageSkeleton::freshState(hub, N);
         shelf_ = std::make_shared<Shelf>(hub, pageObjects);
         shelf_->build(state, sceneGroup);
+        // The shelf goes with the page; its hooks hold it weakly.
+        auto& clean = hub.removeBox[N]["clean"];
+        clean = [pageClean = clean, this] {
+            if (pageClean) pageClean();
+            shelf_.reset();
+        };
     }
 
 private:

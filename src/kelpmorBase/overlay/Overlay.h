@@ -116,8 +116,9 @@ private:
     void wireTouches();
     void setAutoReadLook(int selected);
     LangButton& buttonOf(const std::string& setting);
-    // The text language in the settings.
-    std::string textLanguage();
+    // The language setting "text" or "voice" (the device language when unset).
+    std::string languageSetting(const std::string& key);
+    std::string textLanguage() { return languageSetting("text"); }
     // The common reset of the three ways of leaving or restarting a book.
     void resetReading(bool showPickers);
 

@@ -41,9 +41,9 @@ void uiCont_trelk::move(Hub& hub, engine::Group& uiGroup) {
     ui->build(uiGroup);
 }
 
-std::string Overlay::textLanguage() {
+std::string Overlay::languageSetting(const std::string& key) {
     const useJson::Json settings = useJson::readAfter(hub_, "project", hub_.projectName);
-    if (settings.contains("text") && settings["text"].is_string()) return settings["text"].get<std::string>();
+    if (settings.contains(key) && settings[key].is_string()) return settings[key].get<std::string>();
     return hub_.deviceLan;
 }
 
@@ -446,8 +446,11 @@ void Overlay::readStyle_1_act() {
 void Overlay::readStyle_2_act() {
     if (hub_.narration) hub_.narration->autoPlay_part_anotherSound_stop();
     auto start = [this] {
-        useJson::put(hub_, "voice", "en");
-        useJson::put(hub_, "text", "en");
+        // English for text and narration, with the language buttons' badges.
+        for (const char* setting : {"voice", "text"}) {
+            const std::string was = languageSetting(setting);
+            if (was != "en") forceLanguage(setting, was, "en");
+        }
         hub_.readStyle = "to";
         cleanGo(hub_, hub_.pageGap + 4, hub_.pageGap + 4);
         pop_->pop_hide();

@@ -11,12 +11,6 @@
 namespace fablorin::overlay {
 namespace {
 
-std::string settingOf(Hub& hub, const std::string& key) {
-    const useJson::Json settings = useJson::readAfter(hub, "project", hub.projectName);
-    if (settings.contains(key) && settings[key].is_string()) return settings[key].get<std::string>();
-    return hub.deviceLan;
-}
-
 int codeIndex(const std::string& lan) {
     for (int i = 0; i < 4; ++i)
         if (lan == kLanCodes[i]) return i;
@@ -40,7 +34,7 @@ Overlay::LangButton& Overlay::buttonOf(const std::string& setting) {
 
 void Overlay::item_prepare() {
     for (LangButton& b : langButtons) {
-        const std::string current = settingOf(hub_, b.setting);
+        const std::string current = languageSetting(b.setting);
         b.haveLans = {};
         for (int i = 0; i < 4; ++i) {
             const std::string code = kLanCodes[i];
@@ -71,7 +65,7 @@ void Overlay::item_prepare() {
 }
 
 void Overlay::haveLans_check(LangButton& b) {
-    const std::string current = settingOf(hub_, b.setting);
+    const std::string current = languageSetting(b.setting);
     const int c = codeIndex(current);
     if (c >= 0) b.haveLans[c] = 1;
     int sum = 0;
@@ -139,7 +133,7 @@ void Overlay::bar_push_check() {
 }
 
 void Overlay::push_chooseLan(LangButton& b, const std::string& lan) {
-    const std::string current = settingOf(hub_, b.setting);
+    const std::string current = languageSetting(b.setting);
     bar_push_check();
     if (lan != current && hub_.curPage != 1) {
         b.beforeHaveLan = current;
