@@ -29,6 +29,9 @@ TEST_F(PageStep, EntersThePageAfreshAndTheDumpNamesTheScene) {
     EXPECT_EQ(hub.shelveNum, 1);
     EXPECT_EQ(hub.pageGap, 1);
     EXPECT_EQ(hub.allPage, 19);
+    EXPECT_EQ(hub.findBookNum_1, 4);  // book 1 stands on shelf 4, slot 4
+    EXPECT_EQ(hub.findBookNum_2, 4);
+    EXPECT_EQ(hub.jumpPage, 2);
     const std::string tree = testsupport::readFile(dump);
     EXPECT_NE(tree.find("scene page_4 group name=sceneGroup_4"), std::string::npos) << tree;
     EXPECT_NE(tree.find("  image name=frame_1 x=641 y=119 w=846 h=138 a=0.50"), std::string::npos) << tree;
@@ -37,10 +40,22 @@ TEST_F(PageStep, EntersThePageAfreshAndTheDumpNamesTheScene) {
     EXPECT_EQ(hub.shelveNum, 2);
     EXPECT_EQ(hub.bookGap, "qm_r_b02/");
     EXPECT_EQ(hub.pageGap, 19);
+    EXPECT_EQ(hub.findBookNum_2, 2);
     for (const char* bad : {"page 0", "page 856", "page", "page four", "page 4 5"})
         EXPECT_FALSE(driver.run(bad)) << bad;
 }
 
+
+TEST_F(PageStep, APageOfTheBookTheStartValuesSpanOpensThatBookToo) {
+    // At start the open-book fields span book 2's pages but name book 1.
+    engine::Driver driver(rt());
+    fablorin::addAppSteps(driver, hub);
+    ASSERT_TRUE(driver.run("page 25"));
+    EXPECT_EQ(hub.shelveNum, 2);
+    EXPECT_EQ(hub.bookGap, "qm_r_b02/");
+    EXPECT_EQ(hub.findBookNum_1, 4);
+    EXPECT_EQ(hub.findBookNum_2, 2);
+}
 
 TEST(AppPages, TheBinaryShowsTheHomePageAndEntersBookOnesPagesWithTheirPictures) {
     testsupport::TempDir docs;

@@ -3,6 +3,8 @@
 // ways of leaving or restarting a book.
 #include <gtest/gtest.h>
 
+#include "appSteps.h"
+#include "platform/Driver.h"
 #include "support/overlay_app.h"
 
 namespace {
@@ -314,6 +316,21 @@ TEST_F(OverlayTest, TheAwayButtonStopsReadingAndClosesTheAppWithoutAQuestion) {
     EXPECT_FALSE(a.pop().isOpen());
     EXPECT_EQ(a.narration->count("autoPlay_reset_timer"), 1);
     EXPECT_EQ(a.hub.readStyle, "by");
+}
+
+TEST_F(OverlayTest, AReadMarkLandsOnTheShelfPlaceOfTheBookReadByTheShelfOrTheDriver) {
+    // Book 1's retell page (18) marks book 1's place, shelf 4 slot 4 (position 16), not slot 1's.
+    engine::Driver driver(a.rt());
+    fablorin::addAppSteps(driver, a.hub);
+    ASSERT_TRUE(driver.run("page 18"));
+    a.wait(300);
+    auto marks = a.settings()["read_all"];
+    EXPECT_EQ(marks[15], 1);
+    EXPECT_EQ(marks[0], 0);
+    // Book 37 (shelf 1, slot 1) by the book model, as the shelf opens it.
+    a.enterBook(kLevelOne, 14);  // its retell page (15 pages)
+    marks = a.settings()["read_all"];
+    EXPECT_EQ(marks[0], 1);
 }
 
 }  // namespace
