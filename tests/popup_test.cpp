@@ -73,6 +73,28 @@ TEST_F(PopupTest, TheBoxStandsAtTheScreenCentreAndItsPartsAreDrawn37PxLeft) {
     EXPECT_NEAR(a.layer("pop_back").parent()->xScale, 0.9, 1e-5);
 }
 
+TEST_F(PopupTest, EveryMessageOfTheCatalogueStaysAboveTheButtons) {
+    for (const auto& [key, text] : a.hub.pop_messages) {
+        SCOPED_TRACE(key);
+        a.hub.pop_style = key;
+        a.pop().pop_show();
+        a.wait(800);
+        const engine::Bounds message = a.layer("Pop_message").contentBounds();
+        const engine::Bounds panel = a.layer("pop_back").contentBounds();
+        EXPECT_LT(message.yMax, a.layer("pop_ok").contentBounds().yMin);
+        EXPECT_GT(message.yMin, panel.yMin);
+        EXPECT_LT(message.xMax, panel.xMax);
+    }
+    // The longest takes a smaller size; a short one the full size again.
+    auto& message = static_cast<engine::Text&>(a.layer("Pop_message"));
+    a.hub.pop_style = "alert_download_book";
+    a.pop().pop_show();
+    EXPECT_LT(message.fontSize, 30);
+    a.hub.pop_style = "alert_exit";
+    a.pop().pop_show();
+    EXPECT_EQ(message.fontSize, 30);
+}
+
 TEST_F(PopupTest, OkAndCancelRunTheirActionOnceAndAnOkThatAsksAgainKeepsTheNextAction) {
     ask("delete_ask");
     a.pop().pop_show();

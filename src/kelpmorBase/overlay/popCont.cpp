@@ -15,6 +15,8 @@ namespace {
 // centre and stands at the screen centre.
 constexpr float kPanelX = 677, kPanelY = 400;
 constexpr float kMessageY = 340, kMessageDrop = 50;
+// A long message takes a smaller size so that it stays above the buttons.
+constexpr float kMessageSize = 30, kMessageMinSize = 16, kMessageMaxHeight = 170;
 
 using overlay::play;
 
@@ -52,7 +54,8 @@ std::shared_ptr<engine::Group> popCont::prepare(std::map<std::string, engine::No
     cancel_->name = "pop_cancel";
     okMiddle_ = picture(hub_, "imgAdd/mainUI/pop_ok.png", 200, 89, 665, 477);
     okMiddle_->name = "pop_ok_middle";
-    Pop_message_ = engine::newText(nullptr, "", 693, kMessageY, 480, hub_.fontChoose, 30, engine::Text::Align::Left);
+    Pop_message_ =
+        engine::newText(nullptr, "", 693, kMessageY, 480, hub_.fontChoose, kMessageSize, engine::Text::Align::Left);
     Pop_message_->name = "Pop_message";
 
     for (const engine::NodePtr& n : {engine::NodePtr(back_), engine::NodePtr(ok_), engine::NodePtr(cancel_),
@@ -94,6 +97,12 @@ std::shared_ptr<engine::Group> popCont::prepare(std::map<std::string, engine::No
 void popCont::pop_prepare() {
     auto it = hub_.pop_messages.find(hub_.pop_style);
     Pop_message_->setText(it == hub_.pop_messages.end() ? hub_.pop_style : it->second);
+    float size = kMessageSize;
+    Pop_message_->setFontSize(size);
+    while (Pop_message_->measuredHeight() > kMessageMaxHeight && size > kMessageMinSize) {
+        size -= 2;
+        Pop_message_->setFontSize(size);
+    }
 }
 
 void popCont::show(Form form) {
