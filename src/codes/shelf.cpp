@@ -10,6 +10,7 @@
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/page/retellTheStory.h"
 #include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/shell/bookModel.h"
 #include "platform/ImageCache.h"
 #include "platform/Log.h"
 
@@ -44,7 +45,7 @@ engine::NodePtr Shelf::layer(const std::string& name) {
 }
 
 bool Shelf::installed(int book) const {
-    return fileExists(hub_.rt.files(), "effect/" + hub_.bookGaps[book] + "/p3_en_1.mp3", engine::Folder::Documents);
+    return fileExists(hub_.rt.files(), markerOf(hub_.bookGaps[book]), engine::Folder::Documents);
 }
 
 int Shelf::bookAt(int shelf, int slot) const { return hub_.shalve_map[shelf][slot]; }

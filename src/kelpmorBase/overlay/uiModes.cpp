@@ -6,6 +6,7 @@
 #include "kelpmorBase/overlay/overlayParts.h"
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/shell/bookModel.h"
 #include "kelpmorBase/shell/cleanGo.h"
 #include "platform/Log.h"
 
@@ -125,7 +126,7 @@ bool Overlay::check_download_book() const {
     if (shelf < 1 || shelf > 10) return false;
     for (int slot = 1; slot <= 4; ++slot) {
         const std::string id = hub_.bookGaps[hub_.shalve_map[shelf][slot]];
-        if (!fileExists(hub_.rt.files(), "effect/" + id + "/p3_en_1.mp3", engine::Folder::Documents)) return false;
+        if (!fileExists(hub_.rt.files(), markerOf(id), engine::Folder::Documents)) return false;
     }
     return true;
 }

@@ -57,10 +57,15 @@ struct Hub {
 
     // ---- start-up, book model, settings, texts, exit and back key ----
 
-    // Scenes and the key listener use the hub: they go before it does.
+    // Scenes, the key listener and the app-wide timers use the hub: they go
+    // before it does (the runtime may run on without it).
     ~Hub() {
         rt.scenes().removeAll();
         if (keyListener) rt.input().removeListener(keyListener);
+        timerStash.cancelAll();
+        timerStash_main.cancelAll();
+        for (engine::TimerHandle t : {holdBtn_addID, retellTheStoryDelay_timer, delete_askID, delete_doneID})
+            rt.timers().cancel(t);
     }
 
     // Build switches and system facts, fixed at start-up.
@@ -265,6 +270,13 @@ struct Hub {
     // (language + "_1" before, + "_2" after) and the label index of each reading mode.
     std::map<std::string, std::string> page_lan;
     std::map<std::string, int> readStyleNum;
+
+    // Page hooks: hide and show the page built last among those with the hook
+    // block; sound names that soundTag looks up (nothing fills the list).
+    std::function<void()> hide, show;
+    struct SoundsPack {
+        std::vector<std::string> etcSound;
+    } soundsPack;
 
     // Retell: the one-shot timer that starts a row's clips.
     engine::TimerHandle retellTheStoryDelay_timer;
