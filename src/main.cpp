@@ -9,6 +9,7 @@
 #include "kelpmorBase/content/downloadData.h"
 #include "kelpmorBase/content/downloadData_fromInside.h"
 #include "kelpmorBase/content/getData.h"
+#include "kelpmorBase/overlay/Overlay.h"
 #include "kelpmorBase/services/EngineSoundPlayer.h"
 #include "kelpmorBase/narration/soundBasket.h"
 #include "kelpmorBase/narration/sounds_target.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     services.soundBasket = fablorin::soundBasket::module();
     services.insertTextSet = fablorin::insertTextSet::module();
     services.sounds_target = fablorin::sounds_target::module();
+    services.uiCont_trelk = std::make_shared<fablorin::overlay::uiCont_trelk>();
     fablorin::startUp(hub, cl.start, services);
 
     if (!cl.steps.empty()) {
