@@ -82,14 +82,24 @@ TEST_F(PageScripts, WithoutThePageFrameAndTextTheSkeletonPrintsAndGoesOn) {
     EXPECT_EQ(hub.handOver[3].vars.g_textBox->name, "g_5");
 }
 
+// A story page whose text build makes nothing: the text groups are the test's.
+class NoTextBuild final : public fablorin::BookPageScript {
+public:
+    NoTextBuild() : BookPageScript(fablorin::pageConfig(1, 3, 18, 4)) {}
+    void buildText(fablorin::Hub&, PageState&, fablorin::PageObjects&, int, engine::Group&) override {}
+};
+
 TEST_F(PageScripts, TheTextGroupsThatExistGoIntoTheTopGroupInRisingOrder) {
+    fablorin::PageObjects objects;
     for (int i : {5, 1, 3, 2}) {
         auto g = engine::newGroup();
         g->name = "ani_" + std::to_string(i) + "G";
-        objects(4)[g->name] = g;
+        objects[g->name] = g;
     }
-    objects(4)["ani_41G"] = engine::newGroup();  // beyond this page's 40
-    enter(4);
+    objects["ani_41G"] = engine::newGroup();  // beyond this page's 40
+    NoTextBuild script;
+    auto view = engine::newGroup();
+    script.init(hub, objects, 4, *view);
     const auto& box = *hub.handOver[4].vars.g_textBox;
     std::vector<std::string> names;
     for (const auto& c : box.children())
@@ -112,7 +122,12 @@ TEST(PageRoles, RolesAndTextGroupCountsFollowTheBookModel) {
                          Case{25, 4, 28, 447, R::Story, 50, 50, false}, Case{37, 3, 15, 799, R::Story, 50, 40, false},
                          Case{37, 14, 15, 810, R::Retell, 50, 40, false},
                          Case{37, 15, 15, 811, R::BackCover, 0, 50, false},
-                         Case{36, 2, 31, 767, R::FrontCover, 0, 50, true}}) {
+                         Case{36, 2, 31, 767, R::FrontCover, 0, 50, true},
+                         // pages laid out by the project: level-1 story pages as 799, the others 40 / 40
+                         Case{38, 5, 14, 816, R::Story, 50, 40, false}, Case{40, 12, 14, 853, R::Story, 50, 40, false},
+                         Case{3, 12, 16, 47, R::Story, 40, 40, false}, Case{4, 3, 17, 54, R::Story, 40, 40, false},
+                         Case{30, 12, 31, 600, R::Story, 40, 40, false}, Case{25, 20, 28, 463, R::Story, 50, 50, false},
+                         Case{30, 30, 31, 618, R::Retell, 50, 50, false}}) {
         const fablorin::PageConfig p = fablorin::pageConfig(c.book, c.k, c.pages, c.page);
         EXPECT_EQ(p.role, c.role) << c.page;
         EXPECT_EQ(p.textGroupsMade, c.made) << c.page;
@@ -125,8 +140,7 @@ TEST(PageRoles, RolesAndTextGroupCountsFollowTheBookModel) {
 class TwoSentences final : public fablorin::BookPageScript {
 public:
     TwoSentences() : BookPageScript(fablorin::pageConfig(1, 5, 18, 6)) {}
-    void buildText(fablorin::Hub&, PageState& state, fablorin::PageObjects& objects, int,
-                   const fablorin::useJson::Json&) override {
+    void buildText(fablorin::Hub&, PageState& state, fablorin::PageObjects& objects, int, engine::Group&) override {
         for (int n = 1; n <= 2; ++n) {
             auto t = engine::newText(nullptr, "s", 0, 0, 0, "", 20);
             t->name = "text_" + std::to_string(n) + "_" + state.vars.textLanguage;

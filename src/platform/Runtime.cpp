@@ -8,16 +8,22 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/ImageCache.h"
 #include "platform/Log.h"
+#include "platform/Particles.h"
 #include "platform/QuitSignals.h"
 #include "platform/audio/CaptureRecorder.h"
 #include "platform/audio/HeadlessAudio.h"
 #include "platform/audio/HeadlessRecorder.h"
 #include "platform/audio/MixerAudio.h"
+#include "platform/render/Fonts.h"
 
 namespace engine {
 
 namespace {
+// Runtimes alive in this process; the last one closes the fonts.
+int g_liveRuntimes = 0;
+
 std::string makeTemporaryDir(const std::string& appName) {
     std::string base = std::filesystem::temp_directory_path().string() + "/" + appName + "-XXXXXX";
     std::vector<char> buf(base.begin(), base.end());
@@ -48,6 +54,7 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     system_->info.language = System::localeLanguageFromEnvironment();
     backend_ = options_.headless ? makeHeadlessBackend() : makeWindowBackend(options_);
     openIoServices();
+    ++g_liveRuntimes;
 }
 
 Runtime::~Runtime() {
@@ -55,6 +62,7 @@ Runtime::~Runtime() {
     scenes_->removeAll();
     closeIoServices();
     backend_.reset();
+    if (--g_liveRuntimes == 0) closeFonts();
     if (ownsTemporary_) {
         std::error_code ec;
         std::filesystem::remove_all(options_.temporaryDir, ec);
@@ -79,8 +87,17 @@ void Runtime::frame() {
     for (auto& [id, fn] : listeners) fn(now_);
     forEachNode(*stage_, [](Node& n) {
         if (n.kind() == NodeKind::Sprite) static_cast<Sprite&>(n).update(kFrameMs);
+        else if (n.kind() == NodeKind::Particles) static_cast<ParticleEmitter&>(n).update(kFrameMs);
     });
-    backend_->present(*this);
+    // Image files replaced on disk show through the cache's generation.
+    const std::uint64_t state =
+        drawnState(*stage_) ^ (drawnState(*overlay_) * 31) ^ (std::uint64_t{ImageCache::instance().generation()} << 48);
+    const bool lost = backend_->takeRedrawRequest();
+    if (state != shownState_ || lost || framesDrawn_ == 0) {
+        shownState_ = state;
+        ++framesDrawn_;
+        backend_->present(*this);
+    }
 }
 
 void Runtime::advance(double ms) {

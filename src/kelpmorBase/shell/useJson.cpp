@@ -131,7 +131,8 @@ bool hasForm(const std::string& key, const Json& v) {
     if (key == "getDataProcess") return v.is_number();
     if (key == "dataDownloaded" || key == "upDateDownloaded") return isZeroOrOne(v);
     if (key == "moveUpDown") return v.is_string() && (v == "up" || v == "down");
-    if (key == "page_1" || key == "projectName" || key == "project" || key == "domain") return v.is_string();
+    if (key == "page_1" || key == "projectName" || key == "project" || key == "domain" || key == "upDateAddress")
+        return v.is_string();
     return true;
 }
 
@@ -185,6 +186,12 @@ void plan(Hub& hub) {
     }
     engine::Status s = files.writeAtomic(markerFile, Folder::Documents, "1");
     if (!s) say(s.error());
+}
+
+void removeStaleTemps(Hub& hub) {
+    for (const char* name : {settingsFile, markerFile})
+        for (const auto& gone : engine::Files::removeStaleTempsOf(hub.rt.files().path(name, Folder::Documents)))
+            say("removed " + gone + ", left by a write that was cut short");
 }
 
 Json read(Hub& hub) {
