@@ -38,7 +38,7 @@ public:
     void draw(const Group& stage, const Group* overlay, float sx, float sy);
     void clearTextureCache();
     // Picture textures are kept within a byte budget, least recently drawn dropped first.
-    static constexpr std::size_t kDefaultImageBudget = 32u << 20;
+    static constexpr std::size_t kDefaultImageBudget = 24u << 20;
     void setImageBudget(std::size_t bytes);
     std::size_t imageTextureBytes() const;
     // How long one frame waits for pictures still being decoded before it is
