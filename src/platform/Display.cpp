@@ -6,6 +6,7 @@
 
 #include "platform/ImageCache.h"
 #include "platform/Log.h"
+#include "platform/Particles.h"
 
 namespace engine {
 namespace {
@@ -34,6 +35,7 @@ const char* nodeKindName(NodeKind k) {
         case NodeKind::Line: return "line";
         case NodeKind::Text: return "text";
         case NodeKind::Sprite: return "sprite";
+        case NodeKind::Particles: return "emitter";
     }
     return "?";
 }
@@ -513,6 +515,13 @@ public:
             for (const auto& c : g.children()) node(*c);
             return;
         }
+        if (n.kind() == NodeKind::Particles) {
+            // Live particles move every frame; an emitter with none draws nothing.
+            const auto& e = static_cast<const ParticleEmitter&>(n);
+            add(static_cast<std::uint64_t>(e.liveCount()));
+            if (e.liveCount() > 0) add(static_cast<float>(e.elapsed()));
+            return;
+        }
         const auto& s = static_cast<const Shape&>(n);
         for (float v : {s.width, s.height, s.strokeWidth, s.filterIntensity, s.path.x1, s.path.y1, s.path.x2, s.path.y2,
                         s.path.x3, s.path.y3, s.path.x4, s.path.y4})
@@ -551,7 +560,8 @@ public:
                 break;
             }
             case NodeKind::Group:
-            case NodeKind::Container: break;  // no default: a new kind must say what it draws
+            case NodeKind::Container:
+            case NodeKind::Particles: break;  // no default: a new kind must say what it draws
         }
     }
 

@@ -53,7 +53,7 @@ struct CornerOffsets {
 
 enum class FilterKind { None, Sepia, Brightness, Grayscale };
 enum class BlendMode { Normal, Multiply, Add, Screen };
-enum class NodeKind { Group, Container, Image, Rect, Circle, Line, Text, Sprite };
+enum class NodeKind { Group, Container, Image, Rect, Circle, Line, Text, Sprite, Particles };
 const char* nodeKindName(NodeKind k);
 
 struct TouchEvent {

@@ -10,6 +10,7 @@
 
 #include "platform/ImageCache.h"
 #include "platform/Log.h"
+#include "platform/Particles.h"
 #include "platform/QuitSignals.h"
 #include "platform/audio/CaptureRecorder.h"
 #include "platform/audio/HeadlessAudio.h"
@@ -86,6 +87,7 @@ void Runtime::frame() {
     for (auto& [id, fn] : listeners) fn(now_);
     forEachNode(*stage_, [](Node& n) {
         if (n.kind() == NodeKind::Sprite) static_cast<Sprite&>(n).update(kFrameMs);
+        else if (n.kind() == NodeKind::Particles) static_cast<ParticleEmitter&>(n).update(kFrameMs);
     });
     // Image files replaced on disk show through the cache's generation.
     const std::uint64_t state =

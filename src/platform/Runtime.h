@@ -1,10 +1,10 @@
 // The runtime: one event loop at 60 frames a second, on a frame clock.
 //
 // frame() runs, in order: input events, timers, tweens, queued async
-// completions, enterFrame listeners, sprite playback, render. The render
-// step draws only when the digest of what is on screen changed since the
-// frame last drawn, or the backend lost its picture (a window exposed or
-// resized): a still screen costs no drawing. The clock is
+// completions, enterFrame listeners, sprite and particle playback, render.
+// The render step draws only when the digest of what is on screen changed
+// since the frame last drawn, or the backend lost its picture (a window
+// exposed or resized): a still screen costs no drawing. The clock is
 // the number of frames times 1000/60 ms, in the window and headless alike;
 // headless, advance(ms) runs whole frames without waiting.
 //

@@ -14,6 +14,7 @@
 
 #include "platform/ImageCache.h"
 #include "platform/Log.h"
+#include "platform/Particles.h"
 #include "platform/render/Filters.h"
 #include "platform/render/Fonts.h"
 #include "platform/render/ShapeRaster.h"
@@ -665,6 +666,75 @@ struct Renderer::Impl {
         texturedBox(pl, *t, 0, 0, u1, v1, tint, alpha, s.blend);
     }
 
+    // ---- Particles ----
+
+    // A white dot of d x d pixels whose alpha falls off smoothly to the rim: the default particle.
+    CachedTexture* dotTexture(int d) {
+        const std::string key = std::string(kDotKey) + std::to_string(d);
+        auto it = images.find(key);
+        if (it == images.end()) {
+            SDL_Surface* sf = SDL_CreateRGBSurfaceWithFormat(0, d, d, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (sf) {
+                auto* px = static_cast<Uint32*>(sf->pixels);
+                const float n = static_cast<float>(d);
+                for (int y = 0; y < d; ++y)
+                    for (int x = 0; x < d; ++x) {
+                        const float dx = (static_cast<float>(x) + 0.5f) / n * 2 - 1, dy = (static_cast<float>(y) + 0.5f) / n * 2 - 1;
+                        const float r = std::sqrt(dx * dx + dy * dy);
+                        const float a = r >= 1 ? 0 : std::min(1.0f, (1 - r) * 2.0f);
+                        px[y * (sf->pitch / 4) + x] = (static_cast<Uint32>(a * 255 + 0.5f) << 24) | 0xFFFFFFu;
+                    }
+            }
+            it = images.emplace(key, fromSurface(sf)).first;
+        }
+        it->second.used = drawNo;
+        return it->second.tex ? &it->second : nullptr;
+    }
+    static constexpr const char* kDotKey = "\x1fparticle-dot|";
+    static constexpr int kDotDrawn = 64;  // the dot stretched over the triangles of textured particles
+
+    void drawParticles(const ParticleEmitter& e, const Affine& D, float alpha) {
+        if (e.particles().empty()) return;
+        const std::string& file = e.parameters().texture;
+        CachedTexture* t = file.empty() ? nullptr : imageTexture(file, FilterKind::None, 1);
+        const float scale = axisScale(D);
+        // A dot has no visible spin: under a plain scale each is one copy of a dot drawn at its size.
+        if (!t && polys.empty() && axisAligned(D) && std::fabs(std::fabs(D.a) - std::fabs(D.d)) < 1e-4f * scale) {
+            for (const ParticleEmitter::Particle& q : e.particles()) {
+                const int d = std::clamp(static_cast<int>(std::lround(q.size * scale)), 0, 512);
+                if (d <= 0 || q.color.a <= 0) continue;
+                CachedTexture* dot = dotTexture(d);
+                if (!dot) return;
+                const SDL_Color c = toSdl(q.color, alpha);
+                const Vec2 p = D.apply({q.x, q.y});
+                const SDL_FRect dst{p.x - static_cast<float>(d) / 2 - ox, p.y - static_cast<float>(d) / 2 - oy,
+                                    static_cast<float>(d), static_cast<float>(d)};
+                SDL_SetTextureColorMod(dot->tex, c.r, c.g, c.b);
+                SDL_SetTextureAlphaMod(dot->tex, c.a);
+                setTextureBlend(dot->tex, e.blend);
+                SDL_RenderCopyF(r, dot->tex, nullptr, &dst);
+            }
+            return;
+        }
+        if (!t) t = dotTexture(kDotDrawn);
+        if (!t) return;
+        constexpr float kDeg = 3.14159265358979f / 180.0f;
+        for (const ParticleEmitter::Particle& q : e.particles()) {
+            if (q.size <= 0 || q.color.a <= 0) continue;
+            const float h = q.size / 2;
+            const float cs = std::cos(q.spin * kDeg) * h, sn = std::sin(q.spin * kDeg) * h;
+            const SDL_Color c = toSdl(q.color, alpha);
+            const int base = static_cast<int>(verts.size());
+            vertex(D.apply({q.x - cs + sn, q.y - sn - cs}), c, 0, 0);
+            vertex(D.apply({q.x + cs + sn, q.y + sn - cs}), c, 1, 0);
+            vertex(D.apply({q.x + cs - sn, q.y + sn + cs}), c, 1, 1);
+            vertex(D.apply({q.x - cs - sn, q.y - sn + cs}), c, 0, 1);
+            tri(base, base + 1, base + 2);
+            tri(base, base + 2, base + 3);
+        }
+        submit(t->tex, e.blend);
+    }
+
     // ---- Groups ----
 
     void drawNode(const Node& n, const Affine& parent, float parentAlpha) {
@@ -690,6 +760,7 @@ struct Renderer::Impl {
             case NodeKind::Image: drawImage(static_cast<const Image&>(n), device(M), a); break;
             case NodeKind::Sprite: drawSprite(static_cast<const Sprite&>(n), device(M), a); break;
             case NodeKind::Text: drawText(static_cast<const Text&>(n), device(M), a); break;
+            case NodeKind::Particles: drawParticles(static_cast<const ParticleEmitter&>(n), device(M), a); break;
         }
     }
 
