@@ -45,6 +45,8 @@ public:
     // drawn without them (they appear in a later frame); infinite: until decoded.
     static constexpr double kDefaultDecodeWaitMs = 50;
     void setDecodeWait(double ms);
+    // The last frame was drawn without pictures still being decoded: draw again.
+    bool waitingForPictures() const;
     // Image, filtered image and text textures currently held.
     std::size_t cachedTextures() const;
 
