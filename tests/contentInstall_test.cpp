@@ -121,3 +121,61 @@ TEST(ContentInstall, TheInstallerReportsOnTheEventLoopAndRemovesWhatEarlierProce
     EXPECT_FALSE(fs::exists(stale));
     EXPECT_EQ(namesIn(app.docs.path()), std::vector<std::string>{"images"});
 }
+
+TEST(ContentInstall, AnArchiveThatIsNotContentInstallsNothing) {
+    testsupport::HeadlessApp app;
+    fablorin::Hub hub(*app.rt);
+    const auto whole = fablorin::contentInstall::wholeArchiveNeeds(hub);
+    std::vector<ZipEntry> complete{{"images/p1_pagein.png", "home"}};
+    for (auto& m : testsupport::bookMarkerEntries()) complete.push_back(m);
+    std::vector<ZipEntry> noHome(complete.begin() + 1, complete.end());
+    std::vector<ZipEntry> twoBooks{{"images/p1_pagein.png", "home"},
+                                   {"effect/qm_r_b01/p3_en_1.mp3", "m"},
+                                   {"text_data/qm_r_b02/front.json", "{}"},
+                                   {"effect/qm_r_b02/p3_en_1.mp3", "m"},
+                                   {"effect/pageTurn.mp3", "s"}};
+    std::vector<ZipEntry> halfBook = twoBooks;
+    halfBook.erase(halfBook.begin() + 3);  // book 2's texts without its marker
+    struct Case {
+        const char* name;
+        std::vector<ZipEntry> entries;
+        fablorin::contentInstall::Needs needs;
+        std::string lacks;  // empty: installs
+    };
+    const std::vector<Case> cases{
+        {"empty whole archive", {}, whole, "images/p1_pagein.png"},
+        {"no home picture", noHome, whole, "images/p1_pagein.png"},
+        {"home picture without books", {{"images/p1_pagein.png", "home"}}, whole, "a book marker"},
+        {"a book without its marker", halfBook, whole, "effect/qm_r_b02/p3_en_1.mp3"},
+        {"every book", complete, whole, ""},
+        {"a sample library of two books", twoBooks, whole, ""},
+        {"book without its marker", {{"images/p4_pagein.png", "p"}}, fablorin::contentInstall::bookArchiveNeeds("qm_r_b01"),
+         "effect/qm_r_b01/p3_en_1.mp3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir work, docs;
+        auto r = install(archiveOf(work, c.entries), docs.path(), c.needs);
+        if (c.lacks.empty()) {
+            EXPECT_TRUE(r) << r.error();
+            continue;
+        }
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error(), "not content: the archive lacks " + c.lacks);
+        EXPECT_TRUE(namesIn(docs.path()).empty());
+    }
+}
+
+TEST(ContentInstall, AReinstallCutShortLeavesTheBookCountedAsNotInstalled) {
+    TempDir work, docs;
+    const std::string marker = "effect/qm_r_b01/p3_en_1.mp3";
+    testsupport::writeFile(docs.file(marker), "old marker");
+    testsupport::writeFile(docs.file("effect/qm_r_b01/p3_en_2.mp3"), "old clip");
+    testsupport::writeFile(docs.file("text_data"), "a file where the book's folder goes");
+    const std::string archive = archiveOf(work, {{"effect/qm_r_b01/p3_en_2.mp3", "new clip"},
+                                                 {"text_data/qm_r_b01/front.json", "{}"},
+                                                 {marker, "new marker"}});
+    auto r = install(archive, docs.path(), fablorin::contentInstall::bookArchiveNeeds("qm_r_b01"));
+    ASSERT_FALSE(r);
+    EXPECT_FALSE(fs::exists(docs.file(marker))) << "a half-updated book must not count as installed";
+}

@@ -35,12 +35,14 @@ std::string noise(std::size_t n) {
 
 // A small content tree; the marker comes first, so only the installer puts it last.
 std::vector<ZipEntry> wholeEntries() {
-    return {{kMarker, "marker clip"},
-            {"images/p1_pagein.png", resourceBytes("imgAdd/downloadData/bar_cover.png")},
-            {"effect/qm_r_b01/p3_en_2.mp3", "clip"},
-            {"effect/backgroundMusic_main.mp3", noise(400 << 10)},
-            {"imgAdd/mainUI/bar.png", resourceBytes("imgAdd/downloadData/down_bar.png")},
-            {"text_data/qm_r_b01/front.json", R"({"en":{}})", false}};
+    std::vector<ZipEntry> entries{{kMarker, "marker clip"},
+                                  {"images/p1_pagein.png", resourceBytes("imgAdd/downloadData/bar_cover.png")},
+                                  {"effect/qm_r_b01/p3_en_2.mp3", "clip"},
+                                  {"effect/backgroundMusic_main.mp3", noise(400 << 10)},
+                                  {"imgAdd/mainUI/bar.png", resourceBytes("imgAdd/downloadData/down_bar.png")},
+                                  {"text_data/qm_r_b01/front.json", R"({"en":{}})", false}};
+    for (auto& m : testsupport::bookMarkerEntries({"qm_r_b01"})) entries.push_back(std::move(m));
+    return entries;
 }
 
 // Every path under dir, relative, folders ending in "/".
@@ -234,6 +236,14 @@ INSTANTIATE_TEST_SUITE_P(
                     [] {
                         const std::string z = zipBytes(wholeEntries());
                         return ContentServer::Answer{200, z.substr(0, z.size() * 6 / 10)};
+                    }},
+        FailureCase{"EmptyArchive", [] { return ContentServer::Answer{200, zipBytes({})}; }},
+        FailureCase{"NotContent", [] { return ContentServer::Answer{200, zipBytes({{"readme.txt", "hello"}})}; }},
+        FailureCase{"ZipBomb",
+                    [] {
+                        auto e = wholeEntries();
+                        e.push_back({"images/p2_pagein.png", std::string(24 << 20, '\0'), false});
+                        return ContentServer::Answer{200, zipBytes(e)};
                     }}),
     [](const ::testing::TestParamInfo<FailureCase>& i) { return i.param.name; });
 

@@ -14,9 +14,12 @@ using testsupport::ZipEntry;
 
 namespace {
 
-const std::vector<ZipEntry> kContent{{"images/p1_pagein.png", "home"},
-                                     {"effect/qm_r_b01/p3_en_1.mp3", "marker"},
-                                     {"imgAdd/mainUI/bar.png", "bar"}};
+// The home picture and every book's marker: what makes the archive content.
+const std::vector<ZipEntry> kContent = [] {
+    std::vector<ZipEntry> e{{"images/p1_pagein.png", "home"}, {"imgAdd/mainUI/bar.png", "bar"}};
+    for (auto& m : testsupport::bookMarkerEntries()) e.push_back(std::move(m));
+    return e;
+}();
 
 struct InsideLaunch {
     TempDir docs, resources;

@@ -1,8 +1,15 @@
 // Message texts, the device language and the text style records.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "kelpmorBase/shell/multiLan.h"
 #include "kelpmorBase/shell/useJson.h"
+#include "platform/System.h"
 #include "support/shell_fakes.h"
 
 using testsupport::ShellApp;
@@ -143,4 +150,54 @@ TEST(TextStyles, TheFiveRecordsHoldTheirValues) {
         EXPECT_EQ(r->align, "left");
         EXPECT_FALSE(r->bg);
     }
+}
+
+// Real system locale strings, as the environment gives them, to the language the app starts in.
+struct SystemLocaleCase {
+    const char* lang;   // LANG
+    const char* plain;  // the platform's plain code
+    const char* lan;    // the device language
+};
+
+class SystemLocale : public ::testing::TestWithParam<SystemLocaleCase> {};
+
+TEST_P(SystemLocale, GivesThePlainCodeAPhoneWould) {
+    const SystemLocaleCase c = GetParam();
+    const char* const vars[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    for (const char* v : vars) {
+        const char* old = std::getenv(v);
+        saved.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
+        ::unsetenv(v);
+    }
+    ::setenv("LANG", c.lang, 1);
+    const std::string plain = engine::System::localeLanguageFromEnvironment();
+    for (const auto& [v, old] : saved) {
+        if (old) ::setenv(v.c_str(), old->c_str(), 1);
+        else ::unsetenv(v.c_str());
+    }
+    EXPECT_EQ(plain, c.plain);
+    EXPECT_EQ(fablorin::multiLan::deviceLanguage(plain, false), c.lan);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, SystemLocale,
+                         ::testing::Values(SystemLocaleCase{"ko_KR.UTF-8", "ko", "ko"},
+                                           SystemLocaleCase{"ko-KR", "ko", "ko"},
+                                           SystemLocaleCase{"ko", "ko", "ko"},
+                                           SystemLocaleCase{"zh-CN", "zh", "ch"},
+                                           SystemLocaleCase{"zh_TW.UTF-8", "zh", "ch"},
+                                           SystemLocaleCase{"zh-Hans-CN", "zh", "ch"},
+                                           SystemLocaleCase{"vi-VN", "vi", "vn"},
+                                           SystemLocaleCase{"vi_VN.UTF-8", "vi", "vn"},
+                                           SystemLocaleCase{"en_US.UTF-8", "en", "en"},
+                                           SystemLocaleCase{"en-GB", "en", "en"},
+                                           SystemLocaleCase{"de_DE@euro", "de", "en"},
+                                           SystemLocaleCase{"C.UTF-8", "en", "en"},
+                                           SystemLocaleCase{"POSIX", "en", "en"}));
+
+TEST(SystemLocale, TheFirstOfALanguageListCounts) {
+    EXPECT_EQ(engine::System::plainLanguageCode("ko:en_US"), "ko");
+    EXPECT_EQ(engine::System::plainLanguageCode("KO-kr"), "ko");
+    EXPECT_EQ(engine::System::plainLanguageCode("-KR"), "");
+    EXPECT_EQ(engine::System::plainLanguageCode("1x_Y"), "");
 }

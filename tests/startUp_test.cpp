@@ -1,7 +1,13 @@
 // The real start-up pass on a headless runtime: backdrop, curtain, start decision.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <functional>
+
+#include "kelpmorBase/shell/bookModel.h"
 #include "kelpmorBase/shell/curtain.h"
+#include "kelpmorBase/shell/useJson.h"
 #include "support/shell_fakes.h"
 
 using testsupport::registerScenes;
@@ -286,4 +292,69 @@ TEST(StartUp, ScenesThatUseTheHubAreRemovedBeforeTheHubGoes) {
     hub.reset();
     EXPECT_EQ(hides, 2);
     EXPECT_EQ(app->scenes().getScene("page_3"), nullptr);
+}
+
+namespace {
+
+// The content of a complete install: the home picture and every book's marker.
+void installedLibrary(ShellApp& a) {
+    testsupport::writeFile(a.docs("images/p1_pagein.png"), "home");
+    for (const std::string& path : fablorin::completeInstallNeeds(a.hub)) testsupport::writeFile(a.docs(path), "m");
+}
+
+}  // namespace
+
+TEST(StartUp, AnInstalledLibraryWithoutItsSettingsFileIsTakenAsInstalled) {
+    struct Case {
+        const char* name;
+        std::function<void(ShellApp&)> settings;  // what is left of the settings
+        bool complete;
+        const char* scene;
+    };
+    const std::vector<Case> cases{
+        {"deleted", [](ShellApp&) {}, true, "page_1"},
+        {"damaged", [](ShellApp& a) { a.earlierRun(R"({"page_1":"","dataDown)"); }, true, "page_1"},
+        {"reset to zero", [](ShellApp& a) { a.earlierRun(R"({"page_1":"","dataDownloaded":0})"); }, true, "page_1"},
+        {"a book's marker missing", [](ShellApp&) {}, false, "downloadData"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShellApp a;
+        registerScenes(a.rt(), kStartScenes);
+        installedLibrary(a);
+        if (!c.complete) std::filesystem::remove(a.docs("effect/qm_r_b17/p3_en_1.mp3"));
+        testsupport::writeFile(a.docs("12_3.wav"), "a child's recording");
+        c.settings(a);
+        engine::LogCapture log;
+        a.start();
+        a.rt().frame();
+        EXPECT_EQ(a.rt().scenes().currentName(), c.scene);
+        EXPECT_EQ(fablorin::useJson::read(a.hub)["dataDownloaded"], c.complete ? 1 : 0);
+        EXPECT_EQ(log.contains("check_dataIn : the documents folder holds a complete install"), c.complete);
+        EXPECT_EQ(testsupport::readFile(a.docs("12_3.wav")), "a child's recording");
+    }
+}
+
+TEST(StartUp, TempFilesOfWritesThatWereCutShortAreRemoved) {
+    ShellApp a;
+    registerScenes(a.rt(), kStartScenes);
+    a.earlierRun(R"({"page_1":"","dataDownloaded":0})");
+    // pid 999999999 is no process: those writers are gone.
+    for (const char* name : {"jsonDataFile.json.tmp999999999_0", "jsonDataFile.json.tmp999999999_7",
+                             "startJsonCheck.txt.tmp999999999_1"})
+        testsupport::writeFile(a.docs(name), "{\"half");
+    const std::string mine = "jsonDataFile.json.tmp" + std::to_string(::getpid()) + "_999";
+    for (const char* other : {"jsonDataFile.json.bad", "jsonDataFile.json.tmpx", "notes.tmp999999999_0"})
+        testsupport::writeFile(a.docs(other), "kept");
+    testsupport::writeFile(a.docs(mine), "a write of this process");
+    engine::LogCapture log;
+    a.start();
+    for (const char* name : {"jsonDataFile.json.tmp999999999_0", "jsonDataFile.json.tmp999999999_7",
+                             "startJsonCheck.txt.tmp999999999_1"}) {
+        EXPECT_FALSE(std::filesystem::exists(a.docs(name))) << name;
+        EXPECT_TRUE(log.contains(std::string("useJson : removed ") + name)) << name;
+    }
+    for (const char* other : {"jsonDataFile.json.bad", "jsonDataFile.json.tmpx", "notes.tmp999999999_0"})
+        EXPECT_TRUE(std::filesystem::exists(a.docs(other))) << other;
+    EXPECT_TRUE(std::filesystem::exists(a.docs(mine)));
 }

@@ -289,3 +289,57 @@ TEST(Zip, AnEmptyArchiveSucceedsWithNoEntries) {
     EXPECT_TRUE(o.last().entries.empty());
     EXPECT_EQ(tree(work.file("docs")), (std::map<std::string, std::string>{{"only/", ""}}));
 }
+
+TEST(Zip, ABombAndAnArchiveBeyondTheFreeSpaceAreRefusedBeforeAnythingIsWritten) {
+    testsupport::TempDir work;
+    // 16 MB of zeros deflate to about 16 KB: a thousand to one.
+    makeZip(work.file("bomb.zip"), {{"images/p1_pagein.png", "small"}, {"images/huge.png", std::string(16 << 20, '\0')}});
+    // Text deflates well, but far from a bomb; a small file may deflate any amount.
+    makeZip(work.file("plain.zip"), {{"text_data/a.json", randomBytes(2 << 20, 4)}, {"zeros.bin", std::string(500000, '\0')}});
+    struct Case {
+        const char* name;
+        const char* archive;
+        engine::UnzipOptions options;
+        std::string reason;  // empty: extracts
+    };
+    const auto freeBytes = [](std::uint64_t n) { return [n](const std::string&) { return n; }; };
+    const std::vector<Case> cases = {
+        {"bomb", "bomb.zip", {}, "more than 100 to 1"},
+        {"plain", "plain.zip", {}, ""},
+        {"no room", "plain.zip", {.freeBytes = freeBytes(40u << 20)}, "not enough free space"},
+        {"room with the margin", "plain.zip", {.freeBytes = freeBytes(70u << 20)}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::HeadlessApp app;
+        const std::string dest = work.file(std::string("out-") + c.name);
+        engine::LogCapture log;
+        Outcome o = extract(app, work.file(c.archive), dest, c.options);
+        ASSERT_TRUE(o.finished());
+        if (c.reason.empty()) {
+            EXPECT_EQ(o.last().phase, Phase::Done) << o.last().reason;
+            continue;
+        }
+        EXPECT_EQ(o.last().phase, Phase::Error);
+        EXPECT_NE(o.last().reason.find(c.reason), std::string::npos) << o.last().reason;
+        EXPECT_TRUE(log.contains("unzip : " + work.file(c.archive) + ": ")) << "a clear line";
+        EXPECT_TRUE(tree(dest).empty());
+    }
+}
+
+TEST(Zip, AFailureWhilePlacingPutsBackTheFilesItHadReplaced) {
+    testsupport::TempDir work, docs;
+    testsupport::writeFile(docs.file("a.txt"), "old a");
+    testsupport::writeFile(docs.file("b/c.txt"), "old c");
+    testsupport::writeFile(docs.file("z.txt/in-the-way"), "a folder where the last file goes");
+    makeZip(work.file("a.zip"), {{"a.txt", "new a"}, {"b/c.txt", "new c"}, {"new.txt", "new"}, {"z.txt", "z"}});
+    testsupport::HeadlessApp app;
+    Outcome o = extract(app, work.file("a.zip"), docs.path());
+    ASSERT_EQ(o.last().phase, Phase::Error);
+    EXPECT_NE(o.last().reason.find("cannot write z.txt"), std::string::npos) << o.last().reason;
+    EXPECT_EQ(tree(docs.path()), (std::map<std::string, std::string>{{"a.txt", "old a"},
+                                                                      {"b/", ""},
+                                                                      {"b/c.txt", "old c"},
+                                                                      {"z.txt/", ""},
+                                                                      {"z.txt/in-the-way", "a folder where the last file goes"}}));
+}

@@ -6,6 +6,7 @@
 
 #include "codes/pageSkeleton.h"
 #include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/shell/bookModel.h"
 #include "kelpmorBase/page/retellTheStory.h"
 
 namespace fablorin::codes {
@@ -28,8 +29,7 @@ PageScript* bookPage(const Hub& hub, const std::string& bookId, int k) {
     static std::map<std::pair<std::string, int>, std::unique_ptr<BookPageScript>> scripts;
     const auto key = std::make_pair(bookId, k);
     if (auto it = scripts.find(key); it != scripts.end()) return it->second.get();
-    for (int b = 1; b <= hub.bookGaps.size(); ++b) {
-        if (hub.bookGaps[b] != bookId) continue;
+    if (const int b = bookOfId(hub, bookId); b != 0) {
         const int pages = hub.pageGaps[b];
         if (k < 1 || k > pages) return nullptr;
         auto& slot = scripts[key];

@@ -16,7 +16,9 @@ struct BookCounts {
     int book;
     Counts story;
 };
-constexpr BookCounts kBookStory[] = {{23, {50, 40}}, {24, {50, 40}}, {25, {50, 50}}};
+// The level-1 books' story pages all make 50 and place 40, as their pages 799 and 806 do.
+constexpr BookCounts kBookStory[] = {{23, {50, 40}}, {24, {50, 40}}, {25, {50, 50}}, {37, {50, 40}},
+                                     {38, {50, 40}},  {39, {50, 40}}, {40, {50, 40}}};
 
 struct PageCounts {
     int page;

@@ -137,10 +137,18 @@ public:
                     const auto phase = ev.type == SDL_FINGERDOWN ? TouchEvent::Phase::Began
                                        : ev.type == SDL_FINGERUP ? TouchEvent::Phase::Ended
                                                                  : TouchEvent::Phase::Moved;
-                    const int id = 1 + static_cast<int>(ev.tfinger.fingerId % 1000);
-                    rt.touch(phase, ev.tfinger.x * 1280.0f, ev.tfinger.y * 800.0f, id);
+                    const int id = phase == TouchEvent::Phase::Began ? fingers_.down(ev.tfinger.fingerId)
+                                                                     : fingers_.idOf(ev.tfinger.fingerId);
+                    if (phase == TouchEvent::Phase::Ended) fingers_.up(ev.tfinger.fingerId);
+                    if (id != 0) rt.touch(phase, ev.tfinger.x * 1280.0f, ev.tfinger.y * 800.0f, id);
                     break;
                 }
+                case SDL_WINDOWEVENT:
+                    if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST || ev.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                        ev.window.event == SDL_WINDOWEVENT_HIDDEN)
+                        loseTouches(rt);
+                    break;
+                case SDL_APP_WILLENTERBACKGROUND: loseTouches(rt); break;
                 case SDL_KEYDOWN:
                 case SDL_KEYUP:
                     if (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK) {
@@ -170,10 +178,18 @@ public:
     }
 
 private:
+    // Touches in progress end as cancelled: no tap runs and focus goes.
+    void loseTouches(Runtime& rt) {
+        mouseDown_ = false;
+        fingers_.clear();
+        rt.cancelTouches();
+    }
+
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdl_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
     bool mouseDown_ = false;
+    FingerIds fingers_;
 };
 
 }  // namespace

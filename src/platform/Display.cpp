@@ -153,6 +153,10 @@ bool Node::dispatchTap(const TapEvent& e) { return dispatchTo(tapListeners_, e);
 
 // ---- Group ----
 
+Group::~Group() {
+    for (auto& c : children_) c->parent_ = nullptr;
+}
+
 void Group::insert(const NodePtr& child) { insert(children_.size(), child); }
 
 void Group::insert(std::size_t index, const NodePtr& child) {

@@ -171,6 +171,8 @@ using NodePtr = std::shared_ptr<Node>;
 class Group : public Node {
 public:
     Group() : Node(NodeKind::Group) {}
+    // Children that outlive the group (held elsewhere) are left without a parent.
+    ~Group() override;
     // Appends at the top, or at index (0 = bottom). A node in another group moves.
     void insert(const NodePtr& child);
     void insert(std::size_t index, const NodePtr& child);

@@ -229,14 +229,24 @@ std::vector<std::string> Driver::splitWords(const std::string& step) {
 }
 
 Status Driver::run(const std::string& steps) {
-    for (const auto& st : splitSteps(steps)) {
-        const auto words = splitWords(st);
-        if (words.empty()) continue;
-        auto it = steps_.find(words[0]);
-        if (it == steps_.end()) return fail("unknown step: " + words[0]);
-        Status s = it->second(words);
-        if (!s) return fail(st + ": " + s.error());
-        if (quit_ || rt_.system().exitRequested()) break;
+    const auto list = splitSteps(steps);
+    // Every step is known before the first runs: a typo fails at once, not after the waits.
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const auto words = splitWords(list[i]);
+        if (!steps_.count(words[0]))
+            return fail("step " + std::to_string(i + 1) + " \"" + list[i] + "\": unknown step " + words[0]);
+    }
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const auto words = splitWords(list[i]);
+        Status s = steps_.at(words[0])(words);
+        if (!s) return fail("step " + std::to_string(i + 1) + " \"" + list[i] + "\": " + s.error());
+        if (quit_) break;
+        if (rt_.system().exitRequested() && i + 1 < list.size()) {
+            std::string left;
+            for (std::size_t j = i + 1; j < list.size(); ++j) left += (left.empty() ? "" : "; ") + list[j];
+            return fail("the app ended during step " + std::to_string(i + 1) + " \"" + list[i] + "\"; not run: " + left);
+        }
+        if (rt_.system().exitRequested()) break;
     }
     return okStatus();
 }

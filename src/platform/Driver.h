@@ -21,7 +21,9 @@ public:
     explicit Driver(Runtime& rt);
     using Step = std::function<Status(const std::vector<std::string>& args)>;
     void addStep(const std::string& name, Step step);
-    // Runs every step in order; stops at the first failure or at quit.
+    // Runs every step in order; stops at quit. Fails, saying which step and why,
+    // on an unknown step (before any runs), a step that fails, or steps left
+    // when the app ends by itself.
     Status run(const std::string& steps);
     bool quitRequested() const { return quit_; }
 

@@ -1,6 +1,7 @@
 #include "platform/Files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,6 +72,27 @@ Result<std::string> Files::readAt(const std::string& p) {
     ss << in.rdbuf();
     if (in.bad()) return fail("cannot read " + p);
     return ss.str();
+}
+
+std::vector<std::string> Files::removeStaleTempsOf(const std::string& p) {
+    // Temp names are path + ".tmp" + writer's pid + "_" + a counter.
+    const fs::path target(p);
+    const std::string prefix = target.filename().string() + ".tmp";
+    std::vector<std::string> removed;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(target.parent_path(), ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        const std::string rest = name.substr(prefix.size());
+        const auto us = rest.find('_');
+        if (us == 0 || us == std::string::npos || us > 9 || rest.find_first_not_of("0123456789_") != std::string::npos) continue;
+        const long pid = std::stol(rest.substr(0, us));
+        const bool writerAlive = pid == ::getpid() || (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+        if (writerAlive) continue;
+        std::error_code rm;
+        if (fs::remove(e.path(), rm)) removed.push_back(name);
+    }
+    return removed;
 }
 
 Status Files::writeAtomicAt(const std::string& p, const std::string& data) {

@@ -37,6 +37,10 @@ public:
     static Result<std::vector<std::string>> listAt(const std::string& path);
     static Status mkdirsAt(const std::string& path);
 
+    // Removes the temp files that atomic writes of path left behind in
+    // processes that are gone (killed mid-write); returns their names.
+    static std::vector<std::string> removeStaleTempsOf(const std::string& path);
+
     // Test hook: the next atomic write fails after writing this many bytes
     // (as a crash or full disk would); -1 turns it off.
     static void failNextWriteAfter(long bytes);

@@ -87,9 +87,11 @@ bool Input::dispatchTo(const std::vector<NodePtr>& nodes, const TouchEvent& base
 
 void Input::touch(int id, TouchEvent::Phase phase, float x, float y, double nowMs) {
     using P = TouchEvent::Phase;
-    if (phase == P::Began) touches_[id] = TouchState{x, y, nowMs, {}, false};
+    if (phase == P::Began) touches_[id] = TouchState{x, y, x, y, nowMs, {}, false};
     auto it = touches_.find(id);
     if (it == touches_.end()) return;  // moves of a touch we never saw begin
+    it->second.x = x;
+    it->second.y = y;
     TouchEvent e;
     e.phase = phase;
     e.id = id;
@@ -129,6 +131,12 @@ void Input::touch(int id, TouchEvent::Phase phase, float x, float y, double nowM
     }
 }
 
+void Input::cancelAll(double nowMs) {
+    std::vector<std::pair<int, Vec2>> active;
+    for (const auto& [id, t] : touches_) active.push_back({id, {t.x, t.y}});
+    for (const auto& [id, at] : active) touch(id, TouchEvent::Phase::Cancelled, at.x, at.y, nowMs);
+}
+
 void Input::key(const std::string& keyName, KeyEvent::Phase phase) {
     KeyEvent e{keyName, phase};
     auto listeners = keys_;
@@ -166,5 +174,25 @@ void Input::removeListener(ListenerId id) {
     std::erase_if(stageTouch_, [id](const auto& e) { return e.id == id; });
     std::erase_if(keys_, [id](const auto& e) { return e.id == id; });
 }
+
+int FingerIds::down(std::int64_t finger) {
+    if (int id = idOf(finger)) return id;
+    auto taken = [this](int id) {
+        for (const auto& [f, used] : ids_)
+            if (used == id) return true;
+        return false;
+    };
+    int id = 1;
+    while (taken(id)) ++id;
+    ids_[finger] = id;
+    return id;
+}
+
+int FingerIds::idOf(std::int64_t finger) const {
+    auto it = ids_.find(finger);
+    return it == ids_.end() ? 0 : it->second;
+}
+
+void FingerIds::up(std::int64_t finger) { ids_.erase(finger); }
 
 }  // namespace engine

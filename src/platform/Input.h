@@ -8,6 +8,7 @@
 // front to back until one consumes the event. A touch with focus goes only to
 // its focus object; focus is released when the touch ends or is cancelled.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,6 +30,8 @@ public:
 
     // Feeds one touch event; xStart/yStart and time are filled in here.
     void touch(int id, TouchEvent::Phase phase, float x, float y, double nowMs);
+    // Cancels every touch in progress where it last was (the window lost focus).
+    void cancelAll(double nowMs);
     void key(const std::string& keyName, KeyEvent::Phase phase);
 
     void setFocus(const NodePtr& node, int touchId);
@@ -57,6 +60,7 @@ public:
 private:
     struct TouchState {
         float xStart = 0, yStart = 0;
+        float x = 0, y = 0;  // where it last was
         double began = 0;
         std::weak_ptr<Node> focus;
         bool hasFocus = false;
@@ -77,6 +81,19 @@ private:
     double lastTapTime_ = -1e9;
     Vec2 lastTapAt_;
     int tapCount_ = 0;
+};
+
+// Touch ids of a window's fingers: the lowest free id from 1, so never the
+// mouse's 0 and never one finger's id for another finger that is down.
+class FingerIds {
+public:
+    int down(std::int64_t finger);
+    int idOf(std::int64_t finger) const;  // 0 when the finger is not down
+    void up(std::int64_t finger);
+    void clear() { ids_.clear(); }
+
+private:
+    std::map<std::int64_t, int> ids_;
 };
 
 }  // namespace engine

@@ -13,10 +13,14 @@
 #include "platform/audio/HeadlessAudio.h"
 #include "platform/audio/HeadlessRecorder.h"
 #include "platform/audio/MixerAudio.h"
+#include "platform/render/Fonts.h"
 
 namespace engine {
 
 namespace {
+// Runtimes alive in this process; the last one closes the fonts.
+int g_liveRuntimes = 0;
+
 std::string makeTemporaryDir(const std::string& appName) {
     std::string base = std::filesystem::temp_directory_path().string() + "/" + appName + "-XXXXXX";
     std::vector<char> buf(base.begin(), base.end());
@@ -47,6 +51,7 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     system_->info.language = System::localeLanguageFromEnvironment();
     backend_ = options_.headless ? makeHeadlessBackend() : makeWindowBackend(options_);
     openIoServices();
+    ++g_liveRuntimes;
 }
 
 Runtime::~Runtime() {
@@ -54,6 +59,7 @@ Runtime::~Runtime() {
     scenes_->removeAll();
     closeIoServices();
     backend_.reset();
+    if (--g_liveRuntimes == 0) closeFonts();
     if (ownsTemporary_) {
         std::error_code ec;
         std::filesystem::remove_all(options_.temporaryDir, ec);

@@ -89,6 +89,8 @@ public:
     // Injection helpers (tests and the driver): touch id 0 unless given.
     void touch(TouchEvent::Phase phase, float x, float y, int id = 0) { input_->touch(id, phase, x, y, now_); }
     void key(const std::string& name, KeyEvent::Phase phase) { input_->key(name, phase); }
+    // Every touch in progress ends as cancelled (the window lost focus).
+    void cancelTouches() { input_->cancelAll(now_); }
 
 private:
     RuntimeOptions options_;

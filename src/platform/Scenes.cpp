@@ -28,10 +28,12 @@ void SceneController::emit(const std::string& scene, const char* event) {
     if (onEvent) onEvent(scene, event);
 }
 
-Scene* SceneController::getScene(const std::string& name) const {
+std::shared_ptr<Scene> SceneController::find(const std::string& name) const {
     auto it = scenes_.find(name);
-    return it == scenes_.end() ? nullptr : it->second.get();
+    return it == scenes_.end() ? nullptr : it->second;
 }
+
+Scene* SceneController::getScene(const std::string& name) const { return find(name).get(); }
 
 std::string SceneController::sceneOfView(const Node* node) const {
     if (!node) return {};
@@ -40,24 +42,23 @@ std::string SceneController::sceneOfView(const Node* node) const {
     return {};
 }
 
-Scene* SceneController::ensureCreated(const std::string& name) {
-    if (Scene* s = getScene(name)) return s;
+std::shared_ptr<Scene> SceneController::ensureCreated(const std::string& name) {
+    if (auto s = find(name)) return s;
     Factory f = factoryFor(name);
     if (!f) {
         logLine("scene", "no scene named " + name);
         return nullptr;
     }
-    std::unique_ptr<Scene> scene = f(name);
+    std::shared_ptr<Scene> scene = f(name);
     if (!scene) return nullptr;
     scene->name_ = name;
     scene->view_ = newGroup(&layer_);
     scene->view_->name = name;
     scene->view_->isVisible = false;
-    Scene* raw = scene.get();
-    scenes_[name] = std::move(scene);
+    scenes_[name] = scene;
     emit(name, "create");
-    raw->create(*raw->view_);
-    return raw;
+    scene->create(*scene->view_);
+    return scene;
 }
 
 void SceneController::gotoScene(const std::string& name, SceneEffect effect) {
@@ -77,20 +78,22 @@ void SceneController::runPending() {
     }
 }
 
+// Scenes are held by shared_ptr across their events and looked up again
+// after each one: any event may remove any scene, the old one included.
 void SceneController::runChange(const std::string& name, const SceneEffect& effect) {
     changing_ = true;
-    Scene* next = ensureCreated(name);
+    std::shared_ptr<Scene> next = ensureCreated(name);
     if (!next) {
         changing_ = false;
         return;
     }
     const std::string oldName = current_;
-    Scene* old = (oldName.empty() || oldName == name) ? nullptr : getScene(oldName);
-    if (old) {
+    auto oldScene = [&] { return (oldName.empty() || oldName == name) ? nullptr : find(oldName); };
+    if (auto old = oldScene()) {
         emit(oldName, "hide will");
         old->hide(*old->view_, Phase::Will);
     }
-    next = getScene(name);  // a hide may have removed scenes
+    next = find(name);  // a hide may have removed scenes
     if (!next) {
         changing_ = false;
         return;
@@ -103,7 +106,9 @@ void SceneController::runChange(const std::string& name, const SceneEffect& effe
     emit(name, "show will");
     next->show(*next->view_, Phase::Will);
 
-    const bool animated = effect.time > 0 && effect.name != "none" && old;
+    const auto old = oldScene();  // the show may have removed the old scene
+    next = find(name);
+    const bool animated = effect.time > 0 && effect.name != "none" && old && next;
     if (!animated) {
         finishChange(oldName, name);
         return;
@@ -147,22 +152,25 @@ void SceneController::runChange(const std::string& name, const SceneEffect& effe
         finishChange(oldName, name);
         runPending();
     };
-    tweens_.to(newView, in, io);
+    // A view removed during the effect ends its tween without completion: finish anyway.
+    if (!tweens_.to(newView, in, io)) io.onComplete();
 }
 
 void SceneController::finishChange(const std::string& oldName, const std::string& newName) {
-    if (Scene* old = (oldName.empty() || oldName == newName) ? nullptr : getScene(oldName)) {
-        emit(oldName, "hide did");
-        old->hide(*old->view_, Phase::Did);
-        old->view_->isVisible = false;
-        old->view_->x = 0;
-        old->view_->y = 0;
-        old->view_->alpha = 1;
-    }
+    // The new scene is current from here: the old one's hide did may remove the old one.
     if (!oldName.empty() && oldName != newName) previous_ = oldName;
     current_ = newName;
+    if (auto old = (oldName.empty() || oldName == newName) ? nullptr : find(oldName)) {
+        const std::shared_ptr<Group> view = old->view_;
+        emit(oldName, "hide did");
+        old->hide(*view, Phase::Did);
+        view->isVisible = false;
+        view->x = 0;
+        view->y = 0;
+        view->alpha = 1;
+    }
     changing_ = false;
-    if (Scene* next = getScene(newName)) {
+    if (auto next = find(newName)) {
         changing_ = true;
         emit(newName, "show did");
         next->show(*next->view_, Phase::Did);
@@ -171,9 +179,14 @@ void SceneController::finishChange(const std::string& oldName, const std::string
 }
 
 void SceneController::removeScene(const std::string& name) {
-    auto it = scenes_.find(name);
-    if (it == scenes_.end()) return;
-    Scene* s = it->second.get();
+    std::shared_ptr<Scene> s = find(name);
+    if (!s || removing_.count(name)) return;  // asked again from its own hide or destroy
+    removing_.insert(name);
+    struct Done {
+        std::set<std::string>& set;
+        std::string name;
+        ~Done() { set.erase(name); }
+    } done{removing_, name};
     if (name == current_) {
         emit(name, "hide will");
         s->hide(*s->view_, Phase::Will);
@@ -182,13 +195,12 @@ void SceneController::removeScene(const std::string& name) {
         previous_ = current_;
         current_.clear();
     }
-    it = scenes_.find(name);  // hide may have changed the table
-    if (it == scenes_.end()) return;
-    std::unique_ptr<Scene> owned = std::move(it->second);
+    auto it = scenes_.find(name);  // hide may have changed the table
+    if (it == scenes_.end() || it->second != s) return;
     scenes_.erase(it);
     emit(name, "destroy");
-    owned->destroy(*owned->view_);
-    owned->view_->removeSelf();
+    s->destroy(*s->view_);
+    s->view_->removeSelf();
 }
 
 void SceneController::removeAll() {

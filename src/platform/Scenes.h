@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,8 @@ private:
         SceneEffect effect;
     };
     Factory factoryFor(const std::string& name) const;
-    Scene* ensureCreated(const std::string& name);
+    std::shared_ptr<Scene> ensureCreated(const std::string& name);
+    std::shared_ptr<Scene> find(const std::string& name) const;
     void runChange(const std::string& name, const SceneEffect& effect);
     void finishChange(const std::string& oldName, const std::string& newName);
     void runPending();
@@ -86,11 +88,14 @@ private:
     float w_, h_;
     std::map<std::string, Factory> factories_;
     std::vector<std::pair<std::string, Factory>> prefixFactories_;
-    std::map<std::string, std::unique_ptr<Scene>> scenes_;
+    // Shared so that a scene removed from inside its own or another scene's
+    // event stays alive until that event returns.
+    std::map<std::string, std::shared_ptr<Scene>> scenes_;
     std::string current_, previous_;
     bool changing_ = false;
     bool effectRunning_ = false;
     std::vector<Pending> pending_;
+    std::set<std::string> removing_;  // scenes whose removal is under way
 };
 
 }  // namespace engine

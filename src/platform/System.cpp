@@ -1,6 +1,7 @@
 #include "platform/System.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 #include "platform/Log.h"
@@ -9,15 +10,21 @@ namespace engine {
 
 System::System(Group& overlayRoot, float screenW, float screenH) : overlay_(overlayRoot), w_(screenW), h_(screenH) {}
 
+std::string System::plainLanguageCode(const std::string& locale) {
+    std::string code = locale.substr(0, locale.find_first_of("-_.@:"));
+    for (char& c : code) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const bool letters = !code.empty() && std::all_of(code.begin(), code.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    return letters ? code : std::string();
+}
+
 std::string System::localeLanguageFromEnvironment() {
     for (const char* var : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* v = std::getenv(var);
         if (!v || !*v) continue;
-        std::string s(v);
+        const std::string s(v);
         if (s == "C" || s == "POSIX" || s.rfind("C.", 0) == 0) continue;
-        s = s.substr(0, s.find_first_of(":.@"));  // "ko_KR.UTF-8" -> "ko_KR"
-        std::replace(s.begin(), s.end(), '_', '-');
-        if (!s.empty()) return s;
+        const std::string code = plainLanguageCode(s);  // LANGUAGE "ko:en": the first
+        if (!code.empty()) return code;
     }
     return "en";
 }

@@ -16,7 +16,7 @@ struct SystemInfo {
     std::string model = "Linux";
     std::string platform = "linux";   // "android", "ios", "linux" ...
     std::string environment = "device";  // "simulator" on the development simulator
-    std::string language;  // locale language as the system gives it ("ko-KR", "zh-Hans", "en")
+    std::string language;  // plain language code of the system locale ("ko", "zh", "en")
     int pixelWidth = 1280, pixelHeight = 800;  // the device screen, landscape
 };
 
@@ -32,8 +32,12 @@ public:
     System(Group& overlayRoot, float screenW, float screenH);
 
     SystemInfo info;
-    // Reads the locale from LANGUAGE / LC_ALL / LC_MESSAGES / LANG ("ko_KR.UTF-8" -> "ko-KR").
+    // The plain language code of the locale from LANGUAGE / LC_ALL / LC_MESSAGES /
+    // LANG, as a phone gives it ("ko_KR.UTF-8" -> "ko"); "en" when none is set.
     static std::string localeLanguageFromEnvironment();
+    // The plain language code of a locale string: "ko-KR", "ko_KR.UTF-8", "zh-Hans-CN",
+    // "vi_VN@euro" give "ko", "zh", "vi"; empty when there is none.
+    static std::string plainLanguageCode(const std::string& locale);
 
     void setStatusBarHidden(bool hidden) { statusBarHidden_ = hidden; }
     bool statusBarHidden() const { return statusBarHidden_; }

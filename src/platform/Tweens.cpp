@@ -18,13 +18,15 @@ TweenHandle Tweens::to(const std::shared_ptr<Node>& target, const TweenProps& pr
     e.ease = easingByName(options.easing);
     e.onStart = std::move(options.onStart);
     e.onComplete = std::move(options.onComplete);
+    const TweenHandle handle{e.id};
     entries_.push_back(std::move(e));
-    Entry& added = entries_.back();
-    if (options.delay <= 0) start(added, *target);
-    return TweenHandle{added.id};
+    // start() runs onStart, which may add tweens and move the list: index, not reference.
+    if (options.delay <= 0) start(entries_.size() - 1, *target);
+    return handle;
 }
 
-void Tweens::start(Entry& e, Node& n) {
+void Tweens::start(std::size_t index, Node& n) {
+    Entry& e = entries_[index];
     e.started = true;
     auto add = [&e](float* field, const std::optional<float>& to) {
         if (to) e.channels.push_back({field, *field, *to});
@@ -47,7 +49,7 @@ void Tweens::start(Entry& e, Node& n) {
     }
     if (e.onStart) {
         auto fn = e.onStart;
-        fn();
+        fn();  // e may be gone from here on
     }
 }
 
@@ -129,7 +131,7 @@ void Tweens::update(double nowMs) {
         }
         if (!entries_[i].started) {
             if (now_ + 1e-6 < entries_[i].startAt) continue;
-            start(entries_[i], *node);  // may add tweens: re-index below
+            start(i, *node);  // may add tweens: re-index below
         }
         Entry& e = entries_[i];
         if (e.cancelled) continue;

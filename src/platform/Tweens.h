@@ -71,7 +71,8 @@ private:
         double pausedAt = 0;
         std::vector<Channel> channels;
     };
-    void start(Entry& e, Node& n);
+    // Samples the start values of entries_[index] and runs its onStart.
+    void start(std::size_t index, Node& n);
     static void apply(Entry& e, double k);
     Entry* find(std::uint64_t id);
 

@@ -22,6 +22,25 @@ struct ZipEntry {
     bool store = true;  // no compression
 };
 
+// The ids of the 40 books, book 1 first.
+inline std::vector<std::string> bookIds() {
+    std::vector<std::string> ids;
+    for (int b = 1; b <= 36; ++b) ids.push_back((b < 10 ? "qm_r_b0" : "qm_r_b") + std::to_string(b));
+    for (int b = 37; b <= 40; ++b) ids.push_back("qm_r_0_" + std::to_string(b - 36) + "_b" + std::to_string(b));
+    return ids;
+}
+
+// The marker clips of every book but those listed: what makes a whole-content archive content.
+inline std::vector<ZipEntry> bookMarkerEntries(const std::vector<std::string>& except = {}) {
+    std::vector<ZipEntry> out;
+    for (const auto& id : bookIds()) {
+        bool skip = false;
+        for (const auto& e : except) skip = skip || e == id;
+        if (!skip) out.push_back({"effect/" + id + "/p3_en_1.mp3", "marker " + id});
+    }
+    return out;
+}
+
 // The bytes of a zip archive holding the entries in order (names as given, unchecked).
 inline std::string zipBytes(const std::vector<ZipEntry>& entries) {
     if (entries.empty()) return std::string("PK\x05\x06", 4) + std::string(18, '\0');  // libzip writes no empty archive

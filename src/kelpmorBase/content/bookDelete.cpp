@@ -7,6 +7,7 @@
 #include <set>
 
 #include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/shell/bookModel.h"
 #include "kelpmorBase/page/retellRows.h"
 #include "kelpmorBase/page/retellTheStory.h"
 #include "platform/Log.h"
@@ -21,12 +22,6 @@ void say(const std::string& message) { engine::logLine("fileDelete", message); }
 
 void hidePopup(Hub& hub) {
     if (hub.pop) hub.pop->pop_hide();
-}
-
-int bookNumber(const Hub& hub, const std::string& bookId) {
-    for (int b = 1; b <= hub.bookGaps.size(); ++b)
-        if (hub.bookGaps[b] == bookId) return b;
-    return 0;
 }
 
 // The page number of a picture file name "p<N>_<name>.png", or 0.
@@ -135,7 +130,7 @@ void delete_not(Hub& hub) {
 
 void fileDelete(Hub& hub, const std::string& bookId) {
     const engine::Files& files = hub.rt.files();
-    const int b = bookNumber(hub, bookId);
+    const int b = bookOfId(hub, bookId);
     std::vector<std::string> list;
     std::set<std::string> listed;
     auto add = [&](const std::string& name) {

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <set>
 
 #include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/shell/bookModel.h"
 #include "platform/Files.h"
 #include "platform/ImageCache.h"
 #include "platform/Log.h"
@@ -15,8 +17,6 @@
 
 namespace fablorin::contentInstall {
 namespace {
-
-constexpr const char* kMarkerName = "p3_en_1.mp3";
 
 std::atomic<unsigned> g_stagingCounter{0};
 
@@ -81,10 +81,38 @@ void removeStaleStaging(const std::string& documents) {
 
 }  // namespace
 
-std::string markerOf(const std::string& bookId) { return "effect/" + bookId + "/" + kMarkerName; }
+std::string markerOf(const std::string& bookId) { return fablorin::markerOf(bookId); }
+
+std::string Needs::lacking(const std::vector<std::string>& entries) const {
+    const std::set<std::string> held(entries.begin(), entries.end());
+    std::vector<std::string> missing;
+    for (const std::string& p : paths)
+        if (!held.count(p)) missing.push_back(p);
+    int wholeBooks = 0;
+    for (const std::string& id : bookIds) {
+        if (held.count(markerOf(id))) {
+            ++wholeBooks;
+            continue;
+        }
+        const std::string clips = "effect/" + id + "/", texts = "text_data/" + id + "/";
+        const bool partOfIt = std::any_of(held.begin(), held.end(), [&](const std::string& e) {
+            return e.rfind(clips, 0) == 0 || e.rfind(texts, 0) == 0;
+        });
+        if (partOfIt) missing.push_back(markerOf(id));
+    }
+    if (!bookIds.empty() && wholeBooks == 0 && missing.empty()) missing.push_back("a book marker");
+    if (missing.empty()) return "";
+    return missing.front() + (missing.size() > 1 ? " and " + std::to_string(missing.size() - 1) + " more" : "");
+}
+
+Needs wholeArchiveNeeds(const Hub& hub) {
+    return {{kHomePicture}, std::vector<std::string>(hub.bookGaps.begin(), hub.bookGaps.end())};
+}
+
+Needs bookArchiveNeeds(const std::string& bookId) { return {{markerOf(bookId)}, {}}; }
 
 bool isBookMarker(const std::string& path) {
-    const std::string head = "effect/", tail = std::string("/") + kMarkerName;
+    const std::string head = "effect/", tail = std::string("/") + kBookMarkerName;
     if (path.size() <= head.size() + tail.size() || path.rfind(head, 0) != 0) return false;
     if (path.compare(path.size() - tail.size(), tail.size(), tail) != 0) return false;
     const std::string id = path.substr(head.size(), path.size() - head.size() - tail.size());
@@ -92,7 +120,7 @@ bool isBookMarker(const std::string& path) {
 }
 
 engine::Result<std::vector<std::string>> install(const std::string& archive, const std::string& documents,
-                                                 const std::atomic<bool>* cancel) {
+                                                 const Needs& needs, const std::atomic<bool>* cancel) {
     const std::string docs = withoutTrailingSlash(documents);
     if (!engine::Files::dirExistsAt(docs)) {
         engine::Status made = engine::Files::mkdirsAt(docs);
@@ -110,6 +138,10 @@ engine::Result<std::vector<std::string>> install(const std::string& archive, con
         return engine::fail(extracted.error());
     }
     std::vector<std::string> entries = std::move(extracted.value());
+    if (const std::string lacks = needs.lacking(entries); !lacks.empty()) {
+        cleanUp();
+        return engine::fail("not content: the archive lacks " + lacks);
+    }
     const auto firstMarker =
         std::stable_partition(entries.begin(), entries.end(), [](const std::string& e) { return !isBookMarker(e); });
 
@@ -120,6 +152,9 @@ engine::Result<std::vector<std::string>> install(const std::string& archive, con
         const std::string aside = held + "/" + std::to_string(it - firstMarker);
         if (::rename((staging + "/" + *it).c_str(), aside.c_str()) != 0) s = cannotPut(*it, std::strerror(errno));
     }
+    // The books being replaced count as not installed until their markers are back.
+    for (auto it = firstMarker; s && it != entries.end(); ++it)
+        if (::unlink((docs + "/" + *it).c_str()) != 0 && errno != ENOENT) s = cannotPut(*it, std::strerror(errno));
     if (s) s = stopped() ? engine::Status(engine::fail("cancelled")) : merge(staging, docs, "");
     for (auto it = firstMarker; s && it != entries.end(); ++it) {
         if (stopped()) s = engine::fail("cancelled");
@@ -134,7 +169,7 @@ engine::Result<std::vector<std::string>> install(const std::string& archive, con
 
 Installer::Installer(Hub& hub) : hub_(hub), jobs_(hub.rt.async()) {}
 
-engine::JobId Installer::start(const std::string& archive, InstallListener listener) {
+engine::JobId Installer::start(const std::string& archive, InstallListener listener, Needs needs) {
     const std::string docs = withoutTrailingSlash(hub_.rt.files().dir(engine::Folder::Documents));
     removeStaleStaging(docs);
     auto reporting = [archive, listener = std::move(listener)](const InstallEvent& e) {
@@ -143,8 +178,8 @@ engine::JobId Installer::start(const std::string& archive, InstallListener liste
         if (listener) listener(e);
     };
     using Context = engine::BackgroundJobs<InstallEvent>::Context;
-    return jobs_.start(std::move(reporting), [archive, docs](const Context& ctx) {
-        auto result = install(archive, docs, ctx.cancelFlag());
+    return jobs_.start(std::move(reporting), [archive, docs, needs = std::move(needs)](const Context& ctx) {
+        auto result = install(archive, docs, needs, ctx.cancelFlag());
         if (ctx.cancelled()) return;
         InstallEvent e;
         e.ok = result.ok();

@@ -29,10 +29,26 @@ bool isBookMarker(const std::string& path);
 // Staging folders are named with this prefix inside the documents folder.
 inline constexpr const char* kStagingPrefix = ".install_";
 
+// What an archive must hold to count as content.
+struct Needs {
+    std::vector<std::string> paths;    // every one of these
+    std::vector<std::string> bookIds;  // of these books: at least one whole, and each it has files of whole
+    // The first thing the entries lack, or "" when they are content.
+    std::string lacking(const std::vector<std::string>& entries) const;
+};
+// The whole-content archive: the home picture, and the marker of every book it
+// has files of (a sample library may hold only some books; the full one holds all).
+Needs wholeArchiveNeeds(const Hub& hub);
+// A book's archive: its marker.
+Needs bookArchiveNeeds(const std::string& bookId);
+
 // Installs the archive on the calling thread; returns the files put in place
-// (relative to documents), markers last.
+// (relative to documents), markers last. An archive that lacks what needs
+// names is not content and installs nothing. The markers of the books the
+// archive holds are removed before anything is replaced, so a re-install cut
+// short leaves those books counted as not installed.
 engine::Result<std::vector<std::string>> install(const std::string& archive, const std::string& documents,
-                                                 const std::atomic<bool>* cancel = nullptr);
+                                                 const Needs& needs = {}, const std::atomic<bool>* cancel = nullptr);
 
 struct InstallEvent {
     bool ok = false;
@@ -48,7 +64,7 @@ using InstallListener = std::function<void(const InstallEvent&)>;
 class Installer {
 public:
     explicit Installer(Hub& hub);
-    engine::JobId start(const std::string& archive, InstallListener listener);
+    engine::JobId start(const std::string& archive, InstallListener listener, Needs needs = {});
     void cancel(engine::JobId id) { jobs_.cancel(id); }
     bool isActive(engine::JobId id) const { return jobs_.isActive(id); }
 

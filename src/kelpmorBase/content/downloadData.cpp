@@ -9,6 +9,7 @@
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/shell/PageObject.h"
 #include "kelpmorBase/shell/appLeave.h"
+#include "kelpmorBase/shell/bookModel.h"
 #include "kelpmorBase/page/commonFuncs_pageHelpers.h"
 #include "kelpmorBase/content/contentInstall.h"
 #include "kelpmorBase/shell/multiLan.h"
@@ -130,7 +131,7 @@ private:
             if (hub_.dataDownloadEach) {
                 std::string id = *hub_.dataDownloadEach;
                 if (!id.empty() && id.back() == '/') id.pop_back();
-                canFetch = std::find(hub_.bookGaps.begin(), hub_.bookGaps.end(), id) != hub_.bookGaps.end();
+                canFetch = bookOfId(hub_, id) != 0;
                 if (!canFetch) say("no book " + id);
                 bookId_ = id;
                 file = id + ".zip";
@@ -180,7 +181,8 @@ private:
                     break;
                 }
                 install_ = contentInstall::installer(hub_).start(
-                    e.path, [this](const contentInstall::InstallEvent& ev) { onInstall(ev); });
+                    e.path, [this](const contentInstall::InstallEvent& ev) { onInstall(ev); },
+                    bookId_.empty() ? contentInstall::wholeArchiveNeeds(hub_) : contentInstall::bookArchiveNeeds(bookId_));
                 vars_.status = "setup";
                 say("file transter has been finished");
                 break;
@@ -196,11 +198,7 @@ private:
     void onInstall(const contentInstall::InstallEvent& e) {
         install_ = 0;
         say("zipListener is activated");
-        // A book counts as installed only by its marker.
-        const bool bookMissing =
-            e.ok && !bookId_.empty() && !hub_.rt.files().exists(contentInstall::markerOf(bookId_), engine::Folder::Documents);
-        if (bookMissing) say("the archive did not install " + contentInstall::markerOf(bookId_));
-        if (!e.ok || bookMissing) {
+        if (!e.ok) {  // the installer refuses an archive without the book's marker
             say("Unzip error");
             failed();
             return;
@@ -344,11 +342,13 @@ void registerScene(Hub& hub, Options options) {
 
 void noConnectionThenLeave(Hub& hub, bool firstLaunch) {
     const int alert = hub.rt.system().showAlert(ML::move(hub, "qm_r_all_name"), ML::move(hub, "noWifi"), {});
-    hub.rt.timers().after(kAlertMs, [&hub, alert, firstLaunch] {
+    // A hub timer: the download scene's leaving cancels the page's timers, not this one.
+    hub.timerStash_main.put("noWifiID", hub.rt.timers().after(kAlertMs, [&hub, alert, firstLaunch] {
+        hub.timerStash_main.erase("noWifiID");
         hub.rt.system().cancelAlert(alert);
         if (firstLaunch) app_away(hub);
         else backToShelf(hub);
-    });
+    }));
 }
 
 void enterWithOverlay(Hub& hub, int page) {

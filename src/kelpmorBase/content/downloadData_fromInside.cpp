@@ -143,7 +143,7 @@ private:
             say("event.name:unzip");
             say("event.type:extract");
             for (const auto& entry : e.entries) say(entry);
-        });
+        }, contentInstall::wholeArchiveNeeds(hub_));
     }
 
     void unzipError() {

@@ -57,10 +57,15 @@ struct Hub {
 
     // ---- start-up, book model, settings, texts, exit and back key ----
 
-    // Scenes and the key listener use the hub: they go before it does.
+    // Scenes, the key listener and the app-wide timers use the hub: they go
+    // before it does (the runtime may run on without it).
     ~Hub() {
         rt.scenes().removeAll();
         if (keyListener) rt.input().removeListener(keyListener);
+        timerStash.cancelAll();
+        timerStash_main.cancelAll();
+        for (engine::TimerHandle t : {holdBtn_addID, retellTheStoryDelay_timer, delete_askID, delete_doneID})
+            rt.timers().cancel(t);
     }
 
     // Build switches and system facts, fixed at start-up.

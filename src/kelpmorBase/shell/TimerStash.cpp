@@ -24,4 +24,9 @@ void TimerStash::cancel(const std::string& name) {
     entries_.erase(it);
 }
 
+void TimerStash::cancelAll() {
+    for (const auto& [name, timer] : entries_) timers_->cancel(timer);
+    entries_.clear();
+}
+
 }  // namespace fablorin

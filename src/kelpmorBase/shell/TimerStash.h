@@ -18,6 +18,8 @@ public:
     bool has(const std::string& name) const { return entries_.count(name) != 0; }
     // Cancels the timer under name and forgets it; nothing when absent.
     void cancel(const std::string& name);
+    // Cancels every timer and forgets them all.
+    void cancelAll();
     // Forgets the entry without cancelling it (a timer that has fired).
     void erase(const std::string& name) { entries_.erase(name); }
     std::size_t size() const { return entries_.size(); }

@@ -18,6 +18,28 @@ int bookOfPage(const Hub& hub, int N) {
     return 0;
 }
 
+int bookOfId(const Hub& hub, const std::string& bookId) {
+    std::string id = bookId;
+    if (!id.empty() && id.back() == '/') id.pop_back();
+    for (int b = 1; b <= hub.bookGaps.size(); ++b)
+        if (hub.bookGaps[b] == id) return b;
+    return 0;
+}
+
+std::string markerOf(const std::string& bookId) { return "effect/" + bookId + "/" + kBookMarkerName; }
+
+std::vector<std::string> completeInstallNeeds(const Hub& hub) {
+    std::vector<std::string> needs{kHomePicture};
+    for (const std::string& id : hub.bookGaps) needs.push_back(markerOf(id));
+    return needs;
+}
+
+bool holdsCompleteInstall(const Hub& hub) {
+    for (const std::string& path : completeInstallNeeds(hub))
+        if (!hub.rt.files().exists(path, engine::Folder::Documents)) return false;
+    return true;
+}
+
 void jumpToBook(Hub& hub, int b, int k) {
     openBook(hub, b);
     hub.jumpPage = hub.pageGap + k;

@@ -1,5 +1,7 @@
 // Operations of the book model and the open book (the tables live on the hub).
 #pragma once
+#include <string>
+#include <vector>
 
 namespace fablorin {
 
@@ -12,6 +14,19 @@ inline int shelfPosition(int shelf, int slot) { return 4 * (shelf - 1) + slot; }
 void openBook(Hub& hub, int b);
 // The book (1 to 40) that holds global page N, or 0 for the home and reload pages.
 int bookOfPage(const Hub& hub, int N);
+// The book (1 to 40) whose id is bookId ("qm_r_b07", a trailing "/" allowed), or 0.
+int bookOfId(const Hub& hub, const std::string& bookId);
+
+// A book's marker clip "effect/<id>/p3_en_1.mp3": its presence means the book is installed.
+inline constexpr const char* kBookMarkerName = "p3_en_1.mp3";
+std::string markerOf(const std::string& bookId);
+// The home page's picture.
+inline constexpr const char* kHomePicture = "images/p1_pagein.png";
+// What a complete install holds: the home picture and every book's marker
+// (and so what the whole-content archive must hold), relative to the documents folder.
+std::vector<std::string> completeInstallNeeds(const Hub& hub);
+// Whether the documents folder holds a complete install.
+bool holdsCompleteInstall(const Hub& hub);
 
 // Opens book b at its page k: sets the open book's fields (shelf and slot
 // keep their values), takes the book-opening cover away and enters the page afresh.

@@ -106,6 +106,7 @@ void startUp(Hub& hub, const config::StartOptions& options, const services::Serv
 
     // Settings: first-run check, one reading, then every missing default.
     hub.jsonData = useJson::Json::object();
+    useJson::removeStaleTemps(hub);
     useJson::plan(hub);
     const useJson::Json settings = useJson::readAfter(hub, "projectName", "velmora");
     hub.recordFileStyle = ".wav";
@@ -162,6 +163,12 @@ void check_dataIn(Hub& hub) {
     if (downloaded.is_null() && hub.jsonData.contains("dataDownloaded")) {
         engine::logLine("check_dataIn", "dataDownloaded not in the settings file; using the one in memory");
         downloaded = hub.jsonData["dataDownloaded"];
+    }
+    if (downloaded == 0 && holdsCompleteInstall(hub)) {
+        // The settings were lost or damaged; the content on disk is whole.
+        engine::logLine("check_dataIn", "the documents folder holds a complete install; taking it as installed");
+        useJson::put(hub, "dataDownloaded", 1);
+        downloaded = 1;
     }
     if (downloaded == 0) {
         if (hub.dataWhere == "inside") go_downloadData_fromInside(hub);

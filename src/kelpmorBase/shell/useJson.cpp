@@ -187,6 +187,12 @@ void plan(Hub& hub) {
     if (!s) say(s.error());
 }
 
+void removeStaleTemps(Hub& hub) {
+    for (const char* name : {settingsFile, markerFile})
+        for (const auto& gone : engine::Files::removeStaleTempsOf(hub.rt.files().path(name, Folder::Documents)))
+            say("removed " + gone + ", left by a write that was cut short");
+}
+
 Json read(Hub& hub) {
     Loaded file = load(hub);
     if (file.state == State::Missing) say(std::string("no ") + settingsFile);

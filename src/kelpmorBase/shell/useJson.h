@@ -34,6 +34,9 @@ std::string putFirst(Hub& hub, const std::string& key, const Json& value);
 // First-run check: without the marker, writes a settings file holding only
 // "page_1" (unless a decodable settings file is there, which is kept) and the marker.
 void plan(Hub& hub);
+// Removes the temp files that writes killed mid-way left beside the settings
+// file and the first-run marker (start-up, before anything is written).
+void removeStaleTemps(Hub& hub);
 // The decoded file, a new object each time (empty when missing or undecodable).
 Json read(Hub& hub);
 // Replaces the file's content with an empty object.

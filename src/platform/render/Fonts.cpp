@@ -206,6 +206,19 @@ TTF_Font* openFont(const std::string& file, int size) {
     return f;
 }
 
+void closeFonts() {
+    for (auto& [key, font] : state().fonts)
+        if (font) TTF_CloseFont(font);
+    state().fonts.clear();
+    if (TTF_WasInit()) TTF_Quit();
+}
+
+std::size_t openFontCount() {
+    std::size_t n = 0;
+    for (const auto& [key, font] : state().fonts) n += font != nullptr;
+    return n;
+}
+
 std::vector<std::size_t> lineBreakOpportunities(const std::string& p) {
     std::vector<std::size_t> out;
     char32_t prev = 0;

@@ -30,6 +30,10 @@ std::string resolveFontFile(const std::string& nameOrPath);
 
 // The opened font for (file, pixel size), cached; null when it cannot be opened.
 TTF_Font* openFont(const std::string& file, int size);
+// Closes every opened font and SDL_ttf itself; fonts open again on next use.
+void closeFonts();
+// Fonts open now (for tests).
+std::size_t openFontCount();
 // The collection face chosen for a font file.
 int fontFace(const std::string& file);
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -107,6 +108,10 @@ Result<Plan> plan(zip_t* za, const UnzipOptions& o) {
         if ((st.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(st.comp_method, 0))
             return refuse("unsupported compression");
         const std::uint64_t size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+        const std::uint64_t packed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : size;
+        if (size > o.ratioFloorBytes && static_cast<double>(size) > o.maxRatio * static_cast<double>(std::max<std::uint64_t>(packed, 1)))
+            return refuse("unpacks to " + std::to_string(size) + " bytes from " + std::to_string(packed) +
+                          " (more than " + std::to_string(static_cast<long long>(o.maxRatio)) + " to 1)");
         if (size > o.maxTotalBytes || p.totalBytes > o.maxTotalBytes - size)
             return fail("archive too large (more than " + std::to_string(o.maxTotalBytes) + " bytes)");
         p.totalBytes += size;
@@ -128,6 +133,23 @@ Result<Plan> plan(zip_t* za, const UnzipOptions& o) {
     for (const auto& f : p.files)
         if (p.dirs.count(f->path)) return fail("refused entry \"" + f->path + "\": a folder of the same name");
     return p;
+}
+
+Status checkFreeSpace(const std::string& dest, std::uint64_t total, const UnzipOptions& o) {
+    std::uint64_t free = 0;
+    if (o.freeBytes) {
+        free = o.freeBytes(dest);
+    } else {
+        struct statvfs vfs;
+        if (::statvfs(dest.c_str(), &vfs) != 0) return okStatus();  // unknown: the writes will tell
+        free = static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+    }
+    const auto share = static_cast<std::uint64_t>(static_cast<double>(total) * o.freeMarginShare);
+    const std::uint64_t needed = total + std::max(o.freeMarginBytes, share);
+    if (needed > free)
+        return fail("not enough free space: " + std::to_string(total) + " bytes to unpack, " + std::to_string(free) +
+                    " free (" + std::to_string(needed) + " needed with the margin)");
+    return okStatus();
 }
 
 // Undoes a run: temporary files, then the folders it made (deepest first).
@@ -208,6 +230,10 @@ Status extractOne(zip_t* z, FileEntry& f, Run& run, std::vector<char>& buf) {
             break;
         }
         if (n == 0) break;
+        if (got + static_cast<std::uint64_t>(n) > f.size) {
+            s = fail("entry is larger than it says");
+            break;
+        }
         s = writeAll(fd, buf.data(), static_cast<std::size_t>(n));
         if (!s) break;
         got += static_cast<std::uint64_t>(n);
@@ -264,6 +290,9 @@ Result<std::vector<std::string>> extractArchive(const std::string& archive, cons
         return fail("cannot use " + destination + " as the destination");
     std::string dest = destination;
     while (dest.size() > 1 && dest.back() == '/') dest.pop_back();
+
+    Status room = checkFreeSpace(dest, p.totalBytes, options);
+    if (!room) return fail(room.error());
 
     std::vector<std::string> madeDirs;
     Status made = makeDirs(dest, p, madeDirs);
@@ -322,22 +351,39 @@ Result<std::vector<std::string>> extractArchive(const std::string& archive, cons
         if (!run.error.empty()) return fail(run.error);
         return fail("cancelled");
     }
-    // Every entry is whole: put them in place.
+    // Every entry is whole: put them in place. A file replaced keeps a second
+    // name until the end, so a failure puts the old files back.
     std::vector<std::string> written;
     written.reserve(p.files.size());
+    std::vector<bool> kept(p.files.size(), false);
+    auto backupOf = [&](std::size_t j) { return p.files[j]->temp + ".old"; };
+    auto undo = [&](std::size_t upTo, const std::string& why) {
+        for (std::size_t j = 0; j < upTo; ++j) {
+            const std::string final = dest + "/" + p.files[j]->path;
+            if (kept[j]) ::rename(backupOf(j).c_str(), final.c_str());
+            else ::unlink(final.c_str());
+        }
+        for (std::size_t j = upTo; j < p.files.size(); ++j) {
+            ::unlink(p.files[j]->temp.c_str());
+            if (kept[j]) ::unlink(backupOf(j).c_str());
+        }
+        for (auto it = madeDirs.rbegin(); it != madeDirs.rend(); ++it) ::rmdir(it->c_str());
+        return fail("cannot write " + p.files[upTo < p.files.size() ? upTo : 0]->path + ": " + why);
+    };
     for (std::size_t i = 0; i < p.files.size(); ++i) {
         FileEntry& f = *p.files[i];
         const std::string final = dest + "/" + f.path;
-        if (::rename(f.temp.c_str(), final.c_str()) != 0) {
-            const std::string why = std::strerror(errno);
-            for (std::size_t j = 0; j < i; ++j) ::unlink((dest + "/" + p.files[j]->path).c_str());
-            for (std::size_t j = i; j < p.files.size(); ++j) ::unlink(p.files[j]->temp.c_str());
-            for (auto it = madeDirs.rbegin(); it != madeDirs.rend(); ++it) ::rmdir(it->c_str());
-            return fail("cannot write " + f.path + ": " + why);
+        struct stat old;
+        if (::lstat(final.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+            if (::link(final.c_str(), backupOf(i).c_str()) != 0) return undo(i, std::strerror(errno));
+            kept[i] = true;
         }
+        if (::rename(f.temp.c_str(), final.c_str()) != 0) return undo(i, std::strerror(errno));
         f.tempMade = false;
         written.push_back(f.path);
     }
+    for (std::size_t j = 0; j < p.files.size(); ++j)
+        if (kept[j]) ::unlink(backupOf(j).c_str());
     report(true);
     return written;
 }

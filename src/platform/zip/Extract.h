@@ -3,7 +3,8 @@
 //
 // Everything is checked before anything is written: entry names (see
 // entryPath), links and other special files, encryption, compression methods,
-// duplicate or clashing names, the entry count and the total size. Folders
+// duplicate or clashing names, the entry count and the total size, each
+// entry's size against its compressed size, and the free space. Folders
 // in the way that are links or files fail the archive, so nothing is written
 // outside the destination. Files are written under temporary names (in
 // parallel) and renamed into place only when every entry was read whole and
@@ -23,7 +24,17 @@ namespace engine {
 struct UnzipOptions {
     std::size_t maxEntries = 100000;
     std::uint64_t maxTotalBytes = 8ull << 30;  // uncompressed
-    int threads = 0;                           // 0: by the machine and the archive
+    // An entry above ratioFloorBytes may be at most maxRatio times its compressed
+    // size (pictures and clips barely compress; a bomb is a thousand to one).
+    double maxRatio = 100;
+    std::uint64_t ratioFloorBytes = 1u << 20;
+    // The destination's file system must have the total plus this margin free
+    // (the larger of the bytes and the share of the total).
+    std::uint64_t freeMarginBytes = 64u << 20;
+    double freeMarginShare = 0.1;
+    // Free bytes at a folder; empty: the file system's own count.
+    std::function<std::uint64_t(const std::string& folder)> freeBytes;
+    int threads = 0;  // 0: by the machine and the archive
 };
 
 struct UnzipProgress {

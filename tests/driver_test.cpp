@@ -1,0 +1,74 @@
+// The headless driver fails loudly: a failed, unknown or unrun step is an error naming it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/Driver.h"
+#include "support/test_support.h"
+
+TEST(Driver, FailedUnknownAndUnrunStepsAreErrorsThatSayWhich) {
+    struct Case {
+        const char* steps;
+        std::vector<std::string> ran;  // the marks the run reached
+        const char* error;             // empty: succeeds
+    };
+    const std::vector<Case> cases{
+        {"mark a; wait 10; mark b", {"a", "b"}, ""},
+        {"mark a; alert 1; mark b", {"a"}, "step 2 \"alert 1\": no open alert"},
+        {"mark a; wait 10; bogus 3; mark b", {}, "step 3 \"bogus 3\": unknown step bogus"},
+        {"mark a; tap 1; mark b", {"a"}, "step 2 \"tap 1\": tap X Y"},
+        {"mark a; end; mark b; mark c", {"a"}, "the app ended during step 2 \"end\"; not run: mark b; mark c"},
+        {"mark a; end", {"a"}, ""},
+        {"mark a; quit; mark b", {"a"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        testsupport::HeadlessApp app;
+        engine::Driver driver(*app);
+        std::vector<std::string> ran;
+        driver.addStep("mark", [&](const std::vector<std::string>& a) {
+            ran.push_back(a.at(1));
+            return engine::okStatus();
+        });
+        driver.addStep("end", [&](const std::vector<std::string>&) {
+            app->system().exitNow(0);
+            return engine::okStatus();
+        });
+        engine::Status s = driver.run(c.steps);
+        EXPECT_EQ(ran, c.ran);
+        if (*c.error == '\0') {
+            EXPECT_TRUE(s) << s.error();
+        } else {
+            ASSERT_FALSE(s);
+            EXPECT_EQ(s.error(), c.error);
+        }
+    }
+}
+
+TEST(Driver, TheAppExitsNonZeroWithALineWhenAStepFails) {
+    testsupport::TempDir docs;
+    struct Case {
+        std::string steps, line;
+    };
+    const std::vector<Case> cases{
+        {"wait 100; alert 1; dump " + docs.file("a.txt"), "driver : step 2 \"alert 1\": no open alert"},
+        // No server: the first download fails and the app ends after its message.
+        {"wait 5000; dump " + docs.file("b.txt"), "driver : the app ended during step 1 \"wait 5000\"; not run: dump"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        const std::string out = docs.file("out.txt");
+        const std::string cmd = std::string(FABLORIN_BINARY) + " --headless --documents " + docs.file("d") +
+                                " --steps \"" + c.steps + "\" > " + out + " 2>&1";
+        const int status = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_NE(WEXITSTATUS(status), 0);
+        EXPECT_NE(testsupport::readFile(out).find(c.line), std::string::npos) << testsupport::readFile(out);
+    }
+    EXPECT_FALSE(std::filesystem::exists(docs.file("a.txt")));
+    EXPECT_FALSE(std::filesystem::exists(docs.file("b.txt")));
+}
