@@ -314,6 +314,7 @@ TEST(MixerAudio, PlaysAndStopsOnTheDummyDevice) {
                             }}).value();
     for (int i = 0; i < 300 && ended == 0; ++i) {  // up to 3 s of real time
         std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the device's thread
+        audio->update(0);  // the decode's end starts the play
         queue.drain();
     }
     EXPECT_EQ(ended, 4);
