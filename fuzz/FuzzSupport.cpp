@@ -25,7 +25,10 @@ const bool quiet = [] {
 struct Scratch {
     std::string path;
     Scratch() {
-        path = (fs::temp_directory_path() / ("fablorin-fuzz-" + std::to_string(::getpid()))).string();
+        // In memory where there is such a folder: the settings store syncs every write.
+        std::error_code ec;
+        const fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+        path = (base / ("fablorin-fuzz-" + std::to_string(::getpid()))).string();
         fs::create_directories(path);
     }
     ~Scratch() {

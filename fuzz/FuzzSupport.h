@@ -17,7 +17,7 @@ inline std::string_view text(const std::uint8_t* data, std::size_t size) {
     return {reinterpret_cast<const char*>(data), size};
 }
 
-// A folder of this process (made on first use, removed at exit).
+// A folder of this process, in memory when it can be (made on first use, removed at exit).
 const std::string& scratch();
 // Writes data to scratch()/name and returns its path.
 std::string writeScratch(const std::string& name, std::string_view data);
