@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
     rt.scenes().registerScene("showcase", [&rt](const std::string&) { return showcase::makeShowcaseScene(rt); });
     fablorin::Hub hub(rt);
     fablorin::downloadData::registerScene(hub);
+    fablorin::downloadData::registerUpdateScene(hub);
     fablorin::downloadData_fromInside::registerScene(hub);
     fablorin::getData::registerScene(hub);
     fablorin::registerPageSide(hub);

@@ -3,6 +3,7 @@
 #include <SDL_ttf.h>
 
 #include <memory>
+#include <utility>
 
 #include "platform/ImageCache.h"
 #include "platform/Log.h"
@@ -150,6 +151,10 @@ public:
                     if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST || ev.window.event == SDL_WINDOWEVENT_MINIMIZED ||
                         ev.window.event == SDL_WINDOWEVENT_HIDDEN)
                         loseTouches(rt);
+                    // The shown picture is gone: draw again even if nothing changed.
+                    if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                        ev.window.event == SDL_WINDOWEVENT_SHOWN || ev.window.event == SDL_WINDOWEVENT_RESTORED)
+                        redraw_ = true;
                     break;
                 case SDL_APP_WILLENTERBACKGROUND: loseTouches(rt); break;
                 case SDL_KEYDOWN:
@@ -170,6 +175,7 @@ public:
         renderer_->draw(rt.stage(), &rt.overlayRoot(), sx, sy);
         SDL_RenderPresent(sdl_);
     }
+    bool takeRedrawRequest() override { return std::exchange(redraw_, false); }
     Status screenshot(Runtime& rt, const std::string& path) override {
         if (!renderer_) return fail("no window");
         float sx, sy;
@@ -193,6 +199,7 @@ private:
     std::unique_ptr<Renderer> renderer_;
     bool mouseDown_ = false;
     FingerIds fingers_;
+    bool redraw_ = false;
 };
 
 }  // namespace

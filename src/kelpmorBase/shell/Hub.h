@@ -20,12 +20,16 @@
 #include "kelpmorBase/services/Services.h"
 #include "kelpmorBase/shell/styleSet.h"
 #include "kelpmorBase/text/textRoom.h"
+#include "platform/Physics.h"
 #include "platform/Runtime.h"
 
 namespace fablorin {
 
 namespace contentInstall {
 class Installer;
+}
+namespace myRigsel {
+class Rigsel;
 }
 class PageScenes;
 
@@ -200,6 +204,8 @@ struct Hub {
     std::optional<std::string> dataDownloadEach;
     bool download_qm_r_all = false;  // the download scene fetches the whole-content archive
     std::shared_ptr<contentInstall::Installer> installer;  // made on first use
+    std::shared_ptr<myRigsel::Rigsel> myRigsel;            // the skeleton player, made on first use
+    std::shared_ptr<engine::PhysicsWorld> physics;          // the physics world, made on first use
 
     // Page-curl constants.
     int beforePage = 0;

@@ -17,6 +17,7 @@
 #include "kelpmorBase/animation/keyframeData.h"
 #include "kelpmorBase/animation/transitionBox_target.h"
 #include "platform/Display.h"
+#include "platform/Physics.h"
 #include "platform/Timers.h"
 #include "platform/audio/Audio.h"
 
@@ -184,6 +185,12 @@ struct PageObjectData final : engine::NodeExtension {
     // `num` (above) holds a sprite's place in its set's list, from 1.
     int numPosi = 0;  // from its position entry
     std::function<void(const std::string& sequence)> moves;  // plays that sequence on this sprite
+
+    // ---- physics items and walls (commonPhysics) ----
+    std::string col;                 // of a wall: its side ("blockTop" ...)
+    std::optional<bool> gotPulse;    // true: the upward push takes the item; set on the first push
+    int ballNum = 0;                 // place in the pushed list, from 1
+    engine::JointId tempJoint;       // the touch joint while the item is dragged
 };
 
 // The object's app fields, or null when it has none.

@@ -9,9 +9,14 @@
 // they are textures.
 //
 // Clipping: an axis-aligned container sets the clip rectangle; a rotated one
-// clips the triangles of its content to its quad. A masked group is drawn
-// into a target texture, read back and multiplied by the mask on the CPU,
-// which works on every renderer including the software one.
+// clips the triangles of its content to its quad. A mask that is one white
+// rectangle in black, on an axis-aligned group, is a clip rectangle too. Any
+// other masked group is drawn into a target texture, read back and multiplied
+// by the mask on the CPU (which works on every renderer, the software one
+// included), and that layer is kept until something drawn in it changes.
+//
+// Objects under the last one that paints the whole screen opaquely (a page's
+// full picture) are not drawn; opaque pictures and fills are copied, not blended.
 #pragma once
 #include <cstddef>
 #include <memory>
