@@ -6,6 +6,7 @@
 #include "appSteps.h"
 #include "config.h"
 #include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/content/contentInstall.h"
 #include "kelpmorBase/content/downloadData.h"
 #include "kelpmorBase/content/downloadData_fromInside.h"
 #include "kelpmorBase/content/getData.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     fablorin::getData::registerScene(hub);
     fablorin::registerPageSide(hub);
     hub.soundPlayer = std::make_shared<fablorin::services::EngineSoundPlayer>(rt.audio());
+    fablorin::contentInstall::removeStaleStaging(rt.files().dir(engine::Folder::Documents));
     fablorin::startUp(hub, cl.start, fablorin::services::makePlaceholders());
 
     if (!cl.steps.empty()) {

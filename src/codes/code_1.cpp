@@ -31,12 +31,7 @@ public:
             hub.autoRead_rock = false;
         };
         state.funcs.prepare_special = [] {};
-        auto common = state.funcs.prepare_common;
-        common();
-        auto priv = state.funcs.prepare_private;
-        priv();
-        auto special = state.funcs.prepare_special;
-        special();
+        pageSkeleton::runSteps(state.funcs, true, true);
     }
 };
 

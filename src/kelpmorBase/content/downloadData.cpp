@@ -12,8 +12,8 @@
 #include "kelpmorBase/shell/bookModel.h"
 #include "kelpmorBase/page/commonFuncs_pageHelpers.h"
 #include "kelpmorBase/content/contentInstall.h"
+#include "kelpmorBase/content/contentScene.h"
 #include "kelpmorBase/shell/multiLan.h"
-#include "kelpmorBase/shell/resourceStores.h"
 #include "kelpmorBase/shell/startUp.h"
 #include "kelpmorBase/shell/useJson.h"
 #include "platform/Log.h"
@@ -44,10 +44,10 @@ void play(Hub& hub, engine::Node& obj, MoveList steps) {
     hub.TBT.move(obj);
 }
 
-class DownloadScene final : public engine::Scene {
+class DownloadScene final : public contentScene::ContentScene {
 public:
-    DownloadScene(Hub& hub, Options options) : hub_(hub), options_(options) {}
-    ~DownloadScene() override { stopJobs(); }
+    DownloadScene(Hub& hub, Options options) : ContentScene(hub), options_(options) {}
+    ~DownloadScene() override { stopOwnJobs(); }
 
     void create(engine::Group&) override {
         loading_back = resourceImage(hub_, "imgAdd/block/sceneBetween.png", 1280, 800, 640, 400);
@@ -58,8 +58,8 @@ public:
         bar_backg->name = "bar_backg";
     }
 
-    void show(engine::Group& view, engine::Phase phase) override {
-        if (phase != engine::Phase::Did) return;
+private:
+    void enter(engine::Group& view) override {
         vars_ = Vars{};
         const useJson::Json settings = useJson::readAfter(hub_, "project", hub_.projectName);
         installedAtShow_ = settings.contains("dataDownloaded") && settings["dataDownloaded"] == 1;
@@ -85,14 +85,12 @@ public:
         downloadData();
     }
 
-    void hide(engine::Group&, engine::Phase phase) override {
-        if (phase != engine::Phase::Will) return;
-        stopJobs();
-        cancelAllTimers(hub_);
-        vars_ = Vars{};
+    void stopOwnJobs() override {
+        if (transfer_) hub_.rt.http().cancel(transfer_);
+        transfer_ = 0;
     }
+    void forget() override { vars_ = Vars{}; }
 
-private:
     struct Vars {
         std::string status, status_current;
         std::shared_ptr<engine::Group> indiBox;
@@ -100,12 +98,6 @@ private:
         int getData = 0;  // percent of the transfer, 0..100
         std::shared_ptr<engine::Text> indi_txt;
     };
-
-    void stopJobs() {
-        if (transfer_) hub_.rt.http().cancel(transfer_);
-        if (install_ && hub_.installer) hub_.installer->cancel(install_);
-        transfer_ = install_ = 0;
-    }
 
     void every(const char* name, double ms, void (DownloadScene::*fn)()) {
         hub_.timerStash.put(name, hub_.rt.timers().every(ms, [this, fn] { (this->*fn)(); }, 0, view()));
@@ -180,9 +172,9 @@ private:
                     failed();
                     break;
                 }
-                install_ = contentInstall::installer(hub_).start(
-                    e.path, [this](const contentInstall::InstallEvent& ev) { onInstall(ev); },
-                    bookId_.empty() ? contentInstall::wholeArchiveNeeds(hub_) : contentInstall::bookArchiveNeeds(bookId_));
+                startInstall(e.path, [this](const contentInstall::InstallEvent& ev) { onInstall(ev); },
+                             bookId_.empty() ? contentInstall::wholeArchiveNeeds(hub_)
+                                             : contentInstall::bookArchiveNeeds(bookId_));
                 vars_.status = "setup";
                 say("file transter has been finished");
                 break;
@@ -196,7 +188,7 @@ private:
     }
 
     void onInstall(const contentInstall::InstallEvent& e) {
-        install_ = 0;
+        installEnded();
         say("zipListener is activated");
         if (!e.ok) {  // the installer refuses an archive without the book's marker
             say("Unzip error");
@@ -311,13 +303,12 @@ private:
         enterWithOverlay(hub, hub.jumpPage.value_or(1));
     }
 
-    Hub& hub_;
     Options options_;
     Vars vars_;
     bool installedAtShow_ = false;
     bool failed_ = false;
     std::string bookId_;  // the book whose archive is fetched; empty for the whole archive
-    engine::JobId transfer_ = 0, install_ = 0;
+    engine::JobId transfer_ = 0;
     // The module's display objects, made anew by create, show and the handlers.
     std::shared_ptr<engine::Image> loading_back, bar_window, bar_backg, bar_cover, indi_down_1, indi_down_2,
         indi_down_3;
