@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "codes/pageRoles.h"
 #include "platform/Log.h"
 #include "scenes/PageLayout.h"
 
@@ -105,7 +106,7 @@ TEST(PageLayouts, RetellPagesHoldTheirPicturesArrowsAndThreeFramesAndNoOtherBook
     for (int b = 1; b <= 40; ++b) {
         for (int page = lastPageOf(b - 1) + 1; page <= lastPageOf(b); ++page) {
             auto it = all.find(page);
-            if (it == all.end()) continue;  // layout not given yet
+            ASSERT_NE(it, all.end()) << "page " << page << " has no layout";
             const auto names = namesOf(it->second);
             if (page == lastPageOf(b) - 1) {
                 std::set<std::string> expected = {"pageIn", "frame_1", "frame_2", "frame_3"};
@@ -121,6 +122,68 @@ TEST(PageLayouts, RetellPagesHoldTheirPicturesArrowsAndThreeFramesAndNoOtherBook
     }
 }
 
+// The pages whose layouts the project makes (the others are given).
+bool ownPage(int page) { return (page >= 47 && page <= 99) || (page >= 463 && page <= 854); }
+
+bool inContentSpace(const fablorin::LayoutEntry& e) {
+    return e.x - e.width / 2 >= 0 && e.y - e.height / 2 >= 0 && e.x + e.width / 2 <= 1280 &&
+           e.y + e.height / 2 <= 800;
+}
+
+bool overlap(const fablorin::LayoutEntry& a, const fablorin::LayoutEntry& b) {
+    return a.x - a.width / 2 < b.x + b.width / 2 && b.x - b.width / 2 < a.x + a.width / 2 &&
+           a.y - a.height / 2 < b.y + b.height / 2 && b.y - b.height / 2 < a.y + a.height / 2;
+}
+
+TEST(PageLayouts, EveryBookPageHoldsWhatItsRoleNeedsAndItsScriptPlacesATextGroupForEachFrame) {
+    using fablorin::PageRole;
+    int own = 0;
+    for (int b = 1; b <= 40; ++b) {
+        const int pages = kPagesPerBook[static_cast<std::size_t>(b - 1)];
+        for (int k = 1; k <= pages; ++k) {
+            const int page = lastPageOf(b - 1) + k;
+            const PageLayout l = pageLayouts::forPage(page);
+            const fablorin::PageConfig config = fablorin::pageConfig(b, k, pages, page);
+            std::vector<const fablorin::LayoutEntry*> frames;
+            for (const auto& e : l.entries)
+                if (e.name.rfind("frame_", 0) == 0) frames.push_back(&e);
+            const bool levelOne = b >= 37;
+            if (config.role == PageRole::Opening || config.role == PageRole::FrontCover ||
+                config.role == PageRole::BackCover || (config.role == PageRole::Story && levelOne))
+                EXPECT_EQ(l.entries.size(), 1u) << "page " << page << " holds more than pageIn";
+            else
+                EXPECT_FALSE(frames.empty()) << "page " << page << " has no text frame";
+            EXPECT_LE(static_cast<int>(frames.size()), config.textGroupsPlaced) << "page " << page;
+            if (!ownPage(page)) continue;
+            ++own;
+            // Pictures and frames lie on the page, frames apart; pageIn as the given pages have it.
+            const auto& in = l.entries.front();
+            EXPECT_TRUE((in.width == 1280 && in.x == 640) || (in.width == 1282 && in.x == 641)) << "page " << page;
+            EXPECT_TRUE(in.height == 800 && in.y == 400 && in.alpha == 1) << "page " << page;
+            for (std::size_t i = 1; i < l.entries.size(); ++i)
+                EXPECT_TRUE(inContentSpace(l.entries[i])) << "page " << page << " " << l.entries[i].name;
+            for (std::size_t i = 0; i < frames.size(); ++i) {
+                EXPECT_FLOAT_EQ(frames[i]->alpha, 128.0f / 255) << "page " << page;
+                for (std::size_t j = i + 1; j < frames.size(); ++j)
+                    EXPECT_FALSE(overlap(*frames[i], *frames[j]))
+                        << "page " << page << " " << frames[i]->name << " " << frames[j]->name;
+            }
+        }
+    }
+    EXPECT_EQ(own, 445);
+}
+
+TEST(PageLayouts, HostPagesLeaveThePageBelowTheirOneTopFrameFree) {
+    // The host pages of docs/host-pages.md: page curl, scrubber and the seven activities.
+    for (int page : {476, 503, 566, 598, 629, 655, 681, 711, 742}) {
+        const PageLayout l = pageLayouts::forPage(page);
+        ASSERT_EQ(l.entries.size(), 2u) << "page " << page;
+        const auto& frame = l.entries[1];
+        EXPECT_EQ(frame.name, "frame_1");
+        EXPECT_LE(frame.y + frame.height / 2, 180) << "page " << page;
+    }
+}
+
 TEST(PageLayouts, BookOnesSuppliedPagesTheReloadPageAndPagesWithoutRows) {
     for (int page = 5; page <= 9; ++page) {
         const PageLayout l = pageLayouts::forPage(page);
@@ -130,12 +193,14 @@ TEST(PageLayouts, BookOnesSuppliedPagesTheReloadPageAndPagesWithoutRows) {
         for (std::size_t i = 1; i < l.entries.size(); ++i) EXPECT_FLOAT_EQ(l.entries[i].alpha, 128.0f / 255);
     }
     EXPECT_EQ(pageLayouts::forPage(855).entries.size(), 1u);
-    // A page the data has no rows for yet shows its page picture alone.
-    ASSERT_FALSE(pageLayouts::all().count(60));
-    const PageLayout only = pageLayouts::forPage(60);
+    // Every page has rows now; a page number the data lacks shows its page picture alone.
+    for (int page = 1; page <= pageLayouts::lastPage; ++page)
+        EXPECT_TRUE(pageLayouts::all().count(page)) << "page " << page;
+    ASSERT_FALSE(pageLayouts::all().count(856));
+    const PageLayout only = pageLayouts::forPage(856);
     ASSERT_EQ(only.entries.size(), 1u);
     EXPECT_EQ(only.entries[0].name, "pageIn");
-    EXPECT_EQ(only.entries[0].file, "p60_pagein.png");
+    EXPECT_EQ(only.entries[0].file, "p856_pagein.png");
     EXPECT_EQ(only.entries[0].x, 640);
     EXPECT_EQ(only.entries[0].y, 400);
 }

@@ -112,7 +112,12 @@ TEST(PageRoles, RolesAndTextGroupCountsFollowTheBookModel) {
                          Case{25, 4, 28, 447, R::Story, 50, 50, false}, Case{37, 3, 15, 799, R::Story, 50, 40, false},
                          Case{37, 14, 15, 810, R::Retell, 50, 40, false},
                          Case{37, 15, 15, 811, R::BackCover, 0, 50, false},
-                         Case{36, 2, 31, 767, R::FrontCover, 0, 50, true}}) {
+                         Case{36, 2, 31, 767, R::FrontCover, 0, 50, true},
+                         // pages laid out by the project: level-1 story pages as 799, the others 40 / 40
+                         Case{38, 5, 14, 816, R::Story, 50, 40, false}, Case{40, 12, 14, 853, R::Story, 50, 40, false},
+                         Case{3, 12, 16, 47, R::Story, 40, 40, false}, Case{4, 3, 17, 54, R::Story, 40, 40, false},
+                         Case{30, 12, 31, 600, R::Story, 40, 40, false}, Case{25, 20, 28, 463, R::Story, 50, 50, false},
+                         Case{30, 30, 31, 618, R::Retell, 50, 50, false}}) {
         const fablorin::PageConfig p = fablorin::pageConfig(c.book, c.k, c.pages, c.page);
         EXPECT_EQ(p.role, c.role) << c.page;
         EXPECT_EQ(p.textGroupsMade, c.made) << c.page;

@@ -16,7 +16,9 @@ struct BookCounts {
     int book;
     Counts story;
 };
-constexpr BookCounts kBookStory[] = {{23, {50, 40}}, {24, {50, 40}}, {25, {50, 50}}};
+// The level-1 books' story pages all make 50 and place 40, as their pages 799 and 806 do.
+constexpr BookCounts kBookStory[] = {{23, {50, 40}}, {24, {50, 40}}, {25, {50, 50}}, {37, {50, 40}},
+                                     {38, {50, 40}},  {39, {50, 40}}, {40, {50, 40}}};
 
 struct PageCounts {
     int page;
@@ -24,6 +26,19 @@ struct PageCounts {
 };
 constexpr PageCounts kPageStory[] = {{22, {30, 30}},  {396, {50, 40}}, {397, {50, 40}}, {534, {50, 40}},
                                      {794, {50, 40}}, {799, {50, 40}}, {806, {50, 40}}};
+
+// Story pages with the page hooks, as book and page within the book.
+constexpr struct {
+    int book, k;
+} kStoryHooks[] = {{1, 10}, {2, 3}, {15, 3}};
+
+bool hasHookBlock(PageRole role, int book, int k) {
+    if (role == PageRole::Retell) return book <= 36;
+    if (role != PageRole::Story) return false;
+    for (const auto& p : kStoryHooks)
+        if (p.book == book && p.k == k) return true;
+    return false;
+}
 
 Counts retellCounts(int book) {
     if (book == 2) return {40, 40};
@@ -53,6 +68,7 @@ PageConfig pageConfig(int book, int k, int pagesInBook, int page) {
     c.textGroupsMade = counts.made;
     c.textGroupsPlaced = counts.placed;
     c.coverText = (c.role == PageRole::FrontCover || c.role == PageRole::BackCover) && book <= 36;
+    c.hookBlock = hasHookBlock(c.role, book, k);
     return c;
 }
 

@@ -12,6 +12,7 @@ struct PageConfig {
     int textGroupsMade = 0;    // text groups "ani_<i>G" the text build makes
     int textGroupsPlaced = 50; // i = 1 to this are looked for for the "textBox" layer group
     bool coverText = false;    // prepare_special opens the cover-text panel (covers of books 1 to 36)
+    bool hookBlock = false;    // the page hooks through which the step animator and activities reach the page
 
     bool hasSentences() const { return role == PageRole::Story || role == PageRole::Retell; }
 };

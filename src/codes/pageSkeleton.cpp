@@ -5,6 +5,7 @@
 
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/page/commonFuncs_pageHelpers.h"
+#include "kelpmorBase/page/pageHooks.h"
 #include "platform/Log.h"
 
 namespace fablorin {
@@ -126,6 +127,7 @@ void BookPageScript::init(Hub& hub, PageObjects& pageObjects, int N, engine::Gro
     sceneGroup.name = "sceneGroup_" + std::to_string(N);
     state.vars.emitters.clear();
     state.vars.textBoxs.clear();
+    if (config_.hookBlock) pageHooks::make(hub, state, sceneGroup);
 
     std::weak_ptr<engine::Group> view = std::static_pointer_cast<engine::Group>(sceneGroup.shared_from_this());
     state.funcs.prepare_common = [this, &hub, &pageObjects, st, N, view] {

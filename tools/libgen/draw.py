@@ -156,8 +156,9 @@ def card(w, h, fill, outline, lines, radius=None):
     return img
 
 
-def arrow(w, h, colour, lines=None):
-    """An arrow pointing right (or down when the picture is taller than wide)."""
+def arrow(w, h, colour, lines=None, towards=None):
+    """An arrow pointing right (or down when the picture is taller than wide), or `towards`
+    "left", "right", "up" or "down" along its long side."""
     sw, sh = w * SS, h * SS
     img = Image.new("RGBA", (sw, sh), (0, 0, 0, 0))
     d = ImageDraw.Draw(img)
@@ -169,23 +170,32 @@ def arrow(w, h, colour, lines=None):
                  (sw * 0.68, sh * 0.6), (sw * 0.68, 0)]
     d.polygon(shaft, fill=colour)
     img = img.reduce(SS)
+    if towards in ("left", "up"):
+        img = img.transpose(Image.Transpose.FLIP_LEFT_RIGHT if w >= h else Image.Transpose.FLIP_TOP_BOTTOM)
     if lines:
         label(ImageDraw.Draw(img), w, h, lines, plate=False)
     return img
 
 
-def entry_picture(page, e, caption):
-    """Picture of one layout entry of a book page or the reload page."""
+def entry_picture(page, e, caption, towards=None, panels=None):
+    """Picture of one layout entry of a book page or the reload page; `towards` turns a retell
+    arrow, `panels` ([left, top, w, h] on the page picture) are light grounds for the page's text."""
     book = model.book_of_page(page) or 0
     hue = book_hue(book)
     name = e.name
     lines = ["p%d" % page, name]
     if name == "pageIn":
-        return page_picture(page, name, e.w, e.h, caption)
+        img = page_picture(page, name, e.w, e.h, caption)
+        if panels:
+            d = ImageDraw.Draw(img, "RGBA")
+            for left, top, w, h in panels:
+                d.rounded_rectangle([left - 6, top - 1, left + w + 6, top + h + 1], radius=min(18, h / 2),
+                                    fill=(255, 255, 255, 165))
+        return img
     if name.startswith("frame_"):
         return card(e.w, e.h, (255, 255, 255, 235), (120, 120, 140, 255), lines, radius=min(e.w, e.h) * 0.25)
     if name.startswith("items_02_"):
-        return arrow(e.w, e.h, hsv(hue + 20, 0.7, 0.95), lines if e.w * e.h > 2500 else None)
+        return arrow(e.w, e.h, hsv(hue + 20, 0.7, 0.95), lines if e.w * e.h > 2500 else None, towards)
     if name.startswith("items_01_"):
         row = int(name[-2:])
         img = landscape(e.w, e.h, hue + row * 25, random.Random(page * 100 + row)).convert("RGBA")

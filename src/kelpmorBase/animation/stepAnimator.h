@@ -3,6 +3,7 @@
 // goals. The animator is bound to the page it serves (its timers live with
 // the page).
 #pragma once
+#include <array>
 #include <optional>
 #include <string>
 
@@ -12,13 +13,19 @@
 namespace fablorin {
 
 // Values applied at once by init: x and y as offsets from the rest place.
+// addXY 0 or 1 switches offsets off or on first (init only); corners need
+// a shape, whose path corners not given stay as they are; s sets the sound id.
 struct AnimatorSet {
     std::optional<float> x, y, r, xs, ys, a;
+    std::optional<int> addXY;
+    std::array<std::optional<float>, 8> corners;  // x1, y1, x2, y2, x3, y3, x4, y4
+    std::optional<int> s;
 };
 
 struct AnimatorInit {
     std::optional<AnimatorSet> set;  // values not given take offset 0, rotation 0, scale 1, alpha 1
     engine::Node* center = nullptr;  // pivot marker: the object turns and scales about it and moves onto it
+    bool center_g = false;           // with set: the object is then put at (1000, 1000)
 };
 
 // Spring goals for forceCont; a goal not given takes the source's value.

@@ -269,6 +269,13 @@ struct Hub {
     std::map<std::string, std::string> page_lan;
     std::map<std::string, int> readStyleNum;
 
+    // Page hooks: hide and show the page built last among those with the hook
+    // block; sound names that soundTag looks up (nothing fills the list).
+    std::function<void()> hide, show;
+    struct SoundsPack {
+        std::vector<std::string> etcSound;
+    } soundsPack;
+
     // Retell: the one-shot timer that starts a row's clips.
     engine::TimerHandle retellTheStoryDelay_timer;
 

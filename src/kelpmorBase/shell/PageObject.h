@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "kelpmorBase/services/Services.h"
+#include "kelpmorBase/animation/aniData.h"
+#include "kelpmorBase/animation/keyframeData.h"
 #include "kelpmorBase/animation/transitionBox_target.h"
 #include "platform/Display.h"
 #include "platform/Timers.h"
@@ -79,6 +81,32 @@ struct PageObjectData final : engine::NodeExtension {
           target_forceA = 1;
     double speed_force = 0.05, delay_force = 0;
     bool blockX = false, blockY = false, blockR = false, blockXS = false, blockYS = false, blockA = false;
+    bool delayCheck_force = false;    // the goals in use have been sampled
+    double delayCheckTime_force = 0;  // whole ms of that sampling
+    // Streams: true makes x and y of steps and start values offsets from firstX, firstY.
+    bool addXY = true;
+    AniDataPtr aniIn;  // the object's own step table, played by its press and release hooks
+    AniPlay aniPlay;   // the stream being played
+    bool delayCheck = false;    // the stream's delay has been stamped
+    double delayCheckTime = 0;  // whole ms of that stamp
+    int ring = 0;               // sound id of the current step
+    bool onEndFinish = false;   // the current step's end function has run
+    SelfFn resetPos;            // runs when a finite stream ends
+    // Px the object may go from its rest place on each side; 0: no limit.
+    float leftSpace = 0, rightSpace = 0, topSpace = 0, bottomSpace = 0;
+    // Corners: steps move the four path corners; in "force" they bend by
+    // pathSpringX or pathSpringY along pathWay ("", "wayX", "wayY").
+    bool moreXY = false;
+    std::string pathWay;
+    float pathSpringX = 0, pathSpringY = 0, pathSpring = 0;
+    Corners targetsFromLeft{}, targetsFromRight{}, targetsFromTop{}, targetsFromBottom{};
+    Corners smoothCorners{};  // corner goals of the bend
+    float swipeSpeed = 0.3f;  // share of the distance the corners cover per tick
+    AniReveal aniReveal;
+
+    // ---- keyframe timelines (flashAniAuto) ----
+    std::unique_ptr<flashAniAuto::KeyframeLead> keyframeLead;  // on a group's lead item: its marks and play state
+    flashAniAuto::KeyframeMotion keyframeMotion;
 
     // ---- drag items (planet_drag, dragItems) ----
     float forceStartX = 0, forceStartY = 0;  // grab offset: object minus touch at the press

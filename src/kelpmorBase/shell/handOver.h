@@ -5,12 +5,15 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/Display.h"
 
 namespace fablorin {
+
+class StepAnimator;
 
 // A page's sprite-set list: how many sets makeSet has built, the set names
 // in build order, and each set's sprites once a user puts a list there.
@@ -52,6 +55,9 @@ struct PageVars {
     std::function<void()> explain_this_to_auto;
 
     // ---- page text, narration, covers ----
+
+    // ---- page hooks (pages with the hook block) ----
+    std::shared_ptr<StepAnimator> animator;  // the page's step animator, which its aniTouch hands on
 };
 
 struct PageFuncs {
@@ -75,6 +81,14 @@ struct PageFuncs {
     std::function<bool(const engine::TouchEvent&)> call_text;
 
     // ---- page text, narration, covers ----
+
+    // ---- page hooks (pages with the hook block) ----
+    // Touch listener of items the step animator moves.
+    std::function<bool(const engine::TouchEvent&)> aniTouch;
+    // Plays a sound index; nothing given plays nothing.
+    std::function<void(std::optional<int> sound)> makeSound;
+    // The sound index of a name, or nothing.
+    std::function<std::optional<int>(const std::string& name)> soundTag;
 };
 
 struct PageState {
