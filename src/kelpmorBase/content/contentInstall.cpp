@@ -78,7 +78,8 @@ void removeStaleStaging(const std::string& documents) {
     const std::string prefix = kStagingPrefix, mine = prefix + processTag();
     for (const auto& n : names.value()) {
         if (n.rfind(prefix, 0) != 0 || n.rfind(mine, 0) == 0) continue;
-        if (engine::Files::removeTreeAt(documents + "/" + n)) engine::logLine("install", "removed " + n + ", left by an install that was cut short");
+        if (engine::Files::removeTreeAt(documents + "/" + n))
+            engine::logLine("install", "removed " + n + ", left by an install that was cut short");
     }
 }
 
