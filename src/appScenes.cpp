@@ -2,6 +2,7 @@
 
 #include "board.h"
 #include "kelpmorBase/page/pageFrame.h"
+#include "kelpmorBase/text/insertText.h"
 #include "scenes/PageScene.h"
 
 namespace fablorin {
@@ -12,6 +13,7 @@ void registerPageSide(Hub& hub) {
     // The page frame and the swipe placeholder; `fileExists` and the book-delete
     // operations are plain functions (bookDelete.h).
     installPageFrame(hub);
+    insertText::install(hub);
 }
 
 }  // namespace fablorin

@@ -1,8 +1,10 @@
 #include "appSteps.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/shell/PageObject.h"
 #include "kelpmorBase/shell/bookModel.h"
 #include "kelpmorBase/shell/cleanGo.h"
 #include "platform/Driver.h"
@@ -17,6 +19,25 @@ void addAppSteps(engine::Driver& driver, Hub& hub) {
         // A book page is entered with its book open, as the shelf opens it.
         if (const int b = bookOfPage(hub, n); b != 0 && !(hub.pageGap < n && n <= hub.allPage)) openBook(hub, b);
         cleanGo(hub, n, n);
+        hub.rt.frame();
+        return engine::okStatus();
+    });
+    // Taps sentence N of the page shown at the centre of its first line's cover.
+    driver.addStep("text", [&hub](const std::vector<std::string>& a) -> engine::Status {
+        int n = 0;
+        if (a.size() == 2) n = std::atoi(a[1].c_str());
+        if (n < 1) return engine::fail("text N, N from 1");
+        auto state = hub.handOver.find(hub.curPage);
+        if (state == hub.handOver.end() || n > static_cast<int>(state->second.vars.all_texts.size()))
+            return engine::fail("page " + std::to_string(hub.curPage) + " has no sentence " + std::to_string(n));
+        const auto& sentence = state->second.vars.all_texts[n - 1];
+        engine::NodePtr cover = ensurePageData(*sentence).haveCover.lock();
+        if (!cover) return engine::fail("sentence " + std::to_string(n) + " has no touch cover");
+        const engine::Vec2 at = cover->localToContent({0, 0});
+        using P = engine::TouchEvent::Phase;
+        hub.rt.touch(P::Began, at.x, at.y);
+        hub.rt.frame();
+        hub.rt.touch(P::Ended, at.x, at.y);
         hub.rt.frame();
         return engine::okStatus();
     });

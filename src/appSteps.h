@@ -1,5 +1,6 @@
 // The app's own driver steps:
 //   page N   enters page N afresh, as cleanGo does
+//   text N   taps sentence N of the page shown
 #pragma once
 
 namespace engine {

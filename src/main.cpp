@@ -11,10 +11,14 @@
 #include "kelpmorBase/content/downloadData_fromInside.h"
 #include "kelpmorBase/content/getData.h"
 #include "kelpmorBase/services/EngineSoundPlayer.h"
+#include "kelpmorBase/narration/soundBasket.h"
+#include "kelpmorBase/narration/sounds_target.h"
 #include "kelpmorBase/services/Placeholders.h"
+#include "kelpmorBase/text/insertTextSet.h"
 #include "kelpmorBase/shell/startUp.h"
 #include "platform/Driver.h"
 #include "platform/Log.h"
+#include "platform/QuitSignals.h"
 #include "platform/Runtime.h"
 #include "showcase/ShowcaseScene.h"
 
@@ -30,16 +34,22 @@ int main(int argc, char** argv) {
         std::fputs(fablorin::config::usageText(), stdout);
         return 0;
     }
+    engine::quitSignals::install();
     engine::Runtime rt(cl.runtime);
     rt.scenes().registerScene("showcase", [&rt](const std::string&) { return showcase::makeShowcaseScene(rt); });
     fablorin::Hub hub(rt);
     fablorin::downloadData::registerScene(hub);
+    fablorin::downloadData::registerUpdateScene(hub);
     fablorin::downloadData_fromInside::registerScene(hub);
     fablorin::getData::registerScene(hub);
     fablorin::registerPageSide(hub);
     hub.soundPlayer = std::make_shared<fablorin::services::EngineSoundPlayer>(rt.audio());
     fablorin::contentInstall::removeStaleStaging(rt.files().dir(engine::Folder::Documents));
-    fablorin::startUp(hub, cl.start, fablorin::services::makePlaceholders());
+    fablorin::services::Services services = fablorin::services::makePlaceholders();
+    services.soundBasket = fablorin::soundBasket::module();
+    services.insertTextSet = fablorin::insertTextSet::module();
+    services.sounds_target = fablorin::sounds_target::module();
+    fablorin::startUp(hub, cl.start, services);
 
     if (!cl.steps.empty()) {
         engine::Driver driver(rt);

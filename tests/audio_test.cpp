@@ -315,6 +315,7 @@ TEST(MixerAudio, PlaysAndStopsOnTheDummyDevice) {
     // The device's thread posts the end: wait for what it posts (at most 3 s).
     for (int i = 0; i < 30 && ended == 0; ++i) {
         (void)queue.waitUntilPosted(100);
+        audio->update(0);  // the decode's end starts the play
         queue.drain();
     }
     EXPECT_EQ(ended, 4);

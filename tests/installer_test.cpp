@@ -2,6 +2,7 @@
 // scene, and the fetch-and-install routine for scripts.
 #include <gtest/gtest.h>
 
+#include "kelpmorBase/animation/myRigsel.h"
 #include "kelpmorBase/content/getData.h"
 #include "kelpmorBase/content/serverControl.h"
 #include "support/content_server.h"
@@ -125,8 +126,26 @@ TEST(PlaceholderProgress, ShowsTheBackdropAndTheTransferText) {
     EXPECT_FALSE(back->missing);
     EXPECT_EQ(l.text("ind_txt"), "Downloading books");
     EXPECT_TRUE(l.hub->timerStash.has("native_copyID"));
+
+    // The transfer skeleton above the backdrop, at (640, 350), played once from its first frame.
+    auto skel = l.rt->stage().findByName("rigselAni_down", true);
+    ASSERT_TRUE(skel);
+    EXPECT_EQ(skel->x, 640);
+    EXPECT_EQ(skel->y, 350);
+    EXPECT_EQ(skel->parent(), l.rt->stage().findByName("ind_txt", true)->parent());
+    auto entry = fablorin::myRigsel::rigsel(*l.hub).find("rigselAni_down");
+    ASSERT_TRUE(entry);
+    EXPECT_FALSE(entry->state->current(0)->loop);
     l.rt->advance(2000);
     EXPECT_EQ(l.scene(), "getData");
+    EXPECT_NEAR(entry->state->current(0)->time, 2.0, 0.02);
+
+    // Leaving the scene ends the skeleton's updates.
+    const std::size_t timers = l.rt->timers().liveCount();
+    l.rt->scenes().gotoScene("page_1");
+    l.rt->advance(100);
+    EXPECT_EQ(fablorin::myRigsel::rigsel(*l.hub).size(), 0u);
+    EXPECT_LT(l.rt->timers().liveCount(), timers);
 }
 
 // ---- zipHandle ----

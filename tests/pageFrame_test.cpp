@@ -196,23 +196,36 @@ TEST_F(Frame, SwipeTravelStopsTheReadingPastTenPixelsAndTurnsPastTwentyFive) {
     }
 }
 
-TEST_F(Frame, GoPageTurnsFromTwentyFivePixelsWithNoOtherTest) {
+// A swipe that starts on a sentence turns through the page swipe's checks:
+// more than 25 px, the last page asks, the first page asks, the level-1 notice.
+TEST_F(Frame, GoPageTurnsAsThePageSwipeDoes) {
     struct Case {
+        const char* name;
+        int book, N, from;
         float dx;
+        bool turned;
         int page;
+        const char* question;
     };
-    for (const Case& c : {Case{24, 5}, Case{-24, 5}, Case{25, 4}, Case{-25, 6}}) {
-        SCOPED_TRACE(c.dx);
+    const int last = 19, first = 2, levelOneThird = 799;
+    for (const Case& c : {Case{"too short", 1, 5, 4, 25, false, 5, ""}, Case{"forward", 1, 5, 4, -26, true, 6, ""},
+                          Case{"back", 1, 5, 4, 26, true, 4, ""},
+                          Case{"past the last page", 1, last, last - 1, -60, false, last, "alert_lastPage"},
+                          Case{"before the first page", 1, first, 1, 60, false, first, "alert_firstPage"},
+                          Case{"level-1 third page", 37, levelOneThird, levelOneThird - 1, -60, false, levelOneThird,
+                               "alert_level_1"}}) {
+        SCOPED_TRACE(c.name);
         FrameApp f;
-        f.openBook(kBook1);
-        f.enter(5, 4);
-        f.hub.autoRead_rock = true;  // no lock applies here: the sentence touch has tested it
+        f.openBook(c.book);
+        f.enter(c.N, c.from);
         engine::TouchEvent e;
         e.xStart = 600;
         e.x = 600 + c.dx;
-        EXPECT_EQ(f.hub.goPage(e), c.page != 5);
+        EXPECT_EQ(f.hub.goPage(e), c.turned);
         EXPECT_EQ(f.shownPage(), c.page);
-        EXPECT_TRUE(f.narration->calls.empty());
+        EXPECT_EQ(f.hub.pop_style, c.question);
+        // Every swipe past 10 px stops the reading.
+        EXPECT_EQ(f.narration->count("autoPlay_reset_timer"), 1);
     }
 }
 

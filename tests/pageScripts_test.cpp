@@ -82,14 +82,24 @@ TEST_F(PageScripts, WithoutThePageFrameAndTextTheSkeletonPrintsAndGoesOn) {
     EXPECT_EQ(hub.handOver[3].vars.g_textBox->name, "g_5");
 }
 
+// A story page whose text build makes nothing: the text groups are the test's.
+class NoTextBuild final : public fablorin::BookPageScript {
+public:
+    NoTextBuild() : BookPageScript(fablorin::pageConfig(1, 3, 18, 4)) {}
+    void buildText(fablorin::Hub&, PageState&, fablorin::PageObjects&, int, engine::Group&) override {}
+};
+
 TEST_F(PageScripts, TheTextGroupsThatExistGoIntoTheTopGroupInRisingOrder) {
+    fablorin::PageObjects objects;
     for (int i : {5, 1, 3, 2}) {
         auto g = engine::newGroup();
         g->name = "ani_" + std::to_string(i) + "G";
-        objects(4)[g->name] = g;
+        objects[g->name] = g;
     }
-    objects(4)["ani_41G"] = engine::newGroup();  // beyond this page's 40
-    enter(4);
+    objects["ani_41G"] = engine::newGroup();  // beyond this page's 40
+    NoTextBuild script;
+    auto view = engine::newGroup();
+    script.init(hub, objects, 4, *view);
     const auto& box = *hub.handOver[4].vars.g_textBox;
     std::vector<std::string> names;
     for (const auto& c : box.children())
@@ -130,8 +140,7 @@ TEST(PageRoles, RolesAndTextGroupCountsFollowTheBookModel) {
 class TwoSentences final : public fablorin::BookPageScript {
 public:
     TwoSentences() : BookPageScript(fablorin::pageConfig(1, 5, 18, 6)) {}
-    void buildText(fablorin::Hub&, PageState& state, fablorin::PageObjects& objects, int,
-                   const fablorin::useJson::Json&) override {
+    void buildText(fablorin::Hub&, PageState& state, fablorin::PageObjects& objects, int, engine::Group&) override {
         for (int n = 1; n <= 2; ++n) {
             auto t = engine::newText(nullptr, "s", 0, 0, 0, "", 20);
             t->name = "text_" + std::to_string(n) + "_" + state.vars.textLanguage;

@@ -4,8 +4,10 @@
 #include <map>
 
 #include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/shell/cleanGo.h"
 #include "kelpmorBase/page/commonFuncs_pageHelpers.h"
 #include "kelpmorBase/page/pageHooks.h"
+#include "kelpmorBase/text/insertText.h"
 #include "platform/Log.h"
 
 namespace fablorin {
@@ -90,6 +92,50 @@ void runSteps(const PageFuncs& funcs, bool withPrivate, bool withSpecial) {
 
 namespace {
 const std::vector<std::string> kLayers = {"emitter", "items", "pageCurl", "ui", "textBox"};
+
+bool levelOneBook(int book) { return book >= 37 && book <= 40; }
+
+// The soak test pages: each enters the other after its time, while hub.autoCheck is on.
+struct Soak {
+    int page, other;
+    double ms;
+};
+constexpr Soak kSoak[] = {{794, 795, 5000}, {795, 794, 120000}};
+
+const Soak* soakOf(int N) {
+    for (const auto& s : kSoak)
+        if (s.page == N) return &s;
+    return nullptr;
+}
+
+void soakTest(Hub& hub, const Soak& soak) {
+    const int other = soak.other;
+    hub.timerStash.put("repeat_test", hub.rt.timers().after(soak.ms, [&hub, other] {
+        if (hub.autoPlay_reset_timer) hub.autoPlay_reset_timer();
+        if (hub.rec_play_reset) hub.rec_play_reset();
+        hub.autoPlayBox_order = 1;
+        engine::logLine("bookCover_rubIn_cont", "playBox is stopped");
+        if (hub.retellTheStory > 0 && hub.retellTheStory_reset) hub.retellTheStory_reset();
+        cleanGo(hub, other, other);
+    }));
+}
+
+}  // namespace
+
+void BookPageScript::buildText(Hub& hub, PageState& state, PageObjects& pageObjects, int N,
+                               engine::Group& sceneGroup) {
+    if (levelOneBook(config_.book) && config_.role == PageRole::Story) {
+        auto holder = engine::newRect(&sceneGroup, 5, 5, 5, 5);
+        holder->name = "frame_1";
+        holder->isVisible = false;
+        pageObjects["frame_1"] = holder;
+    }
+    for (int i = 1; i <= config_.textGroupsMade; ++i) {
+        auto group = engine::newGroup();
+        group->name = "ani_" + std::to_string(i) + "G";
+        pageObjects[group->name] = group;
+    }
+    insertText::build(hub, state, pageObjects, N, hub.getNowPath, hub.getNowPage, state.vars.textLanguage);
 }
 
 void BookPageScript::init(Hub& hub, PageObjects& pageObjects, int N, engine::Group& sceneGroup) {
@@ -101,7 +147,7 @@ void BookPageScript::init(Hub& hub, PageObjects& pageObjects, int N, engine::Gro
         state.vars.textLanguage = settings.contains("text") && settings["text"].is_string()
                                       ? settings["text"].get<std::string>()
                                       : hub.deviceLan;
-        buildText(hub, state, pageObjects, N, settings);
+        buildText(hub, state, pageObjects, N, sceneGroup);
     }
 
     std::vector<std::vector<engine::NodePtr>> lists(kLayers.size());
@@ -135,6 +181,12 @@ void BookPageScript::init(Hub& hub, PageObjects& pageObjects, int N, engine::Gro
         if (!group) return;
         pageSkeleton::runFrame(hub, *st, N, *group, pageObjects);
         afterFrame(hub, *st, pageObjects, N, *group);
+        // A level-1 book's third page reads its first sentence, whatever the mode.
+        if (levelOneBook(config_.book) && config_.role == PageRole::Story && hub.getNowPage == 3) {
+            hub.timerStash.put("readAnyWayID", hub.rt.timers().after(100, [&hub, st] {
+                if (hub.narration) hub.narration->autoPlay_part_anotherSound_play(st->funcs, st->vars, {1, 1, ""}, 3);
+            }));
+        }
     };
     state.funcs.prepare_private = [&hub, &pageObjects, st, N, view] {
         if (auto group = view.lock()) pageSkeleton::runPageText(hub, *st, N, *group, pageObjects);
@@ -143,7 +195,10 @@ void BookPageScript::init(Hub& hub, PageObjects& pageObjects, int N, engine::Gro
         if (auto group = view.lock()) special(hub, *st, pageObjects, N, *group, settings);
     };
 
-    pageSkeleton::runSteps(state.funcs, true, config_.coverText && !hub.cover_lan.empty());
+    const bool coverText = config_.coverText && !hub.cover_lan.empty();
+    pageSkeleton::runSteps(state.funcs, true, coverText);
+    if (!coverText)
+        if (const Soak* soak = soakOf(N); soak && hub.autoCheck) soakTest(hub, *soak);
 }
 
 }  // namespace fablorin

@@ -55,8 +55,9 @@ public:
     const PageConfig& config() const { return config_; }
 
 protected:
-    // Pages with sentences: builds the page's text groups and vars.all_texts.
-    virtual void buildText(Hub&, PageState&, PageObjects&, int /*N*/, const useJson::Json& /*settings*/) {}
+    // Pages with sentences: makes the page's text groups (and the level-1 frame
+    // holder) and builds its sentences from its text file into vars.all_texts.
+    virtual void buildText(Hub& hub, PageState& state, PageObjects& pageObjects, int N, engine::Group& sceneGroup);
     // The page's own steps inside prepare_common, after the page frame.
     virtual void afterFrame(Hub&, PageState&, PageObjects&, int /*N*/, engine::Group&) {}
     // prepare_special: the covers' cover-text panel.

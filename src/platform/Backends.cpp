@@ -3,7 +3,9 @@
 #include <SDL_ttf.h>
 
 #include <memory>
+#include <utility>
 
+#include "platform/ImageCache.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
 #include "platform/render/Renderer.h"
@@ -53,6 +55,8 @@ public:
             sdlRenderer_ = SDL_CreateSoftwareRenderer(surface_);
             if (!sdlRenderer_) return fail(std::string("no software renderer: ") + SDL_GetError());
             renderer_ = std::make_unique<Renderer>(sdlRenderer_);
+            // A screenshot shows every picture that can be decoded, however long it takes.
+            renderer_->setDecodeWait(ImageCache::kForever);
         }
         renderer_->draw(rt.stage(), &rt.overlayRoot(), 1, 1);
         return savePng(sdlRenderer_, 1280, 800, path);
@@ -147,6 +151,10 @@ public:
                     if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST || ev.window.event == SDL_WINDOWEVENT_MINIMIZED ||
                         ev.window.event == SDL_WINDOWEVENT_HIDDEN)
                         loseTouches(rt);
+                    // The shown picture is gone: draw again even if nothing changed.
+                    if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                        ev.window.event == SDL_WINDOWEVENT_SHOWN || ev.window.event == SDL_WINDOWEVENT_RESTORED)
+                        redraw_ = true;
                     break;
                 case SDL_APP_WILLENTERBACKGROUND: loseTouches(rt); break;
                 case SDL_KEYDOWN:
@@ -167,6 +175,7 @@ public:
         renderer_->draw(rt.stage(), &rt.overlayRoot(), sx, sy);
         SDL_RenderPresent(sdl_);
     }
+    bool takeRedrawRequest() override { return std::exchange(redraw_, false); }
     Status screenshot(Runtime& rt, const std::string& path) override {
         if (!renderer_) return fail("no window");
         float sx, sy;
@@ -190,6 +199,7 @@ private:
     std::unique_ptr<Renderer> renderer_;
     bool mouseDown_ = false;
     FingerIds fingers_;
+    bool redraw_ = false;
 };
 
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 #include "platform/ImageCache.h"
 #include "platform/Log.h"
+#include "platform/Particles.h"
 
 namespace engine {
 namespace {
@@ -33,6 +35,7 @@ const char* nodeKindName(NodeKind k) {
         case NodeKind::Line: return "line";
         case NodeKind::Text: return "text";
         case NodeKind::Sprite: return "sprite";
+        case NodeKind::Particles: return "emitter";
     }
     return "?";
 }
@@ -398,15 +401,25 @@ std::shared_ptr<Line> newLine(Group* parent, std::vector<Vec2> points, float wid
 std::shared_ptr<Image> newImageRect(Group* parent, const std::string& file, float w, float h) {
     auto img = std::make_shared<Image>();
     img->file = file;
+    ImageCache& cache = ImageCache::instance();
+    PictureSize own;
     if (!fileExistsOnDisk(file)) {
         img->missing = true;
         logLine("image", "missing " + file);
+    } else if (auto head = cache.header(file); !head) {
+        img->missing = true;  // refused, with its line
+    } else if (const PictureLimit limit = PictureLimit::forShownSize(w, h); !limit.allows(head.value())) {
+        img->missing = true;
+        logLine("image", "refused " + file + ": " + describe(head.value()) + " pixels, beyond " +
+                             describe({limit.width, limit.height}));
+    } else {
+        own = head.value();
+        cache.load(file, limit);  // decoded on a worker while the scene is built
     }
     if (w <= 0 || h <= 0) {
-        int iw = 0, ih = 0;
-        if (!img->missing && ImageCache::instance().size(file, iw, ih)) {
-            w = static_cast<float>(iw);
-            h = static_cast<float>(ih);
+        if (!img->missing) {
+            w = static_cast<float>(own.width);
+            h = static_cast<float>(own.height);
         } else {
             w = std::max(w, 0.0f);
             h = std::max(h, 0.0f);
@@ -448,6 +461,120 @@ std::shared_ptr<Sprite> newSprite(Group* parent, SpriteSheet sheet, std::vector<
     auto s = std::make_shared<Sprite>(std::move(sheet), std::move(sequences));
     if (parent) parent->insert(s);
     return s;
+}
+
+namespace {
+
+class StateDigest {
+public:
+    void add(std::uint64_t v) {
+        h_ ^= v + 0x9E3779B97F4A7C15ull + (h_ << 6) + (h_ >> 2);
+        h_ *= 0x100000001B3ull;
+    }
+    void add(float v) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        add(static_cast<std::uint64_t>(bits));
+    }
+    void add(const std::string& s) { add(static_cast<std::uint64_t>(std::hash<std::string>{}(s)) ^ s.size()); }
+    void add(const Color& c) {
+        add(c.r);
+        add(c.g);
+        add(c.b);
+        add(c.a);
+    }
+    void add(const Fill& f) {
+        add(static_cast<std::uint64_t>(f.kind) | static_cast<std::uint64_t>(f.direction) << 8);
+        if (f.kind == Fill::Kind::None) return;
+        add(f.color);
+        if (f.kind == Fill::Kind::Gradient) add(f.color2);
+    }
+    std::uint64_t value() const { return h_; }
+
+    void node(const Node& n) {
+        add(n.id());
+        if (!n.alive() || !n.isVisible || n.alpha <= 0) {
+            add(std::uint64_t{0xDEAD});
+            return;
+        }
+        for (float v : {n.x, n.y, n.xScale, n.yScale, n.rotation, n.alpha, n.anchorX, n.anchorY}) add(v);
+        if (n.isGroup()) {
+            const auto& g = static_cast<const Group&>(n);
+            add(g.pivot.x);
+            add(g.pivot.y);
+            if (g.kind() == NodeKind::Container) {
+                add(static_cast<const Container&>(g).width);
+                add(static_cast<const Container&>(g).height);
+            }
+            if (g.mask) {
+                add(g.mask->path);
+                for (float v : {g.mask->width, g.mask->height, g.mask->x, g.mask->y, g.mask->xScale, g.mask->yScale})
+                    add(v);
+            }
+            add(static_cast<std::uint64_t>(g.numChildren()));
+            for (const auto& c : g.children()) node(*c);
+            return;
+        }
+        if (n.kind() == NodeKind::Particles) {
+            // Live particles move every frame; an emitter with none draws nothing.
+            const auto& e = static_cast<const ParticleEmitter&>(n);
+            add(static_cast<std::uint64_t>(e.liveCount()));
+            if (e.liveCount() > 0) add(static_cast<float>(e.elapsed()));
+            return;
+        }
+        const auto& s = static_cast<const Shape&>(n);
+        for (float v : {s.width, s.height, s.strokeWidth, s.filterIntensity, s.path.x1, s.path.y1, s.path.x2, s.path.y2,
+                        s.path.x3, s.path.y3, s.path.x4, s.path.y4})
+            add(v);
+        add(s.fill);
+        add(s.stroke);
+        add(static_cast<std::uint64_t>(s.filter) | static_cast<std::uint64_t>(s.blend) << 8);
+        switch (n.kind()) {
+            case NodeKind::Rect: add(static_cast<const Rect&>(n).cornerRadius); break;
+            case NodeKind::Circle: add(static_cast<const Circle&>(n).radius); break;
+            case NodeKind::Line:
+                for (const Vec2& p : static_cast<const Line&>(n).points) {
+                    add(p.x);
+                    add(p.y);
+                }
+                break;
+            case NodeKind::Image: {
+                const auto& img = static_cast<const Image&>(n);
+                add(img.file);
+                add(static_cast<std::uint64_t>(img.missing));
+                break;
+            }
+            case NodeKind::Text: {
+                const auto& t = static_cast<const Text&>(n);
+                add(t.text());
+                add(t.fontFile);
+                add(t.fontSize);
+                add(t.wrapWidth);
+                add(static_cast<std::uint64_t>(t.align));
+                break;
+            }
+            case NodeKind::Sprite: {
+                const auto& sp = static_cast<const Sprite&>(n);
+                add(sp.sheet().file);
+                add(static_cast<std::uint64_t>(sp.sheetFrame()));
+                break;
+            }
+            case NodeKind::Group:
+            case NodeKind::Container:
+            case NodeKind::Particles: break;  // no default: a new kind must say what it draws
+        }
+    }
+
+private:
+    std::uint64_t h_ = 0xCBF29CE484222325ull;
+};
+
+}  // namespace
+
+std::uint64_t drawnState(const Node& root) {
+    StateDigest d;
+    d.node(root);
+    return d.value();
 }
 
 void forEachNode(Node& root, const std::function<void(Node&)>& fn) {

@@ -53,7 +53,7 @@ struct CornerOffsets {
 
 enum class FilterKind { None, Sepia, Brightness, Grayscale };
 enum class BlendMode { Normal, Multiply, Add, Screen };
-enum class NodeKind { Group, Container, Image, Rect, Circle, Line, Text, Sprite };
+enum class NodeKind { Group, Container, Image, Rect, Circle, Line, Text, Sprite, Particles };
 const char* nodeKindName(NodeKind k);
 
 struct TouchEvent {
@@ -357,5 +357,11 @@ Vec2 measureText(const Text& t);
 
 // Calls fn for node and every descendant, parents before children.
 void forEachNode(Node& root, const std::function<void(Node&)>& fn);
+
+// A digest of everything drawing shows of the subtree: structure, placement,
+// paint, files, text, sprite frames, masks. Hidden and fully transparent
+// objects count only as such. Equal digests draw equal pictures (given the
+// same image files), so a frame whose digest did not change is not drawn.
+std::uint64_t drawnState(const Node& root);
 
 }  // namespace engine

@@ -2,55 +2,404 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <malloc.h>
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <fstream>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "platform/Log.h"
 
 namespace engine {
 
-void ImageCache::Deleter::operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kWorkers = 3;
+// Workers given up on (stuck in a decoder) before decoding stops altogether.
+constexpr int kMaxAbandoned = 16;
+constexpr std::size_t kHeaderBytes = 33;
+
+SDL_Surface* decodePng(std::string_view bytes, std::string& error) {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_Surface* s = rw ? IMG_LoadPNG_RW(rw) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    if (!s) error = IMG_GetError();
+    return s;
+}
+
+bool readFile(const std::string& path, std::string& bytes, std::size_t limit = std::string::npos) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    if (limit == std::string::npos) {
+        in.seekg(0, std::ios::end);
+        const auto size = static_cast<std::streamoff>(in.tellg());
+        if (size < 0) return false;
+        bytes.resize(static_cast<std::size_t>(size));
+        in.seekg(0);
+    } else {
+        bytes.resize(limit);
+    }
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return true;
+}
+
+bool opaquePixels(SDL_Surface* s) {
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if ((row[x] >> 24) != 0xFF) return false;
+    }
+    return true;
+}
+
+// On a worker: read, check, decode, convert. Null with a reason on failure.
+SDL_Surface* decodeFile(const std::string& path, PictureLimit limit, const ImageCache::Decoder& decoder,
+                        std::string& error, bool& refused, bool& opaque) {
+    std::string bytes;
+    if (!readFile(path, bytes)) {
+        error = "cannot read it";
+        return nullptr;
+    }
+    auto checked = checkPicture(bytes, limit);
+    if (!checked) {
+        error = checked.error();
+        refused = true;
+        return nullptr;
+    }
+    SDL_Surface* raw = decoder(bytes, error);
+    if (!raw) {
+        if (error.empty()) error = "cannot decode it";
+        return nullptr;
+    }
+    SDL_Surface* s = raw;
+    if (raw->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(raw);
+        if (!s) {
+            error = std::string("cannot convert it: ") + SDL_GetError();
+            return nullptr;
+        }
+    }
+    opaque = opaquePixels(s);
+    return s;
+}
+
+}  // namespace
+
+struct ImageCache::Job {
+    enum class State { Queued, Running, Done };
+    std::string path;
+    Decoder decoder;
+    PictureLimit limit;
+    State state = State::Queued;
+    Clock::time_point started;
+    std::thread::id thread;
+    bool cancelled = false;  // forgotten: the result is not wanted
+    bool abandoned = false;  // overran the time limit: its worker is replaced
+    SDL_Surface* result = nullptr;
+    bool opaque = false;
+    bool refused = false;  // failed the structural check
+    std::string error;
+    ~Job() {
+        if (result) SDL_FreeSurface(result);
+    }
+};
+
+// Shared with the workers, which may outlive the cache when one is stuck.
+struct ImageCache::Pool {
+    std::mutex m;
+    std::condition_variable work, done;
+    std::deque<std::shared_ptr<Job>> queue;
+    std::vector<std::thread> workers;
+    int running = 0;
+    int abandoned = 0;
+    bool stop = false;
+
+    static void spawn(const std::shared_ptr<Pool>& self) {
+        self->workers.emplace_back([self] { self->run(); });
+    }
+
+    void run() {
+        std::unique_lock<std::mutex> lock(m);
+        while (true) {
+            work.wait(lock, [this] { return stop || !queue.empty(); });
+            if (stop) return;
+            std::shared_ptr<Job> job = std::move(queue.front());
+            queue.pop_front();
+            if (job->cancelled) continue;
+            job->state = Job::State::Running;
+            job->started = Clock::now();
+            job->thread = std::this_thread::get_id();
+            ++running;
+            lock.unlock();
+            std::string error;
+            bool opaque = false, refused = false;
+            SDL_Surface* s = decodeFile(job->path, job->limit, job->decoder, error, refused, opaque);
+            lock.lock();
+            if (job->abandoned) {
+                // Replaced while stuck: the result is thrown away and this worker ends.
+                lock.unlock();
+                if (s) SDL_FreeSurface(s);
+                return;
+            }
+            --running;
+            job->result = s;
+            job->opaque = opaque;
+            job->refused = refused;
+            job->error = std::move(error);
+            job->state = Job::State::Done;
+            done.notify_all();
+        }
+    }
+};
 
 ImageCache& ImageCache::instance() {
     static ImageCache cache;
     return cache;
 }
 
-SDL_Surface* ImageCache::surface(const std::string& path) {
-    auto it = surfaces_.find(path);
-    if (it != surfaces_.end()) return it->second.get();
-    // A missing file is not cached: content may be installed later.
-    if (!fileExistsOnDisk(path)) return nullptr;
-    SDL_Surface* converted = nullptr;
-    {
-        SDL_Surface* raw = IMG_Load(path.c_str());
-        if (!raw) {
-            logLine("image", "cannot decode " + path + ": " + IMG_GetError());
-        } else {
-            converted = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-            SDL_FreeSurface(raw);
-        }
+ImageCache::ImageCache() : pool_(std::make_shared<Pool>()) {
+    // Decoded pictures are large buffers made and freed all the time: a fixed
+    // threshold keeps them mapped on their own and given back when freed
+    // (glibc otherwise raises it after the first free, and the heap only grows).
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+}
+
+ImageCache::~ImageCache() {
+    std::unique_lock<std::mutex> lock(pool_->m);
+    pool_->stop = true;
+    for (auto& job : pool_->queue) job->cancelled = true;
+    pool_->queue.clear();
+    pool_->work.notify_all();
+    // A decode still running a moment later is left to itself, so the
+    // process ends at once (a stuck decoder never returns).
+    pool_->done.wait_for(lock, std::chrono::milliseconds(100), [this] { return pool_->running == 0; });
+    const bool stuck = pool_->running > 0;
+    std::vector<std::thread> workers = std::move(pool_->workers);
+    lock.unlock();
+    for (auto& t : workers) {
+        if (stuck) t.detach();
+        else t.join();
     }
-    // Decode failures are cached (null), so a broken file is reported once.
-    surfaces_[path].reset(converted);
-    return converted;
+}
+
+Result<PictureSize> ImageCache::header(const std::string& path) {
+    if (auto it = headers_.find(path); it != headers_.end()) return it->second;
+    std::string bytes;
+    if (!fileExistsOnDisk(path) || !readFile(path, bytes, kHeaderBytes)) return fail("no such file");
+    auto checked = checkPictureHeader(bytes);
+    if (!checked) logLine("image", "refused " + path + ": " + checked.error());
+    headers_.emplace(path, checked);
+    return checked;
 }
 
 bool ImageCache::size(const std::string& path, int& w, int& h) {
-    SDL_Surface* s = surface(path);
+    auto s = header(path);
     if (!s) return false;
-    w = s->w;
-    h = s->h;
+    w = s.value().width;
+    h = s.value().height;
     return true;
 }
 
+ImageCache::Entry* ImageCache::start(const std::string& path) {
+    collect(path);
+    if (auto it = entries_.find(path); it != entries_.end()) return &it->second;
+    if (!fileExistsOnDisk(path)) return nullptr;
+    Entry& e = entries_[path];
+    if (auto h = headers_.find(path); h != headers_.end() && !h->second) {
+        e.failed = true;  // reported when its header was read
+        return &e;
+    }
+    std::lock_guard<std::mutex> lock(pool_->m);
+    if (pool_->workers.empty() && pool_->abandoned == 0) {
+        IMG_Init(IMG_INIT_PNG);  // here, not lazily on several workers at once
+        for (int i = 0; i < kWorkers; ++i) Pool::spawn(pool_);
+    }
+    if (pool_->workers.empty()) {
+        e.failed = true;
+        logLine("image", "cannot decode " + path + ": every decoder is stuck");
+        return &e;
+    }
+    auto job = std::make_shared<Job>();
+    job->path = path;
+    job->decoder = decoder_ ? decoder_ : Decoder(decodePng);
+    if (auto l = limits_.find(path); l != limits_.end()) job->limit = l->second;
+    pool_->queue.push_back(job);
+    pool_->work.notify_one();
+    e.job = std::move(job);
+    return &e;
+}
+
+void ImageCache::load(const std::string& path, PictureLimit limit) {
+    PictureLimit& kept = limits_.try_emplace(path).first->second;
+    kept.width = std::max(kept.width, limit.width);
+    kept.height = std::max(kept.height, limit.height);
+    start(path);
+}
+
+void ImageCache::prefetch(const std::string& path, PictureLimit limit) {
+    if (prefetching_) load(path, limit);
+}
+
+void ImageCache::collect(const std::string& keep) {
+    std::vector<std::string> lines;
+    bool finished = false;
+    {
+        std::lock_guard<std::mutex> lock(pool_->m);
+        const auto now = Clock::now();
+        const auto limit = std::chrono::duration<double, std::milli>(timeLimitMs_);
+        for (auto& [path, e] : entries_) {
+            if (!e.job) continue;
+            Job& j = *e.job;
+            if (j.state == Job::State::Done) {
+                if (j.result) {
+                    e.surface.reset(j.result, SDL_FreeSurface);
+                    j.result = nullptr;
+                    e.opaque = j.opaque;
+                    e.bytes = static_cast<std::size_t>(e.surface->pitch) * static_cast<std::size_t>(e.surface->h);
+                    resident_ += e.bytes;
+                    e.used = ++clock_;
+                    finished = true;
+                } else {
+                    e.failed = true;
+                    lines.push_back((j.refused ? "refused " : "cannot decode ") + path + ": " + j.error);
+                }
+                e.job.reset();
+            } else if (j.state == Job::State::Running && now - j.started > limit) {
+                j.abandoned = true;
+                --pool_->running;
+                ++pool_->abandoned;
+                auto& ws = pool_->workers;
+                auto t = std::find_if(ws.begin(), ws.end(), [&j](const std::thread& w) { return w.get_id() == j.thread; });
+                if (t != ws.end()) {
+                    t->detach();
+                    ws.erase(t);
+                }
+                if (pool_->abandoned <= kMaxAbandoned) Pool::spawn(pool_);
+                e.failed = true;
+                e.job.reset();
+                lines.push_back("gave up decoding " + path + " after " + std::to_string(std::lround(timeLimitMs_)) + " ms");
+            } else if (j.state == Job::State::Queued && pool_->workers.empty()) {
+                j.cancelled = true;
+                e.failed = true;
+                e.job.reset();
+                lines.push_back("cannot decode " + path + ": every decoder is stuck");
+            }
+        }
+        std::erase_if(pool_->queue, [](const std::shared_ptr<Job>& j) { return j->cancelled; });
+    }
+    for (const auto& l : lines) logLine("image", l);
+    if (finished) trim(keep);
+}
+
+void ImageCache::trim(const std::string& keep) {
+    while (resident_ > budget_) {
+        auto oldest = entries_.end();
+        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+            if (!it->second.surface || it->first == keep) continue;
+            if (oldest == entries_.end() || it->second.used < oldest->second.used) oldest = it;
+        }
+        if (oldest == entries_.end()) return;
+        drop(oldest);
+    }
+}
+
+void ImageCache::drop(std::unordered_map<std::string, Entry>::iterator it) {
+    Entry& e = it->second;
+    resident_ -= e.bytes;
+    if (e.job) {
+        std::lock_guard<std::mutex> lock(pool_->m);
+        e.job->cancelled = true;
+    }
+    entries_.erase(it);
+}
+
+ImageCache::Picture ImageCache::wait(const std::string& path, double waitMs, bool hand) {
+    Entry* e = start(path);
+    if (!e) return {};
+    if (std::shared_ptr<Job> job = e->job) {
+        const bool bounded = waitMs < kForever;
+        const auto deadline =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(bounded ? waitMs : 0));
+        const auto limit = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(timeLimitMs_));
+        std::unique_lock<std::mutex> lock(pool_->m);
+        if (job->state == Job::State::Queued) {
+            // Wanted now: ahead of the prefetches.
+            auto& q = pool_->queue;
+            auto at = std::find(q.begin(), q.end(), job);
+            if (at != q.end()) {
+                q.erase(at);
+                q.push_front(job);
+            }
+        }
+        while (job->state != Job::State::Done) {
+            const auto now = Clock::now();
+            const bool running = job->state == Job::State::Running;
+            if (running && now - job->started > limit) break;
+            if (job->state == Job::State::Queued && pool_->workers.empty()) break;
+            if (bounded && now >= deadline) return {Picture::State::Pending, nullptr, false};
+            auto wake = now + std::chrono::milliseconds(50);  // looks again at the limit and the workers
+            if (bounded) wake = std::min(wake, deadline);
+            if (running) wake = std::min(wake, job->started + limit);
+            pool_->done.wait_until(lock, wake);
+        }
+        lock.unlock();
+        collect(path);
+    }
+    auto it = entries_.find(path);
+    if (it == entries_.end() || it->second.failed || !it->second.surface) return {};
+    Picture p{Picture::State::Ready, it->second.surface, it->second.opaque};
+    it->second.used = ++clock_;
+    if (hand) drop(it);
+    return p;
+}
+
+ImageCache::Picture ImageCache::surface(const std::string& path, double waitMs) { return wait(path, waitMs, false); }
+
+ImageCache::Picture ImageCache::take(const std::string& path, double waitMs) { return wait(path, waitMs, true); }
+
+bool ImageCache::busy() {
+    collect();
+    std::lock_guard<std::mutex> lock(pool_->m);
+    return !pool_->queue.empty() || pool_->running > 0;
+}
+
+void ImageCache::waitIdle() {
+    while (busy()) {
+        std::unique_lock<std::mutex> lock(pool_->m);
+        pool_->done.wait_for(lock, std::chrono::milliseconds(10));
+    }
+}
+
 void ImageCache::forget(const std::string& path) {
-    if (surfaces_.erase(path)) ++generation_;
+    headers_.erase(path);
+    limits_.erase(path);
+    if (auto it = entries_.find(path); it != entries_.end()) drop(it);
+    ++generation_;
 }
 
 void ImageCache::clear() {
-    surfaces_.clear();
+    headers_.clear();
+    limits_.clear();
+    while (!entries_.empty()) drop(entries_.begin());
     ++generation_;
 }
+
+void ImageCache::setBudget(std::size_t bytes) {
+    budget_ = bytes;
+    trim("");
+}
+
+void ImageCache::setDecoder(Decoder decoder) { decoder_ = std::move(decoder); }
 
 bool fileExistsOnDisk(const std::string& path) {
     struct stat st;

@@ -1,8 +1,30 @@
-// Decoded images by absolute path, shared by the renderer and image sizing.
+// Pictures by absolute path, shared by the renderer and image sizing.
+//
+// Sizes come from the file's header, without decoding. Decoding runs on
+// worker threads: load() starts it, surface() and take() wait for it up to a
+// given time. Every file passes the structural check (PictureCheck.h) before
+// it reaches the decoder; a decode that runs longer than the time limit is
+// abandoned, its result thrown away and its worker replaced.
+//
+// Decoded pictures are ARGB8888, held within a byte budget, least recently
+// used dropped first. take() hands a picture over and forgets it, so the
+// renderer's texture is the only copy left.
+//
+// A missing file is not remembered (content may be installed later); a
+// refused, undecodable or abandoned one is, and prints one line. Every call
+// is made on the event loop thread.
 #pragma once
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+
+#include "platform/PictureCheck.h"
+#include "platform/Result.h"
 
 struct SDL_Surface;
 
@@ -10,21 +32,89 @@ namespace engine {
 
 class ImageCache {
 public:
+    static constexpr double kForever = std::numeric_limits<double>::infinity();
+    static constexpr double kDefaultTimeLimitMs = 1000;
+    static constexpr std::size_t kDefaultBudget = 24u << 20;  // six full-screen pictures
+
+    struct Picture {
+        enum class State { Ready, Pending, Failed };
+        State state = State::Failed;
+        std::shared_ptr<SDL_Surface> surface;  // ARGB8888 when ready
+        bool opaque = false;                   // no pixel with alpha below 255
+    };
+    // Decodes checked file bytes; null (with a reason in error) when it cannot.
+    using Decoder = std::function<SDL_Surface*(std::string_view bytes, std::string& error)>;
+
     static ImageCache& instance();
-    // The decoded surface (RGBA32), or null when the file is missing or unreadable.
-    SDL_Surface* surface(const std::string& path);
+    ~ImageCache();
+    ImageCache(const ImageCache&) = delete;
+    ImageCache& operator=(const ImageCache&) = delete;
+
+    // The size in the file's header (a cheap check of its start).
+    Result<PictureSize> header(const std::string& path);
     bool size(const std::string& path, int& w, int& h);
+
+    // Starts decoding unless the picture is held, on its way or failed. The
+    // limit (the largest size wanted) holds for every later decode of the path.
+    void load(const std::string& path, PictureLimit limit = {});
+    // load() for pictures wanted soon, when prefetching is on (it is by default).
+    void prefetch(const std::string& path, PictureLimit limit = {});
+    void setPrefetching(bool on) { prefetching_ = on; }
+
+    // The decoded picture, waiting up to waitMs for its decode (started here
+    // when needed). Pending when it is not ready in time.
+    Picture surface(const std::string& path, double waitMs = kForever);
+    // The same, and the cache lets go of it.
+    Picture take(const std::string& path, double waitMs = kForever);
+    // Decodes queued or running.
+    bool busy();
+    // Waits until no decode is queued or running (benchmarks and tests).
+    void waitIdle();
+
     void forget(const std::string& path);
     void clear();
-    // Bumped whenever an entry is dropped, so texture caches can follow.
+    // Bumped whenever entries are dropped by forget or clear, so texture caches can follow.
     unsigned generation() const { return generation_; }
 
+    void setBudget(std::size_t bytes);
+    std::size_t budget() const { return budget_; }
+    std::size_t residentBytes() const { return resident_; }
+    // Null restores the PNG decoder.
+    void setDecoder(Decoder decoder);
+    void setTimeLimit(double ms) { timeLimitMs_ = ms; }
+    double timeLimit() const { return timeLimitMs_; }
+
+    struct Pool;
+    struct Job;
+
 private:
-    struct Deleter {
-        void operator()(SDL_Surface* s) const;
+    ImageCache();
+
+    struct Entry {
+        std::shared_ptr<Job> job;  // while decoding
+        std::shared_ptr<SDL_Surface> surface;
+        bool opaque = false;
+        bool failed = false;
+        std::uint64_t used = 0;
+        std::size_t bytes = 0;
     };
-    std::unordered_map<std::string, std::unique_ptr<SDL_Surface, Deleter>> surfaces_;
+    Entry* start(const std::string& path);
+    Picture wait(const std::string& path, double waitMs, bool hand);
+    void collect(const std::string& keep = "");
+    void finish(const std::string& path, Entry& e);
+    void trim(const std::string& keep);
+    void drop(std::unordered_map<std::string, Entry>::iterator it);
+
+    std::shared_ptr<Pool> pool_;
+    std::unordered_map<std::string, Entry> entries_;
+    std::map<std::string, Result<PictureSize>> headers_;
+    std::unordered_map<std::string, PictureLimit> limits_;
+    Decoder decoder_;
+    std::size_t budget_ = kDefaultBudget, resident_ = 0;
+    double timeLimitMs_ = kDefaultTimeLimitMs;
+    std::uint64_t clock_ = 0;
     unsigned generation_ = 0;
+    bool prefetching_ = true;
 };
 
 bool fileExistsOnDisk(const std::string& path);

@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/ImageCache.h"
 #include "platform/Log.h"
+#include "platform/Particles.h"
+#include "platform/QuitSignals.h"
 #include "platform/audio/CaptureRecorder.h"
 #include "platform/audio/HeadlessAudio.h"
 #include "platform/audio/HeadlessRecorder.h"
@@ -67,6 +70,11 @@ Runtime::~Runtime() {
 }
 
 void Runtime::frame() {
+    if (const int sig = quitSignals::pending(); sig != 0 && !system_->exitRequested()) {
+        logLine("runtime", "signal " + std::to_string(sig) + ": quitting");
+        system_->exitNow(128 + sig);
+        return;
+    }
     ++frames_;
     now_ = static_cast<double>(frames_) * kFrameMs;
     backend_->pumpEvents(*this);
@@ -79,8 +87,17 @@ void Runtime::frame() {
     for (auto& [id, fn] : listeners) fn(now_);
     forEachNode(*stage_, [](Node& n) {
         if (n.kind() == NodeKind::Sprite) static_cast<Sprite&>(n).update(kFrameMs);
+        else if (n.kind() == NodeKind::Particles) static_cast<ParticleEmitter&>(n).update(kFrameMs);
     });
-    backend_->present(*this);
+    // Image files replaced on disk show through the cache's generation.
+    const std::uint64_t state =
+        drawnState(*stage_) ^ (drawnState(*overlay_) * 31) ^ (std::uint64_t{ImageCache::instance().generation()} << 48);
+    const bool lost = backend_->takeRedrawRequest();
+    if (state != shownState_ || lost || framesDrawn_ == 0) {
+        shownState_ = state;
+        ++framesDrawn_;
+        backend_->present(*this);
+    }
 }
 
 void Runtime::advance(double ms) {

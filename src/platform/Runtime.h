@@ -1,7 +1,10 @@
 // The runtime: one event loop at 60 frames a second, on a frame clock.
 //
 // frame() runs, in order: input events, timers, tweens, queued async
-// completions, enterFrame listeners, sprite playback, render. The clock is
+// completions, enterFrame listeners, sprite and particle playback, render.
+// The render step draws only when the digest of what is on screen changed
+// since the frame last drawn, or the backend lost its picture (a window
+// exposed or resized): a still screen costs no drawing. The clock is
 // the number of frames times 1000/60 ms, in the window and headless alike;
 // headless, advance(ms) runs whole frames without waiting.
 //
@@ -70,6 +73,8 @@ public:
     // Milliseconds since start on the frame clock.
     double now() const { return now_; }
     long frameCount() const { return frames_; }
+    // Frames that drew (the rest found the screen unchanged).
+    long framesDrawn() const { return framesDrawn_; }
 
     void frame();
     // Runs whole frames until the clock has moved by at least ms.
@@ -107,6 +112,8 @@ private:
     ListenerId nextListener_ = 1;
     double now_ = 0;
     long frames_ = 0;
+    long framesDrawn_ = 0;
+    std::uint64_t shownState_ = 0;  // digest of the screen last drawn
     bool ownsTemporary_ = false;
 
     // --- I/O services: audio, recording, downloads, archives. Headless: audio
@@ -133,6 +140,8 @@ public:
     virtual ~Backend() = default;
     virtual void pumpEvents(Runtime& rt) = 0;
     virtual void present(Runtime& rt) = 0;
+    // True once after the shown picture was lost (exposed, resized).
+    virtual bool takeRedrawRequest() { return false; }
     virtual Status screenshot(Runtime& rt, const std::string& path) = 0;
     virtual bool realTime() const = 0;
     // Device pixels per logical pixel, for image variants.

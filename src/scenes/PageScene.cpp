@@ -68,6 +68,16 @@ void PageScene::show(engine::Group& view, engine::Phase phase) {
 
     engine::logLine("", "code _ " + std::to_string(n_) + " is loaded");
     runScript(view);
+    prefetchNeighbours();
+}
+
+void PageScene::prefetchNeighbours() {
+    // The pages a swipe reaches, decoded while this one is read.
+    for (const int page : {n_ + 1, n_ - 1}) {
+        if (page < 1 || page > hub_.reLoad_page) continue;
+        for (const LayoutEntry& e : pageLayouts::forPage(page).entries)
+            pageImage::prefetch(hub_, e.file, e.width, e.height);
+    }
 }
 
 void PageScene::runScript(engine::Group& view) {

@@ -44,6 +44,7 @@ public:
 
 private:
     void runScript(engine::Group& view);
+    void prefetchNeighbours();
     void startTimedTurn();
 
     Hub& hub_;

@@ -34,7 +34,7 @@ grep -q "scene page_19 group" "$TMP/back_cover.txt" || fail "the forward swipes 
 grep -q "file=p19_pagein.png" "$TMP/back_cover.txt" || fail "the back cover shows no picture"
 grep -q "scene page_2 group" "$TMP/opening.txt" || fail "the backward swipes did not return to the opening page (page 2)"
 # Every page of the book was shown on the way, in order, both ways.
-SHOWN="$(grep -o 'prepare_private : no page text yet on page [0-9]*' "$TMP/out.txt" | grep -o '[0-9]*$' | tr '\n' ' ')"
+SHOWN="$(grep -o 'code _ [0-9]* is loaded' "$TMP/out.txt" | grep -o '[0-9][0-9]*' | tr '\n' ' ')"
 WANT="1 $(seq -s ' ' 2 19) $(seq -s ' ' 18 -1 2) "
 [ "$SHOWN" = "$WANT" ] || fail "pages shown: $SHOWN; wanted: $WANT"
 echo "book_swipe : book 1 read forward to page 19 and back to page 2"

@@ -41,6 +41,7 @@ struct Launch {
         rt = std::make_unique<engine::Runtime>(o);
         hub = std::make_unique<fablorin::Hub>(*rt);
         fablorin::downloadData::registerScene(*hub, download);
+        fablorin::downloadData::registerUpdateScene(*hub, download);
         fablorin::downloadData_fromInside::registerScene(*hub, inside);
         for (const char* page : {"page_1", "page_2", "page_797"})
             rt->scenes().registerScene(page, [this](const std::string&) { return std::make_unique<PageLike>(rt->scenes()); });

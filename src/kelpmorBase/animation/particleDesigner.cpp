@@ -1,5 +1,7 @@
 #include "kelpmorBase/animation/particleDesigner.h"
 
+#include <filesystem>
+
 #include "platform/Log.h"
 #include "platform/Runtime.h"
 
@@ -18,10 +20,10 @@ std::shared_ptr<Emitter> newEmitter(engine::Runtime& rt, const std::string& file
         engine::logLine("particleDesigner", "not an emitter table : " + path);
         return nullptr;
     }
-    auto e = std::make_shared<Emitter>();
+    const std::string dir = std::filesystem::path(path).parent_path().string();
+    engine::EmitterParams parsed = engine::parseEmitterParams(params, dir, file);
+    auto e = std::make_shared<Emitter>(std::move(params), std::move(parsed));
     e->name = file;
-    e->params = std::move(params);
-    engine::logLine("particleDesigner", "emitter " + file + " made (particles not drawn yet)");
     return e;
 }
 

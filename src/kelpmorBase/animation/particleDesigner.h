@@ -1,13 +1,13 @@
 // Particle emitters built from a JSON parameter file among the app's
-// resources. The emitter is a display object; moving its particles is not
-// built yet, so an emitter draws nothing for now.
+// resources (docs/effects-format.md). The emitter is a display object that
+// runs on the frame clock once it is in the display tree.
 #pragma once
 #include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Display.h"
+#include "platform/Particles.h"
 
 namespace engine {
 class Runtime;
@@ -15,14 +15,16 @@ class Runtime;
 
 namespace fablorin::particleDesigner {
 
-class Emitter : public engine::Group {
+class Emitter : public engine::ParticleEmitter {
 public:
-    nlohmann::json params;  // the decoded parameter table
-    engine::BlendMode blend = engine::BlendMode::Normal;
+    Emitter(nlohmann::json table, engine::EmitterParams parsed)
+        : engine::ParticleEmitter(std::move(parsed)), params(std::move(table)) {}
+    nlohmann::json params;  // the decoded parameter table, as the file holds it
 };
 
 // Reads and decodes the parameter file (folder: the app's resources when
-// empty). A missing or undecodable file prints a line and gives null.
+// empty); a texture the file names is looked up beside it. A missing or
+// undecodable file prints a line and gives null.
 std::shared_ptr<Emitter> newEmitter(engine::Runtime& rt, const std::string& file, const std::string& folder = "");
 
 }  // namespace fablorin::particleDesigner

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "kelpmorBase/animation/myRigsel.h"
+#include "kelpmorBase/content/getData.h"
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/shell/PageObject.h"
 #include "kelpmorBase/shell/appLeave.h"
@@ -44,9 +46,14 @@ void play(Hub& hub, engine::Node& obj, MoveList steps) {
     hub.TBT.move(obj);
 }
 
+// The download scene, or the update scene: the same progress box with
+// skeletons in place of the blinking pictures, a fixed English text during
+// the transfer, the update archive and `upDateDownloaded`, and one exit, the
+// home page (also after a failure).
 class DownloadScene final : public contentScene::ContentScene {
 public:
-    DownloadScene(Hub& hub, Options options) : ContentScene(hub), options_(options) {}
+    DownloadScene(Hub& hub, Options options, Variant variant)
+        : ContentScene(hub), options_(options), update_(variant == Variant::Update) {}
     ~DownloadScene() override { stopOwnJobs(); }
 
     void create(engine::Group&) override {
@@ -62,7 +69,11 @@ private:
     void enter(engine::Group& view) override {
         vars_ = Vars{};
         const useJson::Json settings = useJson::readAfter(hub_, "project", hub_.projectName);
-        installedAtShow_ = settings.contains("dataDownloaded") && settings["dataDownloaded"] == 1;
+        const char* snapshotKey = update_ ? "upDateDownloaded" : "dataDownloaded";
+        installedAtShow_ = settings.contains(snapshotKey) && settings[snapshotKey] == 1;
+        updateAddress_ = settings.contains(kUpdateAddressKey) && settings[kUpdateAddressKey].is_string()
+                             ? settings[kUpdateAddressKey].get<std::string>()
+                             : hub_.domain + kUpdatePath;
 
         vars_.indiBox = engine::newGroup();
         vars_.indiBox->name = "indiBox";
@@ -81,6 +92,10 @@ private:
             vars_.indiBox->insert(n);
         view.insert(vars_.indiBox);
 
+        if (update_) {
+            haveUpdate();
+            return;
+        }
         if (installedAtShow_ && hub_.ui && hub_.ui->group_bar_upDown() == "up") hub_.ui->bar_down();
         downloadData();
     }
@@ -89,7 +104,10 @@ private:
         if (transfer_) hub_.rt.http().cancel(transfer_);
         transfer_ = 0;
     }
-    void forget() override { vars_ = Vars{}; }
+    void forget() override {
+        removeSkeletons();
+        vars_ = Vars{};
+    }
 
     struct Vars {
         std::string status, status_current;
@@ -106,6 +124,28 @@ private:
     void placeBar() { bar_backg->x = -kBarW + vars_.getData / 100.0f * kBarW; }
 
     // ---- request and listeners ----
+
+    void haveUpdate() {
+        vars_.status = "down";
+        vars_.status_current = "wait";
+        say("haveUpdate is loaded");
+        if (installedAtShow_) {
+            // Nothing to fetch: on to the home page.
+            say("effect has been upDated");
+            hub_.timerStash.put("stage_close_withDelayID",
+                                hub_.rt.timers().after(1000, [this] { stage_close_withDelay(); }, view()));
+            return;
+        }
+        say("download progress is about to start");
+        engine::DownloadRequest req;
+        req.url = updateAddress_;
+        req.folder = hub_.rt.files().dir(engine::Folder::Temporary);
+        req.fileName = kWholeArchive;
+        req.connectTimeoutMs = options_.connectTimeoutMs;
+        req.stallTimeoutMs = options_.stallTimeoutMs;
+        transfer_ = hub_.rt.http().download(std::move(req), [this](const engine::DownloadEvent& e) { onTransfer(e); });
+        every("watchingID", 10, &DownloadScene::watching);
+    }
 
     void downloadData() {
         vars_.status = "down";
@@ -201,6 +241,13 @@ private:
     void failed() {
         if (failed_) return;
         failed_ = true;
+        if (update_) {
+            // The installed content stays as it was: tell the reader and go on to the home page.
+            for (const char* id : {"watchingID", "status_down_barCheckID", "bar_blinkID"}) hub_.timerStash.cancel(id);
+            removeSkeletons();
+            showNoConnection(hub_, [](Hub& hub) { fablorin::go_main(hub); });
+            return;
+        }
         noConnectionThenLeave(hub_, !installedAtShow_);
     }
 
@@ -215,6 +262,12 @@ private:
 
     void status_down() {
         vars_.status_current = "down";
+        if (update_) {
+            indi_down = skeleton("rigselAni_down", getData::kDownSkeleton, 640, 350);
+            status_down_barCheck();
+            every("status_down_barCheckID", 10, &DownloadScene::status_down_barCheck);
+            return;
+        }
         indi_down_1 = resourceImage(hub_, "imgAdd/downloadData/downAni_1.png", 150, 173, loading_back->x,
                                     loading_back->y - 50, 0.5f);
         indi_down_1->name = "indi_down_1";
@@ -240,7 +293,28 @@ private:
 
     void status_down_barCheck() {
         placeBar();
-        vars_.indi_txt->setText(ML::move(hub_, "download_1") + " (" + std::to_string(vars_.getData) + "%)");
+        const std::string percent = " (" + std::to_string(vars_.getData) + "%)";
+        if (update_) vars_.indi_txt->setText("Books are being updated." + percent);
+        else vars_.indi_txt->setText(ML::move(hub_, "download_1") + percent);
+    }
+
+    // A progress skeleton in the box, playing its animation in a loop.
+    std::shared_ptr<myRigsel::RigselGroup> skeleton(const std::string& name, const char* prefix, float x, float y) {
+        auto g = myRigsel::rigsel(hub_).getRigsel(name, prefix);
+        if (!g) return nullptr;
+        g->x = x;
+        g->y = y;
+        vars_.indiBox->insert(g);
+        g->play("animation", true, true);
+        return g;
+    }
+
+    void removeSkeletons() {
+        for (auto* g : {&indi_down, &indi_setup})
+            if (*g) {
+                (*g)->remove();
+                g->reset();
+            }
     }
 
     // The down state's display ends: its blink and its refresh.
@@ -252,6 +326,16 @@ private:
 
     void status_setup() {
         vars_.status_current = "setup";
+        if (update_) {
+            if (indi_down) indi_down->isVisible = false;
+            indi_setup = skeleton("rigselAni_setup", getData::kSetupSkeleton, 640, 360);
+            // The bar stays at the last percent shown.
+            hub_.timerStash.cancel("status_down_barCheckID");
+            vars_.indi_txt->setText(ML::move(hub_, "download_2"));
+            bar_blink();
+            every("bar_blinkID", 800, &DownloadScene::bar_blink);
+            return;
+        }
         indi_down_3 = resourceImage(hub_, "imgAdd/downloadData/downAni_3.png", 150, 173, loading_back->x,
                                     loading_back->y - 50, 0);
         indi_down_3->name = "indi_down_3";
@@ -272,6 +356,17 @@ private:
 
     void status_done() {
         vars_.status_current = "done";
+        if (update_) {
+            useJson::put(hub_, "upDateDownloaded", 1);
+            if (indi_setup) indi_setup->isVisible = false;
+            hub_.timerStash.cancel("bar_blinkID");
+            hub_.timerStash.cancel("status_down_barCheckID");
+            vars_.indi_txt->setText(ML::move(hub_, "download_3"));
+            before_leave();
+            hub_.timerStash.put("stage_close_withDelayID",
+                                hub_.rt.timers().after(1000, [this] { stage_close_withDelay(); }, view()));
+            return;
+        }
         useJson::put(hub_, "dataDownloaded", 1);
         hub_.timerStash.cancel("bar_blinkID");
         // Also when the setup state was never shown: its refresh would write over the text.
@@ -283,8 +378,12 @@ private:
 
     void before_leave() {
         say("before leave is activated");
+        removeSkeletons();
         play(hub_, *vars_.indiBox, {{.t = 1000, .a = 0.0f, .e = "outQuad"}});
     }
+
+    // The scene is left here: nothing of it is touched afterwards.
+    void stage_close_withDelay() { fablorin::go_main(hub_); }
 
     void check_update() {
         if (check_haveUpdate(hub_)) go_getUpdate(hub_);
@@ -304,6 +403,8 @@ private:
     }
 
     Options options_;
+    const bool update_;
+    std::string updateAddress_;
     Vars vars_;
     bool installedAtShow_ = false;
     bool failed_ = false;
@@ -312,6 +413,7 @@ private:
     // The module's display objects, made anew by create, show and the handlers.
     std::shared_ptr<engine::Image> loading_back, bar_window, bar_backg, bar_cover, indi_down_1, indi_down_2,
         indi_down_3;
+    std::shared_ptr<myRigsel::RigselGroup> indi_down, indi_setup;  // the update scene's skeletons
 };
 
 }  // namespace
@@ -328,18 +430,30 @@ void registerModuleScene(Hub& hub, const std::string& name, std::function<std::u
 }
 
 void registerScene(Hub& hub, Options options) {
-    registerModuleScene(hub, kSceneName, [&hub, options] { return std::make_unique<DownloadScene>(hub, options); });
+    registerModuleScene(hub, kSceneName,
+                        [&hub, options] { return std::make_unique<DownloadScene>(hub, options, Variant::Download); });
+}
+
+void registerUpdateScene(Hub& hub, Options options) {
+    registerModuleScene(hub, kUpdateSceneName,
+                        [&hub, options] { return std::make_unique<DownloadScene>(hub, options, Variant::Update); });
+}
+
+void showNoConnection(Hub& hub, std::function<void(Hub&)> then) {
+    const int alert = hub.rt.system().showAlert(ML::move(hub, "qm_r_all_name"), ML::move(hub, "noWifi"), {});
+    // A hub timer: the download scene's leaving cancels the page's timers, not this one.
+    hub.timerStash_main.put("noWifiID", hub.rt.timers().after(kAlertMs, [&hub, alert, then = std::move(then)] {
+        hub.timerStash_main.erase("noWifiID");
+        hub.rt.system().cancelAlert(alert);
+        then(hub);
+    }));
 }
 
 void noConnectionThenLeave(Hub& hub, bool firstLaunch) {
-    const int alert = hub.rt.system().showAlert(ML::move(hub, "qm_r_all_name"), ML::move(hub, "noWifi"), {});
-    // A hub timer: the download scene's leaving cancels the page's timers, not this one.
-    hub.timerStash_main.put("noWifiID", hub.rt.timers().after(kAlertMs, [&hub, alert, firstLaunch] {
-        hub.timerStash_main.erase("noWifiID");
-        hub.rt.system().cancelAlert(alert);
-        if (firstLaunch) app_away(hub);
-        else backToShelf(hub);
-    }));
+    showNoConnection(hub, [firstLaunch](Hub& h) {
+        if (firstLaunch) app_away(h);
+        else backToShelf(h);
+    });
 }
 
 void enterWithOverlay(Hub& hub, int page) {

@@ -9,6 +9,12 @@
 // of a newly requested state once. A failed transfer or installation shows the
 // no-connection alert for 3000 ms; then the app ends on the first launch, and
 // otherwise the home page "page_1" (the shelf) comes back.
+//
+// The update scene "haveUpdate" is the same progress box for the update
+// archive (the settings key "upDateAddress", by default the content server's
+// "QM/plivet/qm_r_all_data.zip"): skeletons play during the transfer and the
+// extraction, `upDateDownloaded` becomes 1, and it goes on to the home page,
+// after a failure too (with the no-connection alert first).
 #pragma once
 #include <functional>
 #include <memory>
@@ -29,6 +35,11 @@ namespace fablorin::downloadData {
 inline constexpr const char* kSceneName = sceneName::downloadData;
 inline constexpr const char* kWholeArchive = "qm_r_all_data.zip";
 inline constexpr double kAlertMs = 3000;
+inline constexpr const char* kUpdateSceneName = "haveUpdate";
+inline constexpr const char* kUpdateAddressKey = "upDateAddress";
+inline constexpr const char* kUpdatePath = "QM/plivet/qm_r_all_data.zip";
+
+enum class Variant { Download, Update };
 
 struct Options {
     long connectTimeoutMs = 15000;
@@ -38,10 +49,14 @@ struct Options {
 // Registers the scene under kSceneName. Its first creation in a run switches
 // the idle timer off.
 void registerScene(Hub& hub, Options options = {});
+// Registers the update scene under kUpdateSceneName.
+void registerUpdateScene(Hub& hub, Options options = {});
 // Registers a scene of the download modules: the first creation in a run
 // switches the idle timer off (the screen stays on while content arrives).
 void registerModuleScene(Hub& hub, const std::string& name, std::function<std::unique_ptr<engine::Scene>()> make);
 
+// The no-connection alert for 3000 ms, then `then`.
+void showNoConnection(Hub& hub, std::function<void(Hub&)> then);
 // The no-connection alert for 3000 ms; then the app ends when firstLaunch,
 // else the home page comes back (`backToShelf`).
 void noConnectionThenLeave(Hub& hub, bool firstLaunch);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "kelpmorBase/animation/myRigsel.h"
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/shell/multiLan.h"
 #include "kelpmorBase/shell/resourceStores.h"
@@ -31,15 +32,24 @@ public:
         ind_txt_ = engine::newText(nullptr, ML::move(hub_, "download_1"), 640, 800 - 250, 0, font, 50,
                                    engine::Text::Align::Center);
         ind_txt_->name = "ind_txt";
-        // The transfer animation belongs here once the skeleton player exists.
+        indi_down_ = myRigsel::rigsel(hub_).getRigsel("rigselAni_down", kDownSkeleton);
+        if (indi_down_) {
+            indi_down_->x = 640;
+            indi_down_->y = 350;
+            indi_down_->play("animation", false, true);
+        }
         view.insert(background_);
         auto group = engine::newGroup(&view);
+        if (indi_down_) group->insert(indi_down_);
         group->insert(ind_txt_);
         hub_.timerStash.put("native_copyID", hub_.rt.timers().after(1000, [] { native_copy(); }, view.shared_from_this()));
     }
 
     void hide(engine::Group&, engine::Phase phase) override {
-        if (phase == engine::Phase::Will) cancelAllTimers(hub_);
+        if (phase != engine::Phase::Will) return;
+        cancelAllTimers(hub_);
+        // The skeleton updates on its own timer: it ends with the scene.
+        if (indi_down_) indi_down_->remove();
     }
 
 private:
@@ -48,6 +58,7 @@ private:
     Hub& hub_;
     std::shared_ptr<engine::Image> background_;
     std::shared_ptr<engine::Text> ind_txt_;
+    std::shared_ptr<myRigsel::RigselGroup> indi_down_;
 };
 
 }  // namespace

@@ -153,7 +153,8 @@ void levelOneNotice(Hub& hub) {
     hub.pop->pop_say_ok();
 }
 
-void swipeEnded(Hub& hub, float dx) {
+// True when the page turned.
+bool swipeEnded(Hub& hub, float dx) {
     const int k = pageInBook(hub);
     if (std::fabs(dx) > kStopGap) {
         if (hub.narration) {
@@ -163,11 +164,11 @@ void swipeEnded(Hub& hub, float dx) {
         hub.autoPlayBox_order = 1;
         if (hub.retellTheStory > 0 && hub.narration) hub.narration->retellTheStory_reset();
     }
-    if (std::fabs(dx) <= hub.pageTurnAvail) return;
+    if (std::fabs(dx) <= hub.pageTurnAvail) return false;
     if (dx < 0) {
         if (hub.curPage == hub.allPage) {
             if (hub.ui) hub.ui->close_cont();
-            return;
+            return false;
         }
         if (levelOne(hub)) {
             if (hub.readStyle == "by") {
@@ -176,18 +177,19 @@ void swipeEnded(Hub& hub, float dx) {
             }
             if (k == 3) {
                 levelOneNotice(hub);
-                return;
+                return false;
             }
         }
         commonFuncs::turnPage(hub, "next");
-    } else {
-        if (k == 1) {
-            // The question points the back key at its own Cancel.
-            if (hub.ui) hub.ui->first_cont();
-            return;
-        }
-        commonFuncs::turnPage(hub, "prev");
+        return true;
     }
+    if (k == 1) {
+        // The question points the back key at its own Cancel.
+        if (hub.ui) hub.ui->first_cont();
+        return false;
+    }
+    commonFuncs::turnPage(hub, "prev");
+    return true;
 }
 
 // The swipe catcher's listener: consumes every event.
@@ -357,13 +359,6 @@ void turnPage(Hub& hub, const std::string& direction) {
     cleanGo(hub, target, target);
 }
 
-bool goPage(Hub& hub, const engine::TouchEvent& event) {
-    const float dx = event.x - event.xStart;
-    if (std::fabs(dx) < hub.pageTurnAvail) return false;
-    turnPage(hub, dx < 0 ? "next" : "prev");
-    return true;
-}
-
 void prepare_common_2(Hub& hub, PageVars& vars, PageFuncs& funcs, int N, engine::Group& sceneGroup,
                       PageObjects& pageObjects) {
     const Json settings = useJson::readAfter(hub, "project", hub.projectName);
@@ -413,7 +408,8 @@ void prepare_common_2(Hub& hub, PageVars& vars, PageFuncs& funcs, int N, engine:
     hub.ok_cont_with.erase(N);
     if (funcs.ok_cont_with) hub.ok_cont_with[N] = funcs.ok_cont_with;
 
-    hub.goPage = [&hub](const engine::TouchEvent& e) { return goPage(hub, e); };
+    // A swipe on text turns as a swipe on the page does: first and last page, level-1 rules.
+    hub.goPage = [&hub](const engine::TouchEvent& e) { return swipeEnded(hub, e.x - e.xStart); };
 
     std::string direction;
     if (hub.whereFrom == hub.reLoad_page) {

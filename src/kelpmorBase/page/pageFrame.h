@@ -17,7 +17,8 @@ struct Hub;
 // Fixed sound channels.
 inline constexpr int kMusicChannel = 1, kPageTurnChannel = 2, kClickChannel = 3;
 
-// Puts `prepare_common_2` on the hub, seeds `goPage`, and gives the hub a
+// Puts `prepare_common_2` on the hub, seeds `goPage` (each page's frame points
+// it at the page swipe's turn, for swipes that start on text), and gives the hub a
 // `click_sound` when the narration player has not.
 void installPageFrame(Hub& hub);
 
@@ -36,10 +37,6 @@ namespace commonFuncs {
 // already in the scene group; pageObjects its full picture `pageIn`.
 void prepare_common_2(Hub& hub, PageVars& vars, PageFuncs& funcs, int N, engine::Group& sceneGroup,
                       PageObjects& pageObjects);
-
-// The swipe turn for a swipe that starts on a sentence: 25 px or more of
-// sideways travel turns the page, with no other test. True when it turned.
-bool goPage(Hub& hub, const engine::TouchEvent& event);
 
 // Enters the neighbouring page afresh: "next" curPage + 1, "prev" curPage - 1.
 void turnPage(Hub& hub, const std::string& direction);

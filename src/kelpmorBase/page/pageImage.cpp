@@ -3,12 +3,25 @@
 #include "config.h"
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/shell/PageObject.h"
+#include "platform/ImageCache.h"
 
 namespace fablorin::pageImage {
 
+std::string path(Hub& hub, const std::string& file, engine::Folder folder) {
+    return config::imageVariant(hub.rt.files().path(hub.imgDir + file, folder), config::densityOf(hub.rt));
+}
+
 std::shared_ptr<engine::Image> make(Hub& hub, const std::string& file, float w, float h, engine::Folder folder) {
-    const std::string path = hub.rt.files().path(hub.imgDir + file, folder);
-    return engine::newImageRect(nullptr, config::imageVariant(path, config::densityOf(hub.rt)), w, h);
+    return engine::newImageRect(nullptr, path(hub, file, folder), w, h);
+}
+
+void prefetch(Hub& hub, const std::string& file, float w, float h) {
+    const std::string p = path(hub, file, engine::Folder::Documents);
+    engine::ImageCache& cache = engine::ImageCache::instance();
+    if (!engine::fileExistsOnDisk(p)) return;
+    auto head = cache.header(p);
+    if (head && engine::PictureLimit::forShownSize(w, h).allows(head.value()))
+        cache.prefetch(p, engine::PictureLimit::forShownSize(w, h));
 }
 
 void recordRest(engine::Node& node) {

@@ -18,6 +18,12 @@ namespace pageImage {
 std::shared_ptr<engine::Image> make(Hub& hub, const std::string& file, float w, float h,
                                     engine::Folder folder = engine::Folder::Documents);
 
+// The path of the picture imgDir + file of the folder, with the device's "@2" rule.
+std::string path(Hub& hub, const std::string& file, engine::Folder folder = engine::Folder::Documents);
+
+// Starts decoding the picture drawn at w x h, ahead of the page that shows it.
+void prefetch(Hub& hub, const std::string& file, float w, float h);
+
 // Records the object's rest state as it stands: oldAlpha, oriX, oriY, oriXs, oriYs.
 void recordRest(engine::Node& node);
 

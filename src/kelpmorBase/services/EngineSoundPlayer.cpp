@@ -1,17 +1,48 @@
 #include "kelpmorBase/services/EngineSoundPlayer.h"
 
+#include <algorithm>
+#include <set>
+
 namespace fablorin::services {
 
+namespace {
+// Decoded bytes of a clip of that length: 44.1 kHz, two channels, 16 bits.
+std::size_t decodedBytes(double ms) { return static_cast<std::size_t>(std::max(0.0, ms) * 44.1 * 4); }
+}  // namespace
+
 EngineSoundPlayer::~EngineSoundPlayer() {
-    for (auto& [path, id] : loaded_) audio_.dispose(id);
+    for (auto& [path, clip] : loaded_) audio_.dispose(clip.id);
 }
 
 engine::SoundId EngineSoundPlayer::load(const std::string& path) {
-    if (auto it = loaded_.find(path); it != loaded_.end()) return it->second;
+    if (auto it = loaded_.find(path); it != loaded_.end()) {
+        it->second.used = ++clock_;
+        return it->second.id;
+    }
     auto loaded = audio_.loadSound(path);  // prints its own line on failure
     if (!loaded) return {};
-    loaded_[path] = loaded.value();
-    return loaded.value();
+    Loaded clip{loaded.value(), decodedBytes(audio_.getDuration(loaded.value()).valueOr(0)), ++clock_};
+    loaded_[path] = clip;
+    held_ += clip.bytes;
+    trim(path);
+    return clip.id;
+}
+
+void EngineSoundPlayer::trim(const std::string& keep) {
+    if (held_ <= budget_) return;
+    std::set<std::uint64_t> playing;
+    for (const auto& c : audio_.activeChannels()) playing.insert(c.sound.id);
+    while (held_ > budget_) {
+        auto oldest = loaded_.end();
+        for (auto it = loaded_.begin(); it != loaded_.end(); ++it) {
+            if (it->first == keep || playing.count(it->second.id.id)) continue;
+            if (oldest == loaded_.end() || it->second.used < oldest->second.used) oldest = it;
+        }
+        if (oldest == loaded_.end()) return;
+        held_ -= oldest->second.bytes;
+        audio_.dispose(oldest->second.id);
+        loaded_.erase(oldest);
+    }
 }
 
 bool EngineSoundPlayer::play(int channel, const std::string& path, int loops, std::optional<float> volume,

@@ -62,6 +62,13 @@ public:
     std::vector<int> book_order;
     std::shared_ptr<engine::Group> recin_g_2;       // the recording panel
     std::shared_ptr<engine::Group> voiceAndText_g;  // the text and narration language pickers
+
+    // ---- narration player ----
+    // The auto-play choice: stops narration, locks reading touches, sets the mode "auto"
+    // and enters the open book's fourth page afresh. Inert until the overlay fills it.
+    virtual void readStyle_3_act() {}
+    // Refreshes the auto-play repeat column for the shelf, marking the open slot.
+    virtual void autoRead_3_boxFill(int /*shelf*/) {}
 };
 
 // The modal popup service (hub `pop`). A caller sets the hub's `pop_style`,
@@ -136,6 +143,27 @@ public:
     virtual void autoPlay_part_anotherSound_play(PageFuncs& funcs, PageVars& vars, const SentenceRange& range,
                                                  int k) = 0;
     virtual void autoPlay_part_anotherSound_stop() = 0;
+
+    // ---- page text ----
+    // One step of a sequence: the next sentence of the page, or of the range when one is given.
+    virtual void autoPlayBox(PageFuncs&, PageVars&, const std::optional<SentenceRange>&) {}
+    // The next sequence starts at sentence 1.
+    virtual void autoPlayBox_reset() {}
+    // Plays tapped sentence n once (the re-tap guard may refuse it).
+    virtual void sound_basket_use(int /*n*/, PageFuncs&, PageVars&) {}
+};
+
+// Effect sounds of display objects (hub `ST`), by the object's sound fields:
+// the file "effect/" + haveSound_path + haveSound_name + haveSound_style.
+class ObjectSounds {
+public:
+    virtual ~ObjectSounds() = default;
+    // Loads the object's sound on a free channel (an earlier one is cancelled first).
+    virtual void sound_ready(engine::Node& obj) = 0;
+    // Plays the ready sound once at the object's volume; its end cancels it.
+    virtual void sound_show(engine::Node& obj) = 0;
+    // Stops the object's channel and releases its sound.
+    virtual void sound_cancel(engine::Node& obj) = 0;
 };
 
 // What start-up picks from; the demo variants replace the overlay

@@ -19,12 +19,17 @@
 #include "platform/Timers.h"
 #include "kelpmorBase/services/Services.h"
 #include "kelpmorBase/shell/styleSet.h"
+#include "kelpmorBase/text/textRoom.h"
+#include "platform/Physics.h"
 #include "platform/Runtime.h"
 
 namespace fablorin {
 
 namespace contentInstall {
 class Installer;
+}
+namespace myRigsel {
+class Rigsel;
 }
 class PageScenes;
 
@@ -199,6 +204,8 @@ struct Hub {
     std::optional<std::string> dataDownloadEach;
     bool download_qm_r_all = false;  // the download scene fetches the whole-content archive
     std::shared_ptr<contentInstall::Installer> installer;  // made on first use
+    std::shared_ptr<myRigsel::Rigsel> myRigsel;            // the skeleton player, made on first use
+    std::shared_ptr<engine::PhysicsWorld> physics;          // the physics world, made on first use
 
     // Page-curl constants.
     int beforePage = 0;
@@ -275,6 +282,30 @@ struct Hub {
     struct SoundsPack {
         std::vector<std::string> etcSound;
     } soundsPack;
+    // ---- page text and narration ----
+    // Reading constants (the narration player's prepare sets them).
+    double pageContDelay_time = 500;  // ms from a page's start of reading to its first step
+    int speak_channel = 15;           // narration
+    int rec_channel = 16;             // recordings
+    int basket_pastTimeLimit = 50;    // re-tap guard, ticks
+    float autoPlay_part_gapX = 25;    // px sideways on text that turn the page
+    float autoPlay_part_gapY = 25;    // px up or down on text below which a release is a tap
+    float commonFontSize = 23;        // reference size of the line placement
+    // Player state.
+    bool callAnotherSound = false;  // a sequence reads another page's clips
+    int anotherSound = 0;           // that page, within the open book
+    std::optional<std::vector<std::string>> commonSounds;  // the page's own clips by sentence (from 1 at [0])
+    int basket_pastTime = 51;       // ticks since the last tapped sentence started
+    engine::SoundId sound_basket;   // the clip loaded last
+    int sound_basket_play = 0;      // the channel it plays on; 0: none
+    engine::TimerHandle sound_basket_emptyID, sound_basket_autoID, basket_pastTimeID;
+    // The line-style sets by name (insertTextSet's prepare fills it).
+    std::map<std::string, TextRoom> insertTextSet;
+    // Effect sounds of display objects; sounds_target's prepare installs them.
+    std::shared_ptr<services::ObjectSounds> ST;
+    // The recording panel's operations; absent until it is built.
+    std::function<void()> clearRecord;
+    std::function<void(int book)> resetRecord;
 
     // Retell: the one-shot timer that starts a row's clips.
     engine::TimerHandle retellTheStoryDelay_timer;

@@ -17,7 +17,9 @@
 #include "kelpmorBase/animation/keyframeData.h"
 #include "kelpmorBase/animation/transitionBox_target.h"
 #include "platform/Display.h"
+#include "platform/Physics.h"
 #include "platform/Timers.h"
+#include "platform/audio/Audio.h"
 
 namespace fablorin {
 
@@ -121,7 +123,39 @@ struct PageObjectData final : engine::NodeExtension {
 
     // ---- sentence lines (page text) ----
     std::weak_ptr<engine::Node> haveCover;            // the line's touch cover
-    std::vector<std::weak_ptr<engine::Node>> with;    // companion lines
+    std::vector<std::weak_ptr<engine::Node>> with;    // of a sentence object: its further lines
+    // The line's own colour is col_1 .. col_3 (grid boxes, below), 0 to 1.
+    std::weak_ptr<engine::Group> haveGroup;  // its text group
+    float haveHeight = 0;                     // its font size
+    float haveGapX = 0;                       // its left gap
+    std::optional<std::pair<int, int>> start_end;  // of a line and its cover: the range a long press reads
+    std::vector<int> comeAlong;               // sentences also coloured by a long press on the line
+    struct Marker {
+        std::string name;  // "dot", "dot_2", "haveImg"
+        std::optional<float> img_w, img_h, img_x, img_y;
+    };
+    std::optional<Marker> dot;
+    std::weak_ptr<engine::Node> haveDot;  // the marker's picture
+    // Of a cover, during a touch: the group's and the ball's y at its start.
+    float scrollStart = 0, scrollStart_bar = 0;
+
+    // ---- text groups (page text scrolling) ----
+    float container_height = 0;
+    std::optional<bool> scrollAvail;  // unset on a group hidden by the level-1 rule
+    std::weak_ptr<engine::Container> guageMask;
+    std::weak_ptr<engine::Line> dot_line_left;
+    std::weak_ptr<engine::Image> dot_line_cover;  // the scroll ball
+    float scrollTop = 0, scrollBottom = 0;        // of the ball
+    std::optional<float> scrollFirstY;            // the group's rest y, at the first touch of the visit
+
+    // ---- effect sounds of objects (hub.ST) ----
+    std::string haveSound_name;           // file name without folder and ending
+    std::string haveSound_path;           // between "effect/" and the name
+    std::string haveSound_style = ".mp3";  // the ending
+    std::string haveSound_way = "loadSound";  // or "loadStream"
+    float haveSound_volume = 1;
+    engine::SoundId haveSound;  // the ready or playing sound; empty otherwise
+    int haveSound_channel = 0;  // the channel taken last, kept after the sound ends
 
     // ---- retell pictures (retellTheStory_move) ----
     int haveNum = 0;           // row number
@@ -151,6 +185,12 @@ struct PageObjectData final : engine::NodeExtension {
     // `num` (above) holds a sprite's place in its set's list, from 1.
     int numPosi = 0;  // from its position entry
     std::function<void(const std::string& sequence)> moves;  // plays that sequence on this sprite
+
+    // ---- physics items and walls (commonPhysics) ----
+    std::string col;                 // of a wall: its side ("blockTop" ...)
+    std::optional<bool> gotPulse;    // true: the upward push takes the item; set on the first push
+    int ballNum = 0;                 // place in the pushed list, from 1
+    engine::JointId tempJoint;       // the touch joint while the item is dragged
 };
 
 // The object's app fields, or null when it has none.

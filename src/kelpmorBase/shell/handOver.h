@@ -89,6 +89,10 @@ struct PageFuncs {
     std::function<void(std::optional<int> sound)> makeSound;
     // The sound index of a name, or nothing.
     std::function<std::optional<int>(const std::string& name)> soundTag;
+    // Gives every line of every sentence its sentence's own colour (pages with sentences).
+    std::function<void()> hold_texts;
+    // Fits text group k to frame k.
+    std::function<void(int k)> putGroup_onContainer;
 };
 
 struct PageState {

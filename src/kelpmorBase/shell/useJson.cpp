@@ -131,7 +131,8 @@ bool hasForm(const std::string& key, const Json& v) {
     if (key == "getDataProcess") return v.is_number();
     if (key == "dataDownloaded" || key == "upDateDownloaded") return isZeroOrOne(v);
     if (key == "moveUpDown") return v.is_string() && (v == "up" || v == "down");
-    if (key == "page_1" || key == "projectName" || key == "project" || key == "domain") return v.is_string();
+    if (key == "page_1" || key == "projectName" || key == "project" || key == "domain" || key == "upDateAddress")
+        return v.is_string();
     return true;
 }
 

@@ -1,17 +1,25 @@
 // Audio through SDL_mixer: a real device, real time.
 //
-// Implemented: sounds and streams (both decoded whole on load, so any number
-// of streams can play at once), loops, fade-in, duration limits, pause,
+// Implemented: sounds and streams (both decoded whole, so any number of
+// streams can play at once), loops, fade-in, duration limits, pause,
 // resume, fade-out, channel and master volume. Ends reported by the mixer's
 // thread reach the app through the async queue. One instance at a time (the
 // mixer is process-wide).
+//
+// Loading checks the file and reads its length at once (AudioFile.h: a file
+// that is not WAV or MP3 audio is refused); the decode runs on its own
+// thread, so the loop never waits for it. A play asked for before the decode
+// is done starts when it is; a decode that fails or runs past the time limit
+// ends its plays at once, as a clip of 0 ms.
 // Missing: decoding streams as they play (a clip is held decoded in memory).
 #pragma once
 #include <SDL_mixer.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/AsyncQueue.h"
@@ -36,16 +44,38 @@ protected:
     void applyVolume(int channel, float volume) override;
     double clockMs() const override;
 
+public:
+    static constexpr double kDecodeTimeLimitMs = 1000;
+    // Takes finished decodes and starts the plays that waited for them.
+    void update(double nowMs) override;
+
 private:
+    struct Decode;
+    struct Clip {
+        Mix_Chunk* chunk = nullptr;
+        std::shared_ptr<Decode> decode;  // while decoding
+        std::string path;
+        bool failed = false;
+    };
+    // A play waiting for its clip's decode.
+    struct Waiting {
+        std::uint64_t serial = 0, clip = 0;
+        PlayOptions options;
+        bool paused = false;
+    };
+    Status startNow(int channel, std::uint64_t serial, Mix_Chunk* chunk, const PlayOptions& o);
+    void endWaiting(int channel);
+    static void finishDecode(Decode& d, std::chrono::steady_clock::time_point until);
+
     MixerAudio(AsyncQueue& queue, int channels);
     static void onChannelDone(int mixerChannel);
     void channelDone(int mixerChannel);
     int mixVolume(float v) const { return static_cast<int>(v * MIX_MAX_VOLUME + 0.5f); }
 
     AsyncQueue& queue_;
-    std::map<std::uint64_t, Mix_Chunk*> chunks_;
+    std::map<std::uint64_t, Clip> loaded_;
+    std::map<int, Waiting> waiting_;  // by channel (1-based)
     std::unique_ptr<std::atomic<std::uint64_t>[]> serials_;  // by mixer channel (0-based)
-    double bytesPerSecond_ = 0;
 };
 
 }  // namespace engine

@@ -51,6 +51,31 @@ SDL_Surface* filteredCopy(SDL_Surface* src, FilterKind kind, float intensity) {
     return out;
 }
 
+namespace {
+// The bounding box of the white pixels, when it holds nothing else and
+// everything outside it is black.
+std::optional<MaskCoverage::Window> whiteWindow(const MaskCoverage& m) {
+    MaskCoverage::Window box{m.w, m.h, 0, 0};
+    for (int y = 0; y < m.h; ++y)
+        for (int x = 0; x < m.w; ++x) {
+            const std::uint8_t v = m.data[static_cast<std::size_t>(y) * static_cast<std::size_t>(m.w) + static_cast<std::size_t>(x)];
+            if (v != 0 && v != 255) return std::nullopt;
+            if (v == 255) {
+                box.x0 = std::min(box.x0, x);
+                box.y0 = std::min(box.y0, y);
+                box.x1 = std::max(box.x1, x + 1);
+                box.y1 = std::max(box.y1, y + 1);
+            }
+        }
+    if (box.x1 <= box.x0 || box.y1 <= box.y0) return box;  // all black: an empty window
+    for (int y = box.y0; y < box.y1; ++y)
+        for (int x = box.x0; x < box.x1; ++x)
+            if (m.data[static_cast<std::size_t>(y) * static_cast<std::size_t>(m.w) + static_cast<std::size_t>(x)] != 255)
+                return std::nullopt;
+    return box;
+}
+}  // namespace
+
 MaskCoverage maskCoverage(SDL_Surface* src) {
     MaskCoverage m;
     SDL_Surface* s = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -71,6 +96,7 @@ MaskCoverage maskCoverage(SDL_Surface* src) {
     }
     SDL_UnlockSurface(s);
     SDL_FreeSurface(s);
+    m.window = whiteWindow(m);
     return m;
 }
 

@@ -1,6 +1,7 @@
 // Pixel work done on the CPU: colour filters on image copies, and masks.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/Display.h"
@@ -17,6 +18,12 @@ SDL_Surface* filteredCopy(SDL_Surface* src, FilterKind kind, float intensity);
 struct MaskCoverage {
     int w = 0, h = 0;
     std::vector<std::uint8_t> data;
+    // Set when the mask is one fully white rectangle in black, pixels
+    // [x0, x1) x [y0, y1): then it is a clip.
+    struct Window {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    std::optional<Window> window;
     // Bilinear sample at image pixel coordinates; 0 outside the image.
     int sample(float x, float y) const;
 };

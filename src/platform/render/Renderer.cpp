@@ -2,8 +2,10 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <set>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "platform/ImageCache.h"
 #include "platform/Log.h"
+#include "platform/Particles.h"
 #include "platform/render/Filters.h"
 #include "platform/render/Fonts.h"
 #include "platform/render/ShapeRaster.h"
@@ -109,12 +112,14 @@ bool surfaceOpaque(SDL_Surface* s) {
     return opaque;
 }
 
-// A reusable offscreen target and a streaming texture of the same size.
+// A masked group's picture: drawn into target, masked on the CPU into
+// stream. It is made again only when its state digest changes.
 struct Layer {
     SDL_Texture* target = nullptr;
     SDL_Texture* stream = nullptr;
     int w = 0, h = 0;
-    bool busy = false;
+    std::uint64_t state = 0;
+    bool filled = false;
     long used = 0;
 };
 
@@ -156,10 +161,13 @@ struct Renderer::Impl {
     SDL_BlendMode screenMode = SDL_BLENDMODE_ADD;
 
     std::unordered_map<std::string, CachedTexture> images;
+    std::size_t imageBytes = 0, imageBudget = Renderer::kDefaultImageBudget;
+    double decodeWaitMs = Renderer::kDefaultDecodeWaitMs;
+    std::chrono::steady_clock::time_point drawStart;
     std::unordered_map<std::string, CachedTexture> texts;
     std::unordered_map<std::string, CachedTexture> shapes;
     std::unordered_map<std::string, MaskCoverage> masks;
-    std::vector<std::unique_ptr<Layer>> layers;
+    std::unordered_map<std::uint64_t, Layer> layers;  // by masked group
     std::set<std::string> reported;
 
     // The current target: device origin, size and clipping (device coordinates).
@@ -167,6 +175,16 @@ struct Renderer::Impl {
     int tw = 0, th = 0;
     std::optional<SDL_Rect> clip;
     std::vector<ClipPoly> polys;
+
+    // Objects under one that covers the whole target opaquely are not drawn:
+    // a first pass finds the last such leaf, the drawing pass starts there.
+    // Leaves are numbered back to front; a masked group drawn through a
+    // layer counts as one leaf and what is inside it is not numbered.
+    bool findingCover = false;
+    bool numbering = true;
+    long leafNo = 0, coverNo = 0;
+    // Leaves placed to cover the target, with the picture whose opacity decides.
+    std::vector<std::pair<long, const Image*>> candidates;
 
     std::vector<SDL_Vertex> verts, outVerts, poly, scratch;
     std::vector<int> idx, outIdx;
@@ -180,8 +198,9 @@ struct Renderer::Impl {
                 if (t.tex) SDL_DestroyTexture(t.tex);
             cache->clear();
         }
+        imageBytes = 0;
         masks.clear();
-        for (auto& l : layers) destroyLayer(*l);
+        for (auto& [id, l] : layers) destroyLayer(l);
         layers.clear();
     }
 
@@ -293,20 +312,24 @@ struct Renderer::Impl {
         }
         auto it = images.find(key);
         if (it == images.end()) {
+            // The plain picture is handed over: its texture is the only copy kept.
+            ImageCache& cache = ImageCache::instance();
+            const ImageCache::Picture pic =
+                filter == FilterKind::None ? cache.take(path, decodeWaitLeft()) : cache.surface(path, decodeWaitLeft());
+            if (pic.state == ImageCache::Picture::State::Pending) return nullptr;  // asked again next frame
             CachedTexture t;
-            if (SDL_Surface* s = ImageCache::instance().surface(path)) {
-                // The target's own pixel format keeps the software blitters on their fast paths.
-                SDL_Surface* f = filter == FilterKind::None ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0)
-                                                            : filteredCopy(s, filter, intensity);
-                if (f) {
-                    t.tex = SDL_CreateTextureFromSurface(r, f);
-                    t.opaque = surfaceOpaque(f);
-                    SDL_FreeSurface(f);
+            if (SDL_Surface* s = pic.surface.get()) {
+                SDL_Surface* f = filter == FilterKind::None ? nullptr : filteredCopy(s, filter, intensity);
+                if (filter == FilterKind::None || f) {
+                    t.tex = SDL_CreateTextureFromSurface(r, f ? f : s);
+                    t.opaque = f ? surfaceOpaque(f) : pic.opaque;
+                    if (f) SDL_FreeSurface(f);
                 }
                 if (t.tex) {
                     t.w = s->w;
                     t.h = s->h;
                     SDL_SetTextureScaleMode(t.tex, SDL_ScaleModeLinear);
+                    imageBytes += textureBytes(t);
                 } else {
                     reportOnce(key, "cannot make a texture for " + path + ": " + SDL_GetError());
                 }
@@ -315,6 +338,38 @@ struct Renderer::Impl {
         }
         it->second.used = drawNo;
         return it->second.tex ? &it->second : nullptr;
+    }
+
+    // What is left of this frame's wait for pictures being decoded.
+    double decodeWaitLeft() const {
+        if (decodeWaitMs == ImageCache::kForever) return ImageCache::kForever;
+        const double spent = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - drawStart).count();
+        return std::max(0.0, decodeWaitMs - spent);
+    }
+
+    static std::size_t textureBytes(const CachedTexture& t) {
+        return static_cast<std::size_t>(t.w) * static_cast<std::size_t>(t.h) * 4;
+    }
+
+    // Least recently drawn picture textures go first; those of this frame stay.
+    void trimImages() {
+        while (imageBytes > imageBudget) {
+            auto oldest = images.end();
+            for (auto it = images.begin(); it != images.end(); ++it)
+                if (it->second.tex && it->second.used < drawNo &&
+                    (oldest == images.end() || it->second.used < oldest->second.used))
+                    oldest = it;
+            if (oldest == images.end()) return;
+            dropImage(oldest);
+        }
+    }
+
+    void dropImage(std::unordered_map<std::string, CachedTexture>::iterator it) {
+        if (it->second.tex) {
+            imageBytes -= textureBytes(it->second);
+            SDL_DestroyTexture(it->second.tex);
+        }
+        images.erase(it);
     }
 
     CachedTexture* textTexture(const Text& t, float scale) {
@@ -362,9 +417,10 @@ struct Renderer::Impl {
         auto it = masks.find(path);
         if (it == masks.end()) {
             // A missing file is not remembered: it may be installed later.
-            SDL_Surface* s = ImageCache::instance().surface(path);
+            const ImageCache::Picture pic = ImageCache::instance().surface(path, decodeWaitLeft());
+            if (pic.state == ImageCache::Picture::State::Pending) return nullptr;
             MaskCoverage m;
-            if (s) m = maskCoverage(s);
+            if (pic.surface) m = maskCoverage(pic.surface.get());
             if (m.data.empty()) {
                 reportOnce("mask:" + path, "cannot read mask " + path + ", drawing unmasked");
                 return nullptr;
@@ -474,7 +530,9 @@ struct Renderer::Impl {
             if (x1 <= x0 || y1 <= y0) return;
             const SDL_Color c = toSdl(s.fill.color, alpha);
             const SDL_FRect rect{x0 - ox, y0 - oy, x1 - x0, y1 - y0};
-            setDrawBlend(s.blend);
+            // Opaque: a plain fill, no blending per pixel.
+            if (c.a == 255 && s.blend == BlendMode::Normal) SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+            else setDrawBlend(s.blend);
             SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
             SDL_RenderFillRectF(r, &rect);
             return;
@@ -601,6 +659,75 @@ struct Renderer::Impl {
         texturedBox(pl, *t, 0, 0, u1, v1, tint, alpha, s.blend);
     }
 
+    // ---- Particles ----
+
+    // A white dot of d x d pixels whose alpha falls off smoothly to the rim: the default particle.
+    CachedTexture* dotTexture(int d) {
+        const std::string key = std::string(kDotKey) + std::to_string(d);
+        auto it = images.find(key);
+        if (it == images.end()) {
+            SDL_Surface* sf = SDL_CreateRGBSurfaceWithFormat(0, d, d, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (sf) {
+                auto* px = static_cast<Uint32*>(sf->pixels);
+                const float n = static_cast<float>(d);
+                for (int y = 0; y < d; ++y)
+                    for (int x = 0; x < d; ++x) {
+                        const float dx = (static_cast<float>(x) + 0.5f) / n * 2 - 1, dy = (static_cast<float>(y) + 0.5f) / n * 2 - 1;
+                        const float r = std::sqrt(dx * dx + dy * dy);
+                        const float a = r >= 1 ? 0 : std::min(1.0f, (1 - r) * 2.0f);
+                        px[y * (sf->pitch / 4) + x] = (static_cast<Uint32>(a * 255 + 0.5f) << 24) | 0xFFFFFFu;
+                    }
+            }
+            it = images.emplace(key, fromSurface(sf)).first;
+        }
+        it->second.used = drawNo;
+        return it->second.tex ? &it->second : nullptr;
+    }
+    static constexpr const char* kDotKey = "\x1fparticle-dot|";
+    static constexpr int kDotDrawn = 64;  // the dot stretched over the triangles of textured particles
+
+    void drawParticles(const ParticleEmitter& e, const Affine& D, float alpha) {
+        if (e.particles().empty()) return;
+        const std::string& file = e.parameters().texture;
+        CachedTexture* t = file.empty() ? nullptr : imageTexture(file, FilterKind::None, 1);
+        const float scale = axisScale(D);
+        // A dot has no visible spin: under a plain scale each is one copy of a dot drawn at its size.
+        if (!t && polys.empty() && axisAligned(D) && std::fabs(std::fabs(D.a) - std::fabs(D.d)) < 1e-4f * scale) {
+            for (const ParticleEmitter::Particle& q : e.particles()) {
+                const int d = std::clamp(static_cast<int>(std::lround(q.size * scale)), 0, 512);
+                if (d <= 0 || q.color.a <= 0) continue;
+                CachedTexture* dot = dotTexture(d);
+                if (!dot) return;
+                const SDL_Color c = toSdl(q.color, alpha);
+                const Vec2 p = D.apply({q.x, q.y});
+                const SDL_FRect dst{p.x - static_cast<float>(d) / 2 - ox, p.y - static_cast<float>(d) / 2 - oy,
+                                    static_cast<float>(d), static_cast<float>(d)};
+                SDL_SetTextureColorMod(dot->tex, c.r, c.g, c.b);
+                SDL_SetTextureAlphaMod(dot->tex, c.a);
+                setTextureBlend(dot->tex, e.blend);
+                SDL_RenderCopyF(r, dot->tex, nullptr, &dst);
+            }
+            return;
+        }
+        if (!t) t = dotTexture(kDotDrawn);
+        if (!t) return;
+        constexpr float kDeg = 3.14159265358979f / 180.0f;
+        for (const ParticleEmitter::Particle& q : e.particles()) {
+            if (q.size <= 0 || q.color.a <= 0) continue;
+            const float h = q.size / 2;
+            const float cs = std::cos(q.spin * kDeg) * h, sn = std::sin(q.spin * kDeg) * h;
+            const SDL_Color c = toSdl(q.color, alpha);
+            const int base = static_cast<int>(verts.size());
+            vertex(D.apply({q.x - cs + sn, q.y - sn - cs}), c, 0, 0);
+            vertex(D.apply({q.x + cs + sn, q.y + sn - cs}), c, 1, 0);
+            vertex(D.apply({q.x + cs - sn, q.y + sn + cs}), c, 1, 1);
+            vertex(D.apply({q.x - cs - sn, q.y - sn + cs}), c, 0, 1);
+            tri(base, base + 1, base + 2);
+            tri(base, base + 2, base + 3);
+        }
+        submit(t->tex, e.blend);
+    }
+
     // ---- Groups ----
 
     void drawNode(const Node& n, const Affine& parent, float parentAlpha) {
@@ -608,6 +735,15 @@ struct Renderer::Impl {
         const float a = parentAlpha * clamp01(n.alpha);
         if (a <= 0) return;
         const Affine M = parent * n.localTransform();
+        if (!n.isGroup() && numbering) {
+            ++leafNo;
+            if (findingCover) {
+                if (placedToCover(n, device(M), a))
+                    candidates.emplace_back(leafNo, n.kind() == NodeKind::Image ? static_cast<const Image*>(&n) : nullptr);
+                return;
+            }
+            if (leafNo < coverNo) return;
+        }
         switch (n.kind()) {
             case NodeKind::Group:
             case NodeKind::Container: drawGroup(static_cast<const Group&>(n), M, a); break;
@@ -617,17 +753,69 @@ struct Renderer::Impl {
             case NodeKind::Image: drawImage(static_cast<const Image&>(n), device(M), a); break;
             case NodeKind::Sprite: drawSprite(static_cast<const Sprite&>(n), device(M), a); break;
             case NodeKind::Text: drawText(static_cast<const Text&>(n), device(M), a); break;
+            case NodeKind::Particles: drawParticles(static_cast<const ParticleEmitter&>(n), device(M), a); break;
         }
     }
 
     void drawGroup(const Group& g, const Affine& M, float a) {
         if (g.mask && !g.mask->path.empty()) {
             if (const MaskCoverage* m = mask(g.mask->path)) {
-                drawMasked(g, M, a, *m);
+                const Affine P = maskToDevice(g, M, *m);
+                if (!P.invertible()) return;
+                if (m->window && axisAligned(P)) {
+                    drawWindowed(g, M, a, P, *m->window);
+                    return;
+                }
+                if (numbering) {
+                    ++leafNo;
+                    if (findingCover || leafNo < coverNo) return;
+                }
+                const bool wasNumbering = numbering;
+                numbering = false;
+                drawMasked(g, M, a, P, *m);
+                numbering = wasNumbering;
                 return;
             }
         }
         drawClipped(g, M, a);
+    }
+
+    // Would this leaf, drawn now, paint every pixel of the target opaquely,
+    // given that its picture has no see-through pixel?
+    bool placedToCover(const Node& n, const Affine& D, float alpha) {
+        if (!polys.empty() || !axisAligned(D) || toSdl({1, 1, 1, 1}, alpha).a != 255) return false;
+        if (clip) {
+            const SDL_Rect t = targetRect();
+            if (clip->x > t.x || clip->y > t.y || clip->x + clip->w < t.x + t.w || clip->y + clip->h < t.y + t.h)
+                return false;
+        }
+        const bool image = n.kind() == NodeKind::Image, rect = n.kind() == NodeKind::Rect;
+        if (!image && !rect) return false;
+        const auto& s = static_cast<const Shape&>(n);
+        if (s.blend != BlendMode::Normal || !s.path.isZero() || s.fill.kind != Fill::Kind::Solid ||
+            toSdl(s.fill.color, alpha).a != 255)
+            return false;
+        if (rect) {
+            const auto& rc = static_cast<const Rect&>(n);
+            if (rc.cornerRadius > 0 || (rc.stroke.kind != Fill::Kind::None && rc.strokeWidth > 0)) return false;
+        }
+        const Bounds b = s.localBox();
+        const Vec2 p = D.apply({b.xMin, b.yMin}), q = D.apply({b.xMax, b.yMax});
+        if (std::round(std::min(p.x, q.x)) > ox || std::round(std::max(p.x, q.x)) < ox + static_cast<float>(tw) ||
+            std::round(std::min(p.y, q.y)) > oy || std::round(std::max(p.y, q.y)) < oy + static_cast<float>(th))
+            return false;
+        return rect || (!static_cast<const Image&>(n).missing && !static_cast<const Image&>(n).file.empty());
+    }
+
+    // The last candidate that is opaque; only the pictures looked at get textures.
+    long lastCover() {
+        for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+            const Image* img = it->second;
+            if (!img) return it->first;
+            if (const CachedTexture* t = imageTexture(img->file, img->filter, img->filterIntensity); t && t->opaque)
+                return it->first;
+        }
+        return 0;
     }
 
     void drawChildren(const Group& g, const Affine& M, float a) {
@@ -665,34 +853,48 @@ struct Renderer::Impl {
         polys.pop_back();
     }
 
-    Layer& acquireLayer(int w, int h) {
-        for (auto& l : layers) {
-            if (!l->busy && l->w == w && l->h == h) {
-                l->busy = true;
-                l->used = drawNo;
-                return *l;
-            }
+    // The masked group's layer, sized w x h.
+    Layer& layerFor(const Group& g, int w, int h) {
+        Layer& l = layers[g.id()];
+        l.used = drawNo;
+        if (l.w != w || l.h != h || !l.target || !l.stream) {
+            destroyLayer(l);
+            l.w = w;
+            l.h = h;
+            l.filled = false;
+            l.target = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+            l.stream = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
         }
-        auto l = std::make_unique<Layer>();
-        l->w = w;
-        l->h = h;
-        l->target = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-        l->stream = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-        l->busy = true;
-        l->used = drawNo;
-        layers.push_back(std::move(l));
-        return *layers.back();
+        return l;
     }
 
-    void drawMasked(const Group& g, const Affine& M, float a, const MaskCoverage& m) {
+    // Mask image pixels to device.
+    Affine maskToDevice(const Group& g, const Affine& M, const MaskCoverage& m) const {
         const Group::Mask& mk = *g.mask;
         const float mw = mk.width > 0 ? mk.width : static_cast<float>(m.w);
         const float mh = mk.height > 0 ? mk.height : static_cast<float>(m.h);
-        // Mask image pixels to device.
-        const Affine P = device(M) * Affine::translate(mk.x, mk.y) * Affine::scale(mk.xScale, mk.yScale) *
-                         Affine::translate(-mw / 2, -mh / 2) *
-                         Affine::scale(mw / static_cast<float>(m.w), mh / static_cast<float>(m.h));
-        if (!P.invertible()) return;
+        return device(M) * Affine::translate(mk.x, mk.y) * Affine::scale(mk.xScale, mk.yScale) *
+               Affine::translate(-mw / 2, -mh / 2) * Affine::scale(mw / static_cast<float>(m.w), mh / static_cast<float>(m.h));
+    }
+
+    // A mask that is a white rectangle on an axis-aligned group: its window is a clip.
+    void drawWindowed(const Group& g, const Affine& M, float a, const Affine& P, const MaskCoverage::Window& w) {
+        const Vec2 p = P.apply({static_cast<float>(w.x0), static_cast<float>(w.y0)});
+        const Vec2 q = P.apply({static_cast<float>(w.x1), static_cast<float>(w.y1)});
+        const float x0 = std::round(std::min(p.x, q.x)), x1 = std::round(std::max(p.x, q.x));
+        const float y0 = std::round(std::min(p.y, q.y)), y1 = std::round(std::max(p.y, q.y));
+        const SDL_Rect box{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+        const SDL_Rect next = intersect(clip ? *clip : targetRect(), box);
+        if (next.w <= 0 || next.h <= 0) return;
+        const std::optional<SDL_Rect> saved = clip;
+        clip = next;
+        applyClip();
+        drawClipped(g, M, a);
+        clip = saved;
+        applyClip();
+    }
+
+    void drawMasked(const Group& g, const Affine& M, float a, const Affine& P, const MaskCoverage& m) {
         const Vec2 q[4] = {P.apply({0, 0}), P.apply({static_cast<float>(m.w), 0}),
                            P.apply({static_cast<float>(m.w), static_cast<float>(m.h)}), P.apply({0, static_cast<float>(m.h)})};
         float x0 = q[0].x, x1 = q[0].x, y0 = q[0].y, y1 = q[0].y;
@@ -706,14 +908,32 @@ struct Renderer::Impl {
                            static_cast<int>(std::ceil(x1) - std::floor(x0)), static_cast<int>(std::ceil(y1) - std::floor(y0))};
         const SDL_Rect R = intersect(clip ? *clip : targetRect(), box);
         if (R.w <= 0 || R.h <= 0) return;
-        Layer& L = acquireLayer(R.w, R.h);
+        Layer& L = layerFor(g, R.w, R.h);
         if (!L.target || !L.stream) {
             reportOnce("layer", std::string("cannot make a mask layer: ") + SDL_GetError());
-            L.busy = false;
             drawClipped(g, M, a);
             return;
         }
+        // The mask is applied again only when something drawn in the layer changed.
+        const Affine D = device(M);
+        std::uint64_t state = drawnState(g);
+        for (float v : {D.a, D.b, D.c, D.d, D.tx, D.ty, a}) {
+            std::uint32_t bits;
+            std::memcpy(&bits, &v, sizeof bits);
+            state = (state ^ bits) * 0x100000001B3ull;
+        }
+        state ^= static_cast<std::uint64_t>(R.x) << 48 ^ static_cast<std::uint64_t>(R.y) << 32 ^ imageGeneration;
+        if (!L.filled || L.state != state) {
+            if (!maskInto(L, g, M, a, P, m, R)) return;
+            L.state = state;
+            L.filled = true;
+        }
+        composite(L, R);
+    }
 
+    // Draws the group into the layer's target, reads it back and multiplies it by the mask.
+    bool maskInto(Layer& L, const Group& g, const Affine& M, float a, const Affine& P, const MaskCoverage& m,
+                  const SDL_Rect& R) {
         // Draw the group's content into the layer.
         SDL_Texture* previous = SDL_GetRenderTarget(r);
         const float sox = ox, soy = oy;
@@ -744,8 +964,7 @@ struct Renderer::Impl {
         applyClip();
         if (read != 0) {
             reportOnce("readback", std::string("cannot read a mask layer: ") + SDL_GetError());
-            L.busy = false;
-            return;
+            return false;
         }
 
         // The layer holds colour premultiplied by coverage: undo that, then apply the mask.
@@ -772,7 +991,11 @@ struct Renderer::Impl {
             }
         }
         SDL_UpdateTexture(L.stream, nullptr, pixels.data(), R.w * 4);
-        // Composite through the regular path, so outer clipping applies.
+        return true;
+    }
+
+    void composite(const Layer& L, const SDL_Rect& R) {
+        // Through the regular path, so outer clipping applies.
         const SDL_Color white{255, 255, 255, 255};
         const float fx0 = static_cast<float>(R.x), fy0 = static_cast<float>(R.y);
         const float fx1 = fx0 + static_cast<float>(R.w), fy1 = fy0 + static_cast<float>(R.h);
@@ -783,7 +1006,6 @@ struct Renderer::Impl {
         tri(0, 1, 2);
         tri(0, 2, 3);
         submit(L.stream, BlendMode::Normal);
-        L.busy = false;
     }
 
     // ---- Frame ----
@@ -791,7 +1013,12 @@ struct Renderer::Impl {
     void evict() {
         if (drawNo % 60 != 0) return;
         const long oldest = drawNo - kEvictAfterDraws;
-        for (auto* cache : {&images, &texts, &shapes}) {
+        for (auto it = images.begin(); it != images.end();) {
+            auto next = std::next(it);
+            if (it->second.used < oldest) dropImage(it);
+            it = next;
+        }
+        for (auto* cache : {&texts, &shapes}) {
             for (auto it = cache->begin(); it != cache->end();) {
                 if (it->second.used < oldest) {
                     if (it->second.tex) SDL_DestroyTexture(it->second.tex);
@@ -801,20 +1028,22 @@ struct Renderer::Impl {
                 }
             }
         }
-        std::erase_if(layers, [oldest](const std::unique_ptr<Layer>& l) {
-            if (l->used >= oldest) return false;
-            destroyLayer(*l);
-            return true;
-        });
+        for (auto it = layers.begin(); it != layers.end();) {
+            if (it->second.used < oldest) {
+                destroyLayer(it->second);
+                it = layers.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
 
     void draw(const Group& stage, const Group* overlay) {
         ++drawNo;
+        drawStart = std::chrono::steady_clock::now();
         const unsigned gen = ImageCache::instance().generation();
         if (gen != imageGeneration) {
-            for (auto& [k, t] : images)
-                if (t.tex) SDL_DestroyTexture(t.tex);
-            images.clear();
+            while (!images.empty()) dropImage(images.begin());
             masks.clear();
             imageGeneration = gen;
         }
@@ -824,11 +1053,23 @@ struct Renderer::Impl {
         clip.reset();
         polys.clear();
         applyClip();
-        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-        SDL_RenderClear(r);
+        findingCover = true;
+        numbering = true;
+        leafNo = coverNo = 0;
+        candidates.clear();
         drawNode(stage, Affine{}, 1);
         if (overlay) drawNode(*overlay, Affine{}, 1);
+        findingCover = false;
+        coverNo = lastCover();
+        leafNo = 0;
+        if (coverNo == 0) {
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+            SDL_RenderClear(r);
+        }
+        drawNode(stage, Affine{}, 1);
+        if (overlay) drawNode(*overlay, Affine{}, 1);
+        trimImages();
         evict();
     }
 };
@@ -848,6 +1089,12 @@ Renderer::Renderer(SDL_Renderer* r) : impl_(std::make_unique<Impl>()) {
 Renderer::~Renderer() = default;
 
 void Renderer::clearTextureCache() { impl_->clearAll(); }
+
+void Renderer::setImageBudget(std::size_t bytes) { impl_->imageBudget = bytes; }
+
+std::size_t Renderer::imageTextureBytes() const { return impl_->imageBytes; }
+
+void Renderer::setDecodeWait(double ms) { impl_->decodeWaitMs = ms; }
 
 std::size_t Renderer::cachedTextures() const { return impl_->images.size() + impl_->texts.size() + impl_->shapes.size(); }
 

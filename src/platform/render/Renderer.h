@@ -5,12 +5,20 @@
 // with plain copies and fills as fast paths for axis-aligned objects.
 // Textures are cached by file path (and filter), rendered text by its
 // content, font, size, wrap and alignment; entries unused for a while go.
+// Pictures come decoded from the image cache, which lets go of them once
+// they are textures.
 //
 // Clipping: an axis-aligned container sets the clip rectangle; a rotated one
-// clips the triangles of its content to its quad. A masked group is drawn
-// into a target texture, read back and multiplied by the mask on the CPU,
-// which works on every renderer including the software one.
+// clips the triangles of its content to its quad. A mask that is one white
+// rectangle in black, on an axis-aligned group, is a clip rectangle too. Any
+// other masked group is drawn into a target texture, read back and multiplied
+// by the mask on the CPU (which works on every renderer, the software one
+// included), and that layer is kept until something drawn in it changes.
+//
+// Objects under the last one that paints the whole screen opaquely (a page's
+// full picture) are not drawn; opaque pictures and fills are copied, not blended.
 #pragma once
+#include <cstddef>
 #include <memory>
 
 #include "platform/Display.h"
@@ -29,6 +37,14 @@ public:
     // Clears and draws the roots, logical 1280 x 800 scaled by (sx, sy).
     void draw(const Group& stage, const Group* overlay, float sx, float sy);
     void clearTextureCache();
+    // Picture textures are kept within a byte budget, least recently drawn dropped first.
+    static constexpr std::size_t kDefaultImageBudget = 32u << 20;
+    void setImageBudget(std::size_t bytes);
+    std::size_t imageTextureBytes() const;
+    // How long one frame waits for pictures still being decoded before it is
+    // drawn without them (they appear in a later frame); infinite: until decoded.
+    static constexpr double kDefaultDecodeWaitMs = 50;
+    void setDecodeWait(double ms);
     // Image, filtered image and text textures currently held.
     std::size_t cachedTextures() const;
 

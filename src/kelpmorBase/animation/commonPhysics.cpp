@@ -1,0 +1,137 @@
+#include "kelpmorBase/animation/commonPhysics.h"
+
+#include <random>
+
+#include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/shell/PageObject.h"
+#include "platform/Log.h"
+
+namespace fablorin::commonPhysics {
+namespace {
+
+constexpr float kW = 1280, kH = 800;
+
+std::mt19937& random() {
+    static std::mt19937 rng{std::random_device{}()};
+    return rng;
+}
+
+int randomWhole(int from, int to) { return std::uniform_int_distribution<int>(from, to)(random()); }
+
+void makeRound(Hub& hub, const engine::NodePtr& item, float radius) {
+    engine::BodyOptions o;
+    o.type = engine::BodyOptions::Type::Dynamic;
+    o.density = 0.3f;
+    o.friction = 0.3f;
+    o.bounce = 0.3f;
+    o.radius = radius;
+    world(hub).addBody(item, o);
+}
+
+}  // namespace
+
+engine::PhysicsWorld& world(Hub& hub) {
+    if (!hub.physics) {
+        hub.physics = std::make_shared<engine::PhysicsWorld>(hub.rt);
+        hub.physics->setGravity(0, 0);
+    }
+    return *hub.physics;
+}
+
+void changeGravity(Hub& hub) {
+    engine::PhysicsWorld& w = world(hub);
+    // The gravity before this page's changes comes back with the page's clean-up.
+    auto& clean = hub.removeBox[hub.curPage];
+    if (!clean.count("changeGravity")) {
+        const engine::Vec2 before = w.gravity();
+        clean["changeGravity"] = [&hub, before] { world(hub).setGravity(before.x, before.y); };
+    }
+    hub.timerStash.put("changeGravityInID", hub.rt.timers().every(1000, [&hub] {
+        engine::logLine("", "changeGravityIn");
+        world(hub).setGravity(static_cast<float>(randomWhole(-10, 10)), static_cast<float>(randomWhole(-10, 10)));
+    }));
+}
+
+std::vector<std::shared_ptr<engine::Rect>> makeWalls(Hub& hub, engine::Group& group) {
+    // Each wall's inner face lies on its screen edge; its thickness lies outside.
+    struct Wall {
+        const char* col;
+        float x, y, w, h;
+    };
+    const float t = kWallThickness;
+    const Wall walls[] = {{"blockTop", kW / 2, -t / 2, kW + 2 * t, t},
+                          {"blockBot", kW / 2, kH + t / 2, kW + 2 * t, t},
+                          {"blockLeft", -t / 2, kH / 2, t, kH},
+                          {"blockRight", kW + t / 2, kH / 2, t, kH}};
+    std::vector<std::shared_ptr<engine::Rect>> out;
+    for (const Wall& w : walls) {
+        auto r = engine::newRect(&group, w.x, w.y, w.w, w.h);
+        r->name = w.col;
+        r->isVisible = false;
+        ensurePageData(*r).col = w.col;
+        engine::BodyOptions o;
+        o.type = engine::BodyOptions::Type::Static;
+        world(hub).addBody(r, o);
+        out.push_back(r);
+    }
+    return out;
+}
+
+bool dragBody(Hub& hub, const engine::TouchEvent& event, const DragOptions& opts) {
+    engine::Node* target = event.target;
+    if (!target) return true;
+    PageObjectData& d = ensurePageData(*target);
+    engine::PhysicsWorld& w = world(hub);
+    using P = engine::TouchEvent::Phase;
+    if (event.phase == P::Began) {
+        target->alpha = 1;
+        hub.rt.input().setFocus(target->shared_from_this(), event.id);
+        d.isFocus = true;
+        if (d.tempJoint) w.removeJoint(d.tempJoint);
+        const engine::Vec2 anchor = opts.center ? engine::Vec2{target->x, target->y} : engine::Vec2{event.x, event.y};
+        d.tempJoint = w.newTouchJoint(*target, anchor);
+        if (opts.maxForce) w.setMaxForce(d.tempJoint, *opts.maxForce);
+        if (opts.frequency || opts.dampingRatio)
+            w.setSpring(d.tempJoint, opts.frequency.value_or(5), opts.dampingRatio.value_or(0.7f));
+    } else if (d.isFocus) {
+        if (event.phase == P::Moved) {
+            w.setTarget(d.tempJoint, {event.x, event.y});
+        } else {
+            hub.rt.input().releaseFocus(event.id);
+            d.isFocus = false;
+            w.removeJoint(d.tempJoint);
+            d.tempJoint = {};
+            target->alpha = 0.5f;
+        }
+    }
+    return true;
+}
+
+void makePhysicsItems(Hub& hub, const std::vector<engine::NodePtr>& list) {
+    for (const engine::NodePtr& item : list) {
+        makeRound(hub, item, 50);
+        world(hub).setAngularDamping(*item, 50);
+    }
+}
+
+void makePhysicsItem(Hub& hub, const engine::NodePtr& item) {
+    makeRound(hub, item, item->localBox().width() / 2);
+}
+
+void pushBalloon(Hub& hub, std::vector<engine::NodePtr> list, float line, float gap) {
+    hub.timerStash.put("pushBalloonID", hub.rt.timers().every(10, [&hub, list = std::move(list), line, gap] {
+        const int k = randomWhole(-1, 0);
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            engine::Node& item = *list[i];
+            PageObjectData& d = ensurePageData(item);
+            if (!d.gotPulse) {
+                d.gotPulse = true;
+                d.ballNum = static_cast<int>(i) + 1;
+            }
+            if (item.y > line + gap && *d.gotPulse)
+                world(hub).applyLinearImpulse(item, {0, -0.5f + static_cast<float>(k) / 50}, {item.x, item.y});
+        }
+    }));
+}
+
+}  // namespace fablorin::commonPhysics

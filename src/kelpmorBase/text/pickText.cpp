@@ -1,0 +1,178 @@
+#include "kelpmorBase/text/pickText.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/shell/PageObject.h"
+#include "platform/Log.h"
+
+namespace fablorin::pickText {
+namespace {
+
+using Phase = engine::TouchEvent::Phase;
+
+constexpr float kHoldStill = 5;  // px up or down beyond which the hold count stands still
+constexpr double kSpringMs = 300;
+
+void colourHighlight(Hub& hub, engine::Node& line) {
+    if (auto* shape = dynamic_cast<engine::Shape*>(&line))
+        shape->setFillColor(hub.soundPick_1, hub.soundPick_2, hub.soundPick_3, hub.soundPick_4);
+}
+
+void holdTexts(PageFuncs& funcs) {
+    if (funcs.hold_texts) funcs.hold_texts();
+}
+
+// The long press: the cover's range, with the sentence's companions coloured; else the tap.
+void holdAction(Hub& hub, PageFuncs& funcs, PageVars& vars, std::weak_ptr<engine::Node> coverRef) {
+    auto cover = coverRef.lock();
+    if (!cover || !hub.narration) return;
+    const PageObjectData& c = ensurePageData(*cover);
+    const int n = c.num;
+    if (!c.start_end) {
+        tapSentence(hub, funcs, vars, n);
+        return;
+    }
+    hub.narration->autoPlay_part(funcs, vars, {c.start_end->first, c.start_end->second, ""});
+    if (n < 1 || n > static_cast<int>(vars.all_texts.size())) return;
+    for (int m : ensurePageData(*vars.all_texts[n - 1]).comeAlong)
+        if (m >= 1 && m <= static_cast<int>(vars.all_texts.size())) colourHighlight(hub, *vars.all_texts[m - 1]);
+}
+
+void spring(Hub& hub, engine::Group& group) {
+    PageObjectData& g = ensurePageData(group);
+    if (!g.scrollAvail.value_or(false) || !g.scrollFirstY) return;
+    const float off = group.y - *g.scrollFirstY;
+    const float overflow = group.localBox().height() - g.container_height;
+    auto ball = g.dot_line_cover.lock();
+    float target = 0;
+    if (off > 0) {
+        target = *g.scrollFirstY;
+        if (ball) ball->y = g.scrollTop;
+    } else if (std::fabs(off) > overflow) {
+        target = *g.scrollFirstY - 1.1f * overflow - 20;
+        if (ball) ball->y = g.scrollBottom;
+    } else {
+        return;
+    }
+    engine::TweenProps props;
+    props.y = target;
+    engine::TweenOptions options;
+    options.time = kSpringMs;
+    options.easing = "outQuad";
+    hub.rt.tweens().to(std::static_pointer_cast<engine::Node>(group.shared_from_this()), props, options);
+}
+
+void scroll(engine::Group& group, const PageObjectData& cover, float dy) {
+    PageObjectData& g = ensurePageData(group);
+    if (!g.scrollAvail.value_or(false)) return;
+    group.y = cover.scrollStart + dy;
+    const float overflow = group.localBox().height() - g.container_height;
+    auto ball = g.dot_line_cover.lock();
+    if (!ball || overflow <= 0) return;  // nothing overflows: the ball stays
+    const float y = cover.scrollStart_bar - (g.scrollBottom - g.scrollTop) * dy / overflow;
+    ball->y = std::clamp(y, g.scrollTop, g.scrollBottom);
+}
+
+}  // namespace
+
+void highlight(Hub& hub, PageVars& vars, int n) {
+    if (n < 1 || n > static_cast<int>(vars.all_texts.size())) return;
+    const auto& s = vars.all_texts[n - 1];
+    colourHighlight(hub, *s);
+    for (const auto& w : ensurePageData(*s).with)
+        if (auto l = w.lock()) colourHighlight(hub, *l);
+}
+
+void tapSentence(Hub& hub, PageFuncs& funcs, PageVars& vars, int n) {
+    holdTexts(funcs);
+    highlight(hub, vars, n);
+    if (!hub.narration) return;
+    hub.narration->autoPlay_reset_timer();
+    hub.narration->autoPlayBox_reset();
+    hub.narration->sound_basket_use(n, funcs, vars);
+}
+
+bool pick_text(Hub& hub, PageFuncs& funcs, PageVars& vars, const engine::TouchEvent& e) {
+    if (!e.target) return true;
+    const engine::NodePtr keep = e.target->shared_from_this();  // a turn removes the page under us
+    engine::Node& cover = *keep;
+    PageObjectData& c = ensurePageData(cover);
+    engine::Input& input = hub.rt.input();
+    const bool ends = e.phase == Phase::Ended || e.phase == Phase::Cancelled;
+    if (!hub.touchAvail) {
+        engine::logLine("pick_text", "pick_text is not avail now");
+        if (ends && c.isFocus) {
+            input.releaseFocus(e.id);
+            c.isFocus = false;
+            hub.holdBtn_sleep();
+        }
+        return true;
+    }
+    if (hub.narration) {
+        if (hub.retellTheStory_order > 0) hub.narration->retellTheStory_reset();
+        if (hub.callAnotherSound) hub.narration->autoPlay_part_anotherSound_stop();
+    }
+    if (hub.comeAlongAct) {
+        auto act = hub.comeAlongAct;
+        act();
+    }
+    const int n = c.num;
+    if (n < 1 || n > static_cast<int>(vars.all_texts.size())) return true;
+    auto group = ensurePageData(*vars.all_texts[n - 1]).haveGroup.lock();
+
+    if (e.phase == Phase::Began) {
+        input.setFocus(cover.shared_from_this(), e.id);
+        c.isFocus = true;
+        if (group) {
+            PageObjectData& g = ensurePageData(*group);
+            if (!g.scrollFirstY) g.scrollFirstY = group->y;
+            if (g.scrollAvail.value_or(false)) {
+                hub.rt.tweens().cancelAll(group.get());  // the finger takes over from the hint or a spring
+                c.scrollStart = group->y;
+                if (auto ball = g.dot_line_cover.lock()) c.scrollStart_bar = ball->y;
+            }
+        }
+        if (!hub.autoRead_rock) {
+            hub.holdBtn_awake();
+            std::weak_ptr<engine::Node> weak = cover.shared_from_this();
+            hub.holdBtn_act = [&hub, &funcs, &vars, weak] { holdAction(hub, funcs, vars, weak); };
+            // A still finger counts from the touch's start.
+            hub.holdBtn_count_add = 1;
+        }
+        return true;
+    }
+    if (!c.isFocus) return true;
+    hub.holdBtn_count_add = 1;
+    const float dy = e.y - e.yStart, dx = e.x - e.xStart;
+
+    if (e.phase == Phase::Moved) {
+        if (std::fabs(dy) > kHoldStill) hub.holdBtn_count_add = 0;
+        if (group) scroll(*group, c, dy);
+        return true;
+    }
+
+    // Released: the text springs back whatever the re-tap guard says.
+    if (group) spring(hub, *group);
+    const bool guardPassed = hub.basket_pastTime > hub.basket_pastTimeLimit;
+    if (e.phase == Phase::Ended && guardPassed && std::fabs(dy) < hub.autoPlay_part_gapY && !hub.autoRead_rock) {
+        if (std::fabs(dx) > hub.autoPlay_part_gapX) {
+            // A swipe turns the page through the page frame's checks; it reads nothing.
+            holdTexts(funcs);
+            if (hub.narration) hub.narration->autoPlay_reset_timer();
+            if (hub.goPage) {
+                auto go = hub.goPage;
+                go(e);
+            }
+        } else if (!hub.holdBtn_isOn) {
+            tapSentence(hub, funcs, vars, n);
+        }
+    }
+    input.releaseFocus(e.id);
+    c.isFocus = false;
+    hub.holdBtn_sleep();
+    return true;
+}
+
+}  // namespace fablorin::pickText

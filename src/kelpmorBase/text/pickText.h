@@ -1,0 +1,24 @@
+// Touch on the page's sentence lines: a tap reads the sentence, a long press
+// reads the line's sentence range, a vertical drag scrolls a text group
+// taller than its frame, a sideways swipe turns the page.
+#pragma once
+#include "kelpmorBase/shell/handOver.h"
+#include "platform/Display.h"
+
+namespace fablorin {
+
+struct Hub;
+
+namespace pickText {
+
+// Gives sentence n's lines the highlight colour.
+void highlight(Hub& hub, PageVars& vars, int n);
+
+// The tap action for sentence n: colours it, ends any sequence and plays its clip.
+void tapSentence(Hub& hub, PageFuncs& funcs, PageVars& vars, int n);
+
+// The touch listener of every line cover; consumes every event.
+bool pick_text(Hub& hub, PageFuncs& funcs, PageVars& vars, const engine::TouchEvent& e);
+
+}  // namespace pickText
+}  // namespace fablorin

@@ -1,0 +1,214 @@
+// What the draw pass skips and reuses: objects under an opaque full-screen
+// picture, masks that are windows (clips), masked layers kept between frames.
+// Each shortcut must leave the picture as drawing everything would.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/render/Renderer.h"
+#include "support/pixels.h"
+
+using engine::Fill;
+using testsupport::Rgba;
+
+namespace {
+
+// A renderer of its own on a 1280 x 800 software surface.
+class Canvas {
+public:
+    Canvas() {
+        SDL_Init(0);
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
+        sdl_ = SDL_CreateSoftwareRenderer(surface_);
+        renderer_ = std::make_unique<engine::Renderer>(sdl_);
+    }
+    ~Canvas() {
+        renderer_.reset();
+        SDL_DestroyRenderer(sdl_);
+        SDL_FreeSurface(surface_);
+    }
+    engine::Renderer& renderer() { return *renderer_; }
+    std::vector<std::uint32_t> draw(const engine::Group& stage) {
+        renderer_->draw(stage, nullptr, 1, 1);
+        std::vector<std::uint32_t> px(1280 * 800);
+        SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), 1280 * 4);
+        return px;
+    }
+
+private:
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* sdl_ = nullptr;
+    std::unique_ptr<engine::Renderer> renderer_;
+};
+
+Rgba rgb(std::uint32_t p) { return {static_cast<int>(p >> 16 & 0xFF), static_cast<int>(p >> 8 & 0xFF), static_cast<int>(p & 0xFF)}; }
+
+// The largest difference of one channel between two frames, and where.
+struct Difference {
+    int worst = 0, x = 0, y = 0, count = 0;  // count: pixels off by more than one
+};
+Difference compare(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    Difference d;
+    for (int i = 0; i < 1280 * 800; ++i) {
+        const Rgba p = rgb(a[static_cast<std::size_t>(i)]), q = rgb(b[static_cast<std::size_t>(i)]);
+        const int m = std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+        if (m > 1) ++d.count;
+        if (m > d.worst) d = {m, i % 1280, i / 1280, d.count};
+    }
+    return d;
+}
+
+class DrawPass : public ::testing::Test {
+protected:
+    testsupport::TempDir dir;
+    std::string picture(const std::string& name, int w, int h, const std::function<Rgba(int, int)>& fn) {
+        return testsupport::makePng(dir.file(name), w, h, fn);
+    }
+    std::string page() {
+        return picture("page.png", 64, 40, [](int x, int y) { return Rgba{x * 4, y * 6, 128}; });
+    }
+};
+
+}  // namespace
+
+TEST_F(DrawPass, ObjectsUnderAnOpaqueFullScreenPictureAreNotDrawn) {
+    const std::string below = picture("below.png", 16, 16, [](int, int) { return Rgba{255, 0, 0}; });
+    const std::string holed = picture("holed.png", 64, 40, [](int x, int y) {
+        return x == 5 && y == 5 ? Rgba{0, 0, 0, 0} : Rgba{x * 4, y * 6, 128};
+    });
+    struct Case {
+        const char* what;
+        std::function<void(engine::Image&, engine::Group&)> change;
+        bool covers;
+    };
+    const std::vector<Case> cases = {
+        {"full screen and opaque", [](engine::Image&, engine::Group&) {}, true},
+        {"mirrored", [](engine::Image& p, engine::Group&) { p.xScale = -1; }, true},
+        {"larger than the screen", [](engine::Image& p, engine::Group&) { p.width = 1400; }, true},
+        {"one pixel short", [](engine::Image& p, engine::Group&) { p.x = 641; }, false},
+        {"nearly opaque", [](engine::Image& p, engine::Group&) { p.alpha = 0.99f; }, false},
+        {"in a faded group", [](engine::Image&, engine::Group& g) { g.alpha = 0.9f; }, false},
+        {"tinted see-through", [](engine::Image& p, engine::Group&) { p.fill = Fill::solid({1, 1, 1, 0.5f}); }, false},
+        {"a transparent pixel", [&](engine::Image& p, engine::Group&) { p.file = holed; }, false},
+        {"turned a little", [](engine::Image& p, engine::Group&) { p.rotation = 1; }, false},
+        {"multiplied", [](engine::Image& p, engine::Group&) { p.blend = engine::BlendMode::Multiply; }, false},
+        {"bent corner", [](engine::Image& p, engine::Group&) { p.path.x1 = 30; }, false},
+    };
+    for (const auto& c : cases) {
+        Canvas canvas;
+        auto stage = engine::newGroup();
+        auto backdrop = engine::newRect(stage.get(), 640, 400, 1280, 800);
+        backdrop->setFillColor(0.2f, 0.2f, 0.2f);
+        // Itself placed to cover the screen, but under the picture: not even made a texture.
+        auto hidden = engine::newImageRect(stage.get(), below, 1280, 800);
+        hidden->x = 640;
+        hidden->y = 400;
+        auto catcher = engine::newRect(stage.get(), 640, 400, 1280, 800);
+        catcher->alpha = 0.01f;
+        auto g = engine::newGroup(stage.get());
+        auto cover = engine::newImageRect(g.get(), page(), 1280, 800);
+        cover->x = 640;
+        cover->y = 400;
+        auto above = engine::newRect(stage.get(), 1200, 700, 40, 40);
+        above->setFillColor(0, 1, 0);
+        c.change(*cover, *g);
+        const auto px = canvas.draw(*stage);
+        // The picture below is drawn (and so made a texture) only when it may show.
+        EXPECT_EQ(canvas.renderer().cachedTextures(), c.covers ? 1u : 2u) << c.what;
+        EXPECT_TRUE(rgb(px[700 * 1280 + 1200]).near({0, 255, 0}, 0)) << c.what;  // drawn above
+        if (!c.covers) continue;
+        // Exactly the picture: nothing of what lies under it, blended or not.
+        auto alone = engine::newGroup();
+        auto same = engine::newImageRect(alone.get(), page(), 1280, 800);
+        same->x = 640;
+        same->y = 400;
+        same->width = cover->width;
+        same->xScale = cover->xScale;
+        engine::newRect(alone.get(), 1200, 700, 40, 40)->setFillColor(0, 1, 0);
+        Canvas fresh;
+        EXPECT_EQ(compare(px, fresh.draw(*alone)).worst, 0) << c.what;
+    }
+}
+
+TEST_F(DrawPass, AWindowMaskClipsExactlyAsTheMaskWouldShow) {
+    // The same window, once pure (a clip) and once with one border pixel a
+    // shade off black (masked per pixel): the pictures agree within one per channel.
+    auto window = [](bool pure) {
+        return [pure](int x, int y) {
+            if (!pure && x == 1 && y == 1) return Rgba{1, 1, 1};
+            return x >= 4 && y >= 4 && x < 196 && y < 116 ? Rgba{255, 255, 255} : Rgba{0, 0, 0};
+        };
+    };
+    // At its own size: a scaled picture is sampled a little differently under any clip.
+    const std::string art = picture("art.png", 600, 400, [](int x, int y) { return Rgba{x * 255 / 599, y * 255 / 399, (x + y) % 256}; });
+    const std::string clipMask = picture("clip.png", 200, 120, window(true));
+    const std::string pixelMask = picture("pixel.png", 200, 120, window(false));
+    struct Place {
+        float x, y, groupX;
+    };
+    for (const Place place : {Place{0, 0, 640}, Place{133, -20, 640}, Place{-700, 0, 640}, Place{37, 11, 123}}) {
+        std::vector<std::uint32_t> shots[2];
+        for (int k = 0; k < 2; ++k) {
+            Canvas canvas;
+            auto stage = engine::newGroup();
+            engine::newRect(stage.get(), 640, 400, 1280, 800)->setFillColor(0.3f, 0.3f, 0.3f);
+            auto g = engine::newGroup(stage.get());
+            g->x = place.groupX;
+            g->y = 400;
+            engine::newImageRect(g.get(), art, 600, 400);
+            auto veil = engine::newRect(g.get(), 50, 0, 100, 300);
+            veil->fill = Fill::solid({1, 1, 0, 0.5f});
+            g->setMask(k == 0 ? clipMask : pixelMask, 200, 120);
+            g->mask->x = place.x;
+            g->mask->y = place.y;
+            shots[k] = canvas.draw(*stage);
+        }
+        const Difference d = compare(shots[0], shots[1]);
+        EXPECT_LE(d.worst, 1) << "mask at " << place.x << "," << place.y << ": at " << d.x << "," << d.y << " count " << d.count;
+    }
+}
+
+TEST_F(DrawPass, AMaskedLayerIsRedoneWhenAnythingDrawnInItChanges) {
+    // A soft mask (not a window): the group goes through a layer kept between frames.
+    const std::string soft = picture("soft.png", 100, 100, [](int x, int) { return Rgba{x * 255 / 99, x * 255 / 99, x * 255 / 99}; });
+    const std::string other = picture("other.png", 16, 16, [](int, int) { return Rgba{0, 200, 255}; });
+    Canvas kept;
+    auto stage = engine::newGroup();
+    auto outer = engine::newGroup(stage.get());
+    auto g = engine::newGroup(outer.get());
+    g->x = 400;
+    g->y = 300;
+    auto img = engine::newImageRect(g.get(), page(), 300, 200);
+    auto dot = engine::newCircle(g.get(), 20, 20, 30);
+    dot->setFillColor(1, 0, 0);
+    auto label = engine::newText(g.get(), "abc", -40, -40, 0, "", 30);
+    g->setMask(soft, 200, 200);
+
+    const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+        {"nothing", [] {}},
+        {"a child's colour", [&] { dot->setFillColor(0, 0, 1); }},
+        {"a child moved", [&] { dot->x = -30; }},
+        {"a picture's file", [&] { img->file = other; }},
+        {"a text", [&] { label->setText("xyz"); }},
+        {"a child added", [&] { engine::newRect(g.get(), 0, 60, 80, 20)->setFillColor(0, 1, 0); }},
+        {"a child hidden", [&] { dot->isVisible = false; }},
+        {"the mask moved", [&] { g->mask->x = 30; }},
+        {"the mask scaled", [&] { g->mask->xScale = 1.5f; }},
+        {"the group faded", [&] { g->alpha = 0.6f; }},
+        {"the parent moved", [&] { outer->x = 200; }},
+        {"the parent turned", [&] { outer->rotation = 20; }},
+        {"the parent faded", [&] { outer->alpha = 0.5f; }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        Canvas fresh;
+        const Difference d = compare(kept.draw(*stage), fresh.draw(*stage));
+        EXPECT_EQ(d.worst, 0) << what << ": at " << d.x << "," << d.y;
+    }
+}

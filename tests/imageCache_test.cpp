@@ -1,0 +1,142 @@
+// The picture cache: sizes from headers, decodes on workers, a byte budget,
+// pictures handed over to the renderer, the renderer's own texture budget,
+// and the pages next to the one shown prefetched.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "kelpmorBase/page/pageImage.h"
+#include "platform/ImageCache.h"
+#include "platform/render/Renderer.h"
+#include "support/page_app.h"
+#include "support/pixels.h"
+
+using engine::ImageCache;
+using testsupport::Rgba;
+using State = ImageCache::Picture::State;
+
+namespace {
+
+constexpr std::size_t kPictureBytes = 64 * 64 * 4;
+
+class ImageCacheTest : public ::testing::Test {
+protected:
+    testsupport::TempDir dir;
+    ImageCache& cache = ImageCache::instance();
+
+    std::string picture(const std::string& name, Rgba c = {255, 0, 0, 255}) {
+        return testsupport::makePng(dir.file(name), 64, 64, [c](int, int) { return c; });
+    }
+    void TearDown() override {
+        cache.setDecoder(nullptr);
+        cache.setBudget(ImageCache::kDefaultBudget);
+        cache.setPrefetching(true);
+        cache.clear();
+    }
+};
+
+TEST_F(ImageCacheTest, SizesComeFromTheHeaderAndDecodesRunOnAWorker) {
+    std::atomic<int> decodes{0};
+    std::atomic<bool> onMain{false};
+    const auto main = std::this_thread::get_id();
+    cache.setDecoder([&](std::string_view, std::string&) -> SDL_Surface* {
+        ++decodes;
+        if (std::this_thread::get_id() == main) onMain = true;
+        return SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
+    });
+    const std::string file = picture("a.png");
+    int w = 0, h = 0;
+    ASSERT_TRUE(cache.size(file, w, h));
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 64);
+    EXPECT_EQ(decodes, 0);
+
+    const ImageCache::Picture p = cache.surface(file);
+    ASSERT_EQ(p.state, State::Ready);
+    EXPECT_EQ(p.surface->format->format, SDL_PIXELFORMAT_ARGB8888);
+    EXPECT_EQ(decodes, 1);
+    EXPECT_FALSE(onMain);
+    cache.surface(file);
+    EXPECT_EQ(decodes, 1);  // held
+}
+
+TEST_F(ImageCacheTest, TheBudgetDropsTheLeastRecentlyUsedPictureFirst) {
+    cache.setBudget(2 * kPictureBytes);
+    const std::string a = picture("a.png"), b = picture("b.png"), c = picture("c.png");
+    ASSERT_EQ(cache.surface(a).state, State::Ready);
+    ASSERT_EQ(cache.surface(b).state, State::Ready);
+    ASSERT_EQ(cache.surface(a).state, State::Ready);  // a used after b
+    ASSERT_EQ(cache.surface(c).state, State::Ready);
+    EXPECT_EQ(cache.residentBytes(), 2 * kPictureBytes);
+    // a and c are held: asking for them without waiting finds them; b must decode again.
+    EXPECT_EQ(cache.surface(a, 0).state, State::Ready);
+    EXPECT_EQ(cache.surface(c, 0).state, State::Ready);
+    cache.waitIdle();
+    EXPECT_LE(cache.residentBytes(), 2 * kPictureBytes);
+}
+
+TEST_F(ImageCacheTest, ADrawnPictureIsKeptOnlyAsTheRenderersTexture) {
+    testsupport::HeadlessApp app;
+    auto img = engine::newImageRect(&app->stage(), picture("page.png", {0, 0, 255, 255}), 200, 200);
+    img->x = 640;
+    img->y = 400;
+    cache.waitIdle();
+    EXPECT_EQ(cache.residentBytes(), kPictureBytes);  // decoded as the object was made
+    const testsupport::Picture shot = testsupport::shoot(*app, dir);
+    ASSERT_TRUE(shot.ok());
+    EXPECT_TRUE(shot.at(640, 400).near({0, 0, 255}, 2));
+    EXPECT_EQ(cache.residentBytes(), 0u);  // handed over: no second copy
+}
+
+TEST_F(ImageCacheTest, TheRenderersTexturesStayWithinTheirBudgetAndComeBackWhenDrawnAgain) {
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(sdl, nullptr);
+    {
+        engine::Renderer renderer(sdl);
+        renderer.setDecodeWait(ImageCache::kForever);
+        renderer.setImageBudget(kPictureBytes);
+        const Rgba colours[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
+        for (int round = 0; round < 2; ++round) {
+            for (int i = 0; i < 3; ++i) {
+                auto stage = engine::newGroup();
+                auto img = engine::newImageRect(stage.get(), picture("p" + std::to_string(i) + ".png", colours[i]), 100, 100);
+                img->x = 50;
+                img->y = 50;
+                renderer.draw(*stage, nullptr, 1, 1);
+                EXPECT_LE(renderer.imageTextureBytes(), kPictureBytes);
+                const auto* px = static_cast<const Uint32*>(target->pixels) + 50 * (target->pitch / 4) + 50;
+                Uint8 r, g, b;
+                SDL_GetRGB(*px, target->format, &r, &g, &b);
+                EXPECT_TRUE((Rgba{r, g, b, 255}).near(colours[i], 2)) << "round " << round << ", picture " << i;
+            }
+        }
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(target);
+}
+
+TEST_F(ImageCacheTest, ThePagesNextToTheOneShownArePrefetched) {
+    testsupport::PageApp page;
+    page.pictures({3, 4, 5, 6});
+    const std::string next = fablorin::pageImage::path(page.hub, "p5_pagein.png");
+    const std::string previous = fablorin::pageImage::path(page.hub, "p3_pagein.png");
+    const std::string further = fablorin::pageImage::path(page.hub, "p6_pagein.png");
+    page.enter(4);
+    page.rt().advance(100);
+    cache.waitIdle();
+    EXPECT_EQ(cache.surface(next, 0).state, State::Ready);
+    EXPECT_EQ(cache.surface(previous, 0).state, State::Ready);
+    EXPECT_EQ(cache.surface(further, 0).state, State::Pending);  // two pages away: decoded only when asked
+
+    cache.clear();
+    cache.setPrefetching(false);
+    page.enter(4);
+    page.rt().advance(100);
+    cache.waitIdle();
+    EXPECT_EQ(cache.surface(next, 0).state, State::Pending);
+}
+
+}  // namespace

@@ -1,0 +1,474 @@
+// Book 1's pages driven headless with their text and narration: taps, long
+// presses, swipes and drags on sentences, the reading modes, the retell
+// hand-over, and what the narration player leaves behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "kelpmorBase/narration/soundBasket.h"
+#include "kelpmorBase/page/pageFrame.h"
+#include "kelpmorBase/shell/bookModel.h"
+#include "kelpmorBase/shell/useJson.h"
+#include "kelpmorBase/text/insertText.h"
+#include "kelpmorBase/text/insertTextSet.h"
+#include "platform/audio/WavWriter.h"
+#include "support/page_app.h"
+
+using engine::TouchEvent;
+using nlohmann::json;
+
+namespace {
+
+constexpr int kStory = 5;    // book 1, page 4: frame 1 holds sentences 1 and 2, frame 2 sentence 3
+constexpr int kRetell = 18;  // book 1, page 17
+const char* kBook = "qm_r_b01";
+
+json frames4(const json& frames, const json& rooms = nullptr) {
+    json ts;
+    for (const char* lan : {"en", "ko", "ch", "vn"}) ts[lan] = frames;
+    if (!rooms.is_null()) ts["rooms"] = rooms;
+    return {{"fontSize", 23}, {"gapLeft", 6}, {"gapTop", 4}, {"textSource", ts}};
+}
+
+json group(std::initializer_list<const char*> lines) { return {{"lines", json(lines)}}; }
+
+struct TextPage : ::testing::Test {
+    testsupport::PageApp a;
+    fablorin::Hub& hub = a.hub;
+
+    TextPage() {
+        fablorin::installPageFrame(hub);
+        fablorin::insertText::install(hub);
+        fablorin::insertTextSet::module()->prepare(hub);
+        fablorin::soundBasket::module()->prepare(hub);
+        hub.holdBtn();
+        fablorin::openBook(hub, 1);
+        fablorin::useJson::put(hub, "text", "en");
+        fablorin::useJson::put(hub, "voice", "en");
+        a.pictures({kStory, kStory + 1, kStory + 2, kRetell});
+        // Sentence 1 has two lines of their own colours; frame 2's sentence 3 has three lines.
+        writeText(4, frames4(json::array({json::array({group({"One a", "One b"}), group({"Two"})}),
+                                          json::array({group({"Three a", "Three b", "Three c"})})}),
+                             json::array({json::array({json::array(
+                                 {"colors", json::array({{200, 0, 0}, {0, 0, 200}, {0, 100, 0}})})})})));
+        clip(4, 1, 1000);
+        clip(4, 2, 1500);
+        clip(4, 3, 800);
+    }
+
+    std::string docs() const { return a.docs(); }
+    void writeText(int k, const json& file) {
+        testsupport::writeFile(docs() + "/" + fablorin::insertText::textFile(kBook, k), file.dump());
+    }
+    // A silent clip of ms under its narration name.
+    void clip(int k, int n, int ms) {
+        const std::string path = docs() + "/effect/" + kBook + "/p" + std::to_string(k) + "_en_" + std::to_string(n) +
+                                 ".mp3";
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        engine::WavWriter w;
+        ASSERT_TRUE(w.open(path, 8000).ok());
+        w.appendSilence(static_cast<std::uint64_t>(ms) * 8);
+        ASSERT_TRUE(w.finish().ok());
+    }
+    void enter(int N, const std::string& mode = "by") {
+        hub.readStyle = mode;
+        hub.autoRead_rock = mode == "auto";
+        hub.whereFrom = N - 1;
+        a.enter(N);
+        a.rt().frame();
+    }
+    void wait(double ms) { a.rt().advance(ms); }
+    fablorin::PageVars& vars() { return hub.handOver[hub.curPage].vars; }
+    std::shared_ptr<engine::Text> sentence(int n) { return vars().all_texts.at(static_cast<std::size_t>(n - 1)); }
+    std::shared_ptr<engine::Text> line(int n, int i) {
+        if (i == 1) return sentence(n);
+        return std::static_pointer_cast<engine::Text>(fablorin::ensurePageData(*sentence(n)).with.at(i - 2).lock());
+    }
+    // The centre of the cover of sentence n's line i.
+    engine::Vec2 at(int n, int i = 1) {
+        auto cover = fablorin::ensurePageData(*line(n, i)).haveCover.lock();
+        return cover ? cover->localToContent({0, 0}) : engine::Vec2{-1, -1};
+    }
+    void touch(TouchEvent::Phase phase, engine::Vec2 p) {
+        a.rt().touch(phase, p.x, p.y);
+        a.rt().frame();
+    }
+    void tap(int n) {
+        touch(TouchEvent::Phase::Began, at(n));
+        touch(TouchEvent::Phase::Ended, at(n));
+    }
+    void drag(int n, float dx, float dy) { drag(at(n), dx, dy); }
+    void drag(engine::Vec2 p, float dx, float dy) {
+        touch(TouchEvent::Phase::Began, p);
+        for (int i = 1; i <= 4; ++i) touch(TouchEvent::Phase::Moved, {p.x + dx * i / 4, p.y + dy * i / 4});
+        touch(TouchEvent::Phase::Ended, {p.x + dx, p.y + dy});
+    }
+    // The clip on the narration channel ("" when silent).
+    std::string narrating() {
+        for (const auto& c : a.rt().audio().activeChannels())
+            if (c.channel == 15) return c.file.substr(c.file.find_last_of('/') + 1);
+        return "";
+    }
+    int playsOf(const std::string& clipName) {
+        int n = 0;
+        for (const auto& c : a.rt().audio().calls())
+            n += c.rfind("play 15 ", 0) == 0 && c.find(clipName) != std::string::npos;
+        return n;
+    }
+    static std::vector<float> rgba(const engine::Text& t) {
+        return {t.fill.color.r, t.fill.color.g, t.fill.color.b, t.fill.color.a};
+    }
+};
+
+const std::vector<float> kMagenta{1, 0, 1, 1};
+
+}  // namespace
+
+TEST_F(TextPage, TheTextOfThePageStandsInItsFramesAsSentenceObjects) {
+    enter(kStory);
+    ASSERT_EQ(vars().all_texts.size(), 3u);
+    auto& objects = a.objects(kStory);
+    EXPECT_EQ(objects.at("text_1_en"), sentence(1));
+    EXPECT_EQ(sentence(1)->text(), "One a");
+    EXPECT_EQ(line(1, 2)->text(), "One b");
+    EXPECT_EQ(line(3, 3)->text(), "Three c");
+    EXPECT_FALSE(objects.at("frame_1")->isVisible);
+    // Frame 1's lines in group 1, frame 2's in group 2, covers over every line.
+    EXPECT_EQ(sentence(2)->parent(), objects.at("ani_1G").get());
+    EXPECT_EQ(line(3, 2)->parent(), objects.at("ani_2G").get());
+    for (int n : {1, 2, 3}) EXPECT_TRUE(fablorin::ensurePageData(*sentence(n)).haveCover.lock()) << n;
+    // Leaving removes the sentence names.
+    enter(kStory + 1);
+    EXPECT_FALSE(objects.count("text_1_en"));
+}
+
+TEST_F(TextPage, ATapReadsTheSentenceAndEveryLineTakesItsOwnColourBack) {
+    enter(kStory);
+    wait(300);
+    tap(1);
+    EXPECT_EQ(narrating(), "p4_en_1.mp3");
+    EXPECT_EQ(rgba(*line(1, 1)), kMagenta);
+    EXPECT_EQ(rgba(*line(1, 2)), kMagenta);
+    wait(1100);
+    EXPECT_EQ(narrating(), "");
+    EXPECT_EQ(rgba(*line(1, 1)), (std::vector<float>{200.f / 255, 0, 0, 1}));
+    EXPECT_EQ(rgba(*line(1, 2)), (std::vector<float>{0, 0, 200.f / 255, 1}));
+}
+
+TEST_F(TextPage, ASecondTapWithinFiftyFramesIsRefused) {
+    enter(kStory);
+    wait(300);
+    tap(1);
+    wait(20 * 1000.0 / 60);
+    tap(2);
+    EXPECT_EQ(narrating(), "p4_en_1.mp3");
+    EXPECT_NE(rgba(*sentence(2)), kMagenta);
+    wait(40 * 1000.0 / 60);
+    tap(2);
+    EXPECT_EQ(narrating(), "p4_en_2.mp3");
+}
+
+// The very first touch after start-up: a still finger long-presses.
+TEST_F(TextPage, ALongPressOnAFrameOfSeveralSentencesReadsTheRange) {
+    enter(kStory);
+    wait(300);
+    touch(TouchEvent::Phase::Began, at(2));
+    wait(700);
+    EXPECT_EQ(narrating(), "p4_en_1.mp3");
+    touch(TouchEvent::Phase::Ended, at(2));
+    EXPECT_EQ(narrating(), "p4_en_1.mp3");  // the release after a long press is no tap
+    wait(1000 + 2000);
+    EXPECT_EQ(narrating(), "p4_en_2.mp3");
+    EXPECT_EQ(rgba(*sentence(2)), kMagenta);
+    wait(1500 + 2000 + 200);
+    EXPECT_EQ(narrating(), "");
+    EXPECT_EQ(playsOf("p4_en_3.mp3"), 0);
+    EXPECT_EQ(hub.autoPlayBox_order, 1);
+}
+
+// Read to me stops on the page; auto play turns it 2000 ms after the last clip.
+void readsThePage(TextPage& f, const std::string& mode) {
+    f.enter(kStory, mode);
+    f.wait(400);
+    EXPECT_EQ(f.narrating(), "");
+    f.wait(200);  // 500 ms after entry
+    EXPECT_EQ(f.narrating(), "p4_en_1.mp3");
+    EXPECT_EQ(TextPage::rgba(*f.sentence(1)), kMagenta);
+    f.wait(1000 + 2000);
+    EXPECT_EQ(f.narrating(), "p4_en_2.mp3");
+    EXPECT_NE(TextPage::rgba(*f.sentence(1)), kMagenta);
+    f.wait(1500 + 2000);
+    EXPECT_EQ(f.narrating(), "p4_en_3.mp3");
+    f.wait(800 + 1700);
+    EXPECT_EQ(f.hub.curPage, kStory);
+    f.wait(500);
+    EXPECT_EQ(f.hub.curPage, mode == "to" ? kStory : kStory + 1);
+    EXPECT_EQ(f.hub.autoPlayBox_order, 1);
+    EXPECT_EQ(f.playsOf("p4_en_3.mp3"), 1);
+}
+
+TEST_F(TextPage, ReadToMeReadsThePageWithTwoSecondGapsAndStops) { readsThePage(*this, "to"); }
+TEST_F(TextPage, AutoPlayReadsThePageWithTwoSecondGapsAndTurns) { readsThePage(*this, "auto"); }
+
+TEST_F(TextPage, AutoPlayTurnsAPageWithoutSentencesAfterTheGap) {
+    enter(kStory + 1, "auto");  // book 1, page 5 has no text file
+    EXPECT_TRUE(vars().all_texts.empty());
+    wait(500 + 1900);
+    EXPECT_EQ(hub.curPage, kStory + 1);
+    wait(300);
+    EXPECT_EQ(hub.curPage, kStory + 2);
+}
+
+TEST_F(TextPage, ASwipeOnTextTurnsThePageAndReadsNothing) {
+    enter(kStory);
+    wait(300);
+    drag(1, -80, 5);
+    EXPECT_EQ(hub.curPage, kStory + 1);
+    EXPECT_EQ(playsOf("p4_en_"), 0);
+    // A swipe with more vertical travel neither reads nor turns.
+    enter(kStory);
+    wait(300);
+    drag(1, -80, 30);
+    EXPECT_EQ(hub.curPage, kStory);
+    EXPECT_EQ(playsOf("p4_en_"), 0);
+}
+
+TEST_F(TextPage, NarrationEndsWithItsPageAndAMissingClipCountsNothing) {
+    std::filesystem::remove(docs() + "/effect/qm_r_b01/p4_en_2.mp3");
+    enter(kStory, "to");
+    wait(600);
+    const engine::SoundId first = hub.sound_basket;
+    EXPECT_EQ(narrating(), "p4_en_1.mp3");
+    wait(1000 + 2000);  // step 2: no clip, 0 ms, the previous handle released
+    EXPECT_EQ(narrating(), "");
+    EXPECT_EQ(a.rt().audio().fileOf(first), "");
+    wait(2000);
+    EXPECT_EQ(narrating(), "p4_en_3.mp3");
+
+    // Leaving mid-sequence: nothing of the page is read afterwards.
+    hub.readStyle = "by";
+    enter(kStory + 1, "by");
+    EXPECT_FALSE(a.rt().timers().isActive(hub.sound_basket_autoID));
+    wait(10000);
+    EXPECT_EQ(playsOf("p4_en_3.mp3"), 1);
+    EXPECT_EQ(narrating(), "");
+}
+
+TEST_F(TextPage, AGroupTallerThanItsFrameScrollsAndSpringsBack) {
+    enter(kStory);
+    wait(1200);  // after the hint
+    auto& g = *std::static_pointer_cast<engine::Group>(a.objects(kStory).at("ani_2G"));
+    fablorin::PageObjectData& d = fablorin::ensurePageData(g);
+    ASSERT_TRUE(d.scrollAvail.value_or(false));
+    ASSERT_TRUE(d.guageMask.lock());
+    auto ball = d.dot_line_cover.lock();
+    ASSERT_TRUE(ball);
+    const float rest = g.y, overflow = g.localBox().height() - 44;
+    ASSERT_GT(overflow, 40);
+
+    drag(3, 0, -40);
+    wait(400);
+    EXPECT_NEAR(g.y, rest - 40, 0.5);
+    EXPECT_NEAR(ball->y, d.scrollTop + (d.scrollBottom - d.scrollTop) * 40 / overflow, 0.5);
+
+    // Past the end it settles a tenth of the overflow and 20 px beyond; the ball at the bottom.
+    // (Only what shows inside the frame takes touches: line 3 is in it now.)
+    drag(at(3, 3), 0, -(overflow + 10 - 40));
+    wait(400);
+    EXPECT_NEAR(g.y, rest - 1.1f * overflow - 20, 0.5);
+    EXPECT_FLOAT_EQ(ball->y, d.scrollBottom);
+
+    // Pulled below its rest right after a tap (inside the re-tap guard) it still springs back.
+    tap(1);
+    const engine::Vec2 bottom = at(3, 3);
+    drag({bottom.x, bottom.y + 10}, 0, 200);  // the sliver of line 3 still inside the frame
+    wait(400);
+    EXPECT_NEAR(g.y, rest, 0.5);
+    EXPECT_FLOAT_EQ(ball->y, d.scrollTop);
+}
+
+TEST_F(TextPage, TheRetellPageHandsOverToItsPicturesWhenSentenceThreeIsDue) {
+    for (int sentences : {3, 1}) {
+        SCOPED_TRACE(sentences);
+        json frames = json::array();
+        for (int n = 1; n <= 3; ++n)
+            if (n <= sentences) frames.push_back(json::array({group({"Retold"})}));
+        writeText(17, frames4(frames));
+        for (int n = 1; n <= sentences; ++n) clip(17, n, 1000);
+        clip(5, 1, 600);  // row 1 reads page 5's sentence 1
+        enter(kRetell, "to");
+        wait(600);
+        EXPECT_EQ(hub.retellTheStory, 1);
+        EXPECT_EQ(narrating(), "p17_en_1.mp3");
+        if (sentences == 3) {
+            wait(3000);
+            EXPECT_EQ(narrating(), "p17_en_2.mp3");
+        }
+        EXPECT_EQ(hub.retellTheStory_order, 0);
+        wait(3000);
+        EXPECT_EQ(hub.retellTheStory_order, 1);
+        EXPECT_EQ(narrating(), "p5_en_1.mp3");
+        EXPECT_EQ(playsOf("p17_en_3.mp3"), 0);
+        hub.narration->retellTheStory_reset();
+        enter(kRetell - 1, "by");
+    }
+}
+
+namespace {
+
+// The overlay's hooks the narration player calls at the end of a book.
+struct RecordingUi final : fablorin::services::OverlayUi {
+    int closed = 0, autoPlayChosen = 0, filledShelf = 0;
+    void exit() override {}
+    void first_cont() override {}
+    void shalve_cover_out() override {}
+    void showUi() override {}
+    void bar_down() override {}
+    void prepare() override {}
+    void close_cont() override { ++closed; }
+    void readStyle_3_act() override { ++autoPlayChosen; }
+    void autoRead_3_boxFill(int shelf) override { filledShelf = shelf; }
+};
+
+}  // namespace
+
+TEST_F(TextPage, TheBackCoverInAutoPlayAppliesTheRepeatChoice) {
+    struct Case {
+        const char* repeat;
+        int closed, chosen, book;
+    };
+    for (const Case& c : {Case{"repeat_none", 1, 0, 1}, Case{"repeat_one", 0, 1, 1}, Case{"repeat_level", 0, 1, 3}}) {
+        SCOPED_TRACE(c.repeat);
+        auto ui = std::make_shared<RecordingUi>();
+        hub.ui = ui;
+        fablorin::openBook(hub, 1);
+        hub.findBookNum_1 = 4;  // book 1 stands in slot 4 of shelf 4; the next slot is slot 1, book 3
+        hub.findBookNum_2 = 4;
+        hub.autoRead_repeat = c.repeat;
+        enter(19, "auto");
+        wait(400);
+        EXPECT_EQ(ui->closed + ui->autoPlayChosen, 0);
+        wait(200);
+        EXPECT_EQ(ui->closed, c.closed);
+        EXPECT_EQ(ui->autoPlayChosen, c.chosen);
+        EXPECT_EQ(hub.shelveNum, c.book);
+        if (c.book == 3) {
+            EXPECT_EQ(hub.findBookNum_2, 1);
+            EXPECT_EQ(hub.allPage, hub.getGap(3));
+            EXPECT_EQ(ui->filledShelf, 4);
+        }
+        enter(18, "by");
+        hub.ui = nullptr;
+    }
+}
+
+TEST_F(TextPage, ALevelOneThirdPageReadsItsFirstSentenceUncoloured) {
+    const int page = hub.getGap(36) + 3;  // book 37, page 3
+    json packs;
+    for (const char* lan : {"en", "ko", "ch", "vn"}) {
+        const std::string l = lan;
+        packs[l] = {{"frame_howMany", 1},
+                    {"frame_1",
+                     {{"lines", {"I like the duck."}},
+                      {"drive", {{0, 0, 640, 700, 1100, 0, 30, "center", 40, 40, 40, 0}}},
+                      {"with", {"text_1_" + l}},
+                      {"withG", {"ani_1G"}}}}};
+    }
+    testsupport::writeFile(docs() + "/" + fablorin::insertText::textFile("qm_r_0_1_b37", 3),
+                           json{{"textPacks", packs}}.dump());
+    const std::string clipPath = docs() + "/effect/qm_r_0_1_b37/p3_en_1.mp3";
+    std::filesystem::create_directories(std::filesystem::path(clipPath).parent_path());
+    std::filesystem::copy_file(docs() + "/effect/qm_r_b01/p4_en_1.mp3", clipPath);
+    fablorin::openBook(hub, 37);
+    enter(page, "by");
+    ASSERT_EQ(vars().all_texts.size(), 1u);
+    // The 5 x 5 holder makes the text taller than its frame: level-1 text is hidden, not scrolled.
+    EXPECT_FALSE(a.objects(page).at("ani_1G")->isVisible);
+    wait(150);
+    EXPECT_EQ(narrating(), "p3_en_1.mp3");
+    EXPECT_NE(rgba(*sentence(1)), kMagenta);
+}
+
+TEST_F(TextPage, APagesOwnClipListNamesItsClipsUntilAPageWithoutOne) {
+    json file = frames4(json::array({json::array({group({"One"}), group({"Two"})})}));
+    file["commonSounds"] = {"effect/qm_r_b01/p4_en_3.mp3", "effect/qm_r_b01/p4_en_1.mp3"};
+    writeText(5, file);
+    enter(kStory + 1);
+    wait(1200);  // after the scroll hint of its frame, which its two lines overflow
+    tap(1);
+    EXPECT_EQ(narrating(), "p4_en_3.mp3");
+    enter(kStory);
+    EXPECT_FALSE(hub.commonSounds);
+    wait(1000);
+    tap(1);
+    EXPECT_EQ(narrating(), "p4_en_1.mp3");
+}
+
+TEST_F(TextPage, InAutoPlayTextNeitherReadsNorTurnsButStillScrolls) {
+    enter(kStory, "auto");
+    wait(100);  // before the page's reading starts
+    hub.timerStash.cancel("pageContDelayID");  // no reading: only the lock is tested
+    wait(1200);
+    tap(2);
+    drag(1, -80, 5);
+    EXPECT_EQ(hub.curPage, kStory);
+    EXPECT_EQ(playsOf("p4_en_"), 0);
+    auto& g = *a.objects(kStory).at("ani_2G");
+    const float rest = g.y;
+    drag(3, 0, -30);
+    EXPECT_NEAR(g.y, rest - 30, 0.5);
+}
+
+// Book 2's page 3 (22) shows the book's title as its title picture in place of sentence 1's line.
+TEST_F(TextPage, AHaveImgLineShowsTheTitlePictureInPlaceOfItsText) {
+    const int page = 22;
+    a.pictures({page});
+    fablorin::openBook(hub, 2);
+    const json marker = {{"name", "haveImg"}, {"img_w", 248}, {"img_h", 164}, {"img_x", 677}, {"img_y", 100}};
+    json file = frames4(json::array({json::array({group({"The Title"})}), json::array({group({"Once."})})}),
+                        json::array({json::array({json::array({"dot", json::array({marker})}),
+                                                  json::array({"positions", {"center"}})})}));
+    testsupport::writeFile(docs() + "/" + fablorin::insertText::textFile("qm_r_b02", 3), file.dump());
+    enter(page);
+    ASSERT_EQ(vars().all_texts.size(), 2u);
+    EXPECT_FALSE(sentence(1)->isVisible);
+    auto picture = fablorin::ensurePageData(*sentence(1)).haveDot.lock();
+    ASSERT_TRUE(picture);
+    auto* image = dynamic_cast<engine::Image*>(picture.get());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->file.substr(image->file.find_last_of('/') + 1), "p22_title.png");
+    EXPECT_EQ(std::vector<float>({image->x, image->y, image->width, image->height}),
+              (std::vector<float>{677, 100, 248, 164}));
+    EXPECT_EQ(picture->parent(), sentence(1)->parent());
+    EXPECT_TRUE(sentence(2)->isVisible);
+}
+
+TEST_F(TextPage, ATouchOnTextDuringTheRetellEndsIt) {
+    writeText(17, frames4(json::array({json::array({group({"Retold"})})})));
+    clip(17, 1, 1000);
+    enter(kRetell, "to");
+    wait(600 + 3000);  // sentence 1, then the first row
+    ASSERT_EQ(hub.retellTheStory_order, 1);
+    tap(1);
+    EXPECT_EQ(hub.retellTheStory, 0);
+    EXPECT_EQ(hub.retellTheStory_order, 0);
+    EXPECT_FALSE(hub.retellTheStory_show);
+    EXPECT_EQ(narrating(), "p17_en_1.mp3");
+}
+
+TEST_F(TextPage, TheSoakTestPagesAlternateWhileTheSwitchIsOn) {
+    hub.autoCheck = true;
+    fablorin::openBook(hub, 36);
+    enter(794);
+    wait(4900);
+    EXPECT_EQ(hub.curPage, 794);
+    wait(200);
+    EXPECT_EQ(hub.curPage, 795);
+    wait(120000);
+    EXPECT_EQ(hub.curPage, 794);
+    hub.autoCheck = false;
+    enter(793);
+    wait(10000);
+    EXPECT_EQ(hub.curPage, 793);
+}

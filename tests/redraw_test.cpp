@@ -1,0 +1,135 @@
+// The runtime draws a frame only when something on screen changed.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/pixels.h"
+#include "support/test_support.h"
+
+namespace {
+
+struct Screen {
+    testsupport::HeadlessApp app;
+    std::shared_ptr<engine::Group> group;
+    std::shared_ptr<engine::Container> box;
+    std::shared_ptr<engine::Rect> rect;
+    std::shared_ptr<engine::Image> image;
+    std::shared_ptr<engine::Text> text;
+    std::shared_ptr<engine::Line> line;
+    std::shared_ptr<engine::Sprite> sprite;
+    std::shared_ptr<engine::Group> hidden;
+    std::shared_ptr<engine::Rect> underHidden;
+    std::string red, blue;
+
+    Screen() {
+        red = testsupport::makePng(app.docs.file("red.png"), 4, 4, [](int, int) { return testsupport::Rgba{255, 0, 0}; });
+        blue = testsupport::makePng(app.docs.file("blue.png"), 8, 4, [](int, int) { return testsupport::Rgba{0, 0, 255}; });
+        engine::Group& stage = app->stage();
+        group = engine::newGroup(&stage);
+        box = engine::newContainer(group.get(), 200, 200);
+        rect = engine::newRect(box.get(), 10, 10, 50, 50);
+        image = engine::newImageRect(group.get(), red, 40, 40);
+        text = engine::newText(group.get(), "hello", 300, 300, 0, "", 20);
+        line = engine::newLine(group.get(), {{0, 0}, {100, 100}}, 3, {0, 0, 0, 1});
+        sprite = engine::newSprite(group.get(), {blue, 4, 4, 2, 2}, {});
+        hidden = engine::newGroup(&stage);
+        hidden->isVisible = false;
+        underHidden = engine::newRect(hidden.get(), 0, 0, 10, 10);
+        app->advance(100);
+    }
+    long drawnAfter(double ms) {
+        const long before = app->framesDrawn();
+        app->advance(ms);
+        return app->framesDrawn() - before;
+    }
+};
+
+}  // namespace
+
+TEST(Redraw, AStillScreenDrawsNothingAndEachKindOfChangeDrawsOneFrame) {
+    Screen s;
+    EXPECT_EQ(s.drawnAfter(2000), 0);
+    const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+        {"x", [&] { s.rect->x += 1; }},
+        {"scale", [&] { s.group->xScale = 2; }},
+        {"rotation", [&] { s.image->rotation = 10; }},
+        {"alpha", [&] { s.rect->alpha = 0.5f; }},
+        {"anchor", [&] { s.text->anchorX = 0; }},
+        {"fill", [&] { s.rect->setFillColor(0, 1, 0); }},
+        {"stroke", [&] { s.rect->strokeWidth = 2; }},
+        {"corner offset", [&] { s.image->path.x1 = 4; }},
+        {"corner radius", [&] { s.rect->cornerRadius = 5; }},
+        {"image file", [&] { s.image->file = s.blue; }},
+        {"filter", [&] { s.image->filter = engine::FilterKind::Sepia; }},
+        {"text", [&] { s.text->setText("world"); }},
+        {"font size", [&] { s.text->setFontSize(30); }},
+        {"line points", [&] { s.line->points.push_back({50, 0}); }},
+        {"container size", [&] { s.box->width = 100; }},
+        {"pivot", [&] { s.group->pivot = {5, 5}; }},
+        {"mask", [&] { s.group->setMask(s.red, 4, 4); }},
+        {"mask place", [&] { s.group->mask->x = 30; }},
+        {"sprite frame", [&] { s.sprite->setFrame(2); }},
+        {"order", [&] { s.rect->toBack(); s.image->toBack(); }},
+        {"insert", [&] { engine::newCircle(s.group.get(), 5, 5, 5); }},
+        {"remove", [&] { s.text->removeSelf(); }},
+        {"show", [&] { s.hidden->isVisible = true; }},
+        {"hide", [&] { s.group->isVisible = false; }},
+        {"overlay", [&] { engine::newRect(&s.app->overlayRoot(), 0, 0, 5, 5); }},
+    };
+    for (const auto& [name, change] : changes) {
+        change();
+        EXPECT_EQ(s.drawnAfter(500), 1) << name;
+    }
+}
+
+TEST(Redraw, ChangesNobodyCanSeeDrawNothing) {
+    Screen s;
+    s.underHidden->x = 40;                  // inside a hidden group
+    s.rect->x = s.rect->x;                  // written, not changed
+    s.text->setText("hello");
+    s.group->name = "renamed";              // not drawn
+    s.rect->isHitTestable = true;
+    s.rect->addTapListener([](const engine::TapEvent&) { return true; });
+    EXPECT_EQ(s.drawnAfter(500), 0);
+    s.image->alpha = 0;
+    EXPECT_EQ(s.drawnAfter(100), 1);
+    s.image->x = 999;  // fully transparent: not seen
+    s.image->file = s.blue;
+    EXPECT_EQ(s.drawnAfter(100), 0);
+}
+
+TEST(Redraw, TweensTimersTouchesAndSpritesDrawWhileTheyChangeTheScreen) {
+    Screen s;
+    // A tween draws every frame it moves, then nothing.
+    s.app->tweens().to(s.rect, {.x = 300}, {.time = 500});
+    EXPECT_GE(s.drawnAfter(500), 29);
+    EXPECT_EQ(s.drawnAfter(1000), 0);
+
+    // A repeating timer that changes nothing draws nothing; one that changes a colour draws once.
+    int ticks = 0;
+    s.app->timers().every(10, [&] { ++ticks; }, 0);
+    s.app->timers().after(200, [&] { s.rect->setFillColor(0, 0, 1); });
+    EXPECT_EQ(s.drawnAfter(1000), 1);
+    EXPECT_GT(ticks, 50);
+
+    // A touch whose listener changes the screen draws; a touch that changes nothing does not.
+    s.rect->x = 100;
+    s.rect->y = 100;
+    s.app->advance(50);
+    s.rect->addTouchListener([&](const engine::TouchEvent& e) {
+        if (e.phase == engine::TouchEvent::Phase::Began) s.rect->alpha = 0.3f;
+        return true;
+    });
+    s.app->touch(engine::TouchEvent::Phase::Began, 100, 100);
+    EXPECT_EQ(s.drawnAfter(100), 1);
+    s.app->touch(engine::TouchEvent::Phase::Ended, 100, 100);
+    EXPECT_EQ(s.drawnAfter(100), 0);
+
+    // A playing sprite draws each time its picture changes: two frames a second.
+    s.sprite->play();
+    EXPECT_EQ(s.drawnAfter(1000), 2);
+    s.sprite->pause();
+    EXPECT_EQ(s.drawnAfter(1000), 0);
+}
