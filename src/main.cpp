@@ -6,6 +6,7 @@
 #include "appSteps.h"
 #include "config.h"
 #include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/content/contentInstall.h"
 #include "kelpmorBase/content/downloadData.h"
 #include "kelpmorBase/content/downloadData_fromInside.h"
 #include "kelpmorBase/content/getData.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     fablorin::getData::registerScene(hub);
     fablorin::registerPageSide(hub);
     hub.soundPlayer = std::make_shared<fablorin::services::EngineSoundPlayer>(rt.audio());
+    fablorin::contentInstall::removeStaleStaging(rt.files().dir(engine::Folder::Documents));
     fablorin::services::Services services = fablorin::services::makePlaceholders();
     services.soundBasket = fablorin::soundBasket::module();
     services.insertTextSet = fablorin::insertTextSet::module();

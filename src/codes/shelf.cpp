@@ -230,10 +230,7 @@ void Shelf::build(PageState& state, engine::Group& sceneGroup) {
         shelf->privateStep();
     };
     state.funcs.prepare_special = [] {};
-    auto common = state.funcs.prepare_common;
-    common();
-    auto priv = state.funcs.prepare_private;
-    priv();
+    pageSkeleton::runSteps(state.funcs, true, false);
 }
 
 void Shelf::privateStep() {
