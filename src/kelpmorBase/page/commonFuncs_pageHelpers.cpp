@@ -96,6 +96,24 @@ int findMinNum(const std::vector<double>& list) {
     return 0;
 }
 
+void waitAct(Hub& hub, engine::Node& obj, int ticks, std::function<void()> callback) {
+    constexpr double kTickMs = 10;
+    auto count = std::make_shared<int>(0);
+    std::weak_ptr<engine::Node> weak = obj.shared_from_this();
+    hub.timerStash.put("waitAct_" + obj.name, hub.rt.timers().every(
+                                                  kTickMs,
+                                                  [weak, count, ticks, callback = std::move(callback)] {
+                                                      auto n = weak.lock();
+                                                      PageObjectData* d = n ? pageData(*n) : nullptr;
+                                                      if (!d || !d->waitActVar) return;
+                                                      if (++*count < ticks) return;
+                                                      *count = 0;
+                                                      d->waitActVar = false;
+                                                      if (callback) callback();
+                                                  },
+                                                  0, obj.shared_from_this()));
+}
+
 void pickThis(const std::vector<engine::NodePtr>& list, const PickWhich& which, bool useVisible) {
     for (const auto& n : list) {
         if (!n) continue;

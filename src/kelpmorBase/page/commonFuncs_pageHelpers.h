@@ -2,6 +2,7 @@
 // share: layer groups about a centre object, clipping containers, overlap
 // tests, list picks, text splitting and emitters.
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -50,6 +51,11 @@ bool hitTest(const engine::Node* a, const engine::Node* b);
 // Position (from 1) of the first entry equal to the smallest whole value in
 // 1..100 that the list holds; 0 when none.
 int findMinNum(const std::vector<double>& list);
+
+// The wait service: a 10 ms tick of the object (one a frame) among the page's
+// timers; whenever the object's waitActVar is set, after `ticks` ticks it is
+// cleared and callback runs, once for each setting.
+void waitAct(Hub& hub, engine::Node& obj, int ticks, std::function<void()> callback);
 
 // Nothing, one position (from 1) or several.
 using PickWhich = std::variant<std::monostate, int, std::vector<int>>;

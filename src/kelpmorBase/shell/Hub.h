@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -317,6 +318,12 @@ struct Hub {
     std::string delete_status = "wait";  // "wait", "ing", "done"
     engine::TimerHandle delete_askID, delete_doneID;  // hub timers: a page change leaves them running
     std::function<void()> check_source;  // the home page's refresh of its covers
+
+    // ---- activities ----
+    // The draws of the activities (shuffles, sounds, emitter places); tests seed it.
+    std::mt19937 randomSource{std::random_device{}()};
+    // Device tilt, -1 to 1 on each axis (the window's keys or the driver's tilt step).
+    float xGravity = 0, yGravity = 0;
 };
 
 }  // namespace fablorin

@@ -192,6 +192,21 @@ struct PageObjectData final : engine::NodeExtension {
     std::optional<bool> gotPulse;    // true: the upward push takes the item; set on the first push
     int ballNum = 0;                 // place in the pushed list, from 1
     engine::JointId tempJoint;       // the touch joint while the item is dragged
+
+    // ---- slide puzzle pieces (stickPuzzle) ----
+    int boxName = 0;   // the piece's number: its home slot
+    int stepName = 0;  // the slot it occupies now
+
+    // ---- towers game (hanoi) ----
+    int weight = 0;           // of a piece: 1 lightest to 4
+    std::string nowPos;       // of a piece: the tower it was last picked from
+    std::string type, pos;    // of a tower button: "hanoiPlay" and its tower
+    bool waitActVar = false;  // of the first button: a wait is asked for
+
+    // ---- pinch zoom: the items layer's targets (pinchZoom) ----
+    bool gotLimit = false;
+    float thisStartGap = 0;  // the layer's y at the last press
+    std::optional<float> targetY, targetXS, targetYS;
 };
 
 // The object's app fields, or null when it has none.

@@ -62,6 +62,9 @@ struct PageVars {
 
     // ---- scrubber hooks and page curl ----
     std::shared_ptr<AniData> ani_drag, ani_curl;  // step tables of the scrubber's handle
+
+    // ---- slide puzzle hooks ----
+    std::shared_ptr<engine::Group> g_slices, g_bingo;  // the pieces; the celebration's emitters
 };
 
 struct PageFuncs {
@@ -105,6 +108,13 @@ struct PageFuncs {
     std::function<void(engine::Node& handle)> ani_init;
     std::function<void()> pageCurl_end;
     std::function<void()> ui_call;  // the page's own: runs once a curl's pictures are gone
+
+    // ---- slide puzzle hooks ----
+    std::function<void()> drag_lockAll_slices, sound_slide, game_bingo_emitter, game_bingo, slices_move,
+        slices_put_stepByStep, go_1, go_2_ready, slices_appear;
+
+    // ---- pinch zoom ----
+    std::function<void()> map_return;  // the page's own: a touch that did not move
 };
 
 struct PageState {

@@ -1,0 +1,58 @@
+// The towers game: three towers and four pieces of rising weight, stacked on
+// the left tower, the lightest on top. A tap on a tower picks its top piece;
+// a tap on another tower moves it there when that tower is empty or its top
+// piece is heavier, else the piece hops and falls back; a tap on its own
+// tower puts it back. After every move or refusal play stays closed until
+// the wait service calls back. The game detects no end.
+#pragma once
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kelpmorBase/animation/aniData.h"
+#include "platform/Display.h"
+
+namespace fablorin {
+
+struct Hub;
+class flashAniAutoTarget;
+
+namespace hanoi {
+
+struct Slot {
+    float x = 0, y = 0;
+    std::shared_ptr<engine::Rect> box;
+};
+
+struct Layout {
+    int howMany = 4;
+    std::map<std::string, std::vector<Slot>> frames;  // "left", "middle", "right": slots 1 (top) to 4 at [0..3]
+    std::vector<Slot> buttons;                        // the towers' tap areas, left to right
+};
+
+inline const std::array<std::string, 3> kTowers{"left", "middle", "right"};
+
+struct Game {
+    std::map<std::string, std::vector<double>> towers;  // the weights on each tower, in no order
+    bool open = true;  // taps are taken
+    int picked = 0;    // weight of the picked piece; 0 none
+    AniDataPtr aniData;
+    std::vector<std::shared_ptr<engine::Node>> pieces;  // lightest first
+    std::shared_ptr<engine::Node> firstButton;
+    const Layout* layout = nullptr;
+};
+
+// Makes the slot and button rectangles into group.
+Layout init(engine::Group& group);
+
+// Starts a game on the four pieces (lightest first, unique names) and the
+// three tower buttons (left, middle, right). The layout must outlive it.
+std::shared_ptr<Game> cont(Hub& hub, const std::shared_ptr<flashAniAutoTarget>& animator, const Layout& layout,
+                           const std::vector<std::shared_ptr<engine::Node>>& pieces,
+                           const std::vector<std::shared_ptr<engine::Node>>& buttons);
+
+}  // namespace hanoi
+
+}  // namespace fablorin

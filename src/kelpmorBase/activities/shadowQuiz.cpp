@@ -1,0 +1,91 @@
+#include "kelpmorBase/activities/shadowQuiz.h"
+
+#include <memory>
+
+#include "kelpmorBase/page/commonFuncs_pageHelpers.h"
+#include "kelpmorBase/page/commonFuncs_touch.h"
+#include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/shell/resourceStores.h"
+#include "kelpmorBase/shell/useJson.h"
+#include "platform/Log.h"
+
+namespace fablorin::shadowQuiz {
+
+namespace {
+
+constexpr const char* kWho = "shadowQuiz";
+constexpr float kBoxW = 500, kBoxH = 50, kRadius = 23;
+
+class ShadowQuiz final : public engine::Scene {
+public:
+    explicit ShadowQuiz(Hub& hub) : hub_(hub) { hub.rt.system().setIdleTimer(false); }
+
+    void create(engine::Group& view) override {
+        background_ = engine::newRect(&view, 640, 400, 1280, 800);
+        background_->name = "shadowQuiz_background";
+    }
+
+    void show(engine::Group& view, engine::Phase phase) override {
+        if (phase != engine::Phase::Did) return;
+        useJson::readAfter(hub_, "project", hub_.projectName);
+
+        auto box = engine::newGroup();
+        box->name = "shadowBox";
+        const auto fonts = hub_.font_family.find("en");
+        const std::string font = fonts != hub_.font_family.end() ? fonts->second.normal : hub_.fontChoose;
+        auto text = engine::newText(box.get(), "hello world!", 640, 400, 640, font, 23, engine::Text::Align::Center);
+        text->setFillColor(0, 0, 0, 1);
+        shadowBox_ = box;
+
+        box1_ = engine::newRoundedRect(nullptr, 640, 200, kBoxW, kBoxH, kRadius);
+        box1_->name = "shadowQuiz_box_1";
+        box1_->setFillColor(0.7f, 0.7f, 0.7f, 1);
+        box2_ = engine::newRoundedRect(nullptr, 640, 300, kBoxW, kBoxH, kRadius);
+        box2_->name = "shadowQuiz_box_2";
+        box2_->setFillColor(0.2f, 0.2f, 0.2f, 1);
+
+        PageObjectData& d = ensurePageData(*box1_);
+        std::weak_ptr<engine::Rect> other = box2_;
+        d.touch_began = [](engine::Node& self, const engine::TouchEvent&) {
+            engine::logLine(kWho, "drag_began is activated");
+            PageObjectData& bd = ensurePageData(self);
+            bd.firstX = self.x, bd.firstY = self.y;
+        };
+        d.touch_move = [](engine::Node& self, const engine::TouchEvent& e) {
+            engine::logLine(kWho, "drag_move is activated");
+            const PageObjectData& bd = ensurePageData(self);
+            self.x = bd.firstX.value_or(self.x) + (e.x - e.xStart);
+            self.y = bd.firstY.value_or(self.y) + (e.y - e.yStart);
+        };
+        d.touch_act = [other](engine::Node& self, const engine::TouchEvent&) {
+            engine::logLine(kWho, "drag_act is activated");
+            auto b = other.lock();
+            engine::logLine(kWho, CF::hitTest(&self, b.get()) ? "true" : "false");
+        };
+        box1_->addTouchListener([this](const engine::TouchEvent& e) { return CF::aniTouch_base(hub_, e); });
+
+        view.insert(background_);
+        view.insert(shadowBox_);
+        view.insert(box1_);
+        view.insert(box2_);
+    }
+
+    void hide(engine::Group&, engine::Phase phase) override {
+        if (phase != engine::Phase::Will) return;
+        cancelAllTimers(hub_);
+    }
+
+private:
+    Hub& hub_;
+    std::shared_ptr<engine::Rect> background_, box1_, box2_;
+    std::shared_ptr<engine::Group> shadowBox_;
+};
+
+}  // namespace
+
+void registerScene(Hub& hub) {
+    hub.rt.scenes().registerScene(kSceneName, [&hub](const std::string&) { return std::make_unique<ShadowQuiz>(hub); });
+}
+
+}  // namespace fablorin::shadowQuiz
