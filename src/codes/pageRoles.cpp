@@ -27,10 +27,11 @@ struct PageCounts {
 constexpr PageCounts kPageStory[] = {{22, {30, 30}},  {396, {50, 40}}, {397, {50, 40}}, {534, {50, 40}},
                                      {794, {50, 40}}, {799, {50, 40}}, {806, {50, 40}}};
 
-// Story pages with the page hooks, as book and page within the book.
+// Story pages with the page hooks, as book and page within the book; the
+// pages that host an activity follow the first three.
 constexpr struct {
     int book, k;
-} kStoryHooks[] = {{1, 10}, {2, 3}, {15, 3}};
+} kStoryHooks[] = {{1, 10}, {2, 3}, {15, 3}, {32, 9}, {33, 9}, {34, 9}, {35, 10}};
 
 bool hasHookBlock(PageRole role, int book, int k) {
     if (role == PageRole::Retell) return book <= 36;

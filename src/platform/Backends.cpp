@@ -120,12 +120,15 @@ public:
                         mouseDown_ = true;
                         const Vec2 p = toLogical(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
                         rt.touch(TouchEvent::Phase::Began, p.x, p.y, 0);
+                        mirrorDown_ = (SDL_GetModState() & KMOD_CTRL) != 0;
+                        if (mirrorDown_) mirror(rt, TouchEvent::Phase::Began, p);
                     }
                     break;
                 case SDL_MOUSEMOTION:
                     if (mouseDown_) {
                         const Vec2 p = toLogical(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y));
                         rt.touch(TouchEvent::Phase::Moved, p.x, p.y, 0);
+                        if (mirrorDown_) mirror(rt, TouchEvent::Phase::Moved, p);
                     }
                     break;
                 case SDL_MOUSEBUTTONUP:
@@ -133,6 +136,8 @@ public:
                         mouseDown_ = false;
                         const Vec2 p = toLogical(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
                         rt.touch(TouchEvent::Phase::Ended, p.x, p.y, 0);
+                        if (mirrorDown_) mirror(rt, TouchEvent::Phase::Ended, p);
+                        mirrorDown_ = false;
                     }
                     break;
                 case SDL_FINGERDOWN:
@@ -163,6 +168,7 @@ public:
                         if (ev.type == SDL_KEYDOWN && ev.key.repeat) break;
                         rt.key("back", ev.type == SDL_KEYDOWN ? KeyEvent::Phase::Down : KeyEvent::Phase::Up);
                     }
+                    if (!ev.key.repeat) tiltKey(rt, ev.key.keysym.sym, ev.type == SDL_KEYDOWN);
                     break;
                 default: break;
             }
@@ -190,8 +196,26 @@ public:
 
 private:
     // Touches in progress end as cancelled: no tap runs and focus goes.
+    // Ctrl held at a mouse press adds a second finger mirrored about the
+    // screen centre: dragging then pinches (out from the centre, or in).
+    static constexpr int kMirrorFinger = -1;
+    void mirror(Runtime& rt, TouchEvent::Phase phase, Vec2 p) {
+        rt.touch(phase, 1280.0f - p.x, 800.0f - p.y, kMirrorFinger);
+    }
+    // The arrow keys tilt the device while they are held.
+    void tiltKey(Runtime& rt, SDL_Keycode key, bool down) {
+        const float v = down ? 1.0f : 0.0f;
+        Vec2 g = rt.input().gravity();
+        if (key == SDLK_LEFT) g.x = -v;
+        else if (key == SDLK_RIGHT) g.x = v;
+        else if (key == SDLK_UP) g.y = -v;
+        else if (key == SDLK_DOWN) g.y = v;
+        else return;
+        rt.input().tilt(g.x, g.y);
+    }
     void loseTouches(Runtime& rt) {
         mouseDown_ = false;
+        mirrorDown_ = false;
         fingers_.clear();
         rt.cancelTouches();
     }
@@ -200,6 +224,7 @@ private:
     SDL_Renderer* sdl_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
     bool mouseDown_ = false;
+    bool mirrorDown_ = false;  // the mouse press has its mirrored finger
     FingerIds fingers_;
     bool redraw_ = false;
 };

@@ -144,6 +144,34 @@ Driver::Driver(Runtime& rt) : rt_(rt) {
         rt_.frame();
         return okStatus();
     });
+    // Two fingers (touch ids 1 and 2) on a level line through X Y, D1 apart
+    // at the press and D2 at the release, moved every frame for MS.
+    addStep("pinch", [this](const auto& a) -> Status {
+        auto x = number(a, 1), y = number(a, 2), d1 = number(a, 3), d2 = number(a, 4), ms = number(a, 5);
+        if (!x || !y || !d1 || !d2 || !ms) return fail("pinch X Y D1 D2 MS");
+        const int frames = std::max(1, static_cast<int>(std::ceil(ms.value() / Runtime::kFrameMs)));
+        const auto cx = static_cast<float>(x.value()), cy = static_cast<float>(y.value());
+        auto fingers = [&](P phase, double d) {
+            const auto half = static_cast<float>(d / 2);
+            rt_.touch(phase, cx - half, cy, 1);
+            rt_.touch(phase, cx + half, cy, 2);
+        };
+        fingers(P::Began, d1.value());
+        for (int i = 1; i <= frames; ++i) {
+            rt_.frame();
+            fingers(P::Moved, d1.value() + (d2.value() - d1.value()) * i / frames);
+        }
+        fingers(P::Ended, d2.value());
+        rt_.frame();
+        return okStatus();
+    });
+    addStep("tilt", [this](const auto& a) -> Status {
+        auto x = number(a, 1), y = number(a, 2);
+        if (!x || !y) return fail("tilt X Y");
+        rt_.input().tilt(static_cast<float>(x.value()), static_cast<float>(y.value()));
+        rt_.frame();
+        return okStatus();
+    });
     addStep("back", [this](const auto&) -> Status {
         rt_.key("back", KeyEvent::Phase::Down);
         rt_.frame();

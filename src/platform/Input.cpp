@@ -1,5 +1,6 @@
 #include "platform/Input.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -142,6 +143,11 @@ void Input::key(const std::string& keyName, KeyEvent::Phase phase) {
     auto listeners = keys_;
     for (auto& l : listeners)
         if (l.fn(e)) return;
+}
+
+void Input::tilt(float x, float y) {
+    gravity_ = {std::clamp(x, -1.0f, 1.0f), std::clamp(y, -1.0f, 1.0f)};
+    if (auto hear = onTilt) hear(gravity_);
 }
 
 void Input::setFocus(const NodePtr& node, int touchId) {

@@ -33,6 +33,10 @@ public:
     // Cancels every touch in progress where it last was (the window lost focus).
     void cancelAll(double nowMs);
     void key(const std::string& keyName, KeyEvent::Phase phase);
+    // Device tilt, -1 to 1 on each axis (the window's arrow keys, the driver's tilt step).
+    void tilt(float x, float y);
+    Vec2 gravity() const { return gravity_; }
+    std::function<void(Vec2 gravity)> onTilt;  // hears every change
 
     void setFocus(const NodePtr& node, int touchId);
     void releaseFocus(int touchId);
@@ -69,6 +73,7 @@ private:
     bool dispatchTo(const std::vector<NodePtr>& nodes, const TouchEvent& e);
 
     Group& root_;
+    Vec2 gravity_;
     std::map<int, TouchState> touches_;
     template <class L>
     struct Entry {

@@ -217,6 +217,8 @@ def entry_picture(page, e, caption, towards=None, panels=None):
         title = b.titles["en"] if b else "Title"
         img = card(e.w, e.h, hsv(hue, 0.3, 1.0), hsv(hue, 0.6, 0.7), [title, "p%d title" % page])
         return img
+    if name in ACTIVITY_PICTURES:
+        return ACTIVITY_PICTURES[name](e.w, e.h, hue)
     if e.w >= 1000 and e.h >= 600:
         # a full-screen layer above the page picture: foreground grass, mostly clear
         img = Image.new("RGBA", (e.w, e.h), (0, 0, 0, 0))
@@ -228,6 +230,68 @@ def entry_picture(page, e, caption, towards=None, panels=None):
                stroke_width=2, stroke_fill=(60, 80, 60, 200))
         return img
     return card(e.w, e.h, hsv(hue + 40, 0.35, 1.0), hsv(hue + 40, 0.6, 0.6), lines)
+
+
+# ---- activity pictures ----
+
+PUZZLE_SIDE = 3
+
+
+def puzzle_piece(n, w, h):
+    """Piece n (1 top left, row by row) of a landscape cut into a 3 x 3 grid, its number in a corner."""
+    whole = landscape(w * PUZZLE_SIDE, h * PUZZLE_SIDE, 200, random.Random(655)).convert("RGBA")
+    d = ImageDraw.Draw(whole)
+    cx, cy = w * PUZZLE_SIDE / 2, h * PUZZLE_SIDE / 2
+    r = min(w, h) * 0.9
+    d.ellipse([cx - r, cy - r, cx + r, cy + r], outline=(255, 255, 255, 230), width=max(4, w // 14))
+    col, row = (n - 1) % PUZZLE_SIDE, (n - 1) // PUZZLE_SIDE
+    img = whole.crop((col * w, row * h, col * w + w, row * h + h))
+    d = ImageDraw.Draw(img)
+    d.rectangle([0, 0, w - 1, h - 1], outline=(255, 255, 255, 255), width=2)
+    k = min(w, h) * 0.2
+    d.ellipse([6, 6, 6 + k * 1.6, 6 + k * 1.6], fill=(255, 255, 255, 220))
+    centred_text(d, (6 + k * 0.8, 6 + k * 0.8), str(n), font(k * 1.1), (60, 60, 80))
+    return img
+
+
+def hanoi_towers(w, h, hue):
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    d.rounded_rectangle([0, h - 34, w - 1, h - 1], radius=12, fill=hsv(hue + 30, 0.5, 0.55))
+    for i in range(3):
+        x = w / 6 + i * w / 3
+        d.rounded_rectangle([x - 9, 20, x + 9, h - 30], radius=9, fill=hsv(hue + 30, 0.45, 0.45))
+    return img
+
+
+def hanoi_piece(w, h, hue, weight):
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    ImageDraw.Draw(img).rounded_rectangle([0, 0, w - 1, h - 1], radius=h * 0.4, fill=hsv(hue + 60 * weight, 0.65, 0.95),
+                                          outline=(255, 255, 255, 255), width=3)
+    centred_text(ImageDraw.Draw(img), (w / 2, h / 2), str(weight), font(h * 0.55), (255, 255, 255), (40, 40, 60))
+    return img
+
+
+def map_picture(w, h, hue):
+    img = landscape(w, h, hue + 90, random.Random(742)).convert("RGBA")
+    d = ImageDraw.Draw(img)
+    for x in range(0, w, 80):
+        d.line([x, 0, x, h], fill=(255, 255, 255, 90), width=2)
+    for y in range(0, h, 80):
+        d.line([0, y, w, y], fill=(255, 255, 255, 90), width=2)
+    d.rectangle([0, 0, w - 1, h - 1], outline=(255, 255, 255, 255), width=6)
+    return _round_corners(img, 16)
+
+
+ACTIVITY_PICTURES = {
+    "hanoi_towers": hanoi_towers,
+    "hanoi_1": lambda w, h, hue: hanoi_piece(w, h, hue, 1),
+    "hanoi_2": lambda w, h, hue: hanoi_piece(w, h, hue, 2),
+    "hanoi_3": lambda w, h, hue: hanoi_piece(w, h, hue, 3),
+    "hanoi_4": lambda w, h, hue: hanoi_piece(w, h, hue, 4),
+    "door_close": lambda w, h, hue: card(w, h, hsv(hue + 180, 0.5, 0.9), (255, 255, 255, 255), ["close"], radius=h / 2),
+    "map": map_picture,
+}
 
 
 def _round_corners(img, r):
@@ -526,4 +590,6 @@ def control_image(name, w, h):
         return img
     if base == "door_nip":
         return card(w, h, (230, 190, 90, 255), (150, 110, 40, 255), ["door"], radius=40)
+    if base.startswith("puzzle_"):
+        return puzzle_piece(int(base[7:]), w, h)
     return card(w, h, (240, 240, 240, 255), (120, 120, 120, 255), [base])

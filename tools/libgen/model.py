@@ -185,6 +185,7 @@ CONTROL_IMAGES = {
     "dot_2.png": (5, 5),
     "door_back.png": (1280, 753),
     "door_nip.png": (539, 305),
+    **{"puzzle_%02d.png" % n: (170, 170) for n in range(1, 10)},
 }
 
 CONTROL_SOUNDS = [

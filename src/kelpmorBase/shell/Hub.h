@@ -55,7 +55,9 @@ struct FontRoles {
 };
 
 struct Hub {
-    explicit Hub(engine::Runtime& runtime) : rt(runtime), timerStash(runtime.timers()), timerStash_main(runtime.timers()) {}
+    explicit Hub(engine::Runtime& runtime) : rt(runtime), timerStash(runtime.timers()), timerStash_main(runtime.timers()) {
+        rt.input().onTilt = [this](engine::Vec2 g) { xGravity = g.x, yGravity = g.y; };
+    }
     Hub(const Hub&) = delete;
     Hub& operator=(const Hub&) = delete;
 
@@ -67,6 +69,7 @@ struct Hub {
     // before it does (the runtime may run on without it).
     ~Hub() {
         rt.scenes().removeAll();
+        rt.input().onTilt = nullptr;
         if (keyListener) rt.input().removeListener(keyListener);
         timerStash.cancelAll();
         timerStash_main.cancelAll();

@@ -65,6 +65,9 @@ struct PageVars {
 
     // ---- slide puzzle hooks ----
     std::shared_ptr<engine::Group> g_slices, g_bingo;  // the pieces; the celebration's emitters
+
+    // ---- hosted activities ----
+    std::shared_ptr<void> activity;  // the state of the activity the page hosts, for this visit
 };
 
 struct PageFuncs {
