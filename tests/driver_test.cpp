@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -71,4 +72,35 @@ TEST(Driver, TheAppExitsNonZeroWithALineWhenAStepFails) {
     }
     EXPECT_FALSE(std::filesystem::exists(docs.file("a.txt")));
     EXPECT_FALSE(std::filesystem::exists(docs.file("b.txt")));
+}
+
+// The pinch step moves two fingers apart on a level line; the tilt step sets the tilt the hub hears.
+TEST(Driver, PinchMovesTwoFingersAndTiltSetsTheGravity) {
+    testsupport::HeadlessApp app;
+    auto surface = engine::newRect(&app->stage(), 640, 400, 1280, 800);
+    std::map<int, std::vector<engine::TouchEvent>> seen;
+    surface->addTouchListener([&](const engine::TouchEvent& e) {
+        seen[e.id].push_back(e);
+        return true;
+    });
+    engine::Driver driver(*app);
+    ASSERT_TRUE(driver.run("pinch 640 400 100 300 200"));
+    ASSERT_EQ(seen.size(), 2u);
+    for (int id : {1, 2}) {
+        const auto& events = seen[id];
+        ASSERT_GE(events.size(), 3u);
+        EXPECT_EQ(events.front().phase, engine::TouchEvent::Phase::Began);
+        EXPECT_EQ(events.back().phase, engine::TouchEvent::Phase::Ended);
+        const float side = id == 1 ? -1.0f : 1.0f;
+        EXPECT_FLOAT_EQ(events.front().x, 640 + side * 50);
+        EXPECT_FLOAT_EQ(events.back().x, 640 + side * 150);
+        for (const auto& e : events) EXPECT_FLOAT_EQ(e.y, 400);
+    }
+    engine::Vec2 heard;
+    app->input().onTilt = [&](engine::Vec2 g) { heard = g; };
+    ASSERT_TRUE(driver.run("tilt 0.5 -2"));
+    EXPECT_FLOAT_EQ(heard.x, 0.5f);
+    EXPECT_FLOAT_EQ(heard.y, -1);  // within -1..1
+    EXPECT_FLOAT_EQ(app->input().gravity().x, 0.5f);
+    EXPECT_FALSE(driver.run("pinch 1 2 3"));
 }

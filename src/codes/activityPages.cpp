@@ -98,7 +98,10 @@ void doorCover(Hub& hub, PageState& state, PageObjects& objects, int) {
     auto cover = std::make_shared<door::Door>();
     cover->touchAvail_auto = true;
     auto g = door::doorMake(hub, *cover);
-    state.vars.g_ui->insert(g);
+    // Over the whole page, its text too: above the text layer, with the close button.
+    engine::Group* top = state.vars.g_textBox && state.vars.g_textBox->parent() ? state.vars.g_textBox->parent()
+                                                                                  : state.vars.g_ui.get();
+    top->insert(g);
     door::init(cover, hub, *animator);
     std::weak_ptr<door::Door> weak = cover;
     std::weak_ptr<flashAniAutoTarget> weakAnimator = animator;
@@ -108,7 +111,7 @@ void doorCover(Hub& hub, PageState& state, PageObjects& objects, int) {
         if (d && a) door::open(*d, *a);
         return true;
     });
-    if (auto button = take(objects, "door_close", *state.vars.g_ui)) {
+    if (auto button = take(objects, "door_close", *top)) {
         button->addTapListener([&hub, weak, weakAnimator](const engine::TapEvent&) {
             auto d = weak.lock();
             auto a = weakAnimator.lock();
