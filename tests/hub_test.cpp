@@ -200,3 +200,20 @@ TEST(ResourceStores, SoundsAwayReleasesEveryEntryAndResetsBothStores) {
     EXPECT_TRUE(hub.soundAll.duration.empty());
     EXPECT_TRUE(log.contains("soundsAway : 2"));
 }
+
+namespace {
+
+// The hub keeps the device's tilt readings while it lives; then the input stops calling it.
+TEST(HubTilt, TheHubHoldsTheTiltReadings) {
+    HeadlessApp app;
+    {
+        Hub hub(*app);
+        app->input().tilt(0.25f, -0.5f);
+        EXPECT_FLOAT_EQ(hub.xGravity, 0.25f);
+        EXPECT_FLOAT_EQ(hub.yGravity, -0.5f);
+    }
+    app->input().tilt(1, 1);  // no hub left to hear it
+    EXPECT_FLOAT_EQ(app->input().gravity().x, 1);
+}
+
+}  // namespace

@@ -68,27 +68,20 @@ void slidePuzzle(Hub& hub, PageState& state, PageObjects&, int) {
 }
 
 // ---- towers game: the pieces "hanoi_1" (lightest) to "hanoi_4" of the layout ----
-struct Towers {
-    hanoi::Layout layout;
-    std::shared_ptr<hanoi::Game> game;
-};
-
 void towers(Hub& hub, PageState& state, PageObjects& objects, int) {
     auto animator = animatorOf(state);
     if (!animator || !state.vars.g_ui) return;
     engine::Group& ui = *state.vars.g_ui;
     take(objects, "hanoi_towers", ui);
-    auto host = std::make_shared<Towers>();
-    host->layout = hanoi::init(*group(ui, "hanoi_slots"));
+    const hanoi::Layout layout = hanoi::init(*group(ui, "hanoi_slots"));
     std::vector<engine::NodePtr> pieces, buttons;
     for (int i = 1; i <= 4; ++i)
         if (auto p = take(objects, "hanoi_" + std::to_string(i), ui)) pieces.push_back(p);
-    for (const auto& b : host->layout.buttons) {
+    for (const auto& b : layout.buttons) {
         ui.insert(b.box);
         buttons.push_back(b.box);
     }
-    host->game = hanoi::cont(hub, animator, host->layout, pieces, buttons);
-    state.vars.activity = host;
+    state.vars.activity = hanoi::cont(hub, animator, layout, pieces, buttons);
 }
 
 // ---- door cover: it covers the page at the start; a tap opens it, "door_close" closes it ----

@@ -40,7 +40,7 @@ int count(const Game& g, const std::string& tower) { return static_cast<int>(g.t
 
 // Slot i (1 top to 4 bottom) of a tower.
 AniStep at(const Game& g, const std::string& tower, int i, float dy = 0) {
-    const Slot& s = g.layout->frames.at(tower)[static_cast<std::size_t>(std::clamp(i, 1, 4) - 1)];
+    const Slot& s = g.layout.frames.at(tower)[static_cast<std::size_t>(std::clamp(i, 1, 4) - 1)];
     AniStep step;
     step.x = s.x, step.y = s.y + dy;
     return step;
@@ -139,7 +139,7 @@ std::shared_ptr<Game> cont(Hub& hub, const std::shared_ptr<flashAniAutoTarget>& 
     game->aniData = stepTable();
     game->pieces = pieces;
     game->firstButton = buttons.front();
-    game->layout = &layout;
+    game->layout = layout;
     for (int i = 1; i <= 4; ++i) {
         engine::Node& piece = *pieces[static_cast<std::size_t>(i - 1)];
         const Slot& s = layout.frames.at("left")[static_cast<std::size_t>(i - 1)];

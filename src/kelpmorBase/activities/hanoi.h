@@ -41,14 +41,14 @@ struct Game {
     AniDataPtr aniData;
     std::vector<std::shared_ptr<engine::Node>> pieces;  // lightest first
     std::shared_ptr<engine::Node> firstButton;
-    const Layout* layout = nullptr;
+    Layout layout;  // the slots the pieces go to
 };
 
 // Makes the slot and button rectangles into group.
 Layout init(engine::Group& group);
 
 // Starts a game on the four pieces (lightest first, unique names) and the
-// three tower buttons (left, middle, right). The layout must outlive it.
+// three tower buttons (left, middle, right).
 std::shared_ptr<Game> cont(Hub& hub, const std::shared_ptr<flashAniAutoTarget>& animator, const Layout& layout,
                            const std::vector<std::shared_ptr<engine::Node>>& pieces,
                            const std::vector<std::shared_ptr<engine::Node>>& buttons);

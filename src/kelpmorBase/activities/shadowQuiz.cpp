@@ -28,6 +28,9 @@ public:
 
     void show(engine::Group& view, engine::Phase phase) override {
         if (phase != engine::Phase::Did) return;
+        // Every show builds the text and the boxes anew.
+        for (const engine::NodePtr& old : {engine::NodePtr(shadowBox_), engine::NodePtr(box1_), engine::NodePtr(box2_)})
+            if (old) old->removeSelf();
         useJson::readAfter(hub_, "project", hub_.projectName);
 
         auto box = engine::newGroup();
