@@ -1,0 +1,41 @@
+// The cover text files "front.json" and "end.json" (book 15: "insertText_2.json"
+// and "insertText_14.json"): per cover language, the entries of the cover panel.
+// Parsed and checked whole; a refused file prints one line and shows no entries.
+#pragma once
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Result.h"
+
+namespace fablorin {
+struct Hub;
+}
+
+namespace fablorin::coverTexts {
+
+struct Entry {
+    std::string text;
+    std::optional<std::string> style;  // "title": a heading
+    bool isTitle() const { return style && *style == "title"; }
+};
+using List = std::vector<Entry>;
+using Book = std::map<std::string, List>;  // cover language to its entries
+
+engine::Result<Book> parse(const nlohmann::json& file);
+
+// The file name of a book's front (front = true) or end texts, under text_data/.
+std::string fileName(const std::string& bookId, bool front);
+
+// The list for lan of a book's front or end texts. The file is read at its
+// first use and kept for the run; a missing or refused file, or a missing
+// language, prints a line and gives an empty list.
+List listFor(Hub& hub, const std::string& bookId, bool front, const std::string& lan);
+
+// Forgets the files read so far (tests).
+void forget();
+
+}  // namespace fablorin::coverTexts
