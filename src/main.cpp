@@ -6,9 +6,11 @@
 #include "appSteps.h"
 #include "config.h"
 #include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/content/contentInstall.h"
 #include "kelpmorBase/content/downloadData.h"
 #include "kelpmorBase/content/downloadData_fromInside.h"
 #include "kelpmorBase/content/getData.h"
+#include "kelpmorBase/overlay/Overlay.h"
 #include "kelpmorBase/services/EngineSoundPlayer.h"
 #include "kelpmorBase/narration/soundBasket.h"
 #include "kelpmorBase/narration/sounds_target.h"
@@ -43,10 +45,12 @@ int main(int argc, char** argv) {
     fablorin::getData::registerScene(hub);
     fablorin::registerPageSide(hub);
     hub.soundPlayer = std::make_shared<fablorin::services::EngineSoundPlayer>(rt.audio());
+    fablorin::contentInstall::removeStaleStaging(rt.files().dir(engine::Folder::Documents));
     fablorin::services::Services services = fablorin::services::makePlaceholders();
     services.soundBasket = fablorin::soundBasket::module();
     services.insertTextSet = fablorin::insertTextSet::module();
     services.sounds_target = fablorin::sounds_target::module();
+    services.uiCont_trelk = std::make_shared<fablorin::overlay::uiCont_trelk>();
     fablorin::startUp(hub, cl.start, services);
 
     if (!cl.steps.empty()) {

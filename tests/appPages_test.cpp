@@ -29,6 +29,9 @@ TEST_F(PageStep, EntersThePageAfreshAndTheDumpNamesTheScene) {
     EXPECT_EQ(hub.shelveNum, 1);
     EXPECT_EQ(hub.pageGap, 1);
     EXPECT_EQ(hub.allPage, 19);
+    EXPECT_EQ(hub.findBookNum_1, 4);  // book 1 stands on shelf 4, slot 4
+    EXPECT_EQ(hub.findBookNum_2, 4);
+    EXPECT_EQ(hub.jumpPage, 2);
     const std::string tree = testsupport::readFile(dump);
     EXPECT_NE(tree.find("scene page_4 group name=sceneGroup_4"), std::string::npos) << tree;
     EXPECT_NE(tree.find("  image name=frame_1 x=641 y=119 w=846 h=138 a=0.50"), std::string::npos) << tree;
@@ -37,10 +40,22 @@ TEST_F(PageStep, EntersThePageAfreshAndTheDumpNamesTheScene) {
     EXPECT_EQ(hub.shelveNum, 2);
     EXPECT_EQ(hub.bookGap, "qm_r_b02/");
     EXPECT_EQ(hub.pageGap, 19);
+    EXPECT_EQ(hub.findBookNum_2, 2);
     for (const char* bad : {"page 0", "page 856", "page", "page four", "page 4 5"})
         EXPECT_FALSE(driver.run(bad)) << bad;
 }
 
+
+TEST_F(PageStep, APageOfTheBookTheStartValuesSpanOpensThatBookToo) {
+    // At start the open-book fields span book 2's pages but name book 1.
+    engine::Driver driver(rt());
+    fablorin::addAppSteps(driver, hub);
+    ASSERT_TRUE(driver.run("page 25"));
+    EXPECT_EQ(hub.shelveNum, 2);
+    EXPECT_EQ(hub.bookGap, "qm_r_b02/");
+    EXPECT_EQ(hub.findBookNum_1, 4);
+    EXPECT_EQ(hub.findBookNum_2, 2);
+}
 
 TEST(AppPages, TheBinaryShowsTheHomePageAndEntersBookOnesPagesWithTheirPictures) {
     testsupport::TempDir docs;
@@ -51,7 +66,8 @@ TEST(AppPages, TheBinaryShowsTheHomePageAndEntersBookOnesPagesWithTheirPictures)
     std::filesystem::create_directories(docs.file("imgAdd"));
     for (const char* name : {"imgAdd/mask.png", "imgAdd/shadow_reverse.png"})
         testsupport::makePng(docs.file(name), 8, 8, [](int, int) { return Rgba{255, 255, 255, 255}; });
-    const std::string steps = "wait 200; shot " + docs.file("p1.png") + "; page 4; wait 300; shot " +
+    // The book-opening cover opens over the home page in 1300 ms.
+    const std::string steps = "wait 1500; shot " + docs.file("p1.png") + "; page 4; wait 300; shot " +
                               docs.file("p4.png") + "; dump " + docs.file("tree4.txt") + "; page 18; wait 300; shot " +
                               docs.file("p18.png") + "; dump " + docs.file("tree18.txt");
     const std::string command = std::string(FABLORIN_BINARY) + " --headless --documents " + docs.path() +
@@ -61,7 +77,8 @@ TEST(AppPages, TheBinaryShowsTheHomePageAndEntersBookOnesPagesWithTheirPictures)
     EXPECT_NE(out.find("code _ 1 is loaded"), std::string::npos) << out;
     EXPECT_NE(out.find("code _ 4 is loaded"), std::string::npos);
     EXPECT_NE(out.find("code _ 18 is loaded"), std::string::npos);
-    EXPECT_EQ(out.find("image : missing"), std::string::npos) << out;
+    // The pages' pictures are all there (the overlay's content pictures are not in this folder).
+    EXPECT_EQ(out.find("image : missing " + docs.file("images")), std::string::npos) << out;
 
     // The page frame lays each page's full picture over the rest of its layout
     // until the page's own steps (shelf, page text, retell) take their objects.

@@ -312,8 +312,9 @@ TEST(MixerAudio, PlaysAndStopsOnTheDummyDevice) {
     audio->play(shortClip, {.channel = 4, .durationMs = 150, .onComplete = [&](const PlayEnded& e) {
                                 ended = e.channel;
                             }}).value();
-    for (int i = 0; i < 300 && ended == 0; ++i) {  // up to 3 s of real time
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the device's thread
+    // The device's thread posts the end: wait for what it posts (at most 3 s).
+    for (int i = 0; i < 30 && ended == 0; ++i) {
+        (void)queue.waitUntilPosted(100);
         audio->update(0);  // the decode's end starts the play
         queue.drain();
     }

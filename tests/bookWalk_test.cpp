@@ -76,7 +76,9 @@ TEST(BookWalk, EveryBookPageEntersWithAllItsPicturesAndEveryRetellPageStacksItsR
 
     for (int page = 2; page <= 854; ++page)
         EXPECT_NE(out.find("code _ " + std::to_string(page) + " is loaded\n"), std::string::npos) << "page " << page;
-    for (const char* bad : {"image : missing", "PageLayout : ", "retellTheStory_move : no items_", "no textBox group", "no pageIn on page", "no page script",
+    // Every page picture is there (the overlay's control pictures are not in this folder).
+    const std::string missingPicture = "image : missing " + docs.file("images");
+    for (const std::string bad : {missingPicture.c_str(), "PageLayout : ", "retellTheStory_move : no items_", "no textBox group", "no pageIn on page", "no page script",
                             "no page scene"}) {
         const auto at = out.find(bad);
         EXPECT_EQ(at, std::string::npos) << out.substr(at == std::string::npos ? 0 : at, 200);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ImageCache.h"
 #include "platform/render/Renderer.h"
 #include "support/pixels.h"
 
@@ -211,4 +212,35 @@ TEST_F(DrawPass, AMaskedLayerIsRedoneWhenAnythingDrawnInItChanges) {
         const Difference d = compare(kept.draw(*stage), fresh.draw(*stage));
         EXPECT_EQ(d.worst, 0) << what << ": at " << d.x << "," << d.y;
     }
+}
+
+TEST_F(DrawPass, AFrameDrawnWithoutAPictureStillDecodingAsksToBeDrawnAgain) {
+    // A decoder slower than the frame's wait: the first frame goes without the picture.
+    engine::ImageCache& cache = engine::ImageCache::instance();
+    cache.clear();
+    cache.setDecoder([](std::string_view, std::string& error) -> SDL_Surface* {
+        SDL_Delay(100);
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!s) error = "no surface";
+        else SDL_FillRect(s, nullptr, 0xFF00FF00);
+        return s;
+    });
+    const std::string file = page();
+    {
+        Canvas canvas;
+        canvas.renderer().setDecodeWait(0);
+        auto stage = engine::newGroup();
+        auto img = engine::newImageRect(stage.get(), file, 1280, 800);
+        img->x = 640;
+        img->y = 400;
+        const auto first = canvas.draw(*stage);
+        EXPECT_TRUE(canvas.renderer().waitingForPictures());
+        EXPECT_TRUE(rgb(first[400 * 1280 + 640]).near({0, 0, 0}, 0));
+        cache.waitIdle();
+        const auto second = canvas.draw(*stage);
+        EXPECT_FALSE(canvas.renderer().waitingForPictures());
+        EXPECT_TRUE(rgb(second[400 * 1280 + 640]).near({0, 255, 0}, 0));
+    }
+    cache.setDecoder(nullptr);
+    cache.clear();
 }

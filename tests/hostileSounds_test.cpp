@@ -93,6 +93,42 @@ TEST(HostileSounds, TheMixerRefusesThemTooAndDecodesRealClipsOffTheLoop) {
     EXPECT_EQ(ended, 6);
 }
 
+TEST(HostileSounds, OnTheMixerAPlayOfAClipThatFailsToDecodeEndsAtOnce) {
+    ASSERT_STREQ(std::getenv("SDL_AUDIODRIVER"), "dummy");
+    testsupport::TempDir dir;
+    // A WAV whose header and length read well, in a sample format the decoder does not know.
+    auto le = [](std::uint32_t v, int n) {
+        std::string b;
+        for (int i = 0; i < n; ++i) b += static_cast<char>(v >> (8 * i));
+        return b;
+    };
+    const std::string fmt = le(0x55, 2) + le(1, 2) + le(22050, 4) + le(4000, 4) + le(1, 2) + le(0, 2);
+    const std::string body = "WAVE" + std::string("fmt ") + le(16, 4) + fmt + "fact" + le(4, 4) + le(22050, 4) +
+                             "data" + le(100, 4) + std::string(100, '\x55');
+    const std::string path = dir.file("odd.wav");
+    testsupport::writeFile(path, "RIFF" + le(static_cast<std::uint32_t>(body.size()), 4) + body);
+
+    engine::AsyncQueue queue;
+    auto audio = engine::MixerAudio::open(queue);
+    ASSERT_NE(audio, nullptr);
+    auto clip = audio->loadSound(path);
+    ASSERT_TRUE(clip.ok());
+    EXPECT_NEAR(audio->getDuration(clip.value()).value(), 1000, 1);
+    int ended = 0;
+    ASSERT_TRUE(audio->play(clip.value(), {.channel = 5, .onComplete = [&](const engine::PlayEnded& e) {
+                                               ended = e.channel;
+                                           }}).ok());
+    engine::LogCapture log;
+    for (int i = 0; i < 400 && ended == 0; ++i) {  // the decode runs on its own thread
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        audio->update(0);
+        queue.drain();
+    }
+    EXPECT_EQ(ended, 5);
+    EXPECT_FALSE(audio->isChannelActive(5));
+    EXPECT_TRUE(log.contains("audio : cannot decode " + path));
+}
+
 TEST(HostileSounds, TheClipCacheDropsTheLeastRecentlyUsedClipThatIsNotPlaying) {
     testsupport::TempDir dir;
     testsupport::HeadlessApp app;

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <random>
 
 #include "platform/Log.h"
@@ -48,17 +50,20 @@ class Http : public ::testing::Test {
 protected:
     static constexpr std::size_t kSize = 1 << 20;
     const std::string body_ = randomBytes(kSize, 7);
-    std::atomic<bool> release_{false};  // ends the stalling handlers
+    // Ends the stalling handlers (at the end of the test, or after 5 s).
+    std::mutex releaseLock_;
+    std::condition_variable released_;
+    bool release_ = false;
 
     void waitForRelease() {
-        for (int i = 0; i < 1000 && !release_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::unique_lock<std::mutex> lock(releaseLock_);
+        released_.wait_for(lock, std::chrono::seconds(5), [this] { return release_; });
     }
 
     testsupport::LoopbackServer server_{[this](httplib::Server& s) {
         s.Get("/file.bin", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content_provider(body_.size(), "application/octet-stream",
                                      [this](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                                         std::this_thread::sleep_for(std::chrono::milliseconds(4));
                                          sink.write(body_.data() + offset, std::min<std::size_t>(length, 64 << 10));
                                          return true;
                                      });
@@ -112,7 +117,13 @@ protected:
         });
     }};
 
-    ~Http() override { release_ = true; }
+    ~Http() override {
+        {
+            std::lock_guard<std::mutex> lock(releaseLock_);
+            release_ = true;
+        }
+        released_.notify_all();
+    }
 
     struct Run {
         std::vector<DownloadEvent> events;
@@ -133,7 +144,8 @@ protected:
     }
 
     engine::DownloadRequest request(testsupport::HeadlessApp& app, const std::string& url) {
-        return {.url = url, .folder = app.temp.file("dl"), .fileName = "file.bin"};
+        // A progress event for every block: the loopback transfer is quick.
+        return {.url = url, .folder = app.temp.file("dl"), .fileName = "file.bin", .progressEveryMs = 0};
     }
 };
 

@@ -124,7 +124,7 @@ TEST(BookModel, JumpToBookOpensTheBookAtItsPageAfresh) {
     EXPECT_EQ(hub.pageGap, 81);
     EXPECT_EQ(hub.allPage, 98);
     EXPECT_EQ(hub.jumpPage, 82);
-    EXPECT_EQ(hub.findBookNum_1, 7);  // shelf and slot keep their values
+    EXPECT_EQ(hub.findBookNum_1, 5);  // book 6 stands on shelf 5, slot 2
     EXPECT_EQ(hub.findBookNum_2, 2);
     EXPECT_EQ(ui->coverOut, 1);
 

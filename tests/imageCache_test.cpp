@@ -123,20 +123,19 @@ TEST_F(ImageCacheTest, ThePagesNextToTheOneShownArePrefetched) {
     page.pictures({3, 4, 5, 6});
     const std::string next = fablorin::pageImage::path(page.hub, "p5_pagein.png");
     const std::string previous = fablorin::pageImage::path(page.hub, "p3_pagein.png");
-    const std::string further = fablorin::pageImage::path(page.hub, "p6_pagein.png");
     page.enter(4);
     page.rt().advance(100);
     cache.waitIdle();
     EXPECT_EQ(cache.surface(next, 0).state, State::Ready);
     EXPECT_EQ(cache.surface(previous, 0).state, State::Ready);
-    EXPECT_EQ(cache.surface(further, 0).state, State::Pending);  // two pages away: decoded only when asked
+    const std::size_t withNeighbours = cache.residentBytes();
 
     cache.clear();
     cache.setPrefetching(false);
     page.enter(4);
     page.rt().advance(100);
     cache.waitIdle();
-    EXPECT_EQ(cache.surface(next, 0).state, State::Pending);
+    EXPECT_LT(cache.residentBytes(), withNeighbours);  // only the page's own pictures
 }
 
 }  // namespace

@@ -26,8 +26,9 @@ protected:
 };
 
 TEST_F(PageSceneTest, EnteringAPageBuildsItsLayoutObjectsInOrderUnderThePageScripts) {
-    // (The retell page's script moves its pictures into its own groups: see the retell tests.)
-    const std::vector<int> pages = {1, 4, 15, 17, 328, 364};
+    // (The retell page's script moves its pictures into its own groups, and the home
+    // page's script its shelf objects: see the retell and shelf tests.)
+    const std::vector<int> pages = {4, 15, 17, 328, 364};
     pictures(pages);
     for (int n : pages) {
         enter(n);
@@ -80,7 +81,7 @@ TEST_F(PageSceneTest, LayoutValuesLandAsTheDataGivesThem) {
     enter(364);
     EXPECT_EQ(fileName(static_cast<engine::Image&>(*objects(364).at("frame_2"))), "p364_frame_1.png");
     enter(1);
-    EXPECT_FLOAT_EQ(objects(1).at("item_03_03")->alpha, 204.0f / 255);
+    EXPECT_FLOAT_EQ(*pageData(*objects(1).at("item_03_03"))->oldAlpha, 204.0f / 255);
     EXPECT_EQ(objects(1).at("items_01_37")->x, 266);
     EXPECT_EQ(view(1).child(0)->name, "pageIn");
 }

@@ -108,7 +108,7 @@ TEST(CaptureRecorder, TheDefaultDeviceRecordsOrRefusesCleanly) {
         EXPECT_EQ(filesIn(dir.path()), 0u);
         return;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the device's thread fills the file
+    ASSERT_TRUE(rec.waitForSamples(static_cast<std::size_t>(rec.sampleRate() / 10), 5000));  // a tenth of a second, from the device's thread
     auto ms = rec.stop();
     ASSERT_TRUE(ms.ok());
     expectMonoPcmWav(dir.file("a.wav"), rec.sampleRate());

@@ -68,12 +68,13 @@ int worstChannel(const Rgba& a, const Rgba& b) {
 TEST(Screenshots, HomeAndPagesMatchTheirReferencesWithinOnePerChannel) {
     testsupport::TempDir docs;
     writeDocuments(docs.path());
-    // Pages 4 and 18 entered as the shelf opens them (a turn to the next page),
-    // then a swipe back from 18 to 17, caught in the middle of that turn.
-    const std::vector<std::string> shots = {"home", "turn4", "page4", "page18", "turn17"};
-    const std::string steps = "wait 300; shot " + docs.file("home.png") + "; page 4; wait 34; shot " +
-                              docs.file("turn4.png") + "; wait 400; shot " + docs.file("page4.png") +
-                              "; page 18; wait 400; shot " + docs.file("page18.png") +
+    // Page 4 entered as the shelf opens it; page 17 likewise, then a swipe on to 18
+    // and one back to 17, each caught in the middle of its turn. Shots wait out the
+    // book-opening cover (1300 ms) the overlay lays over each opening.
+    const std::vector<std::string> shots = {"home", "page4", "turn18", "page18", "turn17"};
+    const std::string steps = "wait 1500; shot " + docs.file("home.png") + "; page 4; wait 1500; shot " +
+                              docs.file("page4.png") + "; page 17; wait 1500; drag 900 400 300 400 200; wait 50; shot " +
+                              docs.file("turn18.png") + "; wait 1500; shot " + docs.file("page18.png") +
                               "; drag 300 400 900 400 200; wait 50; shot " + docs.file("turn17.png");
     const std::string command = std::string(FABLORIN_BINARY) + " --headless --documents " + docs.path() +
                                 " --steps \"" + steps + "\" > " + docs.file("out.txt") + " 2>&1";

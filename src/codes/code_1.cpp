@@ -1,8 +1,9 @@
-// The home page's script: the page-script frame with a sixth layer group.
-// The shelf on it is built by the shelf script.
-#include "codes/codes.h"
+// The home page's script: the library shelf (codes/shelf.h), built afresh on every visit.
+#include <memory>
 
+#include "codes/codes.h"
 #include "codes/pageSkeleton.h"
+#include "codes/shelf.h"
 #include "kelpmorBase/shell/Hub.h"
 
 namespace fablorin::codes {
@@ -12,32 +13,18 @@ class HomePage final : public PageScript {
 public:
     void init(Hub& hub, PageObjects& pageObjects, int N, engine::Group& sceneGroup) override {
         PageState& state = pageSkeleton::freshState(hub, N);
-        pageSkeleton::readSettings(hub);
-        pageSkeleton::makeLayers(state.vars, pageObjects, sceneGroup,
-                                 {"emitter", "items", "pageCurl", "ui", "textBox", "box_light"}, {},
-                                 {"emitter", "box_light", "items", "pageCurl", "ui", "textBox"});
-        pageSkeleton::registerClean(hub, N, [&hub, N] { hub.whereFrom = N; });
-        sceneGroup.name = "sceneGroup_" + std::to_string(N);
-        state.vars.emitters.clear();
-
-        PageState* st = &state;
-        std::weak_ptr<engine::Group> view = std::static_pointer_cast<engine::Group>(sceneGroup.shared_from_this());
-        state.funcs.prepare_common = [&hub, &pageObjects, st, N, view] {
-            if (auto group = view.lock()) pageSkeleton::runFrame(hub, *st, N, *group, pageObjects);
+        shelf_ = std::make_shared<Shelf>(hub, pageObjects);
+        shelf_->build(state, sceneGroup);
+        // The shelf goes with the page; its hooks hold it weakly.
+        auto& clean = hub.removeBox[N]["clean"];
+        clean = [pageClean = clean, this] {
+            if (pageClean) pageClean();
+            shelf_.reset();
         };
-        state.funcs.prepare_private = [&hub, &pageObjects, st, N, view] {
-            if (auto group = view.lock()) pageSkeleton::runPageText(hub, *st, N, *group, pageObjects);
-            hub.readStyle = "by";
-            hub.autoRead_rock = false;
-        };
-        state.funcs.prepare_special = [] {};
-        auto common = state.funcs.prepare_common;
-        common();
-        auto priv = state.funcs.prepare_private;
-        priv();
-        auto special = state.funcs.prepare_special;
-        special();
     }
+
+private:
+    std::shared_ptr<Shelf> shelf_;  // the visit's shelf; its hooks hold it weakly
 };
 
 }  // namespace

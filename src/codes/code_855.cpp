@@ -38,12 +38,7 @@ public:
             scenes.gotoScene(name);
         };
         state.funcs.prepare_special = [] {};
-        auto common = state.funcs.prepare_common;
-        common();
-        if (hub.codeReady) {
-            auto priv = state.funcs.prepare_private;
-            priv();
-        }
+        pageSkeleton::runSteps(state.funcs, hub.codeReady, false);
     }
 };
 

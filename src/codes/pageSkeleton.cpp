@@ -78,6 +78,16 @@ void runPageText(Hub& hub, PageState& state, int N, engine::Group& sceneGroup, P
     else engine::logLine("prepare_private", "no page text yet on page " + std::to_string(N));
 }
 
+void runSteps(const PageFuncs& funcs, bool withPrivate, bool withSpecial) {
+    auto run = [](const std::function<void()>& step) {
+        auto copy = step;
+        if (copy) copy();
+    };
+    run(funcs.prepare_common);
+    if (withPrivate) run(funcs.prepare_private);
+    if (withSpecial) run(funcs.prepare_special);
+}
+
 }  // namespace pageSkeleton
 
 namespace {
@@ -185,17 +195,10 @@ void BookPageScript::init(Hub& hub, PageObjects& pageObjects, int N, engine::Gro
         if (auto group = view.lock()) special(hub, *st, pageObjects, N, *group, settings);
     };
 
-    // Run copies: a step may replace the page's operations while it runs.
-    auto common = state.funcs.prepare_common;
-    common();
-    auto priv = state.funcs.prepare_private;
-    priv();
-    if (config_.coverText && !hub.cover_lan.empty()) {
-        auto special = state.funcs.prepare_special;
-        special();
-    } else if (const Soak* soak = soakOf(N); soak && hub.autoCheck) {
-        soakTest(hub, *soak);
-    }
+    const bool coverText = config_.coverText && !hub.cover_lan.empty();
+    pageSkeleton::runSteps(state.funcs, true, coverText);
+    if (!coverText)
+        if (const Soak* soak = soakOf(N); soak && hub.autoCheck) soakTest(hub, *soak);
 }
 
 }  // namespace fablorin

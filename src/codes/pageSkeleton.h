@@ -40,6 +40,11 @@ void registerClean(Hub& hub, int N, std::function<void()> clean);
 void runFrame(Hub& hub, PageState& state, int N, engine::Group& sceneGroup, PageObjects& pageObjects);
 void runPageText(Hub& hub, PageState& state, int N, engine::Group& sceneGroup, PageObjects& pageObjects);
 
+// Runs the page's steps: prepare_common, then prepare_private and
+// prepare_special when asked. Each runs from a copy, read when its turn
+// comes: a step may replace the page's operations while it runs.
+void runSteps(const PageFuncs& funcs, bool withPrivate, bool withSpecial);
+
 }  // namespace pageSkeleton
 
 // The script of a book page, for every role.

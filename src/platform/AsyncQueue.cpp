@@ -47,4 +47,9 @@ bool AsyncQueue::waitForPost(int ms) {
            !queue_.empty();
 }
 
+bool AsyncQueue::waitUntilPosted(int ms) {
+    std::unique_lock<std::mutex> lock(m_);
+    return cv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return !queue_.empty(); });
+}
+
 }  // namespace engine

@@ -20,6 +20,8 @@ public:
     int drain();
     // Blocks up to ms real milliseconds until something is queued.
     bool waitForPost(int ms);
+    // Waits until something is queued, at most ms; whether something is.
+    bool waitUntilPosted(int ms);
 
 private:
     mutable std::mutex m_;

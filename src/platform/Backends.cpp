@@ -175,7 +175,9 @@ public:
         renderer_->draw(rt.stage(), &rt.overlayRoot(), sx, sy);
         SDL_RenderPresent(sdl_);
     }
-    bool takeRedrawRequest() override { return std::exchange(redraw_, false); }
+    bool takeRedrawRequest() override {
+        return std::exchange(redraw_, false) || (renderer_ && renderer_->waitingForPictures());
+    }
     Status screenshot(Runtime& rt, const std::string& path) override {
         if (!renderer_) return fail("no window");
         float sx, sy;

@@ -34,7 +34,7 @@ class ImageCache {
 public:
     static constexpr double kForever = std::numeric_limits<double>::infinity();
     static constexpr double kDefaultTimeLimitMs = 1000;
-    static constexpr std::size_t kDefaultBudget = 24u << 20;  // six full-screen pictures
+    static constexpr std::size_t kDefaultBudget = 20u << 20;  // five full-screen pictures
 
     struct Picture {
         enum class State { Ready, Pending, Failed };

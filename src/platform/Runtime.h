@@ -140,7 +140,8 @@ public:
     virtual ~Backend() = default;
     virtual void pumpEvents(Runtime& rt) = 0;
     virtual void present(Runtime& rt) = 0;
-    // True once after the shown picture was lost (exposed, resized).
+    // True once after the shown picture was lost (exposed, resized), and while
+    // the frame drawn lacks pictures still being decoded.
     virtual bool takeRedrawRequest() { return false; }
     virtual Status screenshot(Runtime& rt, const std::string& path) = 0;
     virtual bool realTime() const = 0;

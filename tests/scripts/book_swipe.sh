@@ -18,9 +18,10 @@ for _ in $(seq 1 100); do
 done
 [ -n "$ADDRESS" ] || { echo "book_swipe : the content server did not start"; exit 1; }
 
-# 17 swipes forward (page 2 to 19), then 17 back (19 to 2).
+# 17 swipes forward (page 2 to 19) above the reading-mode choices of page 4, which take
+# the touches that start on them, then 17 back (19 to 2) below the retell page's first picture.
 STEPS="wait 15000; alert 1; page 2; wait 1000"
-for _ in $(seq 1 17); do STEPS="$STEPS; drag 1000 400 300 400 200; wait 1000"; done
+for _ in $(seq 1 17); do STEPS="$STEPS; drag 1000 200 300 200 200; wait 1000"; done
 STEPS="$STEPS; shot $TMP/back_cover.png; dump $TMP/back_cover.txt"
 for _ in $(seq 1 17); do STEPS="$STEPS; drag 300 400 1000 400 200; wait 1000"; done
 STEPS="$STEPS; dump $TMP/opening.txt"

@@ -96,8 +96,17 @@ void tickForce(engine::Node& obj, PageObjectData& d, double now) {
     if (!d.blockYS) obj.yScale += k * (d.target_forceYS - obj.yScale);
     if (!d.blockA) obj.alpha += k * (d.target_forceA - obj.alpha);
     applyLimits(obj, d);
-    if (d.moreXY && !d.pathWay.empty())
-        if (engine::Shape* shape = shapeOf(obj)) bendCorners(*shape, d);
+    if (!d.moreXY) return;
+    engine::Shape* shape = shapeOf(obj);
+    if (!shape) return;
+    if (!d.pathWay.empty()) {
+        bendCorners(*shape, d);
+    } else if (d.followCorners) {
+        for (int i = 0; i < 8; ++i) {
+            float& corner = shape->path.*kCorner[i];
+            corner += d.swipeSpeed * (d.smoothCorners[i] - corner);
+        }
+    }
 }
 
 // The step's keys become the targets and functions of the object.
@@ -348,6 +357,7 @@ void flashAniAutoTarget::init(engine::Node& obj, const AnimatorInit& o) {
     d.pathSpringX = d.pathSpringY = d.pathSpring = 0;
     d.targetsFromLeft = d.targetsFromRight = d.targetsFromTop = d.targetsFromBottom = Corners{};
     d.smoothCorners = Corners{};
+    d.followCorners = false;
     d.swipeSpeed = 0.3f;
     d.ring = 0;
     d.onEndFinish = false;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "kelpmorBase/shell/Hub.h"
@@ -22,6 +23,23 @@ void say(const std::string& message) { engine::logLine("fileDelete", message); }
 
 void hidePopup(Hub& hub) {
     if (hub.pop) hub.pop->pop_hide();
+}
+
+enum class PopupForm { Show, Say, SayOk };
+
+// Every popup of deletion is built here, through the popup service: the style,
+// OK's action (none: OK closes), Cancel closing (unless setCancel is false), the form.
+void showPopup(Hub& hub, const char* style, PopupForm form, std::function<void()> ok = nullptr,
+               bool setCancel = true) {
+    if (!hub.pop) return;
+    hub.pop_style = style;
+    hub.pop_act = ok ? std::move(ok) : std::function<void()>([&hub] { hidePopup(hub); });
+    if (setCancel) hub.pop_cancel_act = [&hub] { hidePopup(hub); };
+    switch (form) {
+        case PopupForm::Show: hub.pop->pop_show(); break;
+        case PopupForm::Say: hub.pop->pop_say(); break;
+        case PopupForm::SayOk: hub.pop->pop_say_ok(); break;
+    }
 }
 
 // The page number of a picture file name "p<N>_<name>.png", or 0.
@@ -85,26 +103,19 @@ void delete_ask(Hub& hub) {
         engine::logLine("delete_ask", "no popup service");
         return;
     }
-    hub.pop_style = "delete_ask";
-    hub.pop_act = [&hub] {
+    showPopup(hub, "delete_ask", PopupForm::Show, [&hub] {
         // The book is the one open when the reader confirms.
         std::string bookId = hub.bookGap;
         if (!bookId.empty() && bookId.back() == '/') bookId.pop_back();
         delete_ing(hub);
         hub.rt.timers().cancel(hub.delete_askID);
         hub.delete_askID = hub.rt.timers().after(kStepMs, [&hub, bookId] { fileDelete(hub, bookId); });
-    };
-    hub.pop_cancel_act = [&hub] { hidePopup(hub); };
-    hub.pop->pop_show();
+    });
 }
 
 void delete_ing(Hub& hub) {
     hub.delete_status = "ing";
-    if (!hub.pop) return;
-    hub.pop_style = "delete_ing";
-    hub.pop_act = [&hub] { hidePopup(hub); };
-    hub.pop_cancel_act = [&hub] { hidePopup(hub); };
-    hub.pop->pop_say();
+    showPopup(hub, "delete_ing", PopupForm::Say);
 }
 
 void delete_done(Hub& hub) {
@@ -113,19 +124,12 @@ void delete_done(Hub& hub) {
         auto refresh = hub.check_source;
         refresh();
     }
-    if (!hub.pop) return;
-    hub.pop_style = "delete_done";
-    hub.pop_act = [&hub] { hidePopup(hub); };
-    hub.pop->pop_say_ok();
+    showPopup(hub, "delete_done", PopupForm::SayOk, nullptr, false);
 }
 
 void delete_not(Hub& hub) {
     hub.delete_status = "done";
-    if (!hub.pop) return;
-    hub.pop_style = "delete_not";
-    hub.pop_act = [&hub] { hidePopup(hub); };
-    hub.pop_cancel_act = [&hub] { hidePopup(hub); };
-    hub.pop->pop_say_ok();
+    showPopup(hub, "delete_not", PopupForm::SayOk);
 }
 
 void fileDelete(Hub& hub, const std::string& bookId) {

@@ -70,16 +70,18 @@ engine::Status makeParents(const std::string& docs, const std::string& rel) {
     return engine::okStatus();
 }
 
-// Staging folders of processes that are gone.
+}  // namespace
+
 void removeStaleStaging(const std::string& documents) {
     auto names = engine::Files::listAt(documents);
     if (!names) return;
     const std::string prefix = kStagingPrefix, mine = prefix + processTag();
-    for (const auto& n : names.value())
-        if (n.rfind(prefix, 0) == 0 && n.rfind(mine, 0) != 0) (void)engine::Files::removeTreeAt(documents + "/" + n);
+    for (const auto& n : names.value()) {
+        if (n.rfind(prefix, 0) != 0 || n.rfind(mine, 0) == 0) continue;
+        if (engine::Files::removeTreeAt(documents + "/" + n))
+            engine::logLine("install", "removed " + n + ", left by an install that was cut short");
+    }
 }
-
-}  // namespace
 
 std::string markerOf(const std::string& bookId) { return fablorin::markerOf(bookId); }
 

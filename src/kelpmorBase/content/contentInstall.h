@@ -42,6 +42,10 @@ Needs wholeArchiveNeeds(const Hub& hub);
 // A book's archive: its marker.
 Needs bookArchiveNeeds(const std::string& bookId);
 
+// Removes the staging folders that installs of processes now gone left in
+// the documents folder (start-up, and before every install).
+void removeStaleStaging(const std::string& documents);
+
 // Installs the archive on the calling thread; returns the files put in place
 // (relative to documents), markers last. An archive that lacks what needs
 // names is not content and installs nothing. The markers of the books the

@@ -14,8 +14,8 @@
 #include "kelpmorBase/shell/bookModel.h"
 #include "kelpmorBase/page/commonFuncs_pageHelpers.h"
 #include "kelpmorBase/content/contentInstall.h"
+#include "kelpmorBase/content/contentScene.h"
 #include "kelpmorBase/shell/multiLan.h"
-#include "kelpmorBase/shell/resourceStores.h"
 #include "kelpmorBase/shell/startUp.h"
 #include "kelpmorBase/shell/useJson.h"
 #include "platform/Log.h"
@@ -50,11 +50,11 @@ void play(Hub& hub, engine::Node& obj, MoveList steps) {
 // skeletons in place of the blinking pictures, a fixed English text during
 // the transfer, the update archive and `upDateDownloaded`, and one exit, the
 // home page (also after a failure).
-class DownloadScene final : public engine::Scene {
+class DownloadScene final : public contentScene::ContentScene {
 public:
     DownloadScene(Hub& hub, Options options, Variant variant)
-        : hub_(hub), options_(options), update_(variant == Variant::Update) {}
-    ~DownloadScene() override { stopJobs(); }
+        : ContentScene(hub), options_(options), update_(variant == Variant::Update) {}
+    ~DownloadScene() override { stopOwnJobs(); }
 
     void create(engine::Group&) override {
         loading_back = resourceImage(hub_, "imgAdd/block/sceneBetween.png", 1280, 800, 640, 400);
@@ -65,8 +65,8 @@ public:
         bar_backg->name = "bar_backg";
     }
 
-    void show(engine::Group& view, engine::Phase phase) override {
-        if (phase != engine::Phase::Did) return;
+private:
+    void enter(engine::Group& view) override {
         vars_ = Vars{};
         const useJson::Json settings = useJson::readAfter(hub_, "project", hub_.projectName);
         const char* snapshotKey = update_ ? "upDateDownloaded" : "dataDownloaded";
@@ -100,15 +100,15 @@ public:
         downloadData();
     }
 
-    void hide(engine::Group&, engine::Phase phase) override {
-        if (phase != engine::Phase::Will) return;
-        stopJobs();
-        cancelAllTimers(hub_);
+    void stopOwnJobs() override {
+        if (transfer_) hub_.rt.http().cancel(transfer_);
+        transfer_ = 0;
+    }
+    void forget() override {
         removeSkeletons();
         vars_ = Vars{};
     }
 
-private:
     struct Vars {
         std::string status, status_current;
         std::shared_ptr<engine::Group> indiBox;
@@ -116,12 +116,6 @@ private:
         int getData = 0;  // percent of the transfer, 0..100
         std::shared_ptr<engine::Text> indi_txt;
     };
-
-    void stopJobs() {
-        if (transfer_) hub_.rt.http().cancel(transfer_);
-        if (install_ && hub_.installer) hub_.installer->cancel(install_);
-        transfer_ = install_ = 0;
-    }
 
     void every(const char* name, double ms, void (DownloadScene::*fn)()) {
         hub_.timerStash.put(name, hub_.rt.timers().every(ms, [this, fn] { (this->*fn)(); }, 0, view()));
@@ -218,9 +212,9 @@ private:
                     failed();
                     break;
                 }
-                install_ = contentInstall::installer(hub_).start(
-                    e.path, [this](const contentInstall::InstallEvent& ev) { onInstall(ev); },
-                    bookId_.empty() ? contentInstall::wholeArchiveNeeds(hub_) : contentInstall::bookArchiveNeeds(bookId_));
+                startInstall(e.path, [this](const contentInstall::InstallEvent& ev) { onInstall(ev); },
+                             bookId_.empty() ? contentInstall::wholeArchiveNeeds(hub_)
+                                             : contentInstall::bookArchiveNeeds(bookId_));
                 vars_.status = "setup";
                 say("file transter has been finished");
                 break;
@@ -234,7 +228,7 @@ private:
     }
 
     void onInstall(const contentInstall::InstallEvent& e) {
-        install_ = 0;
+        installEnded();
         say("zipListener is activated");
         if (!e.ok) {  // the installer refuses an archive without the book's marker
             say("Unzip error");
@@ -408,7 +402,6 @@ private:
         enterWithOverlay(hub, hub.jumpPage.value_or(1));
     }
 
-    Hub& hub_;
     Options options_;
     const bool update_;
     std::string updateAddress_;
@@ -416,7 +409,7 @@ private:
     bool installedAtShow_ = false;
     bool failed_ = false;
     std::string bookId_;  // the book whose archive is fetched; empty for the whole archive
-    engine::JobId transfer_ = 0, install_ = 0;
+    engine::JobId transfer_ = 0;
     // The module's display objects, made anew by create, show and the handlers.
     std::shared_ptr<engine::Image> loading_back, bar_window, bar_backg, bar_cover, indi_down_1, indi_down_2,
         indi_down_3;

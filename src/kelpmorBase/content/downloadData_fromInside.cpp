@@ -7,8 +7,8 @@
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/shell/appLeave.h"
 #include "kelpmorBase/content/contentInstall.h"
+#include "kelpmorBase/content/contentScene.h"
 #include "kelpmorBase/content/downloadData.h"
-#include "kelpmorBase/shell/resourceStores.h"
 #include "kelpmorBase/shell/useJson.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
@@ -22,15 +22,15 @@ constexpr std::array<const char*, 4> kLabels{
     "copy qm_r_all_data.zip to resource folder", "unZip qm_r_all_data.zip on resourceDirectory",
     "delete qm_r_all_data.zip in resource and set dataDownloaded 1", "exit app"};
 
-class InstallerScene final : public engine::Scene {
+class InstallerScene final : public contentScene::ContentScene {
 public:
-    InstallerScene(Hub& hub, Options options) : hub_(hub), options_(std::move(options)) {
+    InstallerScene(Hub& hub, Options options) : ContentScene(hub), options_(std::move(options)) {
         if (options_.archive.empty()) options_.archive = hub_.rt.files().path(kArchive, engine::Folder::Resource);
     }
-    ~InstallerScene() override { stop(); }
+    ~InstallerScene() override { stopOwnJobs(); }
 
-    void show(engine::Group& view, engine::Phase phase) override {
-        if (phase != engine::Phase::Did) return;
+private:
+    void enter(engine::Group& view) override {
         vars_ = Vars{};
         (void)useJson::readAfter(hub_, "project", hub_.projectName);
         if (!hub_.isSimulator) say("no native extension on this platform");
@@ -57,26 +57,15 @@ public:
         if (hub_.getNativeAlert) hub_.rt.system().showAlert("package check", "delete count : ", {"OK"});
     }
 
-    void hide(engine::Group&, engine::Phase phase) override {
-        if (phase != engine::Phase::Will) return;
-        stop();
-        cancelAllTimers(hub_);
-        vars_ = Vars{};
-    }
+    void stopOwnJobs() override { resetTimer_sayThis(); }
+    void forget() override { vars_ = Vars{}; }
 
-private:
     struct Vars {
         std::shared_ptr<engine::Text> screen;
         std::shared_ptr<engine::Line> line;
         std::array<std::shared_ptr<engine::Rect>, 4> buttons;
         int auto_install_now = 0, auto_install_before = 0;
     };
-
-    void stop() {
-        resetTimer_sayThis();
-        if (install_ && hub_.installer) hub_.installer->cancel(install_);
-        install_ = 0;
-    }
 
     void report(const std::string& text) { vars_.screen->setText(text); }
 
@@ -133,8 +122,8 @@ private:
             unzipError();
             return;
         }
-        install_ = contentInstall::installer(hub_).start(options_.archive, [this](const contentInstall::InstallEvent& e) {
-            install_ = 0;
+        startInstall(options_.archive, [this](const contentInstall::InstallEvent& e) {
+            installEnded();
             if (!e.ok) {
                 unzipError();
                 return;
@@ -172,11 +161,9 @@ private:
         app_leave(hub_);
     }
 
-    Hub& hub_;
     Options options_;
     Vars vars_;
     engine::TimerHandle sayThisID_, sayThisInID_;  // outside the timer stash, bound to the view
-    engine::JobId install_ = 0;
 };
 
 }  // namespace

@@ -157,12 +157,8 @@ void levelOneNotice(Hub& hub) {
 bool swipeEnded(Hub& hub, float dx) {
     const int k = pageInBook(hub);
     if (std::fabs(dx) > kStopGap) {
-        if (hub.narration) {
-            hub.narration->autoPlay_reset_timer();
-            hub.narration->rec_play_reset();
-        }
+        stopReading(hub);
         hub.autoPlayBox_order = 1;
-        if (hub.retellTheStory > 0 && hub.narration) hub.narration->retellTheStory_reset();
     }
     if (std::fabs(dx) <= hub.pageTurnAvail) return false;
     if (dx < 0) {

@@ -13,8 +13,8 @@ namespace fablorin::services {
 
 class EngineSoundPlayer final : public SoundPlayer {
 public:
-    // About three minutes of decoded 44.1 kHz stereo sound.
-    static constexpr std::size_t kDefaultBudget = 32u << 20;
+    // About a minute and a half of decoded 44.1 kHz stereo sound.
+    static constexpr std::size_t kDefaultBudget = 16u << 20;
 
     explicit EngineSoundPlayer(engine::Audio& audio, std::size_t budget = kDefaultBudget)
         : audio_(audio), budget_(budget) {}

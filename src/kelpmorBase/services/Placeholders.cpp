@@ -29,7 +29,6 @@ private:
 
 Services makePlaceholders() {
     Services s;
-    s.uiCont_trelk = std::make_shared<PlaceholderOverlay>("uiCont_trelk");
     s.uiCont_trelk_demo = std::make_shared<PlaceholderOverlay>("uiCont_trelk_demo");
     s.soundBasket = std::make_shared<PlaceholderModule>("soundBasket");
     s.soundBasket_demo = std::make_shared<PlaceholderModule>("soundBasket_demo");

@@ -63,12 +63,22 @@ public:
     std::shared_ptr<engine::Group> recin_g_2;       // the recording panel
     std::shared_ptr<engine::Group> voiceAndText_g;  // the text and narration language pickers
 
-    // ---- narration player ----
-    // The auto-play choice: stops narration, locks reading touches, sets the mode "auto"
-    // and enters the open book's fourth page afresh. Inert until the overlay fills it.
+    // ---- shelf, narration player ----
+    // Hides the menu button group and the away button, and closes the bar when it is up.
+    virtual void hideUi() {}
+    // Closes the book-opening cover over the screen (whole after 1300 ms).
+    virtual void shalve_cover_in() {}
+    // Starts auto play at the open book's fourth page (the narration player's repeats).
     virtual void readStyle_3_act() {}
-    // Refreshes the auto-play repeat column for the shelf, marking the open slot.
+    // The repeat column's thumbnails of the shelf, the open book's lit.
     virtual void autoRead_3_boxFill(int /*shelf*/) {}
+    // A language forced on the button of setting "voice" or "text": records the
+    // change (before, now), writes the setting and redraws the button's badges.
+    virtual void forceLanguage(const std::string& /*setting*/, const std::string& /*before*/,
+                               const std::string& /*now*/) {}
+    // Every named object of the overlay; the popup's objects among them.
+    std::map<std::string, engine::NodePtr> layer;
+    std::shared_ptr<engine::Group> btn_code_g;  // the menu button and its labels
 };
 
 // The modal popup service (hub `pop`). A caller sets the hub's `pop_style`,

@@ -108,6 +108,8 @@ struct Hub {
     std::shared_ptr<services::PopupService> pop;
     std::string pop_style;
     std::function<void()> pop_act, pop_cancel_act;
+    // The popup texts by key, in the device language; filled when the popup service is built.
+    std::map<std::string, std::string> pop_messages;
     // The back key's action, run on the key's release.
     std::function<void()> onKeyEvent_act;
     engine::ListenerId keyListener = 0;

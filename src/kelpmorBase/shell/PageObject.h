@@ -102,7 +102,8 @@ struct PageObjectData final : engine::NodeExtension {
     std::string pathWay;
     float pathSpringX = 0, pathSpringY = 0, pathSpring = 0;
     Corners targetsFromLeft{}, targetsFromRight{}, targetsFromTop{}, targetsFromBottom{};
-    Corners smoothCorners{};  // corner goals of the bend
+    Corners smoothCorners{};  // corner goals of the bend, or the goals a scrubber sets
+    bool followCorners = false;  // in "force" without a pathWay the corners chase smoothCorners
     float swipeSpeed = 0.3f;  // share of the distance the corners cover per tick
     AniReveal aniReveal;
 

@@ -10,6 +10,13 @@ void openBook(Hub& hub, int b) {
     hub.bookGap = hub.bookGaps[b] + "/";
     hub.pageGap = hub.getGap(b - 1);
     hub.shelveNum = b;
+    for (int shelf = 1; shelf <= hub.shalve_map.size(); ++shelf)
+        for (int slot = 1; slot <= hub.shalve_map[shelf].size(); ++slot)
+            if (hub.shalve_map[shelf][slot] == b) {
+                hub.findBookNum_1 = shelf;
+                hub.findBookNum_2 = slot;
+            }
+    hub.jumpPage = hub.pageGap + 1;
 }
 
 int bookOfPage(const Hub& hub, int N) {

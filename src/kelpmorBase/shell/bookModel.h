@@ -10,7 +10,8 @@ struct Hub;
 // Shelf position 4 x (shelf - 1) + slot, 1 to 40: the index of `read_all`.
 inline int shelfPosition(int shelf, int slot) { return 4 * (shelf - 1) + slot; }
 
-// Sets the open book's fields for book b (shelf and slot keep their values).
+// Sets every field of the open book for book b: its pages, id, number, its
+// shelf and slot on the home shelf, and its opening page as `jumpPage`.
 void openBook(Hub& hub, int b);
 // The book (1 to 40) that holds global page N, or 0 for the home and reload pages.
 int bookOfPage(const Hub& hub, int N);
@@ -28,8 +29,7 @@ std::vector<std::string> completeInstallNeeds(const Hub& hub);
 // Whether the documents folder holds a complete install.
 bool holdsCompleteInstall(const Hub& hub);
 
-// Opens book b at its page k: sets the open book's fields (shelf and slot
-// keep their values), takes the book-opening cover away and enters the page afresh.
+// Opens book b at its page k: sets the open book's fields, takes the book-opening cover away and enters the page afresh.
 void jumpToBook(Hub& hub, int b, int k);
 
 }  // namespace fablorin

@@ -21,11 +21,21 @@ void cleanGo(Hub& hub, int pageToRemove, int pageToEnter) {
     scenes.gotoScene("page_" + std::to_string(pageToEnter));
 }
 
-void reLoadPage(Hub& hub, int page) {
-    hub.autoTurnWay = "reLoad";
+void stopReading(Hub& hub) {
+    if (hub.narration) {
+        hub.narration->autoPlay_reset_timer();
+        hub.narration->rec_play_reset();
+        hub.narration->retellTheStory_reset();
+        return;
+    }
     call(hub.autoPlay_reset_timer);
     call(hub.rec_play_reset);
     call(hub.retellTheStory_reset);
+}
+
+void reLoadPage(Hub& hub, int page) {
+    hub.autoTurnWay = "reLoad";
+    stopReading(hub);
     hub.reLoadPage = page;
     cleanGo(hub, hub.reLoad_page, hub.reLoad_page);
 }

@@ -10,6 +10,10 @@ struct Hub;
 // Removes a cached scene "page_" + pageToRemove, then enters "page_" + pageToEnter.
 void cleanGo(Hub& hub, int pageToRemove, int pageToEnter);
 
+// Stops narration, recording playback and the retell: the narration
+// player's resets, or the hub's reset hooks when no player is set.
+void stopReading(Hub& hub);
+
 // Rebuilds the page by way of the reload page (hub reLoad_page): stops
 // reading, records the page in hub reLoadPage and enters the reload page.
 void reLoadPage(Hub& hub, int page);

@@ -14,6 +14,7 @@
 namespace fablorin {
 
 class StepAnimator;
+struct AniData;
 
 // A page's sprite-set list: how many sets makeSet has built, the set names
 // in build order, and each set's sprites once a user puts a list there.
@@ -62,6 +63,9 @@ struct PageVars {
 
     // ---- page hooks (pages with the hook block) ----
     std::shared_ptr<StepAnimator> animator;  // the page's step animator, which its aniTouch hands on
+
+    // ---- scrubber hooks and page curl ----
+    std::shared_ptr<AniData> ani_drag, ani_curl;  // step tables of the scrubber's handle
 };
 
 struct PageFuncs {
@@ -101,6 +105,14 @@ struct PageFuncs {
     std::function<void()> hold_texts;
     // Fits text group k to frame k.
     std::function<void(int k)> putGroup_onContainer;
+
+    // ---- scrubber hooks and page curl ----
+    // The scrubber bound to one handle; the drags read the handle's own place.
+    std::function<void()> drag_began, drag_end, planet_drag, dragBack_auto;
+    std::function<bool()> drag_move;
+    std::function<void(engine::Node& handle)> ani_init;
+    std::function<void()> pageCurl_end;
+    std::function<void()> ui_call;  // the page's own: runs once a curl's pictures are gone
 };
 
 struct PageState {

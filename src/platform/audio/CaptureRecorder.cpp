@@ -1,5 +1,7 @@
 #include "platform/audio/CaptureRecorder.h"
 
+#include <chrono>
+
 #include "platform/Log.h"
 
 namespace engine {
@@ -19,8 +21,17 @@ void CaptureRecorder::closeDevice() {
 
 void CaptureRecorder::onSamples(void* self, Uint8* stream, int len) {
     auto* r = static_cast<CaptureRecorder*>(self);
-    std::lock_guard<std::mutex> lock(r->m_);
-    r->writer_.append(reinterpret_cast<const std::int16_t*>(stream), static_cast<std::size_t>(len) / 2);
+    {
+        std::lock_guard<std::mutex> lock(r->m_);
+        r->writer_.append(reinterpret_cast<const std::int16_t*>(stream), static_cast<std::size_t>(len) / 2);
+        r->samples_ += static_cast<std::size_t>(len) / 2;
+    }
+    r->delivered_.notify_all();
+}
+
+bool CaptureRecorder::waitForSamples(std::size_t samples, int timeoutMs) {
+    std::unique_lock<std::mutex> lock(m_);
+    return delivered_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return samples_ >= samples; });
 }
 
 Status CaptureRecorder::start(const std::string& path) {
@@ -52,6 +63,10 @@ Status CaptureRecorder::start(const std::string& path) {
         std::lock_guard<std::mutex> lock(m_);
         writer_.abandon();
         return refuse(why);
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        samples_ = 0;
     }
     SDL_PauseAudioDevice(device_, 0);
     return okStatus();

@@ -2,6 +2,8 @@
 #pragma once
 #include <SDL.h>
 
+#include <condition_variable>
+#include <cstddef>
 #include <mutex>
 
 #include "platform/audio/Recorder.h"
@@ -17,6 +19,9 @@ public:
     Status start(const std::string& path) override;
     Result<double> stop() override;
     bool isRecording() const override { return device_ != 0; }
+    // Waits until the device has delivered at least samples samples in this
+    // recording, at most timeoutMs of real time; returns whether it has.
+    bool waitForSamples(std::size_t samples, int timeoutMs);
 
 private:
     static void onSamples(void* self, Uint8* stream, int len);
@@ -26,6 +31,8 @@ private:
     SDL_AudioDeviceID device_ = 0;
     bool sdlAudio_ = false;
     std::mutex m_;
+    std::condition_variable delivered_;
+    std::size_t samples_ = 0;  // delivered in this recording
     WavWriter writer_;
 };
 

@@ -17,7 +17,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using Context = BackgroundJobs<DownloadEvent>::Context;
-constexpr auto kProgressEvery = std::chrono::milliseconds(20);
 
 // One transfer, owned by its worker thread.
 struct Transfer {
@@ -37,7 +36,8 @@ struct Transfer {
 
     void progress(bool force) {
         const auto now = Clock::now();
-        if (bytes == reportedBytes || (!force && now - lastProgress < kProgressEvery)) return;
+        if (bytes == reportedBytes || (!force && now - lastProgress < std::chrono::milliseconds(req.progressEveryMs)))
+            return;
         lastProgress = now;
         reportedBytes = bytes;
         DownloadEvent e;

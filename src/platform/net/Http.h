@@ -32,6 +32,7 @@ struct DownloadRequest {
     long connectTimeoutMs = 15000;
     long stallTimeoutMs = 30000;  // fails when no byte arrives for this long
     int maxRedirects = 8;
+    long progressEveryMs = 20;  // at most one progress event per this long (0: one per block received)
 };
 
 struct DownloadEvent {

@@ -180,6 +180,7 @@ struct Renderer::Impl {
     // a first pass finds the last such leaf, the drawing pass starts there.
     // Leaves are numbered back to front; a masked group drawn through a
     // layer counts as one leaf and what is inside it is not numbered.
+    bool waiting = false;  // this frame lacks pictures still being decoded
     bool findingCover = false;
     bool numbering = true;
     long leafNo = 0, coverNo = 0;
@@ -316,7 +317,10 @@ struct Renderer::Impl {
             ImageCache& cache = ImageCache::instance();
             const ImageCache::Picture pic =
                 filter == FilterKind::None ? cache.take(path, decodeWaitLeft()) : cache.surface(path, decodeWaitLeft());
-            if (pic.state == ImageCache::Picture::State::Pending) return nullptr;  // asked again next frame
+            if (pic.state == ImageCache::Picture::State::Pending) {
+                waiting = true;  // asked again next frame
+                return nullptr;
+            }
             CachedTexture t;
             if (SDL_Surface* s = pic.surface.get()) {
                 SDL_Surface* f = filter == FilterKind::None ? nullptr : filteredCopy(s, filter, intensity);
@@ -418,7 +422,10 @@ struct Renderer::Impl {
         if (it == masks.end()) {
             // A missing file is not remembered: it may be installed later.
             const ImageCache::Picture pic = ImageCache::instance().surface(path, decodeWaitLeft());
-            if (pic.state == ImageCache::Picture::State::Pending) return nullptr;
+            if (pic.state == ImageCache::Picture::State::Pending) {
+                waiting = true;
+                return nullptr;
+            }
             MaskCoverage m;
             if (pic.surface) m = maskCoverage(pic.surface.get());
             if (m.data.empty()) {
@@ -1040,6 +1047,7 @@ struct Renderer::Impl {
 
     void draw(const Group& stage, const Group* overlay) {
         ++drawNo;
+        waiting = false;
         drawStart = std::chrono::steady_clock::now();
         const unsigned gen = ImageCache::instance().generation();
         if (gen != imageGeneration) {
@@ -1095,6 +1103,8 @@ void Renderer::setImageBudget(std::size_t bytes) { impl_->imageBudget = bytes; }
 std::size_t Renderer::imageTextureBytes() const { return impl_->imageBytes; }
 
 void Renderer::setDecodeWait(double ms) { impl_->decodeWaitMs = ms; }
+
+bool Renderer::waitingForPictures() const { return impl_->waiting; }
 
 std::size_t Renderer::cachedTextures() const { return impl_->images.size() + impl_->texts.size() + impl_->shapes.size(); }
 

@@ -38,13 +38,15 @@ public:
     void draw(const Group& stage, const Group* overlay, float sx, float sy);
     void clearTextureCache();
     // Picture textures are kept within a byte budget, least recently drawn dropped first.
-    static constexpr std::size_t kDefaultImageBudget = 32u << 20;
+    static constexpr std::size_t kDefaultImageBudget = 24u << 20;
     void setImageBudget(std::size_t bytes);
     std::size_t imageTextureBytes() const;
     // How long one frame waits for pictures still being decoded before it is
     // drawn without them (they appear in a later frame); infinite: until decoded.
     static constexpr double kDefaultDecodeWaitMs = 50;
     void setDecodeWait(double ms);
+    // The last frame was drawn without pictures still being decoded: draw again.
+    bool waitingForPictures() const;
     // Image, filtered image and text textures currently held.
     std::size_t cachedTextures() const;
 

@@ -109,7 +109,8 @@ Result<Plan> plan(zip_t* za, const UnzipOptions& o) {
             return refuse("unsupported compression");
         const std::uint64_t size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
         const std::uint64_t packed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : size;
-        if (size > o.ratioFloorBytes && static_cast<double>(size) > o.maxRatio * static_cast<double>(std::max<std::uint64_t>(packed, 1)))
+        const double ratio = static_cast<double>(size) / static_cast<double>(std::max<std::uint64_t>(packed, 1));
+        if (size > o.ratioFloorBytes && ratio > o.maxRatio)
             return refuse("unpacks to " + std::to_string(size) + " bytes from " + std::to_string(packed) +
                           " (more than " + std::to_string(static_cast<long long>(o.maxRatio)) + " to 1)");
         if (size > o.maxTotalBytes || p.totalBytes > o.maxTotalBytes - size)

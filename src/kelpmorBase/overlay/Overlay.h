@@ -1,0 +1,136 @@
+// The reading overlay (hub `ui`): the layer of controls above every page,
+// built once per run into `uiGroup` by `uiCont_trelk`.
+//
+// Drawing order, bottom to top: the three reading-mode choices, the
+// recording panel's holder, the bottom bar (its buttons, then the language
+// pickers), the menu button with its labels, the away button, the auto-play
+// repeat column, the popup and the book-opening cover.
+#pragma once
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "kelpmorBase/overlay/popCont.h"
+#include "kelpmorBase/services/Services.h"
+#include "platform/Display.h"
+
+namespace fablorin {
+
+struct Hub;
+
+namespace overlay {
+
+// Language codes in the order every language list of the overlay keeps.
+inline constexpr std::array<const char*, 4> kLanCodes{"ch", "en", "ko", "vn"};
+
+// The book titles by language (40 each, in title order) and the title number of each shelf position.
+std::map<std::string, std::vector<std::string>> bookNames();
+std::vector<int> bookOrder();
+
+class Overlay final : public services::OverlayUi {
+public:
+    explicit Overlay(Hub& hub) : hub_(hub) {}
+
+    // The build of `move`, into uiGroup.
+    void build(engine::Group& uiGroup);
+    popCont& popup() { return *pop_; }
+
+    // ---- structure ----
+    void prepare() override;
+    void showUi() override;
+    void hideUi() override;
+
+    // ---- menu button and bar ----
+    void bar_up();
+    void bar_down() override;
+    void bar_cont(const engine::TouchEvent& event);
+
+    // ---- reading modes ----
+    void readStyle_show();
+    void readStyle_hide();
+    void readStyle_checkLan();
+    void readStyle_1_act();
+    void readStyle_2_act();
+    void readStyle_3_act() override;
+
+    // ---- repeat column ----
+    void autoRead_check();
+    void autoRead_reset();
+    void autoRead_cont(int autoNum);
+    bool check_download_book() const;
+    void alert_download_book();
+    void autoRead_3_boxFill(int shelf) override;
+
+    // ---- cover, questions, leaving ----
+    void shalve_cover_in() override;
+    void shalve_cover_out() override;
+    void close_cont() override;
+    void first_cont() override;
+    void exit() override;
+    void exitIn();
+    void goToHome();
+    void goToReadAgain();
+    void awayAct();
+
+    // ---- language pickers ----
+    struct LangButton {
+        std::string setting;  // "voice" or "text"
+        std::shared_ptr<engine::Image> button, glow;
+        // By language in kLanCodes order: icons, badges, second badges.
+        std::array<std::shared_ptr<engine::Image>, 4> icons, pushs, pushs_add;
+        std::array<int, 4> haveLans{};
+        int haveLansSum = 0;
+        std::string beforeHaveLan, willHaveLan;
+        bool showIcon = false;
+    };
+    // The narration button (0) and the text button (1).
+    std::array<LangButton, 2> langButtons;
+    void item_prepare();
+    void haveLans_check(LangButton& button);
+    void subIcons_showHide(LangButton& button, bool toggle);
+    void subIcons_show(LangButton& button);
+    void subIcons_hide(LangButton& button);
+    void bar_push_check();
+    void push_chooseLan(LangButton& button, const std::string& lan);
+    void push_swipeLan(LangButton& button);
+    void forceLanguage(const std::string& setting, const std::string& before, const std::string& now) override;
+
+    // Groups besides those of the base.
+    std::array<std::shared_ptr<engine::Group>, 3> readStyle_g;
+    std::shared_ptr<engine::Group> autoRead_bar, shalve_cover, pop_g, bar_buttons;
+    // Repeat-column thumbnails: per shelf its group, its four pictures and whether they are built.
+    std::array<std::shared_ptr<engine::Group>, 10> bookGroup;
+    std::array<std::array<std::shared_ptr<engine::Image>, 4>, 10> books;
+    std::array<int, 10> bookMark{};
+    std::shared_ptr<engine::Group> bookGroupAll;
+
+private:
+    void makeCover();
+    void makeItems();
+    void makeBar();
+    void makePickers();
+    void makeMenuButton();
+    void makeModes();
+    void wireTouches();
+    void setAutoReadLook(int selected);
+    LangButton& buttonOf(const std::string& setting);
+    // The language setting "text" or "voice" (the device language when unset).
+    std::string languageSetting(const std::string& key);
+    std::string textLanguage() { return languageSetting("text"); }
+    // The common reset of the three ways of leaving or restarting a book.
+    void resetReading(bool showPickers);
+
+    Hub& hub_;
+    std::shared_ptr<popCont> pop_;
+};
+
+// `uiCont_trelk`: builds the overlay and publishes it as hub `ui` and its popup as hub `pop`.
+class uiCont_trelk final : public services::OverlayController {
+public:
+    void move(Hub& hub, engine::Group& uiGroup) override;
+};
+
+}  // namespace overlay
+}  // namespace fablorin

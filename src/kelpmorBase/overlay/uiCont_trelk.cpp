@@ -1,0 +1,405 @@
+// The overlay's build, its per-page refresh and the menu button and bar.
+#include <cmath>
+
+#include "kelpmorBase/overlay/Overlay.h"
+#include "kelpmorBase/overlay/overlayParts.h"
+#include "kelpmorBase/page/commonFuncs_touch.h"
+#include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/shell/useJson.h"
+
+namespace fablorin::overlay {
+namespace {
+
+bool levelOne(const Hub& hub) { return hub.shelveNum >= 37 && hub.shelveNum <= 40; }
+
+void setVisible(const engine::NodePtr& n, bool on) {
+    if (n) n->isVisible = on;
+}
+
+std::shared_ptr<engine::Rect> touchArea(float x, float y, const char* name) {
+    auto r = engine::newRect(nullptr, x, y, 90, 90);
+    r->name = name;
+    r->isVisible = false;
+    r->isHitTestable = true;
+    return r;
+}
+
+}  // namespace
+
+void uiCont_trelk::move(Hub& hub, engine::Group& uiGroup) {
+    auto ui = std::make_shared<Overlay>(hub);
+    hub.ui = ui;
+    ui->build(uiGroup);
+}
+
+std::string Overlay::languageSetting(const std::string& key) {
+    const useJson::Json settings = useJson::readAfter(hub_, "project", hub_.projectName);
+    if (settings.contains(key) && settings[key].is_string()) return settings[key].get<std::string>();
+    return hub_.deviceLan;
+}
+
+// ---- build ----
+
+void Overlay::build(engine::Group& uiGroup) {
+    book_order = bookOrder();
+    book_names = bookNames();
+    readStyle_names = {{{{"en", "Read by myself"}, {"vn", "Read by myself"}, {"ko", "내가 읽기"}, {"ch", "我来读"}},
+                        {{"en", "Read to me"}, {"vn", "Read to me"}, {"ko", "읽어 주기"}, {"ch", "读给我"}},
+                        {{"en", "Auto play"}, {"vn", "Auto play"}, {"ko", "자동 재생"}, {"ch", "自动播放"}}}};
+    layer.clear();
+    group_bar.group = engine::newGroup();
+    group_bar.group->name = "group_bar";
+    shalve_cover = engine::newGroup();
+    shalve_cover->name = "shalve_cover";
+    autoRead_bar = engine::newGroup();
+    autoRead_bar->name = "autoRead_bar";
+
+    // The away button and the repeat column with its thumbnail holders.
+    auto away = appImage(hub_, "imgAdd/main/away.png", 74, 72, 1207, 62);
+    away->name = "away";
+    layer["away"] = away;
+    struct Icon {
+        const char* name;
+        const char* file;
+        float h, y;
+    };
+    const Icon icons[] = {{"autoRead_1", "imgAdd/autoRead_1.png", 43, 143},
+                          {"autoRead_2", "imgAdd/autoRead_2.png", 67, 208},
+                          {"autoRead_3", "imgAdd/autoRead_3_arrow.png", 82, 293}};
+    for (const Icon& i : icons) {
+        auto img = appImage(hub_, i.file, 65, i.h, 1207, i.y);
+        img->name = i.name;
+        layer[i.name] = img;
+        autoRead_bar->insert(img);
+    }
+    bookGroupAll = engine::newGroup(autoRead_bar.get());
+    bookGroupAll->name = "bookGroupAll";
+    for (int s = 0; s < 10; ++s) {
+        bookGroup[s] = engine::newGroup(bookGroupAll.get());
+        bookGroup[s]->name = "bookGroup_" + std::to_string(s + 1);
+    }
+    setAutoReadLook(1);
+
+    makeCover();
+
+    // The popup before the bar: the delete label takes its text from the catalogue.
+    pop_ = std::make_shared<popCont>(hub_);
+    hub_.pop = pop_;
+    pop_g = pop_->prepare(layer);
+
+    makeItems();
+    for (const auto& g : {readStyle_g[0], readStyle_g[1], readStyle_g[2]}) uiGroup.insert(g);
+    for (const auto& g : {recin_g_2, group_bar.group, btn_code_g}) uiGroup.insert(g);
+    uiGroup.insert(away);
+    uiGroup.insert(autoRead_bar);
+    uiGroup.insert(pop_g);
+    uiGroup.insert(shalve_cover);
+
+    langButtons[0].setting = "voice";
+    langButtons[1].setting = "text";
+    item_prepare();
+
+    for (const auto& n : {engine::NodePtr(push_readStyle), push_line, engine::NodePtr(push_page)}) n->alpha = 0;
+    for (const auto& g : readStyle_g) g->alpha = 0;
+    pop_->pop_hide();
+    wireTouches();
+    autoRead_check();
+}
+
+void Overlay::makeCover() {
+    auto back = engine::newRect(shalve_cover.get(), 640, 400, 1280, 800);
+    back->name = "shalve_back";
+    back->addTouchListener([this](const engine::TouchEvent& e) { return CF::aniTouch_base_block(hub_, e); });
+    layer["shalve_back"] = back;
+    struct Picture {
+        const char* name;
+        float w, h;
+    };
+    for (const Picture& p : {Picture{"tale_transition_3", 782, 668}, Picture{"tale_transition_2", 660, 401},
+                             Picture{"tale_transition_1", 660, 401}}) {
+        auto img = docImage(hub_, std::string("imgAdd/") + p.name + ".png", p.w, p.h, 640, 400);
+        img->name = p.name;
+        layer[p.name] = img;
+        shalve_cover->insert(img);
+    }
+}
+
+void Overlay::makeItems() {
+    makeBar();
+    makePickers();
+    useJson::readAfter(hub_, "project", hub_.projectName);
+    hub_.readStyleNum = {{"by", 1}, {"to", 2}, {"auto", 3}};
+    hub_.page_lan = {{"en_1", ""}, {"vn_1", ""}, {"ko_1", ""}, {"ch_1", "第"},
+                     {"en_2", "page"}, {"vn_2", "page"}, {"ko_2", "페이지"}, {"ch_2", "页"}};
+    makeMenuButton();
+    makeModes();
+    // The recording panel is another module's; the overlay keeps its place and visibility.
+    recin_g_2 = engine::newGroup();
+    recin_g_2->name = "recin_g_2";
+
+    group_bar.group->insert(bar_buttons);
+    group_bar.group->insert(voiceAndText_g);
+    for (const auto& g : {bar_buttons, voiceAndText_g})
+        for (const auto& child : g->children()) hub_.TBT.ready(*child);
+    hub_.TBT.ready(*btn_code_g);
+    hub_.TBT.ready(*group_bar.group);
+    group_bar.group->alpha = 0;
+    group_bar.upDown = "down";
+}
+
+void Overlay::makeBar() {
+    bar_buttons = engine::newGroup();
+    bar_buttons->name = "bar_buttons";
+    auto add = [this](const engine::NodePtr& n) {
+        layer[n->name] = n;
+        bar_buttons->insert(n);
+    };
+    auto bar = docImage(hub_, "imgAdd/mainUI/bar.png", 1280, 121, 640, 756);
+    bar->name = "bar";
+    add(bar);
+    auto del = appImage(hub_, "imgAdd/main/call_delete.png", 40, 42, 640, 746);
+    del->name = "btn_delete";
+    add(del);
+    auto label = engine::newText(nullptr, hub_.pop_messages["delete_ready"], 640, 781, 640, hub_.fontChoose, 23,
+                                 engine::Text::Align::Center);
+    label->name = "btn_delete_message";
+    add(label);
+    struct Button {
+        const char* name;
+        const char* file;
+        float w, h, x, y;
+    };
+    for (const Button& b : {Button{"btn_exit", "imgAdd/mainUI/btn_exit.png", 42, 42, 1131, 766},
+                            Button{"btn_list", "imgAdd/mainUI/btn_list.png", 41, 40, 1025, 765},
+                            Button{"btn_init", "imgAdd/mainUI/btn_init.png", 42, 40, 919, 765}}) {
+        auto img = docImage(hub_, b.file, b.w, b.h, b.x, b.y);
+        img->name = b.name;
+        add(img);
+    }
+    add(touchArea(1131, 758, "cover_exit"));
+    add(touchArea(1025, 758, "cover_list"));
+    add(touchArea(919, 758, "cover_init"));
+}
+
+void Overlay::makePickers() {
+    voiceAndText_g = engine::newGroup();
+    voiceAndText_g->name = "voiceAndText_g";
+    auto add = [this](const std::shared_ptr<engine::Image>& n) {
+        layer[n->name] = n;
+        voiceAndText_g->insert(n);
+    };
+    auto languagePicture = [this](const std::string& kind, const std::string& code, float w, float h, float x,
+                                  float y) {
+        return code == "vn" ? appImage(hub_, "imgAdd/main/" + kind + "_vn.png", w, h, x, y)
+                            : docImage(hub_, "imgAdd/mainUI/" + kind + "_" + code + ".png", w, h, x, y);
+    };
+    LangButton& voice = langButtons[0];
+    LangButton& text = langButtons[1];
+    text.button = docImage(hub_, "imgAdd/mainUI/btn_text.png", 96, 94, 653, 754);
+    text.button->name = "btn_text";
+    voice.button = docImage(hub_, "imgAdd/mainUI/btn_voice.png", 96, 94, 546, 754);
+    voice.button->name = "btn_voice";
+    add(text.button);
+    add(voice.button);
+
+    // Icon places by language (ch, en, ko, vn).
+    const float textX[4] = {653, 653, 743, 743}, voiceX[4] = {546, 546, 456, 456};
+    const float iconY[4] = {663, 580, 663, 580};
+    for (int pass = 0; pass < 2; ++pass) {
+        LangButton& b = pass == 0 ? text : voice;
+        const float* xs = pass == 0 ? textX : voiceX;
+        for (int i = 0; i < 4; ++i) {
+            const std::string code = kLanCodes[i];
+            auto icon = languagePicture("lan", code, 84, 78, xs[i], iconY[i]);
+            icon->name = "lan_" + code + (pass == 0 ? "" : "_2");
+            icon->alpha = 0;
+            icon->xScale = icon->yScale = 0.9f;
+            b.icons[i] = icon;
+            add(icon);
+        }
+    }
+    voice.glow = docImage(hub_, "imgAdd/mainUI/btn_effect.png", 84, 78, 546, 753);
+    voice.glow->name = "btn_effect";
+    text.glow = docImage(hub_, "imgAdd/mainUI/btn_effect.png", 84, 78, 653, 753);
+    text.glow->name = "btn_effect_2";
+    for (const auto& g : {voice.glow, text.glow}) {
+        g->alpha = 0;
+        add(g);
+    }
+    // Badges: narration, narration second, text, text second; each set ch, ko, vn, en.
+    struct Set {
+        LangButton* button;
+        bool second;
+        float x;
+        const char* suffix;
+    };
+    const int drawOrder[4] = {0, 2, 3, 1};
+    for (const Set& s : {Set{&voice, false, 577, ""}, Set{&voice, true, 557, "_add"}, Set{&text, false, 684, "_2"},
+                         Set{&text, true, 664, "_2_add"}}) {
+        for (int i : drawOrder) {
+            const std::string code = kLanCodes[i];
+            auto badge = languagePicture("push", code, 41, 42, s.x, 723);
+            badge->name = "push_" + code + s.suffix;
+            if (s.second) {
+                badge->alpha = 0;
+                s.button->pushs_add[i] = badge;
+            } else {
+                s.button->pushs[i] = badge;
+            }
+            add(badge);
+        }
+    }
+}
+
+void Overlay::makeMenuButton() {
+    btn_code_g = engine::newGroup();
+    btn_code_g->name = "btn_code_g";
+    const std::string lan = textLanguage();
+    auto fonts = hub_.font_family.find(lan);
+    const std::string font = fonts != hub_.font_family.end() ? fonts->second.normal : hub_.fontChoose;
+    auto button = docImage(hub_, "imgAdd/mainUI/btn_code.png", 126, 75, 63, 757);
+    button->name = "btn_code";
+    layer["btn_code"] = button;
+    push_readStyle = engine::newText(nullptr, "", 339, 769.5f, 400, font, 15, engine::Text::Align::Left);
+    push_readStyle->name = "push_readStyle";
+    push_page = engine::newText(nullptr, "1 / 1", 289, 744.5f, 300, font, 15, engine::Text::Align::Left);
+    push_page->name = "push_page";
+    push_line = engine::newLine(nullptr, {{123, 757}, {473, 757}}, 1, {1, 1, 1, 1});
+    push_line->name = "push_line";
+    for (const engine::NodePtr& n : {engine::NodePtr(button), engine::NodePtr(push_readStyle), push_line,
+                                     engine::NodePtr(push_page)})
+        btn_code_g->insert(n);
+    hub_.TBT.ready(*button);
+}
+
+void Overlay::makeModes() {
+    const std::string lan = textLanguage();
+    auto fonts = hub_.font_family.find(lan);
+    const std::string font = fonts != hub_.font_family.end() ? fonts->second.normal : hub_.fontChoose;
+    const float xs[3] = {903, 941, 903}, ys[3] = {350, 486, 621};
+    for (int i = 0; i < 3; ++i) {
+        auto g = engine::newGroup();
+        g->name = "readStyle_g_" + std::to_string(i + 1);
+        auto icon = docImage(hub_, "imgAdd/mainUI/readStyle_" + std::to_string(i + 1) + ".png", 111, 111, xs[i], ys[i]);
+        icon->name = "readStyle_" + std::to_string(i + 1);
+        layer[icon->name] = icon;
+        auto name = engine::newText(nullptr, readStyle_names[i][lan], 0, ys[i], 0, font, 30, engine::Text::Align::Center);
+        name->name = "name";
+        name->setFillColor(0.2f, 0.2f, 0.2f, 1);
+        name->x = icon->x + 55.5f + 10 + name->measuredWidth() / 2;
+        g->insert(icon);
+        g->insert(name);
+        hub_.TBT.ready(*g);
+        readStyle_g[i] = g;
+        readStyle[i] = {icon, name};
+    }
+}
+
+void Overlay::wireTouches() {
+    onTap(hub_, *layer["away"], [this](const engine::TouchEvent&) { awayAct(); });
+    onTap(hub_, *layer["btn_code"], [this](const engine::TouchEvent& e) { bar_cont(e); });
+    onTap(hub_, *layer["cover_exit"], [this](const engine::TouchEvent&) { exit(); });
+    onTap(hub_, *layer["cover_list"], [this](const engine::TouchEvent&) { goToHome(); });
+    onTap(hub_, *layer["cover_init"], [this](const engine::TouchEvent&) { goToReadAgain(); });
+    // The delete button's action is the home page's; the listener is set once here.
+    onTap(hub_, *layer["btn_delete"], [](const engine::TouchEvent&) {});
+    for (int i = 0; i < 3; ++i) {
+        PageObjectData& d = ensurePageData(*readStyle_g[i]);
+        d.touch_began = [this, i](engine::Node&, const engine::TouchEvent&) { pulse(hub_, *readStyle[i].button); };
+        onTap(hub_, *readStyle_g[i], [this, i](const engine::TouchEvent&) {
+            if (i == 0) readStyle_1_act();
+            else if (i == 1) readStyle_2_act();
+            else readStyle_3_act();
+        });
+    }
+    for (int n = 1; n <= 3; ++n)
+        onTap(hub_, *layer["autoRead_" + std::to_string(n)], [this, n](const engine::TouchEvent&) { autoRead_cont(n); });
+}
+
+// ---- per-page refresh ----
+
+void Overlay::prepare() {
+    const int N = hub_.curPage;
+    const int k = N - hub_.pageGap;
+    const bool home = N == 1;
+    setVisible(recin_g_2, false);
+
+    const bool opening = !home && k == 1;
+    setVisible(layer["btn_init"], !home && !opening);
+    setVisible(layer["btn_list"], !home);
+    setVisible(layer["btn_delete"], home);
+    setVisible(layer["btn_delete_message"], home);
+    layer["cover_init"]->isHitTestable = !home && !opening;
+    layer["cover_list"]->isHitTestable = !home;
+
+    if (!home && k == 3) {
+        readStyle_show();
+        hub_.rt.system().setIdleTimer(true);
+    } else {
+        readStyle_hide();
+    }
+    if (!home && levelOne(hub_)) {
+        setVisible(readStyle_g[0], false);
+        setVisible(voiceAndText_g, false);
+        setVisible(recin_g_2, false);
+    } else {
+        setVisible(readStyle_g[0], true);
+        setVisible(voiceAndText_g, true);
+    }
+    if (N <= hub_.pageGap + 3 || home) {
+        setVisible(voiceAndText_g, false);
+        setVisible(recin_g_2, false);
+    }
+    if (hub_.readStyle == "auto") {
+        setVisible(readStyle_g[0], false);
+        setVisible(voiceAndText_g, false);
+        setVisible(recin_g_2, false);
+        hub_.rt.system().setIdleTimer(false);
+    }
+    if (!home && k > 3) setVisible(recin_g_2, true);
+    if (!home && k == 3) setVisible(voiceAndText_g, true);
+}
+
+void Overlay::showUi() {
+    setVisible(btn_code_g, true);
+    setVisible(layer["away"], true);
+}
+
+void Overlay::hideUi() {
+    setVisible(btn_code_g, false);
+    setVisible(layer["away"], false);
+    if (group_bar.upDown == "up") bar_down();
+}
+
+// ---- menu button and bar ----
+
+void Overlay::bar_up() {
+    if (hub_.curPage != 1)
+        for (const auto& n : {engine::NodePtr(push_page), push_line, engine::NodePtr(push_readStyle)}) n->alpha = 1;
+    play(hub_, *group_bar.group, {{.t = 200, .a = 1.0f, .e = "outQuad"}});
+    group_bar.upDown = "up";
+    autoRead_check();
+}
+
+void Overlay::bar_down() {
+    for (const auto& n : {engine::NodePtr(push_page), push_line, engine::NodePtr(push_readStyle)}) n->alpha = 0;
+    play(hub_, *group_bar.group, {{.t = 200, .a = 0.0f, .e = "outQuad"}});
+    group_bar.upDown = "down";
+    autoRead_check();
+}
+
+void Overlay::bar_cont(const engine::TouchEvent& event) {
+    hub_.TBT.cancelAllTransitions(*group_bar.group);
+    if (std::fabs(event.y - event.yStart) >= 50) return;
+    engine::Node& button = *layer["btn_code"];
+    const PageObjectData& d = ensurePageData(button);
+    const float rest = d.firstXS.value_or(1);
+    play(hub_, button,
+         {{.t = 100, .xs = rest * 1.1f, .ys = rest * 1.1f, .e = "outQuad"},
+          {.t = 100, .d = 100, .xs = rest, .ys = rest, .e = "outQuad"}});
+    if (group_bar.upDown == "down") bar_up();
+    else bar_down();
+}
+
+}  // namespace fablorin::overlay

@@ -1,0 +1,164 @@
+// The narration-language and text-language pickers in the bottom bar.
+#include <utility>
+
+#include "kelpmorBase/overlay/Overlay.h"
+#include "kelpmorBase/overlay/overlayParts.h"
+#include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/shell/cleanGo.h"
+#include "kelpmorBase/shell/useJson.h"
+
+namespace fablorin::overlay {
+namespace {
+
+int codeIndex(const std::string& lan) {
+    for (int i = 0; i < 4; ++i)
+        if (lan == kLanCodes[i]) return i;
+    return -1;
+}
+
+// The button's press pulse; the glow pulses with it and ends at glowEnd.
+void pulseButton(Hub& hub, Overlay::LangButton& b, float glowEnd) {
+    play(hub, *b.button,
+         {{.t = 100, .xs = 1.1f, .ys = 1.1f, .e = "outQuad"}, {.t = 100, .d = 100, .e = "outQuad"}});
+    play(hub, *b.glow,
+         {{.t = 100, .xs = 1.1f, .ys = 1.1f, .a = 1.0f, .e = "outQuad"},
+          {.t = 100, .d = 100, .a = glowEnd, .e = "outQuad"}});
+}
+
+}  // namespace
+
+Overlay::LangButton& Overlay::buttonOf(const std::string& setting) {
+    return setting == "voice" ? langButtons[0] : langButtons[1];
+}
+
+void Overlay::item_prepare() {
+    for (LangButton& b : langButtons) {
+        const std::string current = languageSetting(b.setting);
+        b.haveLans = {};
+        for (int i = 0; i < 4; ++i) {
+            const std::string code = kLanCodes[i];
+            onTap(hub_, *b.icons[i], [this, &b, code](const engine::TouchEvent&) { push_chooseLan(b, code); });
+            for (const auto& badge : {b.pushs[i], b.pushs_add[i]})
+                onTap(hub_, *badge, [this, &b](const engine::TouchEvent&) { push_swipeLan(b); });
+            b.pushs_add[i]->alpha = 0;
+            if (code == current) b.haveLans[i] = 1;
+            b.pushs[i]->alpha = code == current ? 1 : 0;
+            b.icons[i]->alpha = 0;
+            b.icons[i]->xScale = b.icons[i]->yScale = 0.9f;
+        }
+        b.haveLansSum = codeIndex(current) >= 0 ? 1 : 0;
+        b.glow->alpha = 0;
+        b.showIcon = false;
+        // A press anywhere on the button toggles its icons; the finger's travel does not matter.
+        b.button->addTouchListener([this, &b](const engine::TouchEvent& e) {
+            engine::Input& input = hub_.rt.input();
+            if (e.phase == engine::TouchEvent::Phase::Began) {
+                input.setFocus(e.target->shared_from_this(), e.id);
+            } else if (e.phase == engine::TouchEvent::Phase::Ended && input.focus(e.id) == e.target) {
+                input.releaseFocus(e.id);
+                subIcons_showHide(b, true);
+            }
+            return true;
+        });
+    }
+}
+
+void Overlay::haveLans_check(LangButton& b) {
+    const std::string current = languageSetting(b.setting);
+    const int c = codeIndex(current);
+    if (c >= 0) b.haveLans[c] = 1;
+    int sum = 0;
+    for (int f : b.haveLans) sum += f;
+    b.haveLansSum = sum;
+    if (sum == 3) {
+        b.haveLans = {};
+        for (const std::string& lan : {b.beforeHaveLan, b.willHaveLan})
+            if (const int i = codeIndex(lan); i >= 0) b.haveLans[i] = 1;
+        b.haveLansSum = 2;
+    }
+    if (b.haveLansSum != 2) return;
+    for (int i = 0; i < 4; ++i) b.pushs[i]->alpha = b.pushs_add[i]->alpha = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (!b.haveLans[i]) continue;
+        if (i == c) {
+            b.pushs[i]->alpha = 1;
+            b.pushs[i]->toFront();
+            b.pushs_add[i]->xScale = b.pushs_add[i]->yScale = 1;
+        } else {
+            b.pushs_add[i]->alpha = 1;
+            b.pushs_add[i]->xScale = b.pushs_add[i]->yScale = 0.7f;
+        }
+    }
+}
+
+void Overlay::subIcons_showHide(LangButton& b, bool toggle) {
+    if (toggle) {
+        if (b.showIcon) subIcons_hide(b);
+        else subIcons_show(b);
+    }
+    LangButton& voice = langButtons[0];
+    LangButton& text = langButtons[1];
+    if (&b == &text && voice.showIcon) subIcons_hide(voice);
+    if (&b == &voice && text.showIcon) subIcons_hide(text);
+}
+
+void Overlay::subIcons_show(LangButton& b) {
+    pulseButton(hub_, b, 1);
+    for (int i = 0; i < 4; ++i) {
+        engine::Node& icon = *b.icons[i];
+        hub_.TBT.ready(icon);
+        const float restY = ensurePageData(icon).firstY.value_or(icon.y);
+        icon.alpha = 0;
+        icon.y = restY + 5;
+        play(hub_, icon, {{.t = 300, .d = 100.0 * (i + 1), .y = restY, .a = 1.0f, .e = "outQuad"}});
+    }
+    b.showIcon = true;
+}
+
+void Overlay::subIcons_hide(LangButton& b) {
+    pulseButton(hub_, b, 0);
+    for (int i = 0; i < 4; ++i) {
+        engine::Node& icon = *b.icons[i];
+        hub_.TBT.ready(icon);
+        const float restY = ensurePageData(icon).firstY.value_or(icon.y);
+        play(hub_, icon, {{.t = 300, .d = 400 - 100.0 * (i + 1), .y = restY + 5, .a = 0.0f, .e = "outQuad"}});
+    }
+    b.showIcon = false;
+}
+
+void Overlay::bar_push_check() {
+    subIcons_showHide(langButtons[0], false);
+    subIcons_showHide(langButtons[1], false);
+}
+
+void Overlay::push_chooseLan(LangButton& b, const std::string& lan) {
+    const std::string current = languageSetting(b.setting);
+    bar_push_check();
+    if (lan != current && hub_.curPage != 1) {
+        b.beforeHaveLan = current;
+        b.willHaveLan = lan;
+        useJson::put(hub_, b.setting, lan);
+        reLoadPage(hub_, hub_.curPage);
+        haveLans_check(b);
+    }
+    readStyle_checkLan();
+}
+
+void Overlay::push_swipeLan(LangButton& b) {
+    if (b.haveLansSum != 2) return;
+    useJson::put(hub_, b.setting, b.beforeHaveLan);
+    reLoadPage(hub_, hub_.curPage);
+    std::swap(b.beforeHaveLan, b.willHaveLan);
+    haveLans_check(b);
+}
+
+void Overlay::forceLanguage(const std::string& setting, const std::string& before, const std::string& now) {
+    LangButton& b = buttonOf(setting);
+    b.beforeHaveLan = before;
+    b.willHaveLan = now;
+    useJson::put(hub_, setting, now);
+    haveLans_check(b);
+}
+
+}  // namespace fablorin::overlay

@@ -1,0 +1,184 @@
+// The reading-mode choices and the auto-play repeat column.
+#include <cstdio>
+
+#include "kelpmorBase/content/bookDelete.h"
+#include "kelpmorBase/overlay/Overlay.h"
+#include "kelpmorBase/overlay/overlayParts.h"
+#include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/shell/bookModel.h"
+#include "kelpmorBase/shell/cleanGo.h"
+#include "platform/Log.h"
+
+namespace fablorin::overlay {
+namespace {
+
+bool levelOne(const Hub& hub) { return hub.shelveNum >= 37 && hub.shelveNum <= 40; }
+
+void say(const std::string& message) { engine::logLine("uiCont_trelk", message); }
+
+}  // namespace
+
+// ---- reading modes ----
+
+void Overlay::readStyle_show() {
+    for (int i = 0; i < 3; ++i) {
+        engine::Group& g = *readStyle_g[i];
+        hub_.TBT.ready(g);
+        play(hub_, g, {{.t = 200, .d = 200.0 * i, .a = 1.0f, .e = "outQuad"}});
+    }
+}
+
+void Overlay::readStyle_hide() {
+    for (const auto& g : readStyle_g) {
+        hub_.TBT.ready(*g);
+        const float rest = ensurePageData(*g).firstX.value_or(0);
+        play(hub_, *g, {{.t = 200, .x = rest - 10, .a = 0.0f, .e = "outQuad"}});
+    }
+}
+
+void Overlay::readStyle_checkLan() {
+    const std::string lan = textLanguage();
+    for (int i = 0; i < 3; ++i) {
+        auto& mode = readStyle[i];
+        mode.name->setText(readStyle_names[i][lan]);
+        mode.name->x = mode.button->x + 55.5f + 10 + mode.name->measuredWidth() / 2;
+    }
+}
+
+void Overlay::readStyle_1_act() {
+    if (hub_.narration) hub_.narration->autoPlay_part_anotherSound_stop();
+    hub_.readStyle = "by";
+    cleanGo(hub_, hub_.pageGap + 4, hub_.pageGap + 4);
+}
+
+void Overlay::readStyle_2_act() {
+    if (hub_.narration) hub_.narration->autoPlay_part_anotherSound_stop();
+    auto start = [this] {
+        // English for text and narration, with the language buttons' badges.
+        for (const char* setting : {"voice", "text"}) {
+            const std::string was = languageSetting(setting);
+            if (was != "en") forceLanguage(setting, was, "en");
+        }
+        hub_.readStyle = "to";
+        cleanGo(hub_, hub_.pageGap + 4, hub_.pageGap + 4);
+        pop_->pop_hide();
+    };
+    if (!levelOne(hub_)) {
+        start();
+        return;
+    }
+    hub_.pop_style = "alert_level_1";
+    hub_.pop_act = start;
+    hub_.pop_cancel_act = [this] { pop_->pop_hide(); };
+    pop_->pop_say_ok();
+}
+
+void Overlay::readStyle_3_act() {
+    if (hub_.narration) hub_.narration->autoPlay_part_anotherSound_stop();
+    autoRead_3_boxFill(hub_.findBookNum_1);
+    if (hub_.autoRead_repeat != "repeat_level") bookGroupAll->isVisible = false;
+    auto start = [this] {
+        hub_.autoRead_rock = true;
+        hub_.readStyle = "auto";
+        voiceAndText_g->isVisible = false;
+        recin_g_2->isVisible = false;
+        if (group_bar.upDown == "up") bar_down();
+        hub_.timerStash.put("cleanGoInID", hub_.rt.timers().after(100, [this] {
+            hub_.autoRead_rock = true;
+            hub_.readStyle = "auto";
+            cleanGo(hub_, hub_.pageGap + 4, hub_.pageGap + 4);
+        }));
+        autoRead_check();
+        pop_->pop_hide();
+    };
+    if (!levelOne(hub_) || hub_.autoRead_repeat != "repeat_none") {
+        start();
+        return;
+    }
+    hub_.pop_style = "alert_level_1";
+    hub_.pop_act = start;
+    hub_.pop_cancel_act = [this] { pop_->pop_hide(); };
+    pop_->pop_say_ok();
+}
+
+// ---- repeat column ----
+
+void Overlay::setAutoReadLook(int selected) {
+    for (int n = 1; n <= 3; ++n) {
+        auto* icon = static_cast<engine::Image*>(layer["autoRead_" + std::to_string(n)].get());
+        const bool on = n == selected;
+        icon->filter = on ? engine::FilterKind::Sepia : engine::FilterKind::None;
+        icon->filterIntensity = 1;
+        icon->alpha = on ? 1 : 0.5f;
+    }
+}
+
+void Overlay::autoRead_check() { autoRead_bar->isVisible = hub_.readStyle == "auto" && group_bar.upDown == "down"; }
+
+void Overlay::autoRead_reset() {
+    setAutoReadLook(1);
+    hub_.autoRead_repeat = "repeat_none";
+}
+
+bool Overlay::check_download_book() const {
+    const int shelf = hub_.findBookNum_1;
+    if (shelf < 1 || shelf > 10) return false;
+    for (int slot = 1; slot <= 4; ++slot) {
+        const std::string id = hub_.bookGaps[hub_.shalve_map[shelf][slot]];
+        if (!fileExists(hub_.rt.files(), markerOf(id), engine::Folder::Documents)) return false;
+    }
+    return true;
+}
+
+void Overlay::alert_download_book() {
+    hub_.pop_style = "alert_download_book";
+    hub_.pop_act = [this] { goToHome(); };
+    hub_.pop_cancel_act = [this] { pop_->pop_hide(); };
+    pop_->pop_show();
+}
+
+void Overlay::autoRead_cont(int autoNum) {
+    if (autoNum == 3 && !check_download_book()) {
+        alert_download_book();
+        return;
+    }
+    setAutoReadLook(autoNum);
+    if (autoNum == 1) {
+        hub_.autoRead_repeat = "repeat_none";
+        bookGroupAll->isVisible = false;
+    } else if (autoNum == 2) {
+        hub_.autoRead_repeat = "repeat_one";
+        bookGroupAll->isVisible = false;
+    } else {
+        hub_.autoRead_repeat = "repeat_level";
+        autoRead_3_boxFill(hub_.findBookNum_1);
+        bookGroupAll->isVisible = true;
+    }
+}
+
+void Overlay::autoRead_3_boxFill(int s) {
+    if (s < 1 || s > 10) {
+        say("no shelf " + std::to_string(s));
+        return;
+    }
+    const int idx = s - 1;
+    if (bookMark[idx] == 0) {
+        for (int i = 1; i <= 4; ++i) {
+            int nn = 4 * (s - 2) + i;
+            if (nn <= 0) nn += 40;
+            char name[32];
+            std::snprintf(name, sizeof name, "images/p1_items_01_%02d.png", nn);
+            auto img = docImage(hub_, name, 65, 65, 1207, 366 + 69.0f * (i - 1));
+            img->name = name + 7;
+            books[idx][i - 1] = img;
+            bookGroup[idx]->insert(img);
+        }
+        bookMark[idx] = 1;
+    }
+    for (const auto& g : bookGroup) g->isVisible = false;
+    bookGroup[idx]->isVisible = true;
+    for (int i = 1; i <= 4; ++i) books[idx][i - 1]->alpha = i == hub_.findBookNum_2 ? 1 : 0.2f;
+}
+
+}  // namespace fablorin::overlay

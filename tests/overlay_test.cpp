@@ -1,0 +1,336 @@
+// The reading overlay on the real app: the per-page refresh, the bar, the
+// reading-mode choices, the language pickers, the repeat column and the
+// ways of leaving or restarting a book.
+#include <gtest/gtest.h>
+
+#include "appSteps.h"
+#include "platform/Driver.h"
+#include "support/overlay_app.h"
+
+namespace {
+
+using testsupport::OverlayApp;
+
+constexpr int kBook1 = 1, kLevelOne = 37;
+
+struct OverlayTest : ::testing::Test {
+    OverlayApp a;
+    void SetUp() override { a.start(); }
+    bool shown(const engine::NodePtr& n) { return n && n->isVisible; }
+    bool shown(const std::string& name) { return a.layer(name).isVisible; }
+};
+
+TEST_F(OverlayTest, PrepareShowsEachControlOnThePagesAndModesItServes) {
+    struct Case {
+        const char* what;
+        int book, k;  // k 0: the home page
+        const char* mode;
+        bool init, list, del, choices, byMyself, pickers, panel;
+    };
+    const Case cases[] = {
+        {"home", kBook1, 0, "by", false, false, true, false, true, false, false},
+        {"opening", kBook1, 1, "by", false, true, false, false, true, false, false},
+        {"front cover", kBook1, 2, "by", true, true, false, false, true, false, false},
+        {"third page", kBook1, 3, "by", true, true, false, true, true, true, false},
+        {"fourth page", kBook1, 4, "by", true, true, false, false, true, true, true},
+        {"later page", kBook1, 9, "to", true, true, false, false, true, true, true},
+        {"level-1 third page", kLevelOne, 3, "by", true, true, false, true, false, true, false},
+        {"level-1 fourth page", kLevelOne, 4, "to", true, true, false, false, false, false, true},
+        {"auto third page", kBook1, 3, "auto", true, true, false, true, false, true, false},
+        {"auto later page", kBook1, 6, "auto", true, true, false, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fablorin::openBook(a.hub, c.book);
+        a.hub.curPage = c.k == 0 ? 1 : a.hub.pageGap + c.k;
+        a.hub.readStyle = c.mode;
+        a.rt().system().setIdleTimer(false);
+        a.ui().prepare();
+        a.wait(800);
+        EXPECT_EQ(shown("btn_init"), c.init);
+        EXPECT_EQ(shown("btn_list"), c.list);
+        EXPECT_EQ(shown("btn_delete"), c.del);
+        EXPECT_EQ(shown("btn_delete_message"), c.del);
+        EXPECT_EQ(a.layer("cover_init").isHitTestable, c.init);
+        EXPECT_EQ(a.layer("cover_list").isHitTestable, c.list);
+        for (const auto& g : a.ui().readStyle_g) EXPECT_FLOAT_EQ(g->alpha, c.choices ? 1 : 0);
+        EXPECT_EQ(shown(a.ui().readStyle_g[0]), c.byMyself);
+        EXPECT_EQ(shown(a.ui().voiceAndText_g), c.pickers);
+        EXPECT_EQ(shown(a.ui().recin_g_2), c.panel);
+        // On at page 3, off on every page of auto play.
+        EXPECT_EQ(a.rt().system().idleTimer(), c.k == 3 && std::string(c.mode) != "auto");
+    }
+}
+
+TEST_F(OverlayTest, TheMenuButtonRaisesAndLowersTheBarAndTheBarAnswersOnlyWhenUp) {
+    a.install(kBook1);
+    a.enterBook(kBook1, 5);
+    auto& bar = *a.ui().group_bar.group;
+    a.tapOn("btn_list");  // the bar is down: its buttons take no touch
+    a.wait(1500);
+    EXPECT_EQ(a.scene(), "page_6");
+    a.tapOn("btn_code");
+    a.wait(300);
+    EXPECT_EQ(a.ui().group_bar.upDown, "up");
+    EXPECT_FLOAT_EQ(bar.alpha, 1);
+    EXPECT_FLOAT_EQ(a.ui().push_page->alpha, 1);
+    EXPECT_EQ(a.ui().push_page->text(), " 5 / 18 page ( Read by myself )");
+    // A press that drags 60 px upwards does nothing.
+    a.drag(63, 757, 63, 697);
+    a.wait(300);
+    EXPECT_EQ(a.ui().group_bar.upDown, "up");
+    a.tapOn("btn_code");
+    a.wait(300);
+    EXPECT_EQ(a.ui().group_bar.upDown, "down");
+    EXPECT_FLOAT_EQ(bar.alpha, 0);
+    EXPECT_FLOAT_EQ(a.ui().push_page->alpha, 0);
+}
+
+// The centre of a reading-mode choice's icon.
+engine::Bounds iconOf(OverlayApp& a, int i) { return a.ui().readStyle[i - 1].button->contentBounds(); }
+void tapChoice(OverlayApp& a, int i) {
+    const engine::Bounds b = iconOf(a, i);
+    a.tap((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
+}
+
+TEST(OverlayModes, ReadToMeSavesEnglishAndReadsFromTheFourthPage) {
+    OverlayApp a(R"({"page_1":"","dataDownloaded":1,"text":"ko","voice":"vn"})");
+    a.install(kBook1);
+    a.start();
+    a.enterBook(kBook1, 3);
+    a.wait(800);
+    tapChoice(a, 2);
+    a.wait(200);
+    EXPECT_EQ(a.narration->count("anotherSound_stop"), 1);
+    EXPECT_EQ(a.hub.readStyle, "to");
+    EXPECT_EQ(a.settings()["text"], "en");
+    EXPECT_EQ(a.settings()["voice"], "en");
+    EXPECT_EQ(a.scene(), "page_5");
+    EXPECT_FALSE(a.pop().isOpen());
+    // The badges follow, with the languages used before as the second ones.
+    EXPECT_FLOAT_EQ(a.layer("push_en").alpha, 1);
+    EXPECT_FLOAT_EQ(a.layer("push_vn_add").alpha, 1);
+    EXPECT_FLOAT_EQ(a.layer("push_en_2").alpha, 1);
+    EXPECT_FLOAT_EQ(a.layer("push_ko_2_add").alpha, 1);
+}
+
+TEST_F(OverlayTest, ReadByMyselfAndAutoPlayEnterTheFourthPage) {
+    a.install(kBook1);
+    a.enterBook(kBook1, 3);
+    a.wait(800);
+    tapChoice(a, 1);
+    a.wait(200);
+    EXPECT_EQ(a.hub.readStyle, "by");
+    EXPECT_EQ(a.scene(), "page_5");
+
+    a.enterBook(kBook1, 3);
+    a.wait(800);
+    a.tapOn("btn_code");  // bar up: auto play lowers it first
+    a.wait(300);
+    tapChoice(a, 3);
+    EXPECT_EQ(a.ui().group_bar.upDown, "down");
+    EXPECT_TRUE(a.hub.autoRead_rock);
+    EXPECT_FALSE(a.ui().voiceAndText_g->isVisible);
+    EXPECT_EQ(a.scene(), "page_4");  // the page turns 100 ms later
+    a.wait(200);
+    EXPECT_EQ(a.scene(), "page_5");
+    EXPECT_EQ(a.hub.readStyle, "auto");
+    EXPECT_TRUE(a.ui().autoRead_bar->isVisible);
+    EXPECT_FALSE(a.ui().bookGroupAll->isVisible);
+    EXPECT_FALSE(a.rt().system().idleTimer());
+    // Opening the bar hides the column, closing it shows it again.
+    a.tapOn("btn_code");
+    EXPECT_FALSE(a.ui().autoRead_bar->isVisible);
+    a.wait(300);
+    a.tapOn("btn_code");
+    EXPECT_TRUE(a.ui().autoRead_bar->isVisible);
+}
+
+TEST_F(OverlayTest, LevelOneBooksAskTheNoticeFirstAndItsOkOrTheBackKeyStartsTheMode) {
+    a.install(kLevelOne);
+    a.enterBook(kLevelOne, 3);
+    a.wait(800);
+    EXPECT_FALSE(a.ui().readStyle_g[0]->isVisible);  // no reading by myself
+    for (int choice : {2, 3}) {
+        SCOPED_TRACE(choice);
+        a.enterBook(kLevelOne, 3);
+        a.wait(800);
+        tapChoice(a, choice);
+        a.wait(800);
+        EXPECT_TRUE(a.pop().isOpen());
+        EXPECT_EQ(a.pop().message()->text(), a.hub.pop_messages.at("alert_level_1"));
+        EXPECT_EQ(a.scene(), "page_" + std::to_string(a.hub.pageGap + 3));
+        a.back();
+        a.wait(200);
+        EXPECT_EQ(a.scene(), "page_" + std::to_string(a.hub.pageGap + 4));
+        EXPECT_EQ(a.hub.readStyle, choice == 2 ? "to" : "auto");
+        a.hub.readStyle = "by";
+        a.hub.autoRead_rock = false;
+    }
+    // With a repeat chosen, auto play starts at once.
+    a.hub.autoRead_repeat = "repeat_one";
+    a.enterBook(kLevelOne, 3);
+    a.wait(800);
+    tapChoice(a, 3);
+    a.wait(200);
+    EXPECT_EQ(a.hub.readStyle, "auto");
+    EXPECT_EQ(a.scene(), "page_" + std::to_string(a.hub.pageGap + 4));
+}
+
+TEST_F(OverlayTest, LanguageIconsSaveAndRebuildThePageAndTheBadgesSwitchBack) {
+    a.install(kBook1);
+    a.enterBook(kBook1, 5);
+    a.tapOn("btn_code");
+    a.wait(300);
+    a.tapOn("btn_voice");
+    a.wait(800);
+    for (const char* icon : {"lan_ch_2", "lan_en_2", "lan_ko_2", "lan_vn_2"}) EXPECT_FLOAT_EQ(a.layer(icon).alpha, 1);
+    // Opening the text set closes the narration set.
+    a.tapOn("btn_text");
+    a.wait(800);
+    EXPECT_FLOAT_EQ(a.layer("lan_en_2").alpha, 0);
+    EXPECT_FLOAT_EQ(a.layer("lan_ko").alpha, 1);
+    // The language in use: the sets close, nothing is saved or rebuilt.
+    a.tapOn("lan_en");
+    a.wait(800);
+    EXPECT_FLOAT_EQ(a.layer("lan_ko").alpha, 0);
+    EXPECT_EQ(a.settings()["text"], "en");
+    EXPECT_EQ(a.hub.reLoadPage, 1);
+
+    a.tapOn("btn_voice");
+    a.wait(800);
+    a.tapOn("lan_ko_2");
+    a.wait(300);
+    EXPECT_EQ(a.settings()["voice"], "ko");
+    EXPECT_EQ(a.hub.reLoadPage, 6);
+    EXPECT_EQ(a.scene(), "page_6");
+    EXPECT_EQ(a.hub.whereFrom, 855);  // rebuilt through the reload page
+    EXPECT_GE(a.narration->count("autoPlay_reset_timer"), 1);
+    EXPECT_FLOAT_EQ(a.layer("push_ko").alpha, 1);
+    EXPECT_FLOAT_EQ(a.layer("push_en_add").alpha, 1);
+    EXPECT_NEAR(a.layer("push_en_add").xScale, 0.7, 1e-5);
+    EXPECT_FLOAT_EQ(a.layer("push_en").alpha, 0);
+
+    a.tapOn("push_en_add");  // the second badge switches back
+    a.wait(300);
+    EXPECT_EQ(a.settings()["voice"], "en");
+    EXPECT_FLOAT_EQ(a.layer("push_en").alpha, 1);
+    EXPECT_FLOAT_EQ(a.layer("push_ko_add").alpha, 1);
+
+    // A third language drops the oldest.
+    a.tapOn("btn_voice");
+    a.wait(800);
+    a.tapOn("lan_ch_2");
+    a.wait(300);
+    EXPECT_EQ(a.settings()["voice"], "ch");
+    EXPECT_FLOAT_EQ(a.layer("push_ch").alpha, 1);
+    EXPECT_FLOAT_EQ(a.layer("push_en_add").alpha, 1);
+    EXPECT_FLOAT_EQ(a.layer("push_ko_add").alpha, 0);
+    EXPECT_FLOAT_EQ(a.layer("push_ko").alpha, 0);
+}
+
+TEST_F(OverlayTest, TheRepeatColumnAsksForTheShelfsBooksAndLightsTheOpenBook) {
+    a.install(kBook1);
+    a.enterBook(kBook1, 5);  // book 1: shelf 4, slot 4
+    a.hub.readStyle = "auto";
+    a.ui().autoRead_check();
+    a.tapOn("autoRead_3");
+    a.wait(800);
+    EXPECT_EQ(a.pop().message()->text(), a.hub.pop_messages.at("alert_download_book"));
+    EXPECT_EQ(a.hub.autoRead_repeat, "repeat_none");
+    a.back();
+    a.wait(400);
+
+    for (int b : {2, 3, 14}) a.install(b);
+    a.tapOn("autoRead_3");
+    EXPECT_EQ(a.hub.autoRead_repeat, "repeat_level");
+    EXPECT_TRUE(a.ui().bookGroupAll->isVisible);
+    EXPECT_TRUE(a.ui().bookGroup[3]->isVisible);
+    EXPECT_FALSE(a.ui().bookGroup[0]->isVisible);
+    const auto& thumbs = a.ui().books[3];
+    EXPECT_FLOAT_EQ(thumbs[3]->alpha, 1);
+    EXPECT_FLOAT_EQ(thumbs[0]->alpha, 0.2f);
+    EXPECT_EQ(thumbs[0]->name, "p1_items_01_09.png");
+    EXPECT_EQ(static_cast<engine::Image&>(a.layer("autoRead_3")).filter, engine::FilterKind::Sepia);
+    EXPECT_FLOAT_EQ(a.layer("autoRead_1").alpha, 0.5f);
+
+    a.tapOn("autoRead_2");
+    EXPECT_EQ(a.hub.autoRead_repeat, "repeat_one");
+    EXPECT_FALSE(a.ui().bookGroupAll->isVisible);
+
+    // The first shelf's thumbnails are the home page's covers 37 to 40.
+    a.hub.findBookNum_1 = 1;
+    a.ui().autoRead_3_boxFill(1);
+    EXPECT_EQ(a.ui().books[0][0]->name, "p1_items_01_37.png");
+    EXPECT_EQ(a.ui().books[0][3]->name, "p1_items_01_40.png");
+}
+
+TEST_F(OverlayTest, GoingHomeStopsReadingResetsTheModeAndEntersTheShelfBehindTheCover) {
+    a.install(kBook1);
+    a.enterBook(kBook1, 6);
+    a.hub.readStyle = "auto";
+    a.hub.autoRead_rock = true;
+    a.hub.autoRead_repeat = "repeat_one";
+    a.narration->calls.clear();
+    a.tapOn("btn_code");
+    a.hub.readStyle = "auto";
+    a.wait(300);
+    a.tapOn("cover_list");
+    for (const char* reset : {"autoPlay_reset_timer", "rec_play_reset", "retellTheStory_reset"})
+        EXPECT_EQ(a.narration->count(reset), 1) << reset;
+    EXPECT_EQ(a.hub.readStyle, "by");
+    EXPECT_FALSE(a.hub.autoRead_rock);
+    EXPECT_EQ(a.hub.autoRead_repeat, "repeat_none");
+    EXPECT_TRUE(a.hub.towardHome);
+    EXPECT_TRUE(a.rt().system().idleTimer());
+    a.wait(1100);
+    EXPECT_EQ(a.scene(), "page_7");
+    EXPECT_FLOAT_EQ(a.layer("shalve_back").alpha, 1);  // closed over the page
+    a.wait(300);
+    EXPECT_EQ(a.scene(), "page_1");
+    a.wait(1400);
+    EXPECT_FLOAT_EQ(a.layer("shalve_back").alpha, 0);  // the home page opened it
+}
+
+TEST_F(OverlayTest, TheEndOfBookQuestionReadsTheBookAgainFromItsOpeningPage) {
+    a.install(kBook1);
+    a.enterBook(kBook1, 18);
+    a.drag(1000, 200, 300, 200);
+    a.wait(800);
+    EXPECT_EQ(a.pop().message()->text(), a.hub.pop_messages.at("alert_lastPage"));
+    a.tap(516, 477);
+    a.wait(400);
+    EXPECT_EQ(a.scene(), "page_2");
+    EXPECT_EQ(a.hub.readStyle, "by");
+    EXPECT_EQ(a.hub.autoTurnWay, "back");
+    EXPECT_FALSE(a.pop().isOpen());
+}
+
+TEST_F(OverlayTest, TheAwayButtonStopsReadingAndClosesTheAppWithoutAQuestion) {
+    a.install(kBook1);
+    a.enterBook(kBook1, 6);
+    a.hub.readStyle = "auto";
+    a.narration->calls.clear();
+    a.tapOn("away");
+    EXPECT_TRUE(a.rt().system().closeRequested());
+    EXPECT_FALSE(a.pop().isOpen());
+    EXPECT_EQ(a.narration->count("autoPlay_reset_timer"), 1);
+    EXPECT_EQ(a.hub.readStyle, "by");
+}
+
+TEST_F(OverlayTest, AReadMarkLandsOnTheShelfPlaceOfTheBookReadByTheShelfOrTheDriver) {
+    // Book 1's retell page (18) marks book 1's place, shelf 4 slot 4 (position 16), not slot 1's.
+    engine::Driver driver(a.rt());
+    fablorin::addAppSteps(driver, a.hub);
+    ASSERT_TRUE(driver.run("page 18"));
+    a.wait(300);
+    auto marks = a.settings()["read_all"];
+    EXPECT_EQ(marks[15], 1);
+    EXPECT_EQ(marks[0], 0);
+    // Book 37 (shelf 1, slot 1) by the book model, as the shelf opens it.
+    a.enterBook(kLevelOne, 14);  // its retell page (15 pages)
+    marks = a.settings()["read_all"];
+    EXPECT_EQ(marks[0], 1);
+}
+
+}  // namespace
