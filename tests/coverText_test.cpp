@@ -222,8 +222,11 @@ TEST_F(Covers, ALongListFollowsTheFingerAndSpringsBack) {
     ASSERT_GT(overflow, 0);
     auto ball = find("dot_line_cover");
 
-    press(firstEntryAt(), 0, 80);  // pulled down
+    const engine::Vec2 q = firstEntryAt();  // pulled down: the text follows the finger
+    touch(TouchEvent::Phase::Began, q.x, q.y);
+    touch(TouchEvent::Phase::Moved, q.x, q.y + 80);
     EXPECT_FLOAT_EQ(g->y, rest + 80);
+    touch(TouchEvent::Phase::Ended, q.x, q.y + 80);
     a.rt().advance(400);
     EXPECT_FLOAT_EQ(g->y, rest);
     EXPECT_FLOAT_EQ(ball->y, coverText::kScrollTop);

@@ -56,10 +56,6 @@ struct PageVars {
     std::function<void()> explain_this_to_auto;
 
     // ---- page text, narration, covers ----
-    // Cover-text panel: places entry i, switches the cover language, scrolls the entries.
-    std::function<void(int i)> putText;
-    std::function<void(const engine::TouchEvent&)> reload_page;
-    std::function<bool(const engine::TouchEvent&)> pick_text;
 
     // ---- page hooks (pages with the hook block) ----
     std::shared_ptr<StepAnimator> animator;  // the page's step animator, which its aniTouch hands on
