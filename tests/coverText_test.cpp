@@ -14,6 +14,7 @@
 #include "kelpmorBase/shell/useJson.h"
 #include "kelpmorBase/text/insertText.h"
 #include "kelpmorBase/text/insertTextSet.h"
+#include "kelpmorBase/text/pickText.h"
 #include "platform/Log.h"
 #include "support/page_app.h"
 
@@ -249,6 +250,33 @@ TEST_F(Covers, ALongListFollowsTheFingerAndSpringsBack) {
     press({640, 300}, 0, 50);
     a.rt().advance(400);
     EXPECT_NEAR(g->y, rest - 1.1f * overflow - 20 + 50, 0.01);
+}
+
+// Entries exactly as tall as the panel overflow by nothing: the text follows
+// the finger, the ball stays where it is, and a push up springs 20 px above rest.
+TEST_F(Covers, WithNoOverflowTheBallStaysStill) {
+    auto g = engine::newGroup();
+    engine::newRect(g.get(), 365, coverText::kPanelHeight / 2, 730, coverText::kPanelHeight);
+    auto ball = engine::newImageRect(nullptr, "", 10, 10);
+    ball->y = coverText::kScrollTop;
+    auto& d = fablorin::ensurePageData(*g);
+    d.scrollAvail = true;
+    d.container_height = coverText::kPanelHeight;
+    d.scrollTop = coverText::kScrollTop;
+    d.scrollBottom = coverText::kScrollBottom;
+    d.dot_line_cover = ball;
+    d.scrollFirstY = 0;
+    ASSERT_FLOAT_EQ(g->localBox().height(), coverText::kPanelHeight);
+    for (float dy : {-60.f, 0.f, 45.f}) {
+        fablorin::pickText::scrollBy(*g, 0, coverText::kScrollTop, dy);
+        EXPECT_FLOAT_EQ(g->y, dy);
+        EXPECT_FLOAT_EQ(ball->y, coverText::kScrollTop);
+    }
+    g->y = -5;
+    fablorin::pickText::springBack(hub, *g);
+    a.rt().advance(400);
+    EXPECT_FLOAT_EQ(g->y, -20);
+    EXPECT_FLOAT_EQ(ball->y, coverText::kScrollBottom);
 }
 
 TEST_F(Covers, AMissingOrRefusedFileGivesAnEmptyPanelAndALine) {

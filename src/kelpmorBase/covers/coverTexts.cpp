@@ -1,8 +1,6 @@
 #include "kelpmorBase/covers/coverTexts.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/text/textData.h"
@@ -28,38 +26,10 @@ std::optional<std::string> entryFault(const Json& e, Entry& out) {
     return std::nullopt;
 }
 
-struct Loaded {
-    bool ok = false;
-    Book book;
-};
-
-std::map<std::string, Loaded>& cache() {
-    static std::map<std::string, Loaded> loaded;
+// The files read so far, by name: each is read once for the run.
+std::map<std::string, Book>& cache() {
+    static std::map<std::string, Book> loaded;
     return loaded;
-}
-
-Loaded load(Hub& hub, const std::string& name) {
-    Loaded out;
-    std::ifstream in(hub.rt.files().path(name, engine::Folder::Documents), std::ios::binary);
-    if (!in) {
-        engine::logLine(name, "no such file: the cover shows no texts");
-        return out;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    const Json file = Json::parse(text.str(), nullptr, false);
-    if (file.is_discarded()) {
-        engine::logLine(name, "not valid JSON (refused: the cover shows no texts)");
-        return out;
-    }
-    auto book = parse(file);
-    if (!book) {
-        engine::logLine(name, book.error() + " (refused: the cover shows no texts)");
-        return out;
-    }
-    out.ok = true;
-    out.book = std::move(book.value());
-    return out;
 }
 
 }  // namespace
@@ -87,6 +57,15 @@ engine::Result<Book> parse(const Json& file) {
     return book;
 }
 
+engine::Result<Book> read(const std::string& path) {
+    if (!engine::Files::existsAt(path)) return engine::fail("no such file");
+    auto text = engine::Files::readAt(path);
+    if (!text) return engine::fail(text.error());
+    const Json file = Json::parse(text.value(), nullptr, false);
+    if (file.is_discarded()) return engine::fail("not valid JSON");
+    return parse(file);
+}
+
 std::string fileName(const std::string& bookId, bool front) {
     const std::string base = "text_data/" + bookId + "/";
     if (bookId == "qm_r_b15") return base + (front ? "insertText_2.json" : "insertText_14.json");
@@ -97,13 +76,16 @@ List listFor(Hub& hub, const std::string& bookId, bool front, const std::string&
     const std::string name = fileName(bookId, front);
     auto it = cache().find(name);
     if (it == cache().end()) {
-        Loaded loaded = load(hub, name);
-        // A file that is not there yet (content still coming) is looked for again next time.
-        if (!loaded.ok) return {};
-        it = cache().emplace(name, std::move(loaded)).first;
+        // A file that is missing or refused is looked for again at the next visit.
+        auto book = read(hub.rt.files().path(name, engine::Folder::Documents));
+        if (!book) {
+            engine::logLine(name, book.error() + " (refused: the cover shows no texts)");
+            return {};
+        }
+        it = cache().emplace(name, std::move(book.value())).first;
     }
-    auto found = it->second.book.find(lan);
-    if (found == it->second.book.end()) {
+    auto found = it->second.find(lan);
+    if (found == it->second.end()) {
         engine::logLine(name, "no list for the cover language " + lan);
         return {};
     }

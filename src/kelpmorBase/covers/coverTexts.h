@@ -25,7 +25,10 @@ struct Entry {
 using List = std::vector<Entry>;
 using Book = std::map<std::string, List>;  // cover language to its entries
 
+// Checks a decoded file against the format (docs/content-format.md).
 engine::Result<Book> parse(const nlohmann::json& file);
+// Reads and checks the file at path; a missing file is an error too.
+engine::Result<Book> read(const std::string& path);
 
 // The file name of a book's front (front = true) or end texts, under text_data/.
 std::string fileName(const std::string& bookId, bool front);
