@@ -208,6 +208,19 @@ TEST_F(Covers, AShortListStaysAndTheDragRestoresTheReadingLock) {
         EXPECT_EQ(hub.autoRead_rock, locked);
         EXPECT_EQ(hub.curPage, kFront1);  // a swipe on an entry turns no page
     }
+    // Two fingers on the entries, lifted in either order: the lock still comes back.
+    for (bool locked : {false, true})
+        for (int firstUp : {0, 1}) {
+            SCOPED_TRACE(std::to_string(locked) + " " + std::to_string(firstUp));
+            hub.autoRead_rock = locked;
+            const engine::Vec2 p = firstEntryAt();
+            a.rt().touch(TouchEvent::Phase::Began, p.x, p.y, 0);
+            a.rt().touch(TouchEvent::Phase::Began, p.x + 30, p.y, 1);
+            a.rt().touch(TouchEvent::Phase::Ended, p.x, p.y, firstUp);
+            a.rt().touch(TouchEvent::Phase::Ended, p.x + 30, p.y, 1 - firstUp);
+            a.rt().frame();
+            EXPECT_EQ(hub.autoRead_rock, locked);
+        }
 }
 
 // A long list follows the finger, springs back from below its rest and from past its end.

@@ -65,8 +65,9 @@ bool scrollTouch(Hub& hub, const engine::TouchEvent& e) {
             auto ball = g.dot_line_cover.lock();
             g.scrollStart_bar = ball ? ball->y : g.scrollTop;
         }
-        // The lock holds swipes while the finger is down; its own value comes back at the end.
-        g.rockBefore = hub.autoRead_rock;
+        // The lock holds swipes while a finger is down; the value it had before the
+        // first finger comes back when a finger lifts (a second finger keeps it).
+        if (!g.rockBefore) g.rockBefore = hub.autoRead_rock;
         hub.autoRead_rock = true;
         return true;
     }
@@ -79,7 +80,8 @@ bool scrollTouch(Hub& hub, const engine::TouchEvent& e) {
     input.releaseFocus(e.id);
     g.isFocus = false;
     hub.holdBtn_sleep();
-    hub.autoRead_rock = g.rockBefore;
+    if (g.rockBefore) hub.autoRead_rock = *g.rockBefore;
+    g.rockBefore.reset();
     return true;
 }
 

@@ -150,8 +150,8 @@ struct PageObjectData final : engine::NodeExtension {
     std::optional<float> scrollFirstY;            // the group's rest y, at the first touch of the visit
 
     // ---- cover-text panel ----
-    std::string lan;          // of a language button: its cover language
-    bool rockBefore = false;  // of the entries: hub.autoRead_rock when the touch began
+    std::string lan;  // of a language button: its cover language
+    std::optional<bool> rockBefore;  // of the entries: hub.autoRead_rock before a touch on them began
 
     // ---- effect sounds of objects (hub.ST) ----
     std::string haveSound_name;           // file name without folder and ending
