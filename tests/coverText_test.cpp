@@ -17,6 +17,7 @@
 #include "kelpmorBase/text/pickText.h"
 #include "platform/Log.h"
 #include "support/page_app.h"
+#include "support/shell_fakes.h"
 
 using engine::TouchEvent;
 using nlohmann::json;
@@ -159,6 +160,40 @@ TEST_F(Covers, LevelOneCoversShowThePictureAlone) {
             EXPECT_FALSE(find("lan_ko")) << page;
         }
     }
+}
+
+// Auto play on a back cover: a drag of the panel leaves the swipes locked, and
+// a language tap rebuilds the page, whose own 500 ms then run to the repeat choice.
+TEST_F(Covers, InAutoPlayTheBackCoverKeepsItsLockAndWaitsAgainAfterALanguageTap) {
+    auto pop = std::make_shared<testsupport::FakePopup>(hub);
+    auto ui = std::make_shared<testsupport::FakeUi>(hub);
+    hub.pop = pop;
+    hub.ui = ui;
+    hub.cover_lan = "ko";
+    fablorin::openBook(hub, 1);
+    hub.autoRead_repeat = "repeat_none";
+    hub.readStyle = "auto";
+    hub.autoRead_rock = true;
+    hub.whereFrom = kBack1 - 1;
+    a.enter(kBack1);
+    a.rt().advance(100);
+    press(firstEntryAt(), 0, -60);  // each press takes six frames, 100 ms
+    EXPECT_TRUE(hub.autoRead_rock);
+    press({150, 600}, 200, 0);  // a swipe back on the picture
+    EXPECT_EQ(hub.curPage, kBack1);
+
+    press(buttonAt("vn"), 0, 0);  // 400 ms after the page opened
+    EXPECT_FALSE(pop->open);
+    EXPECT_EQ(hub.cover_lan, "vn");
+    a.rt().advance(300);
+    EXPECT_FALSE(pop->open);  // the first page's wait went with it
+    a.rt().advance(250);
+    EXPECT_TRUE(pop->open);
+    EXPECT_EQ(pop->style, "alert_lastPage");
+    EXPECT_EQ(firstText(), "end1 vn");
+    EXPECT_TRUE(hub.autoRead_rock);
+    hub.ui = nullptr;
+    hub.pop = nullptr;
 }
 
 // Titles are 30 px below the entry above, bodies 10 px; the first lies on the top edge.
