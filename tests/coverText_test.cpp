@@ -256,6 +256,11 @@ TEST_F(Covers, AShortListStaysAndTheDragRestoresTheReadingLock) {
             a.rt().frame();
             EXPECT_EQ(hub.autoRead_rock, locked);
         }
+    // A swipe on the panel below the entries is the page's: back to the opening page.
+    hub.autoRead_rock = false;
+    press({640, 650}, 200, 0);
+    a.rt().advance(100);
+    EXPECT_EQ(hub.curPage, kFront1 - 1);
 }
 
 // A long list follows the finger, springs back from below its rest and from past its end.
