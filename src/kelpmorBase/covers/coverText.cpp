@@ -65,8 +65,8 @@ bool scrollTouch(Hub& hub, const engine::TouchEvent& e) {
             auto ball = g.dot_line_cover.lock();
             g.scrollStart_bar = ball ? ball->y : g.scrollTop;
         }
-        // The lock holds swipes while a finger is down; the value it had before the
-        // first finger comes back when a finger lifts (a second finger keeps it).
+        // The lock holds swipes while a finger is down; the value it had before
+        // the first finger comes back when the touch ends (auto play keeps its lock).
         if (!g.rockBefore) g.rockBefore = hub.autoRead_rock;
         hub.autoRead_rock = true;
         return true;
