@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 
 #include "support/pixels.h"
 
@@ -147,6 +148,57 @@ TEST_F(WindowTest, WindowScreenshotMatchesTheHeadlessOne) {
     EXPECT_TRUE(got.near(software ? Rgba{255, 255, 255} : Rgba{227, 255, 255}, 2)) << info.name << " " << got;
     // Text is drawn in the window too.
     EXPECT_GT(windowShot.inkCount(700, 610, 1100, 690, {0, 0, 0}), 300);
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl held at a mouse press adds a second finger mirrored about the screen
+// centre; the arrow keys tilt the device while they are held.
+TEST_F(WindowTest, CtrlAddsAMirroredFingerAndArrowsTilt) {
+    ASSERT_TRUE(rt->backend().realTime()) << "no window opened";
+    auto surface = engine::newRect(&rt->stage(), 640, 400, 1280, 800);
+    std::map<int, engine::Vec2> began;
+    surface->addTouchListener([&](const engine::TouchEvent& e) {
+        if (e.phase == engine::TouchEvent::Phase::Began) began[e.id] = {e.x, e.y};
+        return true;
+    });
+    SDL_Window* w = window();
+    ASSERT_NE(w, nullptr);
+    SDL_SetModState(KMOD_LCTRL);
+    SDL_Event ev{};
+    ev.type = SDL_MOUSEBUTTONDOWN;
+    ev.button.windowID = SDL_GetWindowID(w);
+    ev.button.button = SDL_BUTTON_LEFT;
+    ev.button.state = SDL_PRESSED;
+    ev.button.x = 160;  // logical (320, 200) in the 640 x 400 window
+    ev.button.y = 100;
+    SDL_PushEvent(&ev);
+    rt->frame();
+    SDL_SetModState(KMOD_NONE);
+    ASSERT_EQ(began.size(), 2u);
+    EXPECT_NEAR(began[0].x, 320, 1);
+    const engine::Vec2 mirrored = began.rbegin()->first == 0 ? began.begin()->second : began.rbegin()->second;
+    EXPECT_NEAR(mirrored.x, 960, 1);
+    EXPECT_NEAR(mirrored.y, 600, 1);
+    ev.type = SDL_MOUSEBUTTONUP;
+    ev.button.state = SDL_RELEASED;
+    SDL_PushEvent(&ev);
+    rt->frame();
+    EXPECT_EQ(rt->input().activeTouches(), 0u);
+
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.windowID = SDL_GetWindowID(w);
+    key.key.keysym.sym = SDLK_LEFT;
+    SDL_PushEvent(&key);
+    rt->frame();
+    EXPECT_FLOAT_EQ(rt->input().gravity().x, -1);
+    key.type = SDL_KEYUP;
+    SDL_PushEvent(&key);
+    rt->frame();
+    EXPECT_FLOAT_EQ(rt->input().gravity().x, 0);
 }
 
 }  // namespace
