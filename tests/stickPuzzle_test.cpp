@@ -201,6 +201,31 @@ TEST_F(Puzzle, ExchangesFollowThePieceAndColourShowsHome) {
                   home(piece) ? engine::FilterKind::None : engine::FilterKind::Sepia);
 }
 
+// In a grid the highest-numbered marker under the piece wins: a higher
+// neighbour's slot is taken after a quarter of the piece's width, a lower
+// one's only after three quarters.
+TEST_F(Puzzle, GridExchangesAfterAQuarterTowardsHigherSlotsAndThreeQuartersTowardsLower) {
+    struct Case {
+        float dx, dy;
+        int slot;  // where the centre piece is after the move
+    };
+    for (const Case& c : {Case{24, 0, 5}, Case{26, 0, 6}, Case{-74, 0, 5}, Case{-76, 0, 4}, Case{0, 26, 8},
+                          Case{0, -74, 5}, Case{0, -76, 2}}) {
+        state = {};
+        make("XY", 9);
+        moveNow();
+        engine::Image* centre = puzzle->inSlot(5);
+        auto& d = ensurePageData(*centre);
+        centre->x = 300 + c.dx, centre->y = 300 + c.dy;
+        engine::TouchEvent e;
+        e.phase = Phase::Moved, e.x = centre->x, e.y = centre->y, e.target = centre;
+        d.forceMove(*centre, e);
+        EXPECT_EQ(d.stepName, c.slot) << c.dx << "," << c.dy;
+        EXPECT_TRUE(consistent(*puzzle));
+        for (const auto& piece : puzzle->slices) piece->removeSelf();
+    }
+}
+
 TEST_F(Puzzle, TheDraggedPieceStaysInsideTheGridAndOnItsRow) {
     make("X", 4);
     moveNow();
