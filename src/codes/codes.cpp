@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "codes/featurePages.h"
 #include "codes/pageSkeleton.h"
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/shell/bookModel.h"
@@ -23,6 +24,21 @@ protected:
     }
 };
 
+// A story page that hosts a feature: the page frame, then the feature.
+class FeaturePageScript final : public BookPageScript {
+public:
+    using BookPageScript::BookPageScript;
+
+protected:
+    void afterFrame(Hub& hub, PageState& state, PageObjects& pageObjects, int N, engine::Group&) override {
+        switch (config().feature) {
+            case PageFeature::PageCurl: featurePages::pageCurl(hub, state, N - hub.getGap(config().book - 1)); break;
+            case PageFeature::Scrubber: featurePages::scrubber(hub, state, pageObjects); break;
+            case PageFeature::None: break;
+        }
+    }
+};
+
 }  // namespace
 
 PageScript* bookPage(const Hub& hub, const std::string& bookId, int k) {
@@ -35,6 +51,7 @@ PageScript* bookPage(const Hub& hub, const std::string& bookId, int k) {
         auto& slot = scripts[key];
         const PageConfig config = pageConfig(b, k, pages, hub.getGap(b - 1) + k);
         if (config.role == PageRole::Retell) slot = std::make_unique<RetellPageScript>(config);
+        else if (config.feature != PageFeature::None) slot = std::make_unique<FeaturePageScript>(config);
         else slot = std::make_unique<BookPageScript>(config);
         return slot.get();
     }

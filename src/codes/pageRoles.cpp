@@ -32,9 +32,23 @@ constexpr struct {
     int book, k;
 } kStoryHooks[] = {{1, 10}, {2, 3}, {15, 3}};
 
-bool hasHookBlock(PageRole role, int book, int k) {
+// Story pages that host a feature (docs/host-pages.md), by global page number.
+constexpr struct {
+    int page;
+    PageFeature feature;
+} kFeaturePages[] = {{476, PageFeature::PageCurl}, {503, PageFeature::Scrubber}};
+
+PageFeature featureOf(PageRole role, int page) {
+    if (role != PageRole::Story) return PageFeature::None;
+    for (const auto& p : kFeaturePages)
+        if (p.page == page) return p.feature;
+    return PageFeature::None;
+}
+
+bool hasHookBlock(PageRole role, int book, int k, int page) {
     if (role == PageRole::Retell) return book <= 36;
     if (role != PageRole::Story) return false;
+    if (featureOf(role, page) != PageFeature::None) return true;
     for (const auto& p : kStoryHooks)
         if (p.book == book && p.k == k) return true;
     return false;
@@ -68,7 +82,8 @@ PageConfig pageConfig(int book, int k, int pagesInBook, int page) {
     c.textGroupsMade = counts.made;
     c.textGroupsPlaced = counts.placed;
     c.coverText = (c.role == PageRole::FrontCover || c.role == PageRole::BackCover) && book <= 36;
-    c.hookBlock = hasHookBlock(c.role, book, k);
+    c.feature = featureOf(c.role, page);
+    c.hookBlock = hasHookBlock(c.role, book, k, page);
     return c;
 }
 
