@@ -34,6 +34,7 @@ protected:
         switch (config().feature) {
             case PageFeature::PageCurl: featurePages::pageCurl(hub, state, N - hub.getGap(config().book - 1)); break;
             case PageFeature::Scrubber: featurePages::scrubber(hub, state, pageObjects); break;
+            case PageFeature::CoverCurl: featurePages::coverCurl(hub, state, N); break;
             case PageFeature::None: break;
         }
     }

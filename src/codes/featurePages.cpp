@@ -3,6 +3,7 @@
 #include "combine/rubPaper.h"
 #include "kelpmorBase/animation/flashAniAutoTarget.h"
 #include "kelpmorBase/animation/pageCurl.h"
+#include "kelpmorBase/animation/pageCurl_main.h"
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/shell/PageObject.h"
 #include "platform/Log.h"
@@ -42,6 +43,18 @@ void pageCurl(Hub& hub, PageState& state, int pageInBook) {
         onHandle.target = h.get();
         return funcs->aniTouch(onHandle);
     });
+}
+
+void coverCurl(Hub& hub, PageState& state, int N) {
+    engine::Group* layer = state.vars.g_pageCurl.get();
+    if (!layer) return;
+    pageCurl_main::Layers layers;
+    // Bottom to top; this page has no guide or controls marker of its own.
+    for (auto* g : {&layers.cover, &layers.front, &layers.back, &layers.masked, &layers.shadow})
+        *g = engine::newGroup(layer);
+    auto controller = pageCurl_main::move(hub, N, layers);
+    // The turn's pictures start as this page's and the next one's.
+    controller->change_pic(N, N + 1);
 }
 
 void scrubber(Hub& hub, PageState& state, PageObjects& pageObjects) {

@@ -32,23 +32,25 @@ constexpr struct {
     int book, k;
 } kStoryHooks[] = {{1, 10}, {2, 3}, {15, 3}};
 
-// Story pages that host a feature (docs/host-pages.md), by global page number.
+// Pages that host a feature (docs/host-pages.md), by global page number and role.
 constexpr struct {
     int page;
+    PageRole role;
     PageFeature feature;
-} kFeaturePages[] = {{476, PageFeature::PageCurl}, {503, PageFeature::Scrubber}};
+} kFeaturePages[] = {{476, PageRole::Story, PageFeature::PageCurl},
+                     {503, PageRole::Story, PageFeature::Scrubber},
+                     {473, PageRole::FrontCover, PageFeature::CoverCurl}};
 
 PageFeature featureOf(PageRole role, int page) {
-    if (role != PageRole::Story) return PageFeature::None;
     for (const auto& p : kFeaturePages)
-        if (p.page == page) return p.feature;
+        if (p.page == page && p.role == role) return p.feature;
     return PageFeature::None;
 }
 
 bool hasHookBlock(PageRole role, int book, int k, int page) {
+    if (featureOf(role, page) != PageFeature::None) return true;
     if (role == PageRole::Retell) return book <= 36;
     if (role != PageRole::Story) return false;
-    if (featureOf(role, page) != PageFeature::None) return true;
     for (const auto& p : kStoryHooks)
         if (p.book == book && p.k == k) return true;
     return false;

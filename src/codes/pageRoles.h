@@ -7,7 +7,7 @@ namespace fablorin {
 enum class PageRole { Opening, FrontCover, Story, Retell, BackCover };
 
 // What a host page adds to an ordinary story page.
-enum class PageFeature { None, PageCurl, Scrubber };
+enum class PageFeature { None, PageCurl, Scrubber, CoverCurl };
 
 struct PageConfig {
     PageRole role = PageRole::Story;
