@@ -65,6 +65,11 @@ void scrubber(Hub& hub, PageState& state, PageObjects& pageObjects) {
         engine::logLine("featurePages", "scrubber page without its knob or picture");
         return;
     }
+    // Over the page picture, under the text.
+    if (engine::Group* layer = state.vars.g_ui.get()) {
+        layer->insert(boat);
+        layer->insert(knob);
+    }
     auto scrub = std::make_shared<rubPaper::Scrub>();
     scrub->drag_way = "X";
     scrub->drag_ladder = 200;
