@@ -1,4 +1,4 @@
-// The cover-page curl controller on its page (book 26's front cover):
+// The cover-page curl controller on its page (book 37's front cover):
 // installed for that page only, a swipe classified and turned or refused
 // with touch always given back, the in-place turn after the curl offset
 // runs out, and auto play turning an ordinary page once it has run.
@@ -14,15 +14,15 @@ using testsupport::PageApp;
 
 namespace {
 
-constexpr int kCover = 473;  // book 26, page 2
+constexpr int kCover = 798;  // book 37, page 2
 
 class CoverCurl : public ::testing::Test, public PageApp {
 protected:
     void SetUp() override {
-        // What the page frame and the shelf would have set for book 26.
-        hub.shelveNum = 26;
-        hub.allPage = 498;
-        hub.pageGap = hub.getGap(25);
+        // What the page frame and the shelf would have set for book 37.
+        hub.shelveNum = 37;
+        hub.allPage = 811;
+        hub.pageGap = hub.getGap(36);
         pictures({kCover, kCover + 1, kCover + 2});
     }
     void TearDown() override { rt().scenes().removeAll(); }
@@ -67,21 +67,21 @@ TEST(CoverCurlSounds, EachSoundHasAChannelOfItsOwnAndThePageTurnKeepsOffThePager
 }
 
 TEST_F(CoverCurl, ItStandsInForTheHubsAutoTurnOnItsPageOnlyAndAutoPlayStillTurnsAnOrdinaryPage) {
-    EXPECT_EQ(fablorin::pageConfig(26, 2, 27, kCover).feature, fablorin::PageFeature::CoverCurl);
+    EXPECT_EQ(fablorin::pageConfig(37, 2, 15, kCover).feature, fablorin::PageFeature::CoverCurl);
     open();
     hub.readStyle = "auto";
     hub.autoTurnWay = "next";
     hub.autoTurn();  // the controller's: no jump on this page, so no page change
-    EXPECT_EQ(current(), "page_473");
+    EXPECT_EQ(current(), "page_798");
     EXPECT_TRUE(hub.touchAvail);
 
-    open(kCover + 2);  // an ordinary story page
+    open(kCover + 2);  // an ordinary story page, 800
     EXPECT_FALSE(hub.timerStash.has("pageCurl_guideID"));
     EXPECT_FALSE(hub.timerStash_main.has("pageCurl_guideID"));
     hub.readStyle = "auto";
     hub.autoTurnWay = "next";
     hub.autoTurn();
-    EXPECT_EQ(current(), "page_476");
+    EXPECT_EQ(current(), "page_801");
 }
 
 TEST_F(CoverCurl, ASwipeIsTurnedOrRefusedAndTouchAlwaysComesBack) {
@@ -100,14 +100,14 @@ TEST_F(CoverCurl, ASwipeIsTurnedOrRefusedAndTouchAlwaysComesBack) {
         hub.holdMovedPageTurn = c.hold;
         swipe(c.dx);
         EXPECT_TRUE(hub.touchAvail) << c.name;
-        EXPECT_EQ(current(), "page_473") << c.name;
+        EXPECT_EQ(current(), "page_798") << c.name;
         rt().advance(1100);  // past the area's re-touch guard
     }
 }
 
 TEST_F(CoverCurl, WithoutHoldingTheTurnTheCurlOffsetRunsOutAndThePicturesChangeInPlace) {
     open();
-    EXPECT_NE(frontFile().find("p473_pagein"), std::string::npos) << frontFile();
+    EXPECT_NE(frontFile().find("p798_pagein"), std::string::npos) << frontFile();
     hub.holdMovedPageTurn = false;
     swipe(-100);
     EXPECT_FALSE(hub.touchAvail);  // the curl runs
@@ -116,8 +116,8 @@ TEST_F(CoverCurl, WithoutHoldingTheTurnTheCurlOffsetRunsOutAndThePicturesChangeI
     rt().advance(80 * 1000.0 / 60);  // at 6 px a frame -100 passes -1330 after 206 frames
     EXPECT_TRUE(hub.touchAvail);
     EXPECT_FALSE(hub.reLoad);
-    EXPECT_NE(frontFile().find("p474_pagein"), std::string::npos) << frontFile();
-    EXPECT_EQ(current(), "page_473");
+    EXPECT_NE(frontFile().find("p799_pagein"), std::string::npos) << frontFile();
+    EXPECT_EQ(current(), "page_798");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include "codes/featurePages.h"
 #include "codes/pageSkeleton.h"
+#include "kelpmorBase/covers/coverText.h"
+#include "kelpmorBase/covers/coverTexts.h"
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/shell/bookModel.h"
 #include "kelpmorBase/page/retellTheStory.h"
@@ -24,7 +26,7 @@ protected:
     }
 };
 
-// A story page that hosts a feature: the page frame, then the feature.
+// A page that hosts a feature: the page frame, then the feature.
 class FeaturePageScript final : public BookPageScript {
 public:
     using BookPageScript::BookPageScript;
@@ -37,6 +39,21 @@ protected:
             case PageFeature::CoverCurl: featurePages::coverCurl(hub, state, N); break;
             case PageFeature::None: break;
         }
+    }
+};
+
+// The front and back covers of books 1 to 36: the picture, then the
+// cover-text panel with the book's front or end texts in the cover language.
+class CoverPageScript final : public BookPageScript {
+public:
+    using BookPageScript::BookPageScript;
+
+protected:
+    void special(Hub& hub, PageState& state, PageObjects&, int, engine::Group&, const useJson::Json& settings) override {
+        if (!state.vars.g_items) return;
+        const bool front = config().role == PageRole::FrontCover;
+        const auto texts = coverTexts::listFor(hub, hub.bookGaps[config().book], front, hub.cover_lan);
+        coverText::move(hub, state.funcs, *state.vars.g_items, texts, settings);
     }
 };
 
@@ -53,6 +70,7 @@ PageScript* bookPage(const Hub& hub, const std::string& bookId, int k) {
         const PageConfig config = pageConfig(b, k, pages, hub.getGap(b - 1) + k);
         if (config.role == PageRole::Retell) slot = std::make_unique<RetellPageScript>(config);
         else if (config.feature != PageFeature::None) slot = std::make_unique<FeaturePageScript>(config);
+        else if (config.coverText) slot = std::make_unique<CoverPageScript>(config);
         else slot = std::make_unique<BookPageScript>(config);
         return slot.get();
     }

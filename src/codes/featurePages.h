@@ -12,7 +12,7 @@ namespace featurePages {
 
 // The curl over the page, bent by a drag from its right edge.
 void pageCurl(Hub& hub, PageState& state, int pageInBook);
-// The cover-page curl controller over a book's front cover, for that page only.
+// The cover-page curl controller over a front cover, for that page only.
 void coverCurl(Hub& hub, PageState& state, int N);
 // A picture that follows a knob dragged along the bottom of the page.
 void scrubber(Hub& hub, PageState& state, PageObjects& pageObjects);

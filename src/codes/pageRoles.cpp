@@ -39,7 +39,7 @@ constexpr struct {
     PageFeature feature;
 } kFeaturePages[] = {{476, PageRole::Story, PageFeature::PageCurl},
                      {503, PageRole::Story, PageFeature::Scrubber},
-                     {473, PageRole::FrontCover, PageFeature::CoverCurl}};
+                     {798, PageRole::FrontCover, PageFeature::CoverCurl}};
 
 PageFeature featureOf(PageRole role, int page) {
     for (const auto& p : kFeaturePages)
