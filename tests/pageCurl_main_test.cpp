@@ -71,7 +71,13 @@ TEST_F(CoverCurl, ItStandsInForTheHubsAutoTurnOnItsPageOnlyAndAutoPlayStillTurns
     open();
     hub.readStyle = "auto";
     hub.autoTurnWay = "next";
-    hub.autoTurn();  // the controller's: no jump on this page, so no page change
+    hub.autoTurn();  // the controller's: no jump and no swipe here, so the hub's own
+    EXPECT_EQ(current(), "page_799");
+    EXPECT_TRUE(hub.touchAvail);
+
+    open();
+    hub.readStyle = "by";
+    hub.autoTurn();  // the hub's own turns no page in this mode
     EXPECT_EQ(current(), "page_798");
     EXPECT_TRUE(hub.touchAvail);
 
@@ -88,20 +94,19 @@ TEST_F(CoverCurl, ASwipeIsTurnedOrRefusedAndTouchAlwaysComesBack) {
     struct Case {
         const char* name;
         float dx;
-        bool hold;
+        const char* page;  // shown after the release
     };
     const Case cases[] = {
-        {"short: no turn", -20, true},
-        {"forward, prepared for autoTurn", -200, true},
-        {"backward, prepared for autoTurn", 200, true},
+        {"short: no turn", -20, "page_798"},
+        {"forward: the next page", -200, "page_799"},
+        {"backward: the page before", 200, "page_797"},
     };
     for (const auto& c : cases) {
         open();
-        hub.holdMovedPageTurn = c.hold;
         swipe(c.dx);
         EXPECT_TRUE(hub.touchAvail) << c.name;
-        EXPECT_EQ(current(), "page_798") << c.name;
-        rt().advance(1100);  // past the area's re-touch guard
+        EXPECT_EQ(current(), c.page) << c.name;
+        rt().advance(1100);
     }
 }
 

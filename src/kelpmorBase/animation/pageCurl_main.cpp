@@ -97,8 +97,15 @@ void Controller::autoTurn() {
         cleanGo(*hub, page, page);
         return;
     }
-    // No page change: the turn that was asked for ends here, and touch comes back.
+    // A swipe's prepared turn goes to its page; anything else is the hub's own page turn.
+    if (prepared) {
+        const int page = *prepared;
+        prepared.reset();
+        cleanGo(*hub, page, page);
+        return;
+    }
     touchBack();
+    if (autoTurnBefore) autoTurnBefore();
 }
 
 void Controller::change_pic(int frontPage, int backPage) {
@@ -150,6 +157,7 @@ void Controller::ready_next() {
     }
     direction = "next";
     offsetBase = 0;
+    prepared = first;
     change_pic(hub->curPage, first);
     coverScale_check("next");
 }
@@ -164,6 +172,7 @@ void Controller::ready_prev() {
     }
     direction = "prev";
     offsetBase = -kW;
+    prepared = hub->curPage - 1;
     change_pic(hub->curPage - 1, hub->curPage);
     pageCurl_act(-kW);
     coverScale_check("prev");
@@ -219,8 +228,8 @@ void Controller::pageCurl_auto_check(const engine::TouchEvent& e) {
     const float turn = static_cast<float>(hub->pageTurnAvail);
     if (hub->curPage == hub->allPage && direction == "next" && std::fabs(dx) > turn) {
         say("the last page: the end-of-book question");
-        show(layers.controls, true);
-        hub->touchAvail = false;  // the question's answer brings it back
+        // The question's popup takes the touches while it is up; its cancel gives none back.
+        touchBack();
         if (hub->ui) hub->ui->close_cont();
         return;
     }
@@ -242,9 +251,11 @@ void Controller::pageCurl_auto_check(const engine::TouchEvent& e) {
         return;
     }
     if (hub->holdMovedPageTurn) {
+        prepared.reset();
         if (direction == "next") ready_next();
         else if (direction == "prev") ready_prev();
-        if (hub->autoTurn) {
+        if (!prepared) touchBack();  // refused: there is no page that way
+        else if (hub->autoTurn) {
             auto turnNow = hub->autoTurn;
             turnNow();
         }

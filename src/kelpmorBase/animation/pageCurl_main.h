@@ -8,7 +8,8 @@
 //
 // It is installed for one page: its hub operations (autoTurn, click_sound)
 // replace the hub's while that page is shown and the hub's come back when
-// the page is left; its timers are the page's.
+// the page is left; its timers are the page's. Its autoTurn enters a
+// prepared turn's page, and otherwise hands over to the hub's.
 #pragma once
 #include <functional>
 #include <map>
@@ -65,6 +66,7 @@ struct Controller {
     std::string direction = "return";
     float offsetBase = 0;
     bool returning = true;
+    std::optional<int> prepared;  // the page a swipe's turn was prepared for
     // Touch area state.
     int wayCheck = 0, reverseCheck = 0;
     bool wayCheckDone = false;
