@@ -108,6 +108,12 @@ TEST_F(CoverCurl, ASwipeIsTurnedOrRefusedAndTouchAlwaysComesBack) {
         EXPECT_EQ(current(), c.page) << c.name;
         rt().advance(1100);
     }
+    // As the book's last page: the end-of-book question, no turn, touch left on.
+    hub.allPage = kCover;
+    open();
+    swipe(-200);
+    EXPECT_EQ(current(), "page_798");
+    EXPECT_TRUE(hub.touchAvail);
 }
 
 TEST_F(CoverCurl, WithoutHoldingTheTurnTheCurlOffsetRunsOutAndThePicturesChangeInPlace) {
