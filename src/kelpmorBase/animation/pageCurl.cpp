@@ -149,7 +149,7 @@ void move(Hub& hub, PageVars& vars, PageFuncs& funcs, engine::Group& group,
     std::weak_ptr<engine::Image> copy1 = set.copy1;
     std::weak_ptr<engine::Group> frame1 = set.frame1, frame2 = set.frame2;
     std::weak_ptr<engine::Image> prev = set.prev;
-    funcs.pageCurl_end = [&hub, &funcs, copy1, frame1, frame2, prev] {
+    funcs.pageCurl_end = [&hub, &funcs, frame1, frame2, prev] {
         if (auto f = funcs.drag_end) f();
         hub.timerStash.put("clearCurlID", hub.rt.timers().after(0, [&hub, &funcs, frame1, frame2, prev] {
             for (const char* name : {"pageCurlID", "page_1", "page_2"}) hub.timerStash.cancel(name);
