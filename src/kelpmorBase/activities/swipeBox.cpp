@@ -149,10 +149,8 @@ void move(Hub& hub, const std::shared_ptr<flashAniAutoTarget>& animator, Box& bo
 
 void compareAct(Hub& hub, const std::shared_ptr<flashAniAutoTarget>& animator, const std::shared_ptr<Boxes>& boxes) {
     std::weak_ptr<flashAniAutoTarget> weakAnimator = animator;
-    std::weak_ptr<Boxes> weakBoxes = boxes;
     auto out = [](const Box& b) { return b[1] && ensurePageData(*b[1]).haveBall != "wait"; };
-    hub.timerStash.put("checkCardsID", hub.rt.timers().every(10, [weakAnimator, weakBoxes, out] {
-        auto list = weakBoxes.lock();
+    hub.timerStash.put("checkCardsID", hub.rt.timers().every(10, [weakAnimator, list = boxes, out] {
         auto animator = weakAnimator.lock();
         if (!list || !animator || list->boxes.size() < 2) return;
         if (out(list->boxes[0]) && out(list->boxes[1])) list->ready = true;

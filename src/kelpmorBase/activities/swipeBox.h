@@ -32,7 +32,7 @@ struct Boxes {
 void init(flashAniAutoTarget& animator, Box& box);
 // Step tables and ticks of items 1-5, the box behind its balls, the listener.
 void move(Hub& hub, const std::shared_ptr<flashAniAutoTarget>& animator, Box& box);
-// Starts the check, a 10 ms timer under "checkCardsID".
+// Starts the check, a 10 ms timer under "checkCardsID" that holds the list.
 void compareAct(Hub& hub, const std::shared_ptr<flashAniAutoTarget>& animator, const std::shared_ptr<Boxes>& boxes);
 
 }  // namespace swipeBox
