@@ -6,6 +6,7 @@
 
 #include "codes/hostPages.h"
 #include "kelpmorBase/activities/cards.h"
+#include "kelpmorBase/activities/counter.h"
 #include "kelpmorBase/activities/itemSwipe.h"
 #include "kelpmorBase/activities/swipeBox.h"
 #include "kelpmorBase/animation/flashAniAutoTarget.h"
@@ -154,10 +155,11 @@ void cardGame(Hub& hub, PageState& state, PageObjects& pageObjects, int N) {
     for (int k = 3; k <= 8; ++k)
         o.spritesC[k] = sprite(*items, digitSheet, digitSeqs, "count_0", "cards_digit_" + std::to_string(k),
                                digitX[k], 745);
-    // The gallery row: slot k at (70 k, 100) in its group, along the page's foot.
+    // The gallery row: slot k at (70 k, 100) in its group, under the cards, clear of the menu button.
     auto gallery = engine::newGroup(items);
     gallery->name = "cards_gallery";
-    gallery->y = 620;
+    gallery->x = 60;
+    gallery->y = 545;
     for (int p = 1; p <= 8; ++p)
         o.spritesS[p] = sprite(*gallery, cardSheet, cardSeqs, "card_" + std::to_string(p),
                                "cards_small_" + std::to_string(p), 70.0f * static_cast<float>(p), 100);
@@ -170,6 +172,13 @@ void cardGame(Hub& hub, PageState& state, PageObjects& pageObjects, int N) {
     }
     for (int i = 1; i <= 4; ++i) cards::init(hub, N, *o.sprites[i], i == 1);
     for (int i = 1; i <= 4; ++i) cards::move(hub, N, *o.sprites[i]);
+    // The left counter opens on the stored best, blank before the first game.
+    const useJson::Json settings = useJson::read(hub);
+    const auto best = settings.find(game->gameName);
+    for (int k = 3; k <= 5; ++k)
+        spriteGet::move(*o.spritesC[k], best != settings.end() && best->is_number_integer() && best->get<int>() >= 0
+                                            ? counter::face(best->get<int>(), 5 - k)
+                                            : "count_b");
 }
 
 void swipeBoxes(Hub& hub, PageState& state, PageObjects& pageObjects, int /*N*/) {

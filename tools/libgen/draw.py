@@ -676,6 +676,6 @@ def activity_picture(page, e):
         d = ImageDraw.Draw(img)
         for i in range(12):
             r = w / 2 * (1 - i / 14)
-            d.ellipse([w / 2 - r, h / 2 - r, w / 2 + r, h / 2 + r], fill=(255, 240, 120, 18 + i * 6))
+            d.ellipse([w / 2 - r, h / 2 - r, w / 2 + r, h / 2 + r], fill=(255, 235, 100, 40 + i * 14))
         return img
     return None
