@@ -115,15 +115,17 @@ struct CardGame : ::testing::Test {
         return {0, 0};
     }
 
-    // Opens both places of picture p and waits out the check and the close.
-    void pair(int p) {
-        auto [a, da] = place(p, 1);
-        auto [b, db] = place(p, 3);
-        swipe(a, da);
+    // Opens the places of picture pa on cards 1-2 and pb on cards 3-4; waits out the
+    // check and the close unless told not to. Returns the two places.
+    std::array<std::pair<int, int>, 2> attempt(int pa, int pb, bool wait = true) {
+        const auto first = place(pa, 1), second = place(pb, 3);
+        swipe(first.first, first.second);
         app->advance(400);
-        swipe(b, db);
-        app->advance(1200);
+        swipe(second.first, second.second);
+        if (wait) app->advance(1200);
+        return {first, second};
     }
+    void pair(int p) { attempt(p, p); }
 
     bool heard(Sound s) const { return std::find(sounds.begin(), sounds.end(), s) != sounds.end(); }
 };
@@ -180,11 +182,9 @@ TEST_F(CardGame, ASwipeUnder50PxOrWithOneMoveLeavesTheCardClosed) {
 }
 
 TEST_F(CardGame, AMatchingPairBurstsAtItsLightsAndFliesToTheGallery) {
-    auto [a, da] = place(3, 1);
-    auto [b, db] = place(3, 3);
-    swipe(a, da);
-    app->advance(400);
-    swipe(b, db);
+    const auto [first, second] = attempt(3, 3, false);
+    const auto [a, da] = first;
+    const auto [b, db] = second;
     EXPECT_FALSE(card(1).touchAvail || card(2).touchAvail || card(3).touchAvail || card(4).touchAvail);
     auto* e1 = static_cast<engine::ParticleEmitter*>(game->objects.emitter.get());
     e1->stop();
@@ -224,12 +224,7 @@ TEST_F(CardGame, ARepeatedPairPlaysItsSoundAndAddsNoPair) {
 }
 
 TEST_F(CardGame, DifferentPicturesCloseWithoutMarking) {
-    auto [a, da] = place(1, 1);
-    auto [b, db] = place(2, 3);
-    swipe(a, da);
-    app->advance(400);
-    swipe(b, db);
-    app->advance(1200);
+    const auto [a, da] = attempt(1, 2)[0];
     EXPECT_EQ(game->answerGet, 0);
     EXPECT_TRUE(heard({6, 300}));
     EXPECT_EQ(card(a).card.matched, (std::array<int, 4>{}));
