@@ -291,3 +291,70 @@ TEST(FlipCounters, FacesAreTheLastThreeDigits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CardGame, TouchesWhileACardReturnsAreRefused) {
+    swipe(1, 1);
+    ASSERT_EQ(game->counter, 1);
+    app->frame();
+    ASSERT_TRUE(game->allCards.moving);
+    swipe(2, 1);  // within the 300 ms of the first card's return
+    EXPECT_EQ(game->counter, 1);
+    EXPECT_EQ(card(2).card.haveCard, 0);
+    app->advance(400);
+    EXPECT_FALSE(game->allCards.moving);
+    swipe(2, 1);
+    EXPECT_EQ(game->counter, 2);
+}
+
+TEST_F(CardGame, AReplayDealsAgainButKeepsCountersAndGallery) {
+    pair(2);
+    const auto counters = game->record_left;
+    const auto gallery = game->smallAni;
+    game->replay = true;
+    game->random = seeded(8);
+    for (int i = 1; i <= 4; ++i) cards::init(hub, N, *game->objects.sprites[i], i == 1);
+    EXPECT_EQ(game->answerGet, 0);
+    EXPECT_EQ(game->counter, 2);
+    EXPECT_EQ(game->allCards.answerMark, (std::array<int, 9>{}));
+    EXPECT_EQ(game->record_left, counters);
+    EXPECT_EQ(game->smallAni, gallery);
+    const auto expected = cards::deal(seeded(8));
+    EXPECT_EQ(card(3).card.hideCards[0], expected[3][1]);
+}
+
+TEST_F(CardGame, ASwipeItemReportsSwipesOf50PxOrMore) {
+    auto item = engine::newSprite(&app->stage(), {"", 100, 100, 1, 1}, sequences("card_", {"0"}));
+    item->name = "swipeItem";
+    item->x = 640, item->y = 150;
+    cards::init(hub, N, *item, false);
+    animator->init(*item);
+    animator->follow(*item);
+    std::vector<Sound> itemSounds;
+    cards::swipe(hub, animator, [&](int n, std::optional<double> d) { itemSounds.push_back({n, d}); }, *item);
+    int acts = 0;
+    ensurePageData(*item).card.swipeAct = [&] { ++acts; };
+    struct Case {
+        float dx;
+        int acts, sound;
+    };
+    for (const Case c : {Case{30, 0, 2}, Case{-60, 1, 1}}) {
+        itemSounds.clear();
+        const int before = acts;
+        app->input().touch(1, Phase::Began, 640, 150, app->now());
+        for (int k = 1; k <= 3; ++k) {
+            app->frame();
+            app->input().touch(1, Phase::Moved, 640 + c.dx * static_cast<float>(k) / 3, 150, app->now());
+        }
+        app->input().touch(1, Phase::Ended, 640 + c.dx, 150, app->now());
+        app->frame();
+        EXPECT_EQ(acts - before, c.acts) << c.dx;
+        EXPECT_EQ(itemSounds, (std::vector<Sound>{{c.sound, std::nullopt}})) << c.dx;
+        EXPECT_TRUE(ensurePageData(*item).touchAvail);
+        app->advance(700);
+    }
+    EXPECT_EQ(ensurePageData(*item).card.resetStyle, 2);
+}
+
+}  // namespace
