@@ -115,7 +115,7 @@ void cardGame(Hub& hub, PageState& state, PageObjects& pageObjects, int N) {
     cards::Objects& o = game->objects;
 
     // Cards and small pictures: frames 1 back, 2 to 9 the pictures 1 to 8.
-    const engine::SpriteSheet cardSheet{fileOf(pageObjects, "cards_sheet"), 180, 240, 9, 9};
+    const engine::SpriteSheet cardSheet{fileOf(pageObjects, "cards_sheet"), 180, 240, 9, 5};
     std::vector<std::pair<std::string, std::vector<int>>> cardFaces;
     for (int p = 0; p <= 8; ++p) cardFaces.push_back({"card_" + std::to_string(p), {p + 1}});
     const auto cardSeqs = frames(cardFaces);

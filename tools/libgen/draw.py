@@ -573,10 +573,12 @@ def _card_face(w, h, picture):
     return img
 
 
-def _sheet(frames, w, h):
-    img = Image.new("RGBA", (w * len(frames), h), (0, 0, 0, 0))
+def _sheet(frames, w, h, columns=None):
+    columns = columns or len(frames)
+    rows = (len(frames) + columns - 1) // columns
+    img = Image.new("RGBA", (w * columns, h * rows), (0, 0, 0, 0))
     for i, f in enumerate(frames):
-        img.alpha_composite(f, (i * w, 0))
+        img.alpha_composite(f, ((i % columns) * w, (i // columns) * h))
     return img
 
 
@@ -641,7 +643,7 @@ def activity_picture(page, e):
     """Pictures of the activities on their host pages (docs/host-pages.md), or None."""
     name, w, h = e.name, e.w, e.h
     if name == "cards_sheet":
-        return _sheet([_card_face(180, 240, p) for p in range(9)], 180, 240)
+        return _sheet([_card_face(180, 240, p) for p in range(9)], 180, 240, columns=5)
     if name == "cards_digits":
         return _sheet([_digit(40, 56, str(i)) for i in range(10)] + [_digit(40, 56, "")], 40, 56)
     if name == "cards_boxes":
