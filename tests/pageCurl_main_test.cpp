@@ -4,7 +4,6 @@
 // runs out, and auto play turning an ordinary page once it has run.
 #include <gtest/gtest.h>
 
-#include "codes/pageRoles.h"
 #include "kelpmorBase/animation/pageCurl_main.h"
 #include "support/page_app.h"
 
@@ -67,7 +66,6 @@ TEST(CoverCurlSounds, EachSoundHasAChannelOfItsOwnAndThePageTurnKeepsOffThePager
 }
 
 TEST_F(CoverCurl, ItStandsInForTheHubsAutoTurnOnItsPageOnlyAndAutoPlayStillTurnsAnOrdinaryPage) {
-    EXPECT_EQ(fablorin::pageConfig(37, 2, 15, kCover).feature, fablorin::PageFeature::CoverCurl);
     open();
     hub.readStyle = "auto";
     hub.autoTurnWay = "next";

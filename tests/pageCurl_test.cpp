@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "codes/hostPages.h"
 #include "codes/pageRoles.h"
 #include "kelpmorBase/animation/flashAniAutoTarget.h"
 #include "kelpmorBase/animation/pageCurl.h"
@@ -50,14 +51,18 @@ TEST(PageCurl, PicturesStepAndMasksFollowThePageTheLastCurlRanOn) {
     }
 }
 
-TEST(PageCurl, TheCurlAndScrubberPagesCarryTheHookBlockAndTheirFeature) {
-    const fablorin::PageConfig curl = fablorin::pageConfig(26, 5, 27, kCurlPage);
-    EXPECT_TRUE(curl.hookBlock);
-    EXPECT_EQ(curl.feature, fablorin::PageFeature::PageCurl);
-    const fablorin::PageConfig scrub = fablorin::pageConfig(27, 6, 28, 503);
-    EXPECT_TRUE(scrub.hookBlock);
-    EXPECT_EQ(scrub.feature, fablorin::PageFeature::Scrubber);
-    EXPECT_EQ(fablorin::pageConfig(26, 6, 27, kCurlPage + 1).feature, fablorin::PageFeature::None);
+TEST(PageCurl, TheCurlScrubberAndCoverCurlPagesCarryTheHookBlockAndAHost) {
+    struct Case {
+        int book, k, pages, page;
+    };
+    const Case hosts[] = {{26, 5, 27, kCurlPage}, {27, 6, 28, 503}, {37, 2, 15, 798}};
+    for (const auto& c : hosts) {
+        EXPECT_TRUE(fablorin::pageConfig(c.book, c.k, c.pages, c.page).hookBlock) << c.page;
+        EXPECT_NE(fablorin::hostPages::hostOf(c.page), nullptr) << c.page;
+    }
+    EXPECT_FALSE(fablorin::pageConfig(26, 6, 27, kCurlPage + 1).hookBlock);
+    EXPECT_EQ(fablorin::hostPages::hostOf(kCurlPage + 1), nullptr);
+    EXPECT_FALSE(fablorin::pageConfig(38, 2, 15, 813).hookBlock);  // another level-1 cover
 }
 
 class CurlPage : public ::testing::Test, public PageApp {

@@ -182,10 +182,10 @@ TEST(PageLayouts, HostPagesLeaveThePageBelowTheirOneTopFrameFree) {
         const auto& frame = l.entries[1];
         EXPECT_EQ(frame.name, "frame_1");
         EXPECT_LE(frame.y + frame.height / 2, 180) << "page " << page;
+        // The feature's own rows lie below the frame.
         for (std::size_t i = 2; i < l.entries.size(); ++i) {
-            const auto& e = l.entries[i];
-            EXPECT_NE(e.name.rfind("frame_", 0), 0u) << "page " << page << " " << e.name;
-            EXPECT_GE(e.y - e.height / 2, 180) << "page " << page << " " << e.name;
+            EXPECT_NE(l.entries[i].name.rfind("frame_", 0), 0u) << "page " << page;
+            EXPECT_GE(l.entries[i].y - l.entries[i].height / 2, 180) << "page " << page << " " << l.entries[i].name;
         }
     }
 }

@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "codes/featurePages.h"
+#include "codes/hostPages.h"
 #include "codes/pageSkeleton.h"
 #include "kelpmorBase/covers/coverText.h"
 #include "kelpmorBase/covers/coverTexts.h"
@@ -26,20 +26,18 @@ protected:
     }
 };
 
-// A page that hosts a feature: the page frame, then the feature.
-class FeaturePageScript final : public BookPageScript {
+// A story page that hosts an activity: the page frame, then the activity.
+class HostPageScript final : public BookPageScript {
 public:
-    using BookPageScript::BookPageScript;
+    HostPageScript(PageConfig config, hostPages::Host host) : BookPageScript(config), host_(host) {}
 
 protected:
     void afterFrame(Hub& hub, PageState& state, PageObjects& pageObjects, int N, engine::Group&) override {
-        switch (config().feature) {
-            case PageFeature::PageCurl: featurePages::pageCurl(hub, state, N - hub.getGap(config().book - 1)); break;
-            case PageFeature::Scrubber: featurePages::scrubber(hub, state, pageObjects); break;
-            case PageFeature::CoverCurl: featurePages::coverCurl(hub, state, N); break;
-            case PageFeature::None: break;
-        }
+        host_(hub, state, pageObjects, N);
     }
+
+private:
+    hostPages::Host host_;
 };
 
 // The front and back covers of books 1 to 36: the picture, then the
@@ -67,10 +65,12 @@ PageScript* bookPage(const Hub& hub, const std::string& bookId, int k) {
         const int pages = hub.pageGaps[b];
         if (k < 1 || k > pages) return nullptr;
         auto& slot = scripts[key];
-        const PageConfig config = pageConfig(b, k, pages, hub.getGap(b - 1) + k);
+        const int N = hub.getGap(b - 1) + k;
+        const PageConfig config = pageConfig(b, k, pages, N);
         if (config.role == PageRole::Retell) slot = std::make_unique<RetellPageScript>(config);
-        else if (config.feature != PageFeature::None) slot = std::make_unique<FeaturePageScript>(config);
         else if (config.coverText) slot = std::make_unique<CoverPageScript>(config);
+        else if (auto host = hostPages::hostOf(N))
+            slot = std::make_unique<HostPageScript>(config, host);
         else slot = std::make_unique<BookPageScript>(config);
         return slot.get();
     }

@@ -30,26 +30,17 @@ constexpr PageCounts kPageStory[] = {{22, {30, 30}},  {396, {50, 40}}, {397, {50
 // Story pages with the page hooks, as book and page within the book.
 constexpr struct {
     int book, k;
-} kStoryHooks[] = {{1, 10}, {2, 3}, {15, 3}};
-
-// Pages that host a feature (docs/host-pages.md), by global page number and role.
+} kStoryHooks[] = {{1, 10}, {2, 3}, {15, 3}, {26, 5}, {27, 6}, {29, 10}, {30, 10}, {31, 10}};
+// Covers with the page hooks: book 37's front cover hosts the cover-page curl controller.
 constexpr struct {
-    int page;
-    PageRole role;
-    PageFeature feature;
-} kFeaturePages[] = {{476, PageRole::Story, PageFeature::PageCurl},
-                     {503, PageRole::Story, PageFeature::Scrubber},
-                     {798, PageRole::FrontCover, PageFeature::CoverCurl}};
+    int book, k;
+} kCoverHooks[] = {{37, 2}};
 
-PageFeature featureOf(PageRole role, int page) {
-    for (const auto& p : kFeaturePages)
-        if (p.page == page && p.role == role) return p.feature;
-    return PageFeature::None;
-}
-
-bool hasHookBlock(PageRole role, int book, int k, int page) {
-    if (featureOf(role, page) != PageFeature::None) return true;
+bool hasHookBlock(PageRole role, int book, int k) {
     if (role == PageRole::Retell) return book <= 36;
+    if (role == PageRole::FrontCover)
+        for (const auto& p : kCoverHooks)
+            if (p.book == book && p.k == k) return true;
     if (role != PageRole::Story) return false;
     for (const auto& p : kStoryHooks)
         if (p.book == book && p.k == k) return true;
@@ -84,8 +75,7 @@ PageConfig pageConfig(int book, int k, int pagesInBook, int page) {
     c.textGroupsMade = counts.made;
     c.textGroupsPlaced = counts.placed;
     c.coverText = (c.role == PageRole::FrontCover || c.role == PageRole::BackCover) && book <= 36;
-    c.feature = featureOf(c.role, page);
-    c.hookBlock = hasHookBlock(c.role, book, k, page);
+    c.hookBlock = hasHookBlock(c.role, book, k);
     return c;
 }
 

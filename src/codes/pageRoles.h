@@ -6,9 +6,6 @@ namespace fablorin {
 
 enum class PageRole { Opening, FrontCover, Story, Retell, BackCover };
 
-// What a host page adds to an ordinary story page.
-enum class PageFeature { None, PageCurl, Scrubber, CoverCurl };
-
 struct PageConfig {
     PageRole role = PageRole::Story;
     int book = 0;              // the book's number, 1 to 40
@@ -16,7 +13,6 @@ struct PageConfig {
     int textGroupsPlaced = 50; // i = 1 to this are looked for for the "textBox" layer group
     bool coverText = false;    // prepare_special opens the cover-text panel (covers of books 1 to 36)
     bool hookBlock = false;    // the page hooks through which the step animator and activities reach the page
-    PageFeature feature = PageFeature::None;
 
     bool hasSentences() const { return role == PageRole::Story || role == PageRole::Retell; }
 };

@@ -1,4 +1,4 @@
-#include "codes/featurePages.h"
+#include "codes/hostPages.h"
 
 #include "combine/rubPaper.h"
 #include "kelpmorBase/animation/flashAniAutoTarget.h"
@@ -6,9 +6,10 @@
 #include "kelpmorBase/animation/pageCurl_main.h"
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/shell/bookModel.h"
 #include "platform/Log.h"
 
-namespace fablorin::featurePages {
+namespace fablorin::hostPages {
 
 namespace {
 
@@ -21,7 +22,8 @@ std::shared_ptr<flashAniAutoTarget> animatorOf(PageState& state) {
 
 }  // namespace
 
-void pageCurl(Hub& hub, PageState& state, int pageInBook) {
+void pageCurl(Hub& hub, PageState& state, PageObjects&, int N) {
+    const int pageInBook = N - hub.getGap(bookOfPage(hub, N) - 1);
     auto animator = animatorOf(state);
     engine::Group* layer = state.vars.g_pageCurl.get();
     if (!animator || !layer) return;
@@ -45,7 +47,7 @@ void pageCurl(Hub& hub, PageState& state, int pageInBook) {
     });
 }
 
-void coverCurl(Hub& hub, PageState& state, int N) {
+void coverCurl(Hub& hub, PageState& state, PageObjects&, int N) {
     engine::Group* layer = state.vars.g_pageCurl.get();
     if (!layer) return;
     pageCurl_main::Layers layers;
@@ -57,12 +59,12 @@ void coverCurl(Hub& hub, PageState& state, int N) {
     controller->change_pic(N, N + 1);
 }
 
-void scrubber(Hub& hub, PageState& state, PageObjects& pageObjects) {
+void scrubber(Hub& hub, PageState& state, PageObjects& pageObjects, int) {
     auto animator = animatorOf(state);
     auto knob = pageObjects.count("scrub_knob") ? pageObjects["scrub_knob"] : nullptr;
     auto boat = pageObjects.count("scrub_boat") ? pageObjects["scrub_boat"] : nullptr;
     if (!animator || !knob || !boat) {
-        engine::logLine("featurePages", "scrubber page without its knob or picture");
+        engine::logLine("hostPages", "scrubber page without its knob or picture");
         return;
     }
     // Over the page picture, under the text.
@@ -87,4 +89,4 @@ void scrubber(Hub& hub, PageState& state, PageObjects& pageObjects) {
     state.funcs.ani_init(*knob);
 }
 
-}  // namespace fablorin::featurePages
+}  // namespace fablorin::hostPages
