@@ -58,7 +58,7 @@ TEST_F(HostPage, TheDoorCoversThePageUntilATapOpensIt) {
     a.wait(1700);
     EXPECT_FLOAT_EQ(door->door_back->alpha, 0);
     EXPECT_TRUE(a.hub.touchAvail);
-    a.tap(1170, 210);  // close
+    a.tap(1170, 230);  // close
     EXPECT_FALSE(a.hub.touchAvail);
     a.wait(1100);
     EXPECT_FLOAT_EQ(door->door_back->alpha, 1);

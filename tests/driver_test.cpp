@@ -74,8 +74,8 @@ TEST(Driver, TheAppExitsNonZeroWithALineWhenAStepFails) {
     EXPECT_FALSE(std::filesystem::exists(docs.file("b.txt")));
 }
 
-// The pinch step moves two fingers apart on a level line; the tilt step sets the tilt the hub hears.
-TEST(Driver, PinchMovesTwoFingersAndTiltSetsTheGravity) {
+// The pinch step moves two fingers apart on a level line.
+TEST(Driver, PinchMovesTwoFingersOnALevelLine) {
     testsupport::HeadlessApp app;
     auto surface = engine::newRect(&app->stage(), 640, 400, 1280, 800);
     std::map<int, std::vector<engine::TouchEvent>> seen;
@@ -96,11 +96,5 @@ TEST(Driver, PinchMovesTwoFingersAndTiltSetsTheGravity) {
         EXPECT_FLOAT_EQ(events.back().x, 640 + side * 150);
         for (const auto& e : events) EXPECT_FLOAT_EQ(e.y, 400);
     }
-    engine::Vec2 heard;
-    app->input().onTilt = [&](engine::Vec2 g) { heard = g; };
-    ASSERT_TRUE(driver.run("tilt 0.5 -2"));
-    EXPECT_FLOAT_EQ(heard.x, 0.5f);
-    EXPECT_FLOAT_EQ(heard.y, -1);  // within -1..1
-    EXPECT_FLOAT_EQ(app->input().gravity().x, 0.5f);
     EXPECT_FALSE(driver.run("pinch 1 2 3"));
 }

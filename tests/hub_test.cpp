@@ -212,7 +212,7 @@ TEST(HubTilt, TheHubHoldsTheTiltReadings) {
         EXPECT_FLOAT_EQ(hub.xGravity, 0.25f);
         EXPECT_FLOAT_EQ(hub.yGravity, -0.5f);
     }
-    app->input().tilt(1, 1);  // no hub left to hear it
+    app->input().tilt(2, 1);  // no hub left to hear it; within -1..1
     EXPECT_FLOAT_EQ(app->input().gravity().x, 1);
 }
 

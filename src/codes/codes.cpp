@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "codes/activityPages.h"
+#include "codes/hostPages.h"
 #include "codes/pageSkeleton.h"
 #include "kelpmorBase/covers/coverText.h"
 #include "kelpmorBase/covers/coverTexts.h"
@@ -27,9 +27,9 @@ protected:
 };
 
 // A story page that hosts an activity: the page frame, then the activity.
-class ActivityPageScript final : public BookPageScript {
+class HostPageScript final : public BookPageScript {
 public:
-    ActivityPageScript(PageConfig config, activityPages::Host host) : BookPageScript(config), host_(host) {}
+    HostPageScript(PageConfig config, hostPages::Host host) : BookPageScript(config), host_(host) {}
 
 protected:
     void afterFrame(Hub& hub, PageState& state, PageObjects& pageObjects, int N, engine::Group&) override {
@@ -37,7 +37,7 @@ protected:
     }
 
 private:
-    activityPages::Host host_;
+    hostPages::Host host_;
 };
 
 // The front and back covers of books 1 to 36: the picture, then the
@@ -65,12 +65,12 @@ PageScript* bookPage(const Hub& hub, const std::string& bookId, int k) {
         const int pages = hub.pageGaps[b];
         if (k < 1 || k > pages) return nullptr;
         auto& slot = scripts[key];
-        const int page = hub.getGap(b - 1) + k;
-        const PageConfig config = pageConfig(b, k, pages, page);
-        const activityPages::Host host = config.role == PageRole::Story ? activityPages::hostOf(page) : nullptr;
+        const int N = hub.getGap(b - 1) + k;
+        const PageConfig config = pageConfig(b, k, pages, N);
         if (config.role == PageRole::Retell) slot = std::make_unique<RetellPageScript>(config);
-        else if (host) slot = std::make_unique<ActivityPageScript>(config, host);
         else if (config.coverText) slot = std::make_unique<CoverPageScript>(config);
+        else if (auto host = hostPages::hostOf(N))
+            slot = std::make_unique<HostPageScript>(config, host);
         else slot = std::make_unique<BookPageScript>(config);
         return slot.get();
     }

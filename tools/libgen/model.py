@@ -185,10 +185,17 @@ CONTROL_IMAGES = {
     "dot_2.png": (5, 5),
     "door_back.png": (1280, 753),
     "door_nip.png": (539, 305),
+    # the page curl's pictures on page 476 (book 26, page 5): the first curl, and arrivals
+    "curl_1.png": (1280, 800),
+    "curl_4.png": (1280, 800),
+    "curl_5.png": (1280, 800),
+    "curl_6.png": (1280, 800),
+    # the slide puzzle's pieces on page 655 (book 32, page 9)
     **{"puzzle_%02d.png" % n: (170, 170) for n in range(1, 10)},
 }
 
 CONTROL_SOUNDS = [
     "backgroundMusic_main", "backgroundMusic_play", "pageTurn", "ui_open", "alertShow", "slide",
     "shelve_block", "shelve_click", "shelve_sliding",
+    "game_1", "game_2", "game_3", "game_4", "game_5", "game_6", "game_7", "game_8", "game_11",
 ]

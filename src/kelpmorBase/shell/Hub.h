@@ -201,6 +201,9 @@ struct Hub {
     bool record_avail = false;
     int recordAvailHowmany = 0;
 
+    // The device tilt, as gravity along x and y (1: a whole screen for the item swipe).
+    float xGravity = 0, yGravity = 0;
+
     // Content and download.
     std::string imgDir = "images/";
     std::string projectName = "kelpmor";
@@ -222,6 +225,7 @@ struct Hub {
     int backPage = 20;
     bool coverBack_page = false;
     bool holdMovedPageTurn = true;
+    bool reLoad = true;  // the cover-page curl controller clears it once a turn is done
 
     // ---- tween box, touch listeners, hold button, page helpers ----
 
@@ -325,8 +329,6 @@ struct Hub {
     // ---- activities ----
     // The draws of the activities (shuffles, sounds, emitter places); tests seed it.
     std::mt19937 randomSource{std::random_device{}()};
-    // Device tilt, -1 to 1 on each axis (the window's keys or the driver's tilt step).
-    float xGravity = 0, yGravity = 0;
 };
 
 }  // namespace fablorin

@@ -1,4 +1,6 @@
-#include "codes/activityPages.h"
+// The hosts of the slide puzzle (page 655), the towers game (681), the door
+// cover (711) and pinch zoom (742), laid out on the page's layers.
+#include "codes/hostPages.h"
 
 #include <algorithm>
 
@@ -11,15 +13,11 @@
 #include "kelpmorBase/shell/PageObject.h"
 #include "platform/Log.h"
 
-namespace fablorin::activityPages {
+namespace fablorin::hostPages {
 
 namespace {
 
-constexpr const char* kWho = "activityPages";
-
-std::shared_ptr<flashAniAutoTarget> animatorOf(const PageState& state) {
-    return std::dynamic_pointer_cast<flashAniAutoTarget>(state.vars.animator);
-}
+constexpr const char* kWho = "hostPages";
 
 std::shared_ptr<engine::Group> group(engine::Group& into, const char* name) {
     auto g = engine::newGroup(&into);
@@ -38,6 +36,8 @@ engine::NodePtr take(PageObjects& objects, const std::string& name, engine::Grou
     layer.insert(it->second);
     return it->second;
 }
+
+}  // namespace
 
 // ---- slide puzzle: a 3 x 3 grid of the pictures "imgAdd/puzzle_NN.png" ----
 void slidePuzzle(Hub& hub, PageState& state, PageObjects&, int) {
@@ -68,7 +68,7 @@ void slidePuzzle(Hub& hub, PageState& state, PageObjects&, int) {
 }
 
 // ---- towers game: the pieces "hanoi_1" (lightest) to "hanoi_4" of the layout ----
-void towers(Hub& hub, PageState& state, PageObjects& objects, int) {
+void towersGame(Hub& hub, PageState& state, PageObjects& objects, int) {
     auto animator = animatorOf(state);
     if (!animator || !state.vars.g_ui) return;
     engine::Group& ui = *state.vars.g_ui;
@@ -116,10 +116,12 @@ void doorCover(Hub& hub, PageState& state, PageObjects& objects, int) {
 }
 
 // ---- pinch zoom: the layout's "map" is the surface; the items layer follows its targets ----
+namespace {
 constexpr double kFollowMs = 10;
 constexpr float kFollowShare = 0.2f;
+}  // namespace
 
-void pinch(Hub& hub, PageState& state, PageObjects& objects, int) {
+void pinchMap(Hub& hub, PageState& state, PageObjects& objects, int) {
     PageVars& vars = state.vars;
     if (!vars.g_items) return;
     auto map = take(objects, "map", *vars.g_items);
@@ -150,17 +152,4 @@ void pinch(Hub& hub, PageState& state, PageObjects& objects, int) {
     vars.activity = pinchZoom::move(hub, vars, state.funcs, objects, *map);
 }
 
-constexpr struct {
-    int page;
-    Host host;
-} kHosts[] = {{655, slidePuzzle}, {681, towers}, {711, doorCover}, {742, pinch}};
-
-}  // namespace
-
-Host hostOf(int page) {
-    for (const auto& h : kHosts)
-        if (h.page == page) return h.host;
-    return nullptr;
-}
-
-}  // namespace fablorin::activityPages
+}  // namespace fablorin::hostPages

@@ -1,0 +1,28 @@
+#include "codes/hostPages.h"
+
+#include "kelpmorBase/animation/flashAniAutoTarget.h"
+
+namespace fablorin::hostPages {
+namespace {
+
+constexpr struct {
+    int page;
+    Host host;
+} kHosts[] = {{476, pageCurl},   {503, scrubber},  {566, cardGame},
+              {598, swipeBoxes}, {629, itemSwipes}, {655, slidePuzzle},
+              {681, towersGame}, {711, doorCover}, {742, pinchMap},
+              {798, coverCurl}};
+
+}  // namespace
+
+std::shared_ptr<flashAniAutoTarget> animatorOf(PageState& state) {
+    return std::dynamic_pointer_cast<flashAniAutoTarget>(state.vars.animator);
+}
+
+Host hostOf(int N) {
+    for (const auto& h : kHosts)
+        if (h.page == N) return h.host;
+    return nullptr;
+}
+
+}  // namespace fablorin::hostPages
