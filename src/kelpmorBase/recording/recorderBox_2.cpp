@@ -70,6 +70,7 @@ void Panel::makeObjects() {
     for (int k = 1; k <= recordData::kSlots; ++k) {
         auto t = engine::newText(g_slots_.get(), "", kX, kSlotY[k - 1], 0, font, 18, engine::Text::Align::Center);
         t->name = "hasName_" + std::to_string(k);
+        t->setFillColor(1, 1, 1, 1);
         labels_[static_cast<std::size_t>(k - 1)] = t;
     }
     add(*g_btns_, "r_btn_back", "back.png", 59, 332, kX, 130, 0.7f);
