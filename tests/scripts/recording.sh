@@ -44,4 +44,12 @@ run "wait 2000; page 23; wait 1500; tap 1208 162; wait 500; dump $TMP/list.txt; 
 grep "image name=r_btn_slot_1 " "$TMP/list.txt" | grep -q "hidden" && fail "the recording is not listed"
 grep -q 'text name=hasName_1 .*text="4"' "$TMP/list.txt" || fail "the label is not page 4: $(grep hasName_1 "$TMP/list.txt")"
 grep -q "channel 16 file=2_1.wav playing" "$TMP/again.txt" || fail "the listed recording does not play"
+# A recording running when the app quits is completed and listed.
+run "wait 2000; page 23; wait 1500; tap 1208 162; wait 500; tap 1208 315; wait 1000; quit"
+[ -f "$DOCS/2_2.wav" ] || fail "the recording running at the quit has no file"
+python3 - "$DOCS/jsonDataFile.json" <<'PY' || fail "the recording running at the quit is not listed"
+import json, sys
+e = json.load(open(sys.argv[1]))["record_data"][1]
+assert e["howMany"] == 2 and e["nameSet"][1]["s"] == 4, e
+PY
 echo "recording : recorded over three pages ($MS ms), played on channel 16, listed as page 4 after a restart"

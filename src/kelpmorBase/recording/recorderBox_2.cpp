@@ -27,7 +27,9 @@ void say(const std::string& name, const std::string& line = "") { engine::logLin
 
 Panel::Panel(Hub& hub) : hub_(hub) {}
 
+// A recording still running when the app ends is completed and kept.
 Panel::~Panel() {
+    endRecording();
     for (engine::TimerHandle t : {statusCheck_, watching_, blink_, channelCheck_}) hub_.rt.timers().cancel(t);
 }
 
