@@ -179,7 +179,14 @@ TEST(RecordingPanel, RecordDataAtEverySavePoint) {
     a.press("r_btn_add");
     a.wait(2000);
     expectEntry(0, {1, 2, 3, 4, 5}, none);  // nothing is listed before the recording ends
-    a.press("btn_record");  // ends the recording: saved with its page
+    // The toggle saves at once and the recording ends at the poll's next tick: until
+    // then the file is not whole, and the recording is not listed.
+    const engine::Vec2 toggle = a.centre("btn_record");
+    a.rt().touch(engine::TouchEvent::Phase::Began, toggle.x, toggle.y);
+    a.wait(50);
+    a.rt().touch(engine::TouchEvent::Phase::Ended, toggle.x, toggle.y);
+    expectEntry(0, {1, 2, 3, 4, 5}, none);
+    a.wait(400);  // ended: saved with its page
     expectEntry(1, {1, 2, 3, 4, 5}, {{4, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}});
     a.press("r_btn_slot_1");  // the newest, played back for the first time
     expectEntry(1, {1, 2, 3, 4, 5}, {{4, 1}, {0, 0}, {0, 0}, {0, 0}, {0, 0}});

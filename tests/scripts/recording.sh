@@ -11,11 +11,7 @@ TMP="$(mktemp -d)"
 trap 'rm -rf "$TMP"' EXIT
 fail() { echo "recording : $*" >&2; [ -f "$TMP/out.txt" ] && tail -20 "$TMP/out.txt" >&2; exit 1; }
 
-"$SRC/tools/make-library" "$TMP/lib" --books 2 >/dev/null
-DOCS="$TMP/docs"
-cp -r "$TMP/lib/documents" "$DOCS"
-echo 1 >"$DOCS/startJsonCheck.txt"
-echo '{"page_1":"","dataDownloaded":1}' >"$DOCS/jsonDataFile.json"
+. "$SRC/tests/scripts/support/book2_documents.bash"
 run() { "$BIN" --headless --documents "$DOCS" --steps "$1" >"$TMP/out.txt" 2>&1 || fail "the run failed: $1"; }
 
 # Toggle (1208, 162), add and slot 1 (1208, 239), rec (1208, 299): the panel 100 px down.

@@ -18,11 +18,7 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "recording_crash : $*" >&2; [ -f "$TMP/out.txt" ] && tail -20 "$TMP/out.txt" >&2; exit 1; }
 
-"$SRC/tools/make-library" "$TMP/lib" --books 2 >/dev/null
-DOCS="$TMP/docs"
-cp -r "$TMP/lib/documents" "$DOCS"
-echo 1 >"$DOCS/startJsonCheck.txt"
-echo '{"page_1":"","dataDownloaded":1}' >"$DOCS/jsonDataFile.json"
+. "$SRC/tests/scripts/support/book2_documents.bash"
 
 # Whole settings, and a file for every recording record_data lists.
 check() {
@@ -33,7 +29,7 @@ try:
     data = json.load(open(os.path.join(docs, "jsonDataFile.json")))
 except Exception as e:
     sys.exit("the settings file does not parse: %s" % e)
-records = data.get("record_data")
+records = data.get("record_data", [0] * 100)  # a kill before start-up wrote its defaults
 assert isinstance(records, list) and len(records) == 100, "record_data is not a list of 100"
 for book, entry in enumerate(records, 1):
     if entry == 0:

@@ -171,8 +171,14 @@ std::shared_ptr<Panel> move(Hub& hub) {
 
 // ---- the book's entry ----
 
+// A recording still running is not saved: its file exists only once it ends.
 void Panel::save() {
-    records_[static_cast<std::size_t>(book_ - 1)] = work_.toJson();
+    recordData::Entry saved = work_;
+    if (recordingNumber_ != 0) {
+        --saved.howMany;
+        saved.mark(recordingNumber_) = {};
+    }
+    records_[static_cast<std::size_t>(book_ - 1)] = saved.toJson();
     useJson::put(hub_, "record_data", records_);
 }
 
@@ -248,8 +254,8 @@ void Panel::setPlaying(bool playing) {
 void Panel::poll() {
     if (status_ == status_now_) return;
     status_now_ = status_;
-    if (status_ == "idle") status_idle();
-    else if (status_ == "ready") status_ready();
+    if (status_ == "idle") status_closing(false);
+    else if (status_ == "ready") status_closing(true);
     else if (status_ == "recording") status_recording();
     else if (status_ == "play") status_play();
     else if (status_ == "pause") status_pause();
@@ -257,20 +263,12 @@ void Panel::poll() {
     else if (status_ == "stop") status_stop();
 }
 
-void Panel::status_idle() {
-    say("record_status_idle");
+// "idle" closes the panel, "ready" shows the list; both end recording and playback.
+void Panel::status_closing(bool listIn) {
+    say(listIn ? "record_status_ready" : "record_status_idle");
     endRecording();
     stopPlayback();
-    slot_check(false, true);
-    slide(*g_btns_, kStripOut);
-    slide(*g_btns_r_, kStripOut);
-}
-
-void Panel::status_ready() {
-    say("record_status_ready");
-    endRecording();
-    stopPlayback();
-    slot_check(true, true);
+    slot_check(listIn, true);
     slide(*g_btns_, kStripOut);
     slide(*g_btns_r_, kStripOut);
 }

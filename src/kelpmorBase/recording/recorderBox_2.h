@@ -64,8 +64,7 @@ private:
     void slide(engine::Group& g, float y);
     void slot_check(bool slideIn, bool slideAtAll);
 
-    void status_idle();
-    void status_ready();
+    void status_closing(bool listIn);
     void status_recording();
     void status_play();
     void status_pause();
