@@ -54,7 +54,16 @@ CUT=0  # kills that cut a recording off
 for run in $(seq 1 "$RUNS"); do
   "$BIN" --headless --documents "$DOCS" --steps "$(stepsFor "$(howMany)")" >"$TMP/out.txt" 2>&1 &
   APP=$!
-  sleep "0.$(printf '%03d' $((200 + RANDOM % 600)))"
+  # Odd runs wait until this run records (its temp file is there), even runs kill at any moment.
+  if [ $((run % 2)) -eq 1 ]; then
+    for _ in $(seq 1 200); do
+      compgen -G "$DOCS/*.wav.rec${APP}_*" >/dev/null && break
+      sleep 0.05
+    done
+    sleep "0.$(printf '%03d' $((RANDOM % 300)))"
+  else
+    sleep "0.$(printf '%03d' $((200 + RANDOM % 600)))"
+  fi
   kill -9 "$APP" 2>/dev/null || true
   wait "$APP" 2>/dev/null || true
   APP=""
