@@ -18,11 +18,10 @@ void addAppSteps(engine::Driver& driver, Hub& hub) {
         if (n == 0) return engine::fail("page N, N from 1 to 855");
         // A book page is entered with its book open, as the shelf opens it (every field of it,
         // and the recording panel on that book's recordings).
-        if (const int b = bookOfPage(hub, n); b != 0 && b != hub.shelveNum) {
+        if (const int b = bookOfPage(hub, n); b != 0) {
+            const bool another = b != hub.shelveNum;
             openBook(hub, b);
-            if (hub.resetRecord) hub.resetRecord(b);
-        } else if (b != 0) {
-            openBook(hub, b);
+            if (another && hub.resetRecord) hub.resetRecord(b);
         }
         cleanGo(hub, n, n);
         hub.rt.frame();
@@ -45,6 +44,18 @@ void addAppSteps(engine::Driver& driver, Hub& hub) {
         hub.rt.frame();
         hub.rt.touch(P::Ended, at.x, at.y);
         hub.rt.frame();
+        return engine::okStatus();
+    });
+    // Sets the device tilt (gravity along x and y) that tilting items follow.
+    driver.addStep("tilt", [&hub](const std::vector<std::string>& a) -> engine::Status {
+        char* endX = nullptr;
+        char* endY = nullptr;
+        const float x = a.size() == 3 ? std::strtof(a[1].c_str(), &endX) : 0;
+        const float y = a.size() == 3 ? std::strtof(a[2].c_str(), &endY) : 0;
+        if (a.size() != 3 || *endX != '\0' || *endY != '\0' || !(x >= -1 && x <= 1) || !(y >= -1 && y <= 1))
+            return engine::fail("tilt GX GY, each from -1 to 1");
+        hub.xGravity = x;
+        hub.yGravity = y;
         return engine::okStatus();
     });
 }

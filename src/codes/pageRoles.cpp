@@ -30,7 +30,7 @@ constexpr PageCounts kPageStory[] = {{22, {30, 30}},  {396, {50, 40}}, {397, {50
 // Story pages with the page hooks, as book and page within the book.
 constexpr struct {
     int book, k;
-} kStoryHooks[] = {{1, 10}, {2, 3}, {15, 3}};
+} kStoryHooks[] = {{1, 10}, {2, 3}, {15, 3}, {29, 10}, {30, 10}, {31, 10}};
 
 bool hasHookBlock(PageRole role, int book, int k) {
     if (role == PageRole::Retell) return book <= 36;

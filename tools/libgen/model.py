@@ -190,4 +190,5 @@ CONTROL_IMAGES = {
 CONTROL_SOUNDS = [
     "backgroundMusic_main", "backgroundMusic_play", "pageTurn", "ui_open", "alertShow", "slide",
     "shelve_block", "shelve_click", "shelve_sliding",
+    "game_1", "game_2", "game_3", "game_4", "game_5", "game_6", "game_7", "game_8", "game_11",
 ]

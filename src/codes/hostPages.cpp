@@ -1,0 +1,19 @@
+#include "codes/hostPages.h"
+
+namespace fablorin::hostPages {
+namespace {
+
+constexpr struct {
+    int page;
+    Host host;
+} kHosts[] = {{566, cardGame}, {598, swipeBoxes}, {629, itemSwipes}};
+
+}  // namespace
+
+Host hostOf(int N) {
+    for (const auto& h : kHosts)
+        if (h.page == N) return h.host;
+    return nullptr;
+}
+
+}  // namespace fablorin::hostPages
