@@ -375,3 +375,18 @@ TEST(RecordingPanel, AnotherBookShowsItsOwnRecordings) {
     EXPECT_EQ(a.written()["record_data"][2]["howMany"], 0);
     EXPECT_EQ(a.entry()["howMany"], 1);
 }
+
+// The badge blinks and the seconds count all the time, out of sight while the record
+// strip is out: a still page with the panel closed or its list open draws nothing.
+TEST(RecordingPanel, AStillPageDrawsNothingWhileThePanelWaits) {
+    Panel a;
+    a.wait(3000);
+    long before = a.rt().framesDrawn();
+    a.wait(3000);
+    EXPECT_EQ(a.rt().framesDrawn() - before, 0);
+    a.press("btn_record");
+    a.wait(1000);
+    before = a.rt().framesDrawn();
+    a.wait(3000);
+    EXPECT_EQ(a.rt().framesDrawn() - before, 0);
+}

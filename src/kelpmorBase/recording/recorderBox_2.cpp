@@ -146,14 +146,21 @@ void Panel::build() {
     slide(*g_btns_, kStripOut);
     engine::Timers& timers = hub_.rt.timers();
     statusCheck_ = timers.every(10, [this] { poll(); }, 0, group_);
-    watching_ = timers.every(20, [this] { time_->setText(std::to_string(static_cast<long>(nowSeconds() - recordStartPoint_)) + "s"); }, 0,
-                             group_);
-    auto blink = [this] {
-        overlay::play(hub_, object("r_recording"), {{.t = 1000, .a = 1.0f, .e = "outQuad"},
-                                                    {.t = 500, .d = 1000, .a = 0.1f, .e = "outQuad"}});
-    };
-    blink();
-    blink_ = timers.every(1500, blink, 0, group_);
+    // The seconds and the blink are seen only while the record strip is in: out of
+    // sight they change nothing, so a still page draws no frame.
+    watching_ = timers.every(20, [this] {
+        if (recordingNumber_ != 0) showSeconds();
+    }, 0, group_);
+    blink_ = timers.every(1500, [this] {
+        if (recordingNumber_ != 0) blink();
+    }, 0, group_);
+}
+
+void Panel::showSeconds() { time_->setText(std::to_string(static_cast<long>(nowSeconds() - recordStartPoint_)) + "s"); }
+
+void Panel::blink() {
+    overlay::play(hub_, object("r_recording"),
+                  {{.t = 1000, .a = 1.0f, .e = "outQuad"}, {.t = 500, .d = 1000, .a = 0.1f, .e = "outQuad"}});
 }
 
 std::shared_ptr<Panel> move(Hub& hub) {
@@ -355,6 +362,8 @@ void Panel::beginRecording() {
     if (work_.mark(n).s == 0) work_.mark(n).s = hub_.curPage - hub_.pageGap;
     recordingNumber_ = n;
     recordStartPoint_ = nowSeconds();
+    showSeconds();
+    blink();
 }
 
 // However a recording ends, its file is completed and the entry saved; a

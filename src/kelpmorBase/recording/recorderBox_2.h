@@ -79,6 +79,8 @@ private:
     void takeBook(int b);
     void keepAside(int number);
     void setPlaying(bool playing);
+    void showSeconds();
+    void blink();
     std::string fileOf(int number) const;
     std::string pathOf(int number) const;
     double nowSeconds() const;
