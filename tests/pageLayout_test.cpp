@@ -175,6 +175,7 @@ TEST(PageLayouts, EveryBookPageHoldsWhatItsRoleNeedsAndItsScriptPlacesATextGroup
 
 TEST(PageLayouts, HostPagesLeaveThePageBelowTheirOneTopFrameFree) {
     // The host pages of docs/host-pages.md: page curl, scrubber and the seven activities.
+    // A feature's own pictures follow the frame, below y 180.
     for (int page : {476, 503, 566, 598, 629, 655, 681, 711, 742}) {
         const PageLayout l = pageLayouts::forPage(page);
         ASSERT_GE(l.entries.size(), 2u) << "page " << page;

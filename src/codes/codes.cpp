@@ -69,7 +69,7 @@ PageScript* bookPage(const Hub& hub, const std::string& bookId, int k) {
         const PageConfig config = pageConfig(b, k, pages, N);
         if (config.role == PageRole::Retell) slot = std::make_unique<RetellPageScript>(config);
         else if (config.coverText) slot = std::make_unique<CoverPageScript>(config);
-        else if (auto host = hostPages::hostOf(N); host && config.role == PageRole::Story)
+        else if (auto host = hostPages::hostOf(N))
             slot = std::make_unique<HostPageScript>(config, host);
         else slot = std::make_unique<BookPageScript>(config);
         return slot.get();

@@ -6,7 +6,8 @@ namespace {
 constexpr struct {
     int page;
     Host host;
-} kHosts[] = {{566, cardGame}, {598, swipeBoxes}, {629, itemSwipes}};
+} kHosts[] = {{476, pageCurl},   {503, scrubber},  {566, cardGame},
+              {598, swipeBoxes}, {629, itemSwipes}, {798, coverCurl}};
 
 }  // namespace
 

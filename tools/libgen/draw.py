@@ -520,6 +520,15 @@ def control_image(name, w, h):
         return img
     if base == "background":
         return ImageOps.colorize(Image.linear_gradient("L").resize((w, h)), (250, 246, 236), (236, 228, 210))
+    if base.startswith("curl_"):
+        # a sheet over the curl page: a scene of its own with its number
+        k = int(base[5:])
+        img = landscape(w, h, 20 + k * 47, random.Random(4760 + k), evening=k % 2 == 0)
+        d = ImageDraw.Draw(img, "RGBA")
+        d.rectangle([0, 0, w - 1, h - 1], outline=(255, 255, 255, 255), width=10)
+        centred_text(d, (w / 2, h * 0.45), "curl %d" % k, font(h * 0.14), (255, 255, 255, 220),
+                     stroke=(90, 90, 110, 160))
+        return img
     if base == "door_back":
         img = Image.new("RGB", (w, h), (170, 115, 70))
         d = ImageDraw.Draw(img)

@@ -185,6 +185,11 @@ CONTROL_IMAGES = {
     "dot_2.png": (5, 5),
     "door_back.png": (1280, 753),
     "door_nip.png": (539, 305),
+    # the page curl's pictures on page 476 (book 26, page 5): the first curl, and arrivals
+    "curl_1.png": (1280, 800),
+    "curl_4.png": (1280, 800),
+    "curl_5.png": (1280, 800),
+    "curl_6.png": (1280, 800),
 }
 
 CONTROL_SOUNDS = [

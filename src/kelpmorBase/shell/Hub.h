@@ -221,6 +221,7 @@ struct Hub {
     int backPage = 20;
     bool coverBack_page = false;
     bool holdMovedPageTurn = true;
+    bool reLoad = true;  // the cover-page curl controller clears it once a turn is done
 
     // ---- tween box, touch listeners, hold button, page helpers ----
 
