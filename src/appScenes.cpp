@@ -2,6 +2,7 @@
 
 #include "board.h"
 #include "kelpmorBase/activities/shadowQuiz.h"
+#include "tapesScene.h"
 #include "kelpmorBase/page/pageFrame.h"
 #include "kelpmorBase/text/insertText.h"
 #include "scenes/PageScene.h"
@@ -12,6 +13,7 @@ void registerPageSide(Hub& hub) {
     PageScenes::install(hub);
     registerBoard(hub);
     shadowQuiz::registerScene(hub);
+    registerTapesScene(hub);
     // The page frame and the swipe placeholder; `fileExists` and the book-delete
     // operations are plain functions (bookDelete.h).
     installPageFrame(hub);
