@@ -68,7 +68,8 @@ void PageScene::show(engine::Group& view, engine::Phase phase) {
 
     engine::logLine("", "code _ " + std::to_string(n_) + " is loaded");
     runScript(view);
-    prefetchNeighbours();
+    // Once the turn is drawn: decodes started earlier would slow its frames.
+    hub_.rt.whenStill([this] { prefetchNeighbours(); }, view.shared_from_this());
 }
 
 void PageScene::prefetchNeighbours() {

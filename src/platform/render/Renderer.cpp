@@ -92,6 +92,7 @@ struct CachedTexture {
     SDL_Texture* tex = nullptr;
     int w = 0, h = 0;
     bool opaque = false;  // no pixel with alpha below 255: may be copied unblended
+    bool taken = false;   // its picture was handed over by the image cache
     long used = 0;
 };
 
@@ -194,12 +195,12 @@ struct Renderer::Impl {
     ~Impl() { clearAll(); }
 
     void clearAll() {
-        for (auto* cache : {&images, &texts, &shapes}) {
+        while (!images.empty()) dropImage(images.begin());
+        for (auto* cache : {&texts, &shapes}) {
             for (auto& [k, t] : *cache)
                 if (t.tex) SDL_DestroyTexture(t.tex);
             cache->clear();
         }
-        imageBytes = 0;
         masks.clear();
         for (auto& [id, l] : layers) destroyLayer(l);
         layers.clear();
@@ -321,27 +322,55 @@ struct Renderer::Impl {
                 waiting = true;  // asked again next frame
                 return nullptr;
             }
-            CachedTexture t;
-            if (SDL_Surface* s = pic.surface.get()) {
-                SDL_Surface* f = filter == FilterKind::None ? nullptr : filteredCopy(s, filter, intensity);
-                if (filter == FilterKind::None || f) {
-                    t.tex = SDL_CreateTextureFromSurface(r, f ? f : s);
-                    t.opaque = f ? surfaceOpaque(f) : pic.opaque;
-                    if (f) SDL_FreeSurface(f);
-                }
-                if (t.tex) {
-                    t.w = s->w;
-                    t.h = s->h;
-                    SDL_SetTextureScaleMode(t.tex, SDL_ScaleModeLinear);
-                    imageBytes += textureBytes(t);
-                } else {
-                    reportOnce(key, "cannot make a texture for " + path + ": " + SDL_GetError());
-                }
-            }
-            it = images.emplace(key, t).first;
+            it = images.emplace(key, pictureTexture(key, path, pic, filter, intensity)).first;
         }
         it->second.used = drawNo;
         return it->second.tex ? &it->second : nullptr;
+    }
+
+    // The texture of a decoded picture, filtered unless the filter is None (then the picture was taken).
+    CachedTexture pictureTexture(const std::string& key, const std::string& path, const ImageCache::Picture& pic,
+                                 FilterKind filter, float intensity) {
+        CachedTexture t;
+        t.taken = filter == FilterKind::None && pic.state == ImageCache::Picture::State::Ready;
+        if (SDL_Surface* s = pic.surface.get()) {
+            SDL_Surface* f = filter == FilterKind::None ? nullptr : filteredCopy(s, filter, intensity);
+            if (filter == FilterKind::None || f) {
+                t.tex = SDL_CreateTextureFromSurface(r, f ? f : s);
+                t.opaque = f ? surfaceOpaque(f) : pic.opaque;
+                if (f) SDL_FreeSurface(f);
+            }
+            if (t.tex) {
+                t.w = s->w;
+                t.h = s->h;
+                SDL_SetTextureScaleMode(t.tex, SDL_ScaleModeLinear);
+                imageBytes += textureBytes(t);
+            } else {
+                reportOnce(key, "cannot make a texture for " + path + ": " + SDL_GetError());
+            }
+        }
+        return t;
+    }
+
+    // Prefetched pictures made textures ahead of the frame that draws them, one at least.
+    void prepare(double ms) {
+        ImageCache& cache = ImageCache::instance();
+        const auto start = std::chrono::steady_clock::now();
+        auto spent = [start] {
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        };
+        do {
+            auto [path, pic] = cache.takePrefetched();
+            if (path.empty()) return;
+            if (images.count(path)) {
+                cache.release(path);
+                continue;
+            }
+            CachedTexture t = pictureTexture(path, path, pic, FilterKind::None, 1);
+            t.used = drawNo + 1;  // wanted soon: kept over what the last frame drew
+            images.emplace(path, t);
+            trimImages();
+        } while (spent() < ms);
     }
 
     // What is left of this frame's wait for pictures being decoded.
@@ -373,6 +402,7 @@ struct Renderer::Impl {
             imageBytes -= textureBytes(it->second);
             SDL_DestroyTexture(it->second.tex);
         }
+        if (it->second.taken) ImageCache::instance().release(it->first);
         images.erase(it);
     }
 
@@ -1099,6 +1129,8 @@ Renderer::~Renderer() = default;
 void Renderer::clearTextureCache() { impl_->clearAll(); }
 
 void Renderer::setImageBudget(std::size_t bytes) { impl_->imageBudget = bytes; }
+
+void Renderer::prepare(double ms) { impl_->prepare(ms); }
 
 std::size_t Renderer::imageTextureBytes() const { return impl_->imageBytes; }
 
