@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/ImageCache.h"
@@ -166,6 +167,8 @@ struct Renderer::Impl {
     double decodeWaitMs = Renderer::kDefaultDecodeWaitMs;
     std::chrono::steady_clock::time_point drawStart;
     std::unordered_map<std::string, CachedTexture> texts;
+    std::size_t textBytes = 0;
+    static constexpr std::size_t kTextBudget = 8u << 20;
     std::unordered_map<std::string, CachedTexture> shapes;
     std::unordered_map<std::string, MaskCoverage> masks;
     std::unordered_map<std::uint64_t, Layer> layers;  // by masked group
@@ -196,11 +199,10 @@ struct Renderer::Impl {
 
     void clearAll() {
         while (!images.empty()) dropImage(images.begin());
-        for (auto* cache : {&texts, &shapes}) {
-            for (auto& [k, t] : *cache)
-                if (t.tex) SDL_DestroyTexture(t.tex);
-            cache->clear();
-        }
+        while (!texts.empty()) drop(texts, texts.begin(), textBytes);
+        for (auto& [k, t] : shapes)
+            if (t.tex) SDL_DestroyTexture(t.tex);
+        shapes.clear();
         masks.clear();
         for (auto& [id, l] : layers) destroyLayer(l);
         layers.clear();
@@ -384,26 +386,31 @@ struct Renderer::Impl {
         return static_cast<std::size_t>(t.w) * static_cast<std::size_t>(t.h) * 4;
     }
 
-    // Least recently drawn picture textures go first; those of this frame stay.
-    void trimImages() {
-        while (imageBytes > imageBudget) {
-            auto oldest = images.end();
-            for (auto it = images.begin(); it != images.end(); ++it)
+    using TextureMap = std::unordered_map<std::string, CachedTexture>;
+
+    void trimImages() { trim(images, imageBytes, imageBudget); }
+    void dropImage(TextureMap::iterator it) { drop(images, it, imageBytes); }
+
+    // Least recently drawn textures go first; those of this frame stay.
+    void trim(TextureMap& cache, std::size_t& bytes, std::size_t budget) {
+        while (bytes > budget) {
+            auto oldest = cache.end();
+            for (auto it = cache.begin(); it != cache.end(); ++it)
                 if (it->second.tex && it->second.used < drawNo &&
-                    (oldest == images.end() || it->second.used < oldest->second.used))
+                    (oldest == cache.end() || it->second.used < oldest->second.used))
                     oldest = it;
-            if (oldest == images.end()) return;
-            dropImage(oldest);
+            if (oldest == cache.end()) return;
+            drop(cache, oldest, bytes);
         }
     }
 
-    void dropImage(std::unordered_map<std::string, CachedTexture>::iterator it) {
+    static void drop(TextureMap& cache, TextureMap::iterator it, std::size_t& bytes) {
         if (it->second.tex) {
-            imageBytes -= textureBytes(it->second);
+            bytes -= textureBytes(it->second);
             SDL_DestroyTexture(it->second.tex);
         }
         if (it->second.taken) ImageCache::instance().release(it->first);
-        images.erase(it);
+        cache.erase(it);
     }
 
     CachedTexture* textTexture(const Text& t, float scale) {
@@ -420,6 +427,7 @@ struct Renderer::Impl {
             const TextLayout layout = layoutText(t);
             it = texts.emplace(std::move(key), fromSurface(renderTextSurface(t, layout, ink.r, ink.g, ink.b, scale)))
                      .first;
+            textBytes += textureBytes(it->second);
         }
         it->second.used = drawNo;
         return it->second.tex ? &it->second : nullptr;
@@ -1050,19 +1058,18 @@ struct Renderer::Impl {
     void evict() {
         if (drawNo % 60 != 0) return;
         const long oldest = drawNo - kEvictAfterDraws;
-        for (auto it = images.begin(); it != images.end();) {
-            auto next = std::next(it);
-            if (it->second.used < oldest) dropImage(it);
-            it = next;
-        }
-        for (auto* cache : {&texts, &shapes}) {
+        for (auto [cache, bytes] : {std::pair{&images, &imageBytes}, std::pair{&texts, &textBytes}})
             for (auto it = cache->begin(); it != cache->end();) {
-                if (it->second.used < oldest) {
-                    if (it->second.tex) SDL_DestroyTexture(it->second.tex);
-                    it = cache->erase(it);
-                } else {
-                    ++it;
-                }
+                auto next = std::next(it);
+                if (it->second.used < oldest) drop(*cache, it, *bytes);
+                it = next;
+            }
+        for (auto it = shapes.begin(); it != shapes.end();) {
+            if (it->second.used < oldest) {
+                if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+                it = shapes.erase(it);
+            } else {
+                ++it;
             }
         }
         for (auto it = layers.begin(); it != layers.end();) {
@@ -1108,6 +1115,7 @@ struct Renderer::Impl {
         drawNode(stage, Affine{}, 1);
         if (overlay) drawNode(*overlay, Affine{}, 1);
         trimImages();
+        trim(texts, textBytes, kTextBudget);
         evict();
     }
 };
