@@ -2,7 +2,8 @@
 // window on the dummy video driver with the software renderer, and reports:
 //   - the PNG-decode baseline: one decode of a page's 1280 x 800 picture;
 //   - page entry (the turn to the first frame of the new page drawn) on a
-//     turn to a prefetched neighbour, and on a first visit (no prefetch);
+//     turn to a prefetched neighbour, and on a first visit (no prefetch),
+//     each after a second or more of frames on the page before;
 //   - the longest frame of a turn; peak and final resident memory.
 //
 //   build/bench/page_walk_bench LIBRARY [--pages FIRST-LAST] [--no-back] [--first-visits N]
@@ -50,6 +51,7 @@ void rss(double& now, double& peak) {
 
 struct Stats {
     std::vector<double> entries;
+    double built = 0, drawn = 0;  // summed: the page change, its first frame
     double longestFrame = 0;
     double mean() const {
         double s = 0;
@@ -59,6 +61,7 @@ struct Stats {
 };
 
 struct Walk {
+    static constexpr int kLookFrames = 60;  // a second
     engine::Runtime& rt;
     fablorin::Hub& hub;
 
@@ -72,11 +75,19 @@ struct Walk {
     }
     // One turn: the page change as a swipe's end makes it, then the frame that shows it.
     void turn(const char* direction, Stats& s) {
-        engine::ImageCache::instance().waitIdle();  // the reader looked at the page a while
+        // The reader looks at the page a while: it finishes moving and its neighbours
+        // are asked for, decoded, and made textures in the frames that follow.
+        engine::ImageCache& cache = engine::ImageCache::instance();
+        for (int i = 0; i < kLookFrames; ++i) rt.frame();
+        cache.waitIdle();
+        for (int i = 0; i < kLookFrames && cache.prefetchedWaiting(); ++i) rt.frame();
         const auto t = Clock::now();
         fablorin::commonFuncs::turnPage(hub, direction);
+        const auto b = Clock::now();
         rt.frame();
         s.entries.push_back(msSince(t));
+        s.built += std::chrono::duration<double, std::milli>(b - t).count();
+        s.drawn += msSince(b);
         s.longestFrame = std::max(s.longestFrame, s.entries.back());
         settle(s);
     }
@@ -166,6 +177,13 @@ int main(int argc, char** argv) {
     std::printf("page_walk: entry, first visit (%zu pages): mean %.2f ms (median %.2f), ratio %.2f to one decode\n",
                 firstVisit.entries.size(), firstVisit.mean(), benchutil::median(firstVisit.entries),
                 firstVisit.mean() / decodeMean);
+    auto split = [](const Stats& s) {
+        const double n = static_cast<double>(std::max<std::size_t>(1, s.entries.size()));
+        return std::make_pair(s.built / n, s.drawn / n);
+    };
+    std::printf("page_walk: entry split into the page change and its first frame: %.2f + %.2f ms (prefetched), "
+                "%.2f + %.2f ms (first visit)\n",
+                split(prefetched).first, split(prefetched).second, split(firstVisit).first, split(firstVisit).second);
     std::printf("page_walk: longest frame of a turn: %.2f ms (prefetched), %.2f ms (first visit)\n",
                 prefetched.longestFrame, firstVisit.longestFrame);
     std::printf("page_walk: resident memory: %.0f MB after the first page, peak %.0f MB, %.0f MB at the end of the walk\n",

@@ -236,8 +236,10 @@ int main(int argc, char** argv) {
         std::printf("render_bench: page turn: %.3f ms a frame, worst %.3f ms (budget 16.7); ratio %.2f to raw copies "
                     "of a picture and a half (%.3f ms)\n",
                     sum / 44, worst, sum / 44 / rawTwo, rawTwo);
-        // A first visit: the page left is drawn, the new page's texture is made during the turn.
+        // A first visit: the page is built afresh (its pictures start decoding), the
+        // page left is drawn, the new page's texture is made during the turn.
         renderer.clearTextureCache();
+        turn = makePage(pic, pic.windowMask);
         turnStep(turn, 0);
         draw(turn);
         double firstWorst = 0;

@@ -124,7 +124,7 @@ TEST_F(ImageCacheTest, ThePagesNextToTheOneShownArePrefetched) {
     const std::string next = fablorin::pageImage::path(page.hub, "p5_pagein.png");
     const std::string previous = fablorin::pageImage::path(page.hub, "p3_pagein.png");
     page.enter(4);
-    page.rt().advance(100);
+    page.rt().advance(1000);  // the neighbours are asked for once the turn is drawn
     cache.waitIdle();
     EXPECT_EQ(cache.surface(next, 0).state, State::Ready);
     EXPECT_EQ(cache.surface(previous, 0).state, State::Ready);
@@ -133,9 +133,84 @@ TEST_F(ImageCacheTest, ThePagesNextToTheOneShownArePrefetched) {
     cache.clear();
     cache.setPrefetching(false);
     page.enter(4);
-    page.rt().advance(100);
+    page.rt().advance(1000);
     cache.waitIdle();
     EXPECT_LT(cache.residentBytes(), withNeighbours);  // only the page's own pictures
 }
 
 }  // namespace
+
+TEST_F(ImageCacheTest, APictureHandedOverIsNotDecodedAgainUntilItsTakerLetsGo) {
+    std::atomic<int> decodes{0};
+    cache.setDecoder([&](std::string_view, std::string&) -> SDL_Surface* {
+        ++decodes;
+        return SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    });
+    const std::string a = picture("a.png");
+    ASSERT_EQ(cache.take(a).state, State::Ready);
+    cache.load(a);
+    cache.prefetch(a);
+    cache.waitIdle();
+    EXPECT_EQ(decodes, 1);
+    EXPECT_EQ(cache.residentBytes(), 0u);
+    cache.release(a);
+    cache.prefetch(a);
+    cache.waitIdle();
+    EXPECT_EQ(decodes, 2);
+}
+
+TEST_F(ImageCacheTest, OnlyPrefetchedPicturesNoOneAskedForAreTakenAhead) {
+    const std::string loaded = picture("loaded.png"), asked = picture("asked.png"), ahead = picture("ahead.png");
+    cache.load(loaded);
+    cache.prefetch(asked);
+    cache.prefetch(ahead);
+    cache.waitIdle();
+    ASSERT_EQ(cache.surface(asked, 0).state, State::Ready);
+    EXPECT_TRUE(cache.prefetchedWaiting());
+    auto [path, pic] = cache.takePrefetched();
+    EXPECT_EQ(path, ahead);
+    EXPECT_EQ(pic.state, State::Ready);
+    EXPECT_FALSE(cache.prefetchedWaiting());
+    EXPECT_TRUE(cache.takePrefetched().first.empty());
+    EXPECT_EQ(cache.residentBytes(), 2 * kPictureBytes);  // loaded and asked stay
+}
+
+TEST_F(ImageCacheTest, APrefetchedPictureMadeATextureAheadIsDrawnWithoutADecode) {
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(sdl, nullptr);
+    {
+        engine::Renderer renderer(sdl);
+        renderer.setDecodeWait(0);  // a picture not ready is left out of the frame
+        const std::string file = picture("next.png", {0, 255, 0, 255});
+        cache.prefetch(file);
+        cache.waitIdle();
+        renderer.prepare(0);
+        EXPECT_EQ(cache.residentBytes(), 0u);
+        EXPECT_EQ(renderer.imageTextureBytes(), kPictureBytes);
+
+        std::atomic<int> decodes{0};
+        cache.setDecoder([&](std::string_view, std::string&) -> SDL_Surface* {
+            ++decodes;
+            return nullptr;
+        });
+        auto stage = engine::newGroup();
+        auto img = engine::newImageRect(stage.get(), file, 100, 100);
+        img->x = 50;
+        img->y = 50;
+        renderer.draw(*stage, nullptr, 1, 1);
+        cache.waitIdle();
+        EXPECT_EQ(decodes, 0);
+        EXPECT_FALSE(renderer.waitingForPictures());
+        const auto* px = static_cast<const Uint32*>(target->pixels) + 50 * (target->pitch / 4) + 50;
+        Uint8 r, g, b;
+        SDL_GetRGB(*px, target->format, &r, &g, &b);
+        EXPECT_TRUE((Rgba{r, g, b, 255}).near({0, 255, 0, 255}, 2));
+    }
+    // The renderer gone, the picture may be decoded again.
+    cache.prefetch(picture("next.png", {0, 255, 0, 255}));
+    EXPECT_TRUE(cache.busy() || cache.prefetchedWaiting());
+    cache.waitIdle();
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(target);
+}

@@ -133,3 +133,34 @@ TEST(Redraw, TweensTimersTouchesAndSpritesDrawWhileTheyChangeTheScreen) {
     s.sprite->pause();
     EXPECT_EQ(s.drawnAfter(1000), 0);
 }
+
+TEST(Redraw, WorkForAStillScreenWaitsForOneOrHalfASecondOfMovingFrames) {
+    Screen s;
+    int ran = 0;
+    s.app->whenStill([&] { ++ran; }, s.group);
+    s.rect->x += 1;  // this frame draws: the work waits
+    s.app->frame();
+    EXPECT_EQ(ran, 0);
+    s.app->frame();  // nothing changed
+    EXPECT_EQ(ran, 1);
+    s.app->advance(1000);
+    EXPECT_EQ(ran, 1);  // once
+
+    // A screen that keeps moving gets the work after half a second of frames.
+    s.app->whenStill([&] { ++ran; }, s.group);
+    long frames = 0;
+    while (ran == 1 && frames < 100) {
+        s.rect->x += 1;
+        s.app->frame();
+        ++frames;
+    }
+    EXPECT_EQ(frames, engine::Runtime::kStillWaitFrames);
+
+    // Bound to a node that goes first: never run.
+    auto gone = engine::newRect(s.group.get(), 0, 0, 5, 5);
+    s.app->whenStill([&] { ++ran; }, gone);
+    gone->removeSelf();
+    gone.reset();
+    s.app->advance(1000);
+    EXPECT_EQ(ran, 2);
+}

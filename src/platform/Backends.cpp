@@ -2,6 +2,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <chrono>
 #include <memory>
 #include <utility>
 
@@ -178,9 +179,17 @@ public:
         if (!renderer_) return;
         float sx, sy;
         scale(sx, sy);
+        const auto start = std::chrono::steady_clock::now();
         renderer_->draw(rt.stage(), &rt.overlayRoot(), sx, sy);
         SDL_RenderPresent(sdl_);
+        // Textures made ahead in what is left of a light frame.
+        const double spent = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (spent < kLightFrameMs) renderer_->prepare(kLightFrameMs - spent);
     }
+    void idle(Runtime&) override {
+        if (renderer_) renderer_->prepare(kIdleWorkMs);
+    }
+    static constexpr double kLightFrameMs = 12, kIdleWorkMs = 4;
     bool takeRedrawRequest() override {
         return std::exchange(redraw_, false) || (renderer_ && renderer_->waitingForPictures());
     }

@@ -243,11 +243,37 @@ void ImageCache::load(const std::string& path, PictureLimit limit) {
     PictureLimit& kept = limits_.try_emplace(path).first->second;
     kept.width = std::max(kept.width, limit.width);
     kept.height = std::max(kept.height, limit.height);
-    start(path);
+    if (!taken_.count(path)) start(path);  // a taker's texture is drawn instead
 }
 
 void ImageCache::prefetch(const std::string& path, PictureLimit limit) {
-    if (prefetching_) load(path, limit);
+    if (!prefetching_ || taken_.count(path)) return;
+    const bool fresh = !entries_.count(path);
+    load(path, limit);
+    if (auto it = entries_.find(path); fresh && it != entries_.end() && !it->second.failed) it->second.prefetched = true;
+}
+
+std::pair<std::string, ImageCache::Picture> ImageCache::takePrefetched() {
+    collect();
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        Entry& e = it->second;
+        if (!e.prefetched || !e.surface) continue;
+        std::pair<std::string, Picture> out{it->first, {Picture::State::Ready, e.surface, e.opaque}};
+        ++taken_[it->first];
+        drop(it);
+        return out;
+    }
+    return {};
+}
+
+bool ImageCache::prefetchedWaiting() {
+    collect();
+    return std::any_of(entries_.begin(), entries_.end(), [](const auto& e) { return e.second.prefetched && e.second.surface; });
+}
+
+void ImageCache::release(const std::string& path) {
+    auto it = taken_.find(path);
+    if (it != taken_.end() && --it->second <= 0) taken_.erase(it);
 }
 
 void ImageCache::collect(const std::string& keep) {
@@ -359,7 +385,11 @@ ImageCache::Picture ImageCache::wait(const std::string& path, double waitMs, boo
     if (it == entries_.end() || it->second.failed || !it->second.surface) return {};
     Picture p{Picture::State::Ready, it->second.surface, it->second.opaque};
     it->second.used = ++clock_;
-    if (hand) drop(it);
+    it->second.prefetched = false;
+    if (hand) {
+        ++taken_[path];
+        drop(it);
+    }
     return p;
 }
 
@@ -383,6 +413,7 @@ void ImageCache::waitIdle() {
 void ImageCache::forget(const std::string& path) {
     headers_.erase(path);
     limits_.erase(path);
+    taken_.erase(path);
     if (auto it = entries_.find(path); it != entries_.end()) drop(it);
     ++generation_;
 }
@@ -390,6 +421,7 @@ void ImageCache::forget(const std::string& path) {
 void ImageCache::clear() {
     headers_.clear();
     limits_.clear();
+    taken_.clear();
     while (!entries_.empty()) drop(entries_.begin());
     ++generation_;
 }

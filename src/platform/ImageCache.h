@@ -8,7 +8,10 @@
 //
 // Decoded pictures are ARGB8888, held within a byte budget, least recently
 // used dropped first. take() hands a picture over and forgets it, so the
-// renderer's texture is the only copy left.
+// renderer's texture is the only copy left; until the taker gives it back
+// (release), prefetching leaves it alone. A prefetched picture no one asked
+// for yet can be taken ahead (takePrefetched), so its texture is made while
+// the screen is still.
 //
 // A missing file is not remembered (content may be installed later); a
 // refused, undecodable or abandoned one is, and prints one line. Every call
@@ -22,6 +25,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/PictureCheck.h"
 #include "platform/Result.h"
@@ -54,7 +58,7 @@ public:
     Result<PictureSize> header(const std::string& path);
     bool size(const std::string& path, int& w, int& h);
 
-    // Starts decoding unless the picture is held, on its way or failed. The
+    // Starts decoding unless the picture is held (here or by a taker), on its way or failed. The
     // limit (the largest size wanted) holds for every later decode of the path.
     void load(const std::string& path, PictureLimit limit = {});
     // load() for pictures wanted soon, when prefetching is on (it is by default).
@@ -66,6 +70,12 @@ public:
     Picture surface(const std::string& path, double waitMs = kForever);
     // The same, and the cache lets go of it.
     Picture take(const std::string& path, double waitMs = kForever);
+    // One decoded prefetched picture not asked for yet, taken; none (empty path) when there is none.
+    std::pair<std::string, Picture> takePrefetched();
+    // The taker of a picture no longer holds it.
+    void release(const std::string& path);
+    // Some prefetched picture is decoded and waits to be taken.
+    bool prefetchedWaiting();
     // Decodes queued or running.
     bool busy();
     // Waits until no decode is queued or running (benchmarks and tests).
@@ -95,6 +105,7 @@ private:
         std::shared_ptr<SDL_Surface> surface;
         bool opaque = false;
         bool failed = false;
+        bool prefetched = false;  // started by prefetch() and not asked for since
         std::uint64_t used = 0;
         std::size_t bytes = 0;
     };
@@ -109,6 +120,7 @@ private:
     std::unordered_map<std::string, Entry> entries_;
     std::map<std::string, Result<PictureSize>> headers_;
     std::unordered_map<std::string, PictureLimit> limits_;
+    std::unordered_map<std::string, int> taken_;  // handed over and held by takers, by count
     Decoder decoder_;
     std::size_t budget_ = kDefaultBudget, resident_ = 0;
     double timeLimitMs_ = kDefaultTimeLimitMs;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 #include "platform/ImageCache.h"
 #include "platform/Log.h"
@@ -93,11 +94,29 @@ void Runtime::frame() {
     const std::uint64_t state =
         drawnState(*stage_) ^ (drawnState(*overlay_) * 31) ^ (std::uint64_t{ImageCache::instance().generation()} << 48);
     const bool lost = backend_->takeRedrawRequest();
-    if (state != shownState_ || lost || framesDrawn_ == 0) {
+    const bool draw = state != shownState_ || lost || framesDrawn_ == 0;
+    if (draw) {
         shownState_ = state;
         ++framesDrawn_;
         backend_->present(*this);
     }
+    runStillWork(!draw);
+    if (!draw) backend_->idle(*this);
+}
+
+void Runtime::whenStill(std::function<void()> fn, const std::shared_ptr<Node>& boundTo) {
+    whenStill_.push_back({boundTo, std::move(fn), frames_ + kStillWaitFrames});
+}
+
+void Runtime::runStillWork(bool still) {
+    std::vector<StillWork> due;
+    std::erase_if(whenStill_, [&](StillWork& w) {
+        if (!still && frames_ < w.lastFrame) return false;
+        due.push_back(std::move(w));
+        return true;
+    });
+    for (auto& w : due)
+        if (auto n = w.bound.lock(); n && n->alive()) w.fn();
 }
 
 void Runtime::advance(double ms) {

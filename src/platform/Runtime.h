@@ -87,6 +87,11 @@ public:
 
     ListenerId addEnterFrame(std::function<void(double now)> fn);
     void removeEnterFrame(ListenerId id);
+    // Runs fn once, on the next frame with nothing to draw (work that must not
+    // slow the frames of a change), or half a second of frames from now when the
+    // screen keeps moving; a bound node that dies first cancels it.
+    void whenStill(std::function<void()> fn, const std::shared_ptr<Node>& boundTo);
+    static constexpr long kStillWaitFrames = 30;
 
     // Draws the current frame and writes it as a PNG.
     Status screenshot(const std::string& path);
@@ -98,6 +103,8 @@ public:
     void cancelTouches() { input_->cancelAll(now_); }
 
 private:
+    void runStillWork(bool still);
+
     RuntimeOptions options_;
     std::shared_ptr<Group> stage_, sceneLayer_, overlay_;
     Timers timers_;
@@ -109,6 +116,12 @@ private:
     std::unique_ptr<System> system_;
     std::unique_ptr<Backend> backend_;
     std::vector<std::pair<ListenerId, std::function<void(double)>>> enterFrame_;
+    struct StillWork {
+        std::weak_ptr<Node> bound;
+        std::function<void()> fn;
+        long lastFrame = 0;
+    };
+    std::vector<StillWork> whenStill_;
     ListenerId nextListener_ = 1;
     double now_ = 0;
     long frames_ = 0;
@@ -140,6 +153,8 @@ public:
     virtual ~Backend() = default;
     virtual void pumpEvents(Runtime& rt) = 0;
     virtual void present(Runtime& rt) = 0;
+    // A frame with nothing to draw: time for work done ahead.
+    virtual void idle(Runtime&) {}
     // True once after the shown picture was lost (exposed, resized), and while
     // the frame drawn lacks pictures still being decoded.
     virtual bool takeRedrawRequest() { return false; }

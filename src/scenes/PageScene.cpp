@@ -68,7 +68,8 @@ void PageScene::show(engine::Group& view, engine::Phase phase) {
 
     engine::logLine("", "code _ " + std::to_string(n_) + " is loaded");
     runScript(view);
-    prefetchNeighbours();
+    // Once the turn is drawn: decodes started earlier would slow its frames.
+    hub_.rt.whenStill([this] { prefetchNeighbours(); }, view.shared_from_this());
 }
 
 void PageScene::prefetchNeighbours() {
@@ -133,7 +134,18 @@ void PageScene::hide(engine::Group&, engine::Phase phase) {
     hub_.removeBox[n_] = {};
 }
 
-void PageScene::destroy(engine::Group&) {}
+// The visit's objects shown in its view, and its display state, go with the view;
+// the next visit makes them afresh. Objects kept off the view, and the state record
+// itself (its funcs may still be called), stay.
+void PageScene::destroy(engine::Group& view) {
+    auto inView = [&view](const engine::NodePtr& n) {
+        for (const engine::Group* g = n ? n->parent() : nullptr; g; g = g->parent())
+            if (g == &view) return true;
+        return false;
+    };
+    std::erase_if(objects_, [&](const auto& entry) { return inView(entry.second); });
+    if (auto it = hub_.handOver.find(n_); it != hub_.handOver.end()) it->second.vars = PageVars{};
+}
 
 PageScene& PageScenes::instance(int number) {
     auto& slot = pages_[number];

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/ImageCache.h"
@@ -92,6 +93,7 @@ struct CachedTexture {
     SDL_Texture* tex = nullptr;
     int w = 0, h = 0;
     bool opaque = false;  // no pixel with alpha below 255: may be copied unblended
+    bool taken = false;   // its picture was handed over by the image cache
     long used = 0;
 };
 
@@ -165,6 +167,8 @@ struct Renderer::Impl {
     double decodeWaitMs = Renderer::kDefaultDecodeWaitMs;
     std::chrono::steady_clock::time_point drawStart;
     std::unordered_map<std::string, CachedTexture> texts;
+    std::size_t textBytes = 0;
+    static constexpr std::size_t kTextBudget = 8u << 20;
     std::unordered_map<std::string, CachedTexture> shapes;
     std::unordered_map<std::string, MaskCoverage> masks;
     std::unordered_map<std::uint64_t, Layer> layers;  // by masked group
@@ -194,12 +198,11 @@ struct Renderer::Impl {
     ~Impl() { clearAll(); }
 
     void clearAll() {
-        for (auto* cache : {&images, &texts, &shapes}) {
-            for (auto& [k, t] : *cache)
-                if (t.tex) SDL_DestroyTexture(t.tex);
-            cache->clear();
-        }
-        imageBytes = 0;
+        while (!images.empty()) dropImage(images.begin());
+        while (!texts.empty()) drop(texts, texts.begin(), textBytes);
+        for (auto& [k, t] : shapes)
+            if (t.tex) SDL_DestroyTexture(t.tex);
+        shapes.clear();
         masks.clear();
         for (auto& [id, l] : layers) destroyLayer(l);
         layers.clear();
@@ -323,27 +326,55 @@ struct Renderer::Impl {
                 waiting = true;  // asked again next frame
                 return nullptr;
             }
-            CachedTexture t;
-            if (SDL_Surface* s = pic.surface.get()) {
-                SDL_Surface* f = filter == FilterKind::None ? nullptr : filteredCopy(s, filter, intensity);
-                if (filter == FilterKind::None || f) {
-                    t.tex = SDL_CreateTextureFromSurface(r, f ? f : s);
-                    t.opaque = f ? surfaceOpaque(f) : pic.opaque;
-                    if (f) SDL_FreeSurface(f);
-                }
-                if (t.tex) {
-                    t.w = s->w;
-                    t.h = s->h;
-                    SDL_SetTextureScaleMode(t.tex, SDL_ScaleModeLinear);
-                    imageBytes += textureBytes(t);
-                } else {
-                    reportOnce(key, "cannot make a texture for " + path + ": " + SDL_GetError());
-                }
-            }
-            it = images.emplace(key, t).first;
+            it = images.emplace(key, pictureTexture(key, path, pic, filter, intensity)).first;
         }
         it->second.used = drawNo;
         return it->second.tex ? &it->second : nullptr;
+    }
+
+    // The texture of a decoded picture, filtered unless the filter is None (then the picture was taken).
+    CachedTexture pictureTexture(const std::string& key, const std::string& path, const ImageCache::Picture& pic,
+                                 FilterKind filter, float intensity) {
+        CachedTexture t;
+        t.taken = filter == FilterKind::None && pic.state == ImageCache::Picture::State::Ready;
+        if (SDL_Surface* s = pic.surface.get()) {
+            SDL_Surface* f = filter == FilterKind::None ? nullptr : filteredCopy(s, filter, intensity);
+            if (filter == FilterKind::None || f) {
+                t.tex = SDL_CreateTextureFromSurface(r, f ? f : s);
+                t.opaque = f ? surfaceOpaque(f) : pic.opaque;
+                if (f) SDL_FreeSurface(f);
+            }
+            if (t.tex) {
+                t.w = s->w;
+                t.h = s->h;
+                SDL_SetTextureScaleMode(t.tex, SDL_ScaleModeLinear);
+                imageBytes += textureBytes(t);
+            } else {
+                reportOnce(key, "cannot make a texture for " + path + ": " + SDL_GetError());
+            }
+        }
+        return t;
+    }
+
+    // Prefetched pictures made textures ahead of the frame that draws them, one at least.
+    void prepare(double ms) {
+        ImageCache& cache = ImageCache::instance();
+        const auto start = std::chrono::steady_clock::now();
+        auto spent = [start] {
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        };
+        do {
+            auto [path, pic] = cache.takePrefetched();
+            if (path.empty()) return;
+            if (images.count(path)) {
+                cache.release(path);
+                continue;
+            }
+            CachedTexture t = pictureTexture(path, path, pic, FilterKind::None, 1);
+            t.used = drawNo + 1;  // wanted soon: kept over what the last frame drew
+            images.emplace(path, t);
+            trimImages();
+        } while (spent() < ms);
     }
 
     // What is left of this frame's wait for pictures being decoded.
@@ -357,25 +388,31 @@ struct Renderer::Impl {
         return static_cast<std::size_t>(t.w) * static_cast<std::size_t>(t.h) * 4;
     }
 
-    // Least recently drawn picture textures go first; those of this frame stay.
-    void trimImages() {
-        while (imageBytes > imageBudget) {
-            auto oldest = images.end();
-            for (auto it = images.begin(); it != images.end(); ++it)
+    using TextureMap = std::unordered_map<std::string, CachedTexture>;
+
+    void trimImages() { trim(images, imageBytes, imageBudget); }
+    void dropImage(TextureMap::iterator it) { drop(images, it, imageBytes); }
+
+    // Least recently drawn textures go first; those of this frame stay.
+    void trim(TextureMap& cache, std::size_t& bytes, std::size_t budget) {
+        while (bytes > budget) {
+            auto oldest = cache.end();
+            for (auto it = cache.begin(); it != cache.end(); ++it)
                 if (it->second.tex && it->second.used < drawNo &&
-                    (oldest == images.end() || it->second.used < oldest->second.used))
+                    (oldest == cache.end() || it->second.used < oldest->second.used))
                     oldest = it;
-            if (oldest == images.end()) return;
-            dropImage(oldest);
+            if (oldest == cache.end()) return;
+            drop(cache, oldest, bytes);
         }
     }
 
-    void dropImage(std::unordered_map<std::string, CachedTexture>::iterator it) {
+    static void drop(TextureMap& cache, TextureMap::iterator it, std::size_t& bytes) {
         if (it->second.tex) {
-            imageBytes -= textureBytes(it->second);
+            bytes -= textureBytes(it->second);
             SDL_DestroyTexture(it->second.tex);
         }
-        images.erase(it);
+        if (it->second.taken) ImageCache::instance().release(it->first);
+        cache.erase(it);
     }
 
     CachedTexture* textTexture(const Text& t, float scale) {
@@ -392,6 +429,7 @@ struct Renderer::Impl {
             const TextLayout layout = layoutText(t);
             it = texts.emplace(std::move(key), fromSurface(renderTextSurface(t, layout, ink.r, ink.g, ink.b, scale)))
                      .first;
+            textBytes += textureBytes(it->second);
         }
         it->second.used = drawNo;
         return it->second.tex ? &it->second : nullptr;
@@ -1023,19 +1061,18 @@ struct Renderer::Impl {
     void evict() {
         if (drawNo % 60 != 0) return;
         const long oldest = drawNo - kEvictAfterDraws;
-        for (auto it = images.begin(); it != images.end();) {
-            auto next = std::next(it);
-            if (it->second.used < oldest) dropImage(it);
-            it = next;
-        }
-        for (auto* cache : {&texts, &shapes}) {
+        for (auto [cache, bytes] : {std::pair{&images, &imageBytes}, std::pair{&texts, &textBytes}})
             for (auto it = cache->begin(); it != cache->end();) {
-                if (it->second.used < oldest) {
-                    if (it->second.tex) SDL_DestroyTexture(it->second.tex);
-                    it = cache->erase(it);
-                } else {
-                    ++it;
-                }
+                auto next = std::next(it);
+                if (it->second.used < oldest) drop(*cache, it, *bytes);
+                it = next;
+            }
+        for (auto it = shapes.begin(); it != shapes.end();) {
+            if (it->second.used < oldest) {
+                if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+                it = shapes.erase(it);
+            } else {
+                ++it;
             }
         }
         for (auto it = layers.begin(); it != layers.end();) {
@@ -1081,6 +1118,7 @@ struct Renderer::Impl {
         drawNode(stage, Affine{}, 1);
         if (overlay) drawNode(*overlay, Affine{}, 1);
         trimImages();
+        trim(texts, textBytes, kTextBudget);
         evict();
     }
 };
@@ -1102,6 +1140,8 @@ Renderer::~Renderer() = default;
 void Renderer::clearTextureCache() { impl_->clearAll(); }
 
 void Renderer::setImageBudget(std::size_t bytes) { impl_->imageBudget = bytes; }
+
+void Renderer::prepare(double ms) { impl_->prepare(ms); }
 
 std::size_t Renderer::imageTextureBytes() const { return impl_->imageBytes; }
 

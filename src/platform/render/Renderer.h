@@ -6,7 +6,7 @@
 // Textures are cached by file path (and filter), rendered text by its
 // content, font, size, wrap and alignment; entries unused for a while go.
 // Pictures come decoded from the image cache, which lets go of them once
-// they are textures.
+// they are textures; prefetched ones are made textures on still frames.
 //
 // Clipping: an axis-aligned container sets the clip rectangle; a rotated one
 // clips the triangles of its content to its quad. A mask that is one white
@@ -37,6 +37,9 @@ public:
     // Clears and draws the roots, logical 1280 x 800 scaled by (sx, sy).
     void draw(const Group& stage, const Group* overlay, float sx, float sy);
     void clearTextureCache();
+    // Makes textures of prefetched pictures for about ms (one at least), so the
+    // page that shows them is drawn without decoding or converting.
+    void prepare(double ms);
     // Picture textures are kept within a byte budget, least recently drawn dropped first.
     static constexpr std::size_t kDefaultImageBudget = 24u << 20;
     void setImageBudget(std::size_t bytes);
