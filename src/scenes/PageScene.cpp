@@ -133,7 +133,21 @@ void PageScene::hide(engine::Group&, engine::Phase phase) {
     hub_.removeBox[n_] = {};
 }
 
-void PageScene::destroy(engine::Group&) {}
+namespace {
+bool inside(const engine::Node& node, const engine::Group& view) {
+    for (const engine::Node* n = &node; n; n = n->parent())
+        if (n == &view) return true;
+    return false;
+}
+}  // namespace
+
+// A removed page lets go of what its view holds: the entries of its object table in the view
+// (a visit makes them anew) and its state record's objects (the record stays in place for the
+// operations that refer to it). Entries outside the view stay.
+void PageScene::destroy(engine::Group& view) {
+    std::erase_if(objects_, [&view](const auto& entry) { return entry.second && inside(*entry.second, view); });
+    if (auto it = hub_.handOver.find(n_); it != hub_.handOver.end()) it->second.vars = PageVars{};
+}
 
 PageScene& PageScenes::instance(int number) {
     auto& slot = pages_[number];
