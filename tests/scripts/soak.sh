@@ -27,4 +27,16 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$SRC/tests/lsan.supp:print_sup
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export SDL_AUDIODRIVER=dummy
 "$SRC/tools/soak-library" "$LIB" --binary "$BIN" "${BOOK_ARGS[@]}"
+
+# A clip that does not play is told: book 9, page 5 without its first English clip.
+if [ "$BOOKS" = all ] || [[ ",$BOOKS," == *",9,"* ]]; then
+  mkdir -p "$TMP/bad"
+  cp -r "$LIB/documents" "$TMP/bad/documents"
+  rm "$TMP/bad/documents/effect/qm_r_b09/p5_en_1.mp3"
+  if "$SRC/tools/soak-library" "$TMP/bad" --binary "$BIN" --books 9 > "$TMP/bad.log"; then
+    echo "soak : a missing clip passed" >&2; exit 1
+  fi
+  grep -q "played \['effect/qm_r_b09/p5_en_2.mp3'\], not \['effect/qm_r_b09/p5_en_1.mp3', 'effect/qm_r_b09/p5_en_2.mp3'\]" \
+    "$TMP/bad.log" || { echo "soak : the missing clip not told: $(cat "$TMP/bad.log")" >&2; exit 1; }
+fi
 echo "soak : ok"
