@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "codes/pageSkeleton.h"
+#include "kelpmorBase/covers/coverText.h"
+#include "kelpmorBase/covers/coverTexts.h"
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/shell/bookModel.h"
 #include "kelpmorBase/page/retellTheStory.h"
@@ -23,6 +25,21 @@ protected:
     }
 };
 
+// The front and back covers of books 1 to 36: the picture, then the
+// cover-text panel with the book's front or end texts in the cover language.
+class CoverPageScript final : public BookPageScript {
+public:
+    using BookPageScript::BookPageScript;
+
+protected:
+    void special(Hub& hub, PageState& state, PageObjects&, int, engine::Group&, const useJson::Json& settings) override {
+        if (!state.vars.g_items) return;
+        const bool front = config().role == PageRole::FrontCover;
+        const auto texts = coverTexts::listFor(hub, hub.bookGaps[config().book], front, hub.cover_lan);
+        coverText::move(hub, state.funcs, *state.vars.g_items, texts, settings);
+    }
+};
+
 }  // namespace
 
 PageScript* bookPage(const Hub& hub, const std::string& bookId, int k) {
@@ -35,6 +52,7 @@ PageScript* bookPage(const Hub& hub, const std::string& bookId, int k) {
         auto& slot = scripts[key];
         const PageConfig config = pageConfig(b, k, pages, hub.getGap(b - 1) + k);
         if (config.role == PageRole::Retell) slot = std::make_unique<RetellPageScript>(config);
+        else if (config.coverText) slot = std::make_unique<CoverPageScript>(config);
         else slot = std::make_unique<BookPageScript>(config);
         return slot.get();
     }

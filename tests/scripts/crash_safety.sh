@@ -55,8 +55,9 @@ bookWhole() {
 }
 recordingKept() { cmp -s "$TMP/recording.wav" "$DOCS/1_1.wav" || fail "run $1: the recording was lost or changed"; }
 
+# The app replaces the shell that runs it, so a kill of $! reaches the app itself.
 runApp() {
-  TMPDIR="$TMP/apptmp" "$BIN" --headless --server "$ADDRESS" --documents "$DOCS" --steps "$1" >"$TMP/out.txt" 2>&1
+  TMPDIR="$TMP/apptmp" exec "$BIN" --headless --server "$ADDRESS" --documents "$DOCS" --steps "$1" >"$TMP/out.txt" 2>&1
 }
 
 for run in $(seq 1 "$RUNS"); do
@@ -81,7 +82,7 @@ done
 
 # A last run to the end: it tidies what the kills left and completes the install.
 rm -f "$DOCS/jsonDataFile.json" "$MARKER"
-runApp "wait 20000; quit" || fail "the last run failed"
+(runApp "wait 20000; quit") || fail "the last run failed"
 settingsParse last
 bookWhole last
 recordingKept last

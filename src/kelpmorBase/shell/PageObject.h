@@ -149,6 +149,10 @@ struct PageObjectData final : engine::NodeExtension {
     float scrollTop = 0, scrollBottom = 0;        // of the ball
     std::optional<float> scrollFirstY;            // the group's rest y, at the first touch of the visit
 
+    // ---- cover-text panel ----
+    std::string lan;  // of a language button: its cover language
+    std::optional<bool> rockBefore;  // of the entries: hub.autoRead_rock before a touch on them began
+
     // ---- effect sounds of objects (hub.ST) ----
     std::string haveSound_name;           // file name without folder and ending
     std::string haveSound_path;           // between "effect/" and the name

@@ -85,6 +85,10 @@ struct PageFuncs {
     std::function<bool(const engine::TouchEvent&)> call_text;
 
     // ---- page text, narration, covers ----
+    // Cover-text panel: places entry i, switches the cover language, scrolls the entries.
+    std::function<void(int i)> putText;
+    std::function<void(const engine::TouchEvent&)> reload_page;
+    std::function<bool(const engine::TouchEvent&)> pick_text;
 
     // ---- page hooks (pages with the hook block) ----
     // Touch listener of items the step animator moves.

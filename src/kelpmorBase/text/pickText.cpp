@@ -40,7 +40,9 @@ void holdAction(Hub& hub, PageFuncs& funcs, PageVars& vars, std::weak_ptr<engine
         if (m >= 1 && m <= static_cast<int>(vars.all_texts.size())) colourHighlight(hub, *vars.all_texts[m - 1]);
 }
 
-void spring(Hub& hub, engine::Group& group) {
+}  // namespace
+
+void springBack(Hub& hub, engine::Group& group) {
     PageObjectData& g = ensurePageData(group);
     if (!g.scrollAvail.value_or(false) || !g.scrollFirstY) return;
     const float off = group.y - *g.scrollFirstY;
@@ -56,6 +58,7 @@ void spring(Hub& hub, engine::Group& group) {
     } else {
         return;
     }
+    hub.rt.tweens().cancelAll(&group);  // a new spring replaces a running one
     engine::TweenProps props;
     props.y = target;
     engine::TweenOptions options;
@@ -64,18 +67,16 @@ void spring(Hub& hub, engine::Group& group) {
     hub.rt.tweens().to(std::static_pointer_cast<engine::Node>(group.shared_from_this()), props, options);
 }
 
-void scroll(engine::Group& group, const PageObjectData& cover, float dy) {
+void scrollBy(engine::Group& group, float scrollStart, float scrollStart_bar, float dy) {
     PageObjectData& g = ensurePageData(group);
     if (!g.scrollAvail.value_or(false)) return;
-    group.y = cover.scrollStart + dy;
+    group.y = scrollStart + dy;
     const float overflow = group.localBox().height() - g.container_height;
     auto ball = g.dot_line_cover.lock();
     if (!ball || overflow <= 0) return;  // nothing overflows: the ball stays
-    const float y = cover.scrollStart_bar - (g.scrollBottom - g.scrollTop) * dy / overflow;
+    const float y = scrollStart_bar - (g.scrollBottom - g.scrollTop) * dy / overflow;
     ball->y = std::clamp(y, g.scrollTop, g.scrollBottom);
 }
-
-}  // namespace
 
 void highlight(Hub& hub, PageVars& vars, int n) {
     if (n < 1 || n > static_cast<int>(vars.all_texts.size())) return;
@@ -149,12 +150,12 @@ bool pick_text(Hub& hub, PageFuncs& funcs, PageVars& vars, const engine::TouchEv
 
     if (e.phase == Phase::Moved) {
         if (std::fabs(dy) > kHoldStill) hub.holdBtn_count_add = 0;
-        if (group) scroll(*group, c, dy);
+        if (group) scrollBy(*group, c.scrollStart, c.scrollStart_bar, dy);
         return true;
     }
 
     // Released: the text springs back whatever the re-tap guard says.
-    if (group) spring(hub, *group);
+    if (group) springBack(hub, *group);
     const bool guardPassed = hub.basket_pastTime > hub.basket_pastTimeLimit;
     if (e.phase == Phase::Ended && guardPassed && std::fabs(dy) < hub.autoPlay_part_gapY && !hub.autoRead_rock) {
         if (std::fabs(dx) > hub.autoPlay_part_gapX) {

@@ -126,13 +126,14 @@ Result<double> MixerAudio::openClip(std::uint64_t clip, const std::string& path,
     d->started = std::chrono::steady_clock::now();
     d->thread = std::thread([d] {
         Mix_Chunk* chunk = Mix_LoadWAV(d->path.c_str());
+        if (!chunk) d->error = Mix_GetError();
+        SDL_TLSCleanup();  // SDL keeps its error text per thread; this thread is not SDL's
         std::lock_guard<std::mutex> lock(d->m);
         if (d->dropped) {
             if (chunk) Mix_FreeChunk(chunk);
             return;
         }
         d->chunk = chunk;
-        if (!chunk) d->error = Mix_GetError();
         d->done = true;
     });
     Clip& c = loaded_[clip];

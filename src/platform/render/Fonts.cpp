@@ -23,6 +23,13 @@ struct FontState {
     std::map<std::pair<std::string, int>, TTF_Font*> fonts;
     std::unordered_map<std::string, int> faces;
     std::set<std::string> reported;
+
+    // Fonts opened with no runtime alive (measuring alone) close at exit.
+    ~FontState() {
+        for (auto& [key, font] : fonts)
+            if (font) TTF_CloseFont(font);
+        if (TTF_WasInit()) TTF_Quit();
+    }
 };
 
 FontState& state() {

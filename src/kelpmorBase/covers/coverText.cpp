@@ -1,0 +1,212 @@
+#include "kelpmorBase/covers/coverText.h"
+
+#include <initializer_list>
+
+#include "kelpmorBase/page/commonFuncs_touch.h"
+#include "kelpmorBase/page/pageFrame.h"
+#include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/shell/cleanGo.h"
+#include "kelpmorBase/text/pickText.h"
+#include "platform/Files.h"
+
+namespace fablorin::coverText {
+namespace {
+
+using Phase = engine::TouchEvent::Phase;
+
+constexpr float kLeft = kPanelX - kPanelWidth / 2, kRight = kPanelX + kPanelWidth / 2;
+constexpr float kTop = kPanelY - kPanelHeight / 2, kBottom = kPanelY + kPanelHeight / 2;
+constexpr float kColumnWidth = kPanelWidth - 20;
+
+struct Button {
+    const char* lan;
+    float y;
+    const char* file;
+    bool ownResource;  // always from the app's resources
+};
+constexpr Button kButtons[] = {{"ch", 79, "imgAdd/mainUI/lan_ch.png", false},
+                               {"en", 169, "imgAdd/mainUI/lan_en.png", false},
+                               {"ko", 259, "imgAdd/mainUI/lan_ko.png", false},
+                               {"vn", 349, "imgAdd/main/lan_vn.png", true}};
+constexpr float kButtonX = 1061, kButtonW = 84, kButtonH = 78;
+
+std::string imagePath(const Hub& hub, const std::string& name, bool ownResource) {
+    if (ownResource) return hub.rt.files().path(name, engine::Folder::Resource);
+    return contentPath(hub, name);
+}
+
+std::string coverFont(const Hub& hub, const useJson::Json& settings) {
+    std::string lan = hub.deviceLan;
+    if (settings.is_object() && settings.contains("text") && settings["text"].is_string())
+        lan = settings["text"].get<std::string>();
+    auto it = hub.font_family.find(lan);
+    if (it != hub.font_family.end() && !it->second.cover.empty()) return it->second.cover;
+    return hub.fontChoose;
+}
+
+// The entries' touch: drags the entries, springs them back at the release.
+// It takes every touch that reaches it and turns no page.
+bool scrollTouch(Hub& hub, const engine::TouchEvent& e) {
+    if (!e.target || !e.target->isGroup()) return true;
+    const engine::NodePtr keep = e.target->shared_from_this();
+    auto& group = static_cast<engine::Group&>(*keep);
+    PageObjectData& g = ensurePageData(group);
+    engine::Input& input = hub.rt.input();
+    const bool avail = g.scrollAvail.value_or(false);
+
+    if (e.phase == Phase::Began) {
+        input.setFocus(keep, e.id);
+        g.isFocus = true;
+        if (!g.scrollFirstY) g.scrollFirstY = group.y;
+        if (avail) {
+            hub.rt.tweens().cancelAll(&group);
+            g.scrollStart = group.y;
+            auto ball = g.dot_line_cover.lock();
+            g.scrollStart_bar = ball ? ball->y : g.scrollTop;
+        }
+        // The lock holds swipes while a finger is down; the value it had before
+        // the first finger comes back when the touch ends (auto play keeps its lock).
+        if (!g.rockBefore) g.rockBefore = hub.autoRead_rock;
+        hub.autoRead_rock = true;
+        return true;
+    }
+    if (!g.isFocus) return true;
+    if (e.phase == Phase::Moved) {
+        if (avail) pickText::scrollBy(group, g.scrollStart, g.scrollStart_bar, e.y - e.yStart);
+        return true;
+    }
+    if (hub.basket_pastTime > hub.basket_pastTimeLimit && avail) pickText::springBack(hub, group);
+    input.releaseFocus(e.id);
+    g.isFocus = false;
+    hub.holdBtn_sleep();
+    if (g.rockBefore) hub.autoRead_rock = *g.rockBefore;
+    g.rockBefore.reset();
+    return true;
+}
+
+std::shared_ptr<engine::Line> border(float y) {
+    return engine::newLine(nullptr, {{kLeft, y}, {kRight, y}}, 1, {0.1f, 0.1f, 0.1f, 1});
+}
+
+}  // namespace
+
+void move(Hub& hub, PageFuncs& funcs, engine::Group& parentGroup, const coverTexts::List& texts,
+          const useJson::Json& settings) {
+    // 1. Groups and background.
+    auto outer = engine::newGroup();
+    outer->name = "coverText";
+    auto panel = engine::newGroup();
+    panel->name = "coverText_panel";
+    auto entries = engine::newGroup();
+    entries->name = "coverText_entries";
+    auto buttons = engine::newGroup();
+    buttons->name = "coverText_buttons";
+    auto background = engine::newRect(nullptr, kPanelX, kPanelY, kPanelWidth, kPanelHeight);
+    background->name = "coverText_background";
+    background->setFillColor(1, 1, 1, 1);
+
+    // 2. The language buttons.
+    std::vector<std::shared_ptr<engine::Image>> lanButtons;
+    for (const Button& b : kButtons) {
+        auto button = engine::newImageRect(nullptr, imagePath(hub, b.file, b.ownResource || hub.isDemo), kButtonW,
+                                           kButtonH);
+        button->name = std::string("lan_") + b.lan;
+        button->x = kButtonX;
+        button->y = b.y;
+        ensurePageData(*button).lan = b.lan;
+        lanButtons.push_back(button);
+    }
+
+    // 3. The clipping container; the entries' origin 10 px inside its top-left corner.
+    auto mask = engine::newContainer(nullptr, kPanelWidth, kPanelHeight);
+    mask->name = "guageMask";
+    mask->x = kPanelX;
+    mask->y = kPanelY;
+    entries->x = -kPanelWidth / 2 + 10;
+    entries->y = -kPanelHeight / 2;
+
+    // 4. Track and ball.
+    auto track = engine::newLine(nullptr, {{kTrackX, kScrollTop}, {kTrackX, kScrollBottom}}, 6, {0, 0, 0, 0.2f});
+    track->name = "dot_line_left";
+    auto ball = engine::newImageRect(nullptr, imagePath(hub, "imgAdd/mainUI/scroll_line_ball.png", hub.isDemo), 10, 10);
+    ball->name = "dot_line_cover";
+    ball->alpha = 0.5f;
+    ball->x = kTrackX;
+    ball->y = kScrollTop;
+    PageObjectData& g = ensurePageData(*entries);
+    g.scrollTop = kScrollTop;
+    g.scrollBottom = kScrollBottom;
+    g.container_height = kPanelHeight;
+    g.guageMask = mask;
+    g.dot_line_left = track;
+    g.dot_line_cover = ball;
+
+    // 5. Borders.
+    auto top = border(kTop), bottom = border(kBottom);
+    top->name = "coverText_top";
+    bottom->name = "coverText_bottom";
+
+    // 6. The page operations.
+    const std::string font = coverFont(hub, settings);
+    auto made = std::make_shared<std::vector<std::weak_ptr<engine::Text>>>();
+    std::weak_ptr<engine::Group> entriesRef = entries;
+    funcs.putText = [texts, font, entriesRef, made](int i) {
+        if (i < 1 || i > static_cast<int>(texts.size())) return;
+        const coverTexts::Entry& entry = texts[i - 1];
+        const bool title = entry.isTitle();
+        auto text = engine::newText(nullptr, entry.text, 0, 0, kColumnWidth, font, title ? 30.f : 23.f,
+                                    title ? engine::Text::Align::Center : engine::Text::Align::Left);
+        text->name = "coverText_" + std::to_string(i);
+        text->anchorX = text->anchorY = 0;
+        const float shade = title ? 0.f : 0.5f;
+        text->setFillColor(shade, shade, shade, 1);
+        if (i > 1 && static_cast<int>(made->size()) >= i - 1)
+            if (auto above = (*made)[i - 2].lock())
+                text->y = above->y + above->measuredHeight() + (title ? 30.f : 10.f);
+        if (static_cast<int>(made->size()) < i) made->resize(i);
+        (*made)[i - 1] = text;
+        if (auto group = entriesRef.lock()) group->insert(text);
+    };
+    funcs.reload_page = [&hub](const engine::TouchEvent& e) {
+        const PageObjectData* d = e.target ? pageData(*e.target) : nullptr;
+        if (!d || d->lan.empty()) return;
+        hub.cover_lan = d->lan;
+        cleanGo(hub, hub.curPage, hub.curPage);
+    };
+    funcs.pick_text = [&hub](const engine::TouchEvent& e) { return scrollTouch(hub, e); };
+    auto pick = funcs.pick_text;
+    entries->addTouchListener([pick](const engine::TouchEvent& e) { return pick(e); });
+
+    // 7. The entries, each below the one before.
+    auto put = funcs.putText;
+    for (int i = 1; i <= static_cast<int>(texts.size()); ++i) put(i);
+
+    // 8. Scrolls when at least as tall as the panel.
+    g.scrollAvail = entries->localBox().height() - g.container_height >= 0;
+
+    // 9. The buttons' action: switches the language on a release within 100 px sideways.
+    auto reload = funcs.reload_page;
+    for (const auto& button : lanButtons) {
+        ensurePageData(*button).touch_act = [reload](engine::Node&, const engine::TouchEvent& e) { reload(e); };
+        button->addTouchListener([&hub](const engine::TouchEvent& e) { return CF::aniTouch_base(hub, e); });
+    }
+
+    // 10. The panel, bottom to top.
+    mask->insert(entries);
+    for (const engine::NodePtr& n : std::initializer_list<engine::NodePtr>{background, mask, track, ball, top, bottom})
+        panel->insert(n);
+    for (const auto& button : lanButtons) buttons->insert(button);
+
+    // 11, 12. Hidden in English; the current language's button lit.
+    panel->isVisible = hub.cover_lan != "en";
+    for (const auto& button : lanButtons)
+        button->alpha = ensurePageData(*button).lan == hub.cover_lan ? 1.f : 0.2f;
+
+    // 13.
+    outer->insert(panel);
+    outer->insert(buttons);
+    parentGroup.insert(outer);
+}
+
+}  // namespace fablorin::coverText

@@ -1,0 +1,33 @@
+// The cover-text panel of the front and back covers of books 1 to 36: a white
+// panel of the cover texts in the cover language (hub.cover_lan), dragged up
+// and down with a scroll ball on its left, and four language buttons to its
+// right. A button sets the cover language and builds the page again; while
+// the language is "en" the panel is hidden and only the buttons show.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "kelpmorBase/covers/coverTexts.h"
+#include "kelpmorBase/shell/handOver.h"
+#include "kelpmorBase/shell/useJson.h"
+
+namespace fablorin {
+struct Hub;
+}
+
+namespace fablorin::coverText {
+
+// Panel geometry on the 1280 x 800 page.
+constexpr float kPanelWidth = 750, kPanelHeight = 710;  // screen height less 90
+constexpr float kPanelX = 640, kPanelY = 390;
+constexpr float kTrackX = 270;
+constexpr float kTrackLength = 0.7f * kPanelHeight;
+constexpr float kScrollTop = kPanelY - kTrackLength / 2, kScrollBottom = kPanelY + kTrackLength / 2;
+
+// Builds the panel and its buttons into parentGroup (the page's "items" layer)
+// and adds putText, reload_page and pick_text to funcs. settings: the page's
+// settings table; its "text" picks the entries' font.
+void move(Hub& hub, PageFuncs& funcs, engine::Group& parentGroup, const coverTexts::List& texts,
+          const useJson::Json& settings);
+
+}  // namespace fablorin::coverText
