@@ -2,7 +2,7 @@
 # The soak: a sample library's books read through in auto play with the repeat choice
 # "none", then the shelf walked, in one run of a sanitizer build (tools/soak-library):
 # every sentence clip of every page read plays once and in order, no sanitizer report,
-# resident memory flat after the first book. Skipped (77) for a build without
+# resident memory flat after the first book (at most 25 % above it). Skipped (77) for a build without
 # AddressSanitizer. CI reads three books; all 40 on demand:
 #   SOAK_BOOKS=all SOAK_LIBRARY=library bash tests/scripts/soak.sh build-asan/fablorin .
 # SOAK_LIBRARY is where the library is made or brought up to date (default: a temp folder).
@@ -10,11 +10,11 @@
 set -euo pipefail
 BIN="$1"
 SRC="$2"
-if ! nm -D "$BIN" 2>/dev/null | grep -q __asan_init; then
+if ! nm -D "$BIN" 2>/dev/null | grep __asan_init > /dev/null; then
   echo "soak : $BIN is not a sanitizer build (scripts/test --sanitize), skipped"
   exit 77
 fi
-BOOKS="${SOAK_BOOKS:-9,5,38}"
+BOOKS="${SOAK_BOOKS:-38,9,5}"
 BOOK_ARGS=()
 [ "$BOOKS" = all ] || BOOK_ARGS=(--books "$BOOKS")
 TMP="$(mktemp -d)"
@@ -22,7 +22,8 @@ trap 'rm -rf "$TMP"' EXIT
 LIB="${SOAK_LIBRARY:-$TMP/lib}"
 "$SRC/tools/make-library" "$LIB" "${BOOK_ARGS[@]}" | grep -E '^make-library : done' || true
 "$SRC/tools/check-library" "$LIB" "${BOOK_ARGS[@]}"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+# A small quarantine: resident memory then shows what the app holds, not what it freed.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}:quarantine_size_mb=32"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$SRC/tests/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export SDL_AUDIODRIVER=dummy
