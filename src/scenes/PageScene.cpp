@@ -143,10 +143,15 @@ bool inside(const engine::Node& node, const engine::Group& view) {
 
 // A removed page lets go of what its view holds: the entries of its object table in the view
 // (a visit makes them anew) and its state record's objects (the record stays in place for the
-// operations that refer to it). Entries outside the view stay.
+// operations that refer to it, and so does its step animator, which they use). Entries outside
+// the view stay.
 void PageScene::destroy(engine::Group& view) {
     std::erase_if(objects_, [&view](const auto& entry) { return entry.second && inside(*entry.second, view); });
-    if (auto it = hub_.handOver.find(n_); it != hub_.handOver.end()) it->second.vars = PageVars{};
+    if (auto it = hub_.handOver.find(n_); it != hub_.handOver.end()) {
+        auto animator = std::move(it->second.vars.animator);
+        it->second.vars = PageVars{};
+        it->second.vars.animator = std::move(animator);
+    }
 }
 
 PageScene& PageScenes::instance(int number) {
