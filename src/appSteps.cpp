@@ -41,6 +41,18 @@ void addAppSteps(engine::Driver& driver, Hub& hub) {
         hub.rt.frame();
         return engine::okStatus();
     });
+    // Sets the device tilt (gravity along x and y) that tilting items follow.
+    driver.addStep("tilt", [&hub](const std::vector<std::string>& a) -> engine::Status {
+        char* endX = nullptr;
+        char* endY = nullptr;
+        const float x = a.size() == 3 ? std::strtof(a[1].c_str(), &endX) : 0;
+        const float y = a.size() == 3 ? std::strtof(a[2].c_str(), &endY) : 0;
+        if (a.size() != 3 || *endX != '\0' || *endY != '\0' || !(x >= -1 && x <= 1) || !(y >= -1 && y <= 1))
+            return engine::fail("tilt GX GY, each from -1 to 1");
+        hub.xGravity = x;
+        hub.yGravity = y;
+        return engine::okStatus();
+    });
 }
 
 }  // namespace fablorin

@@ -45,6 +45,17 @@ TEST_F(PageStep, EntersThePageAfreshAndTheDumpNamesTheScene) {
         EXPECT_FALSE(driver.run(bad)) << bad;
 }
 
+TEST_F(PageStep, TiltSetsTheGravityWithinItsRange) {
+    engine::Driver driver(rt());
+    fablorin::addAppSteps(driver, hub);
+    ASSERT_TRUE(driver.run("tilt 0.25 -1"));
+    EXPECT_FLOAT_EQ(hub.xGravity, 0.25f);
+    EXPECT_FLOAT_EQ(hub.yGravity, -1);
+    for (const char* bad : {"tilt 2 0", "tilt 0", "tilt a b", "tilt nan 0", "tilt 0.5x 0"})
+        EXPECT_FALSE(driver.run(bad)) << bad;
+    EXPECT_FLOAT_EQ(hub.xGravity, 0.25f);
+}
+
 
 TEST_F(PageStep, APageOfTheBookTheStartValuesSpanOpensThatBookToo) {
     // At start the open-book fields span book 2's pages but name book 1.

@@ -175,12 +175,18 @@ TEST(PageLayouts, EveryBookPageHoldsWhatItsRoleNeedsAndItsScriptPlacesATextGroup
 
 TEST(PageLayouts, HostPagesLeaveThePageBelowTheirOneTopFrameFree) {
     // The host pages of docs/host-pages.md: page curl, scrubber and the seven activities.
+    // A feature's own pictures follow the frame, below y 180.
     for (int page : {476, 503, 566, 598, 629, 655, 681, 711, 742}) {
         const PageLayout l = pageLayouts::forPage(page);
-        ASSERT_EQ(l.entries.size(), 2u) << "page " << page;
+        ASSERT_GE(l.entries.size(), 2u) << "page " << page;
         const auto& frame = l.entries[1];
         EXPECT_EQ(frame.name, "frame_1");
         EXPECT_LE(frame.y + frame.height / 2, 180) << "page " << page;
+        // The feature's own rows lie below the frame.
+        for (std::size_t i = 2; i < l.entries.size(); ++i) {
+            EXPECT_NE(l.entries[i].name.rfind("frame_", 0), 0u) << "page " << page;
+            EXPECT_GE(l.entries[i].y - l.entries[i].height / 2, 180) << "page " << page << " " << l.entries[i].name;
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "kelpmorBase/page/pageHooks.h"
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/shell/PageObject.h"
+#include "support/page_app.h"
 #include "support/test_support.h"
 
 namespace rp = fablorin::rubPaper;
@@ -212,6 +213,38 @@ TEST_F(Hooks, CornerFormStartsAtItsStepWithTheHandleJustShortOfIt) {
     EXPECT_FLOAT_EQ(handle->x, *h.firstX - 299.9f);
     EXPECT_FLOAT_EQ(sheet->path.y4, -100);
     EXPECT_TRUE(fablorin::ensurePageData(*handle).haveAni);
+}
+
+}  // namespace
+
+// ---- the scrubber's host page (book 27, page 6) ----
+
+namespace {
+
+class ScrubberPage : public ::testing::Test, public testsupport::PageApp {
+protected:
+    void TearDown() override { rt().scenes().removeAll(); }
+};
+
+TEST_F(ScrubberPage, TheKnobDraggedTwoCutsLeftTakesThePictureToItsThirdCutAndItStaysThere) {
+    enter(503);
+    hub.touchAvail = true;
+    auto knob = objects(503)["scrub_knob"];
+    auto boat = objects(503)["scrub_boat"];
+    ASSERT_TRUE(knob && boat);
+    const float x0 = boat->x, y0 = boat->y;
+    rt().touch(Phase::Began, 1120, 700);
+    for (int i = 1; i <= 40; ++i) {
+        rt().frame();
+        rt().touch(Phase::Moved, 1120 - 10.f * static_cast<float>(i), 700);
+    }
+    rt().touch(Phase::Ended, 720, 700);
+    rt().advance(3000);
+    EXPECT_NEAR(knob->x, 1120 - 400, 0.5);
+    EXPECT_NEAR(boat->x, x0 + 500, 1);
+    EXPECT_NEAR(boat->y, y0 - 90, 1);
+    EXPECT_NEAR(boat->rotation, 4, 0.1);
+    EXPECT_EQ(current(), "page_503");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "codes/hostPages.h"
 #include "codes/pageSkeleton.h"
 #include "kelpmorBase/covers/coverText.h"
 #include "kelpmorBase/covers/coverTexts.h"
@@ -23,6 +24,20 @@ protected:
     void afterFrame(Hub& hub, PageState& state, PageObjects& pageObjects, int N, engine::Group&) override {
         commonFuncs::retellTheStory_move(hub, state.vars, state.funcs, pageObjects, N, retellRows(config().book));
     }
+};
+
+// A story page that hosts an activity: the page frame, then the activity.
+class HostPageScript final : public BookPageScript {
+public:
+    HostPageScript(PageConfig config, hostPages::Host host) : BookPageScript(config), host_(host) {}
+
+protected:
+    void afterFrame(Hub& hub, PageState& state, PageObjects& pageObjects, int N, engine::Group&) override {
+        host_(hub, state, pageObjects, N);
+    }
+
+private:
+    hostPages::Host host_;
 };
 
 // The front and back covers of books 1 to 36: the picture, then the
@@ -50,9 +65,12 @@ PageScript* bookPage(const Hub& hub, const std::string& bookId, int k) {
         const int pages = hub.pageGaps[b];
         if (k < 1 || k > pages) return nullptr;
         auto& slot = scripts[key];
-        const PageConfig config = pageConfig(b, k, pages, hub.getGap(b - 1) + k);
+        const int N = hub.getGap(b - 1) + k;
+        const PageConfig config = pageConfig(b, k, pages, N);
         if (config.role == PageRole::Retell) slot = std::make_unique<RetellPageScript>(config);
         else if (config.coverText) slot = std::make_unique<CoverPageScript>(config);
+        else if (auto host = hostPages::hostOf(N))
+            slot = std::make_unique<HostPageScript>(config, host);
         else slot = std::make_unique<BookPageScript>(config);
         return slot.get();
     }

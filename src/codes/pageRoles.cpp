@@ -30,10 +30,17 @@ constexpr PageCounts kPageStory[] = {{22, {30, 30}},  {396, {50, 40}}, {397, {50
 // Story pages with the page hooks, as book and page within the book.
 constexpr struct {
     int book, k;
-} kStoryHooks[] = {{1, 10}, {2, 3}, {15, 3}};
+} kStoryHooks[] = {{1, 10}, {2, 3}, {15, 3}, {26, 5}, {27, 6}, {29, 10}, {30, 10}, {31, 10}};
+// Covers with the page hooks: book 37's front cover hosts the cover-page curl controller.
+constexpr struct {
+    int book, k;
+} kCoverHooks[] = {{37, 2}};
 
 bool hasHookBlock(PageRole role, int book, int k) {
     if (role == PageRole::Retell) return book <= 36;
+    if (role == PageRole::FrontCover)
+        for (const auto& p : kCoverHooks)
+            if (p.book == book && p.k == k) return true;
     if (role != PageRole::Story) return false;
     for (const auto& p : kStoryHooks)
         if (p.book == book && p.k == k) return true;

@@ -62,6 +62,15 @@ void dumpNode(const Node& n, int depth, std::ostringstream& out, const SceneCont
             out << " color=" << fmt(c.r) << "," << fmt(c.g) << "," << fmt(c.b) << "," << fmt(c.a);
         }
     }
+    if (const auto* s = dynamic_cast<const Shape*>(&n); s && !s->path.isZero()) {
+        const CornerOffsets& c = s->path;
+        out << " path=" << fmt(c.x1) << "," << fmt(c.y1) << "," << fmt(c.x2) << "," << fmt(c.y2) << "," << fmt(c.x3)
+            << "," << fmt(c.y3) << "," << fmt(c.x4) << "," << fmt(c.y4);
+    }
+    if (n.isGroup()) {
+        const auto& g = static_cast<const Group&>(n);
+        if (g.mask) out << " maskX=" << fmt(g.mask->x) << " maskY=" << fmt(g.mask->y);
+    }
     if (n.kind() == NodeKind::Image) {
         const auto& img = static_cast<const Image&>(n);
         const auto slash = img.file.find_last_of('/');

@@ -31,6 +31,16 @@ CONTROL_SOX = {
     "shelve_block": "synth 0.18 sine 110 fade q 0.005 0.18 0.15 vol 0.8".split(),
     "shelve_click": "synth 0.06 square 1200 fade q 0.002 0.06 0.05 vol 0.25".split(),
     "shelve_sliding": "synth 0.5 pinknoise fade q 0.08 0.5 0.3 sinc 800-2500 vol 0.4".split(),
+    # The activities' effect sounds (the card game's and the swipe item's numbers).
+    "game_1": "synth 0.15 sine 500-900 fade q 0.01 0.15 0.1 vol 0.5".split(),
+    "game_2": "synth 0.08 sine 300 fade q 0.005 0.08 0.06 vol 0.4".split(),
+    "game_3": "synth 0.05 square 1000 fade q 0.002 0.05 0.04 vol 0.25".split(),
+    "game_4": "synth 0.12 sine 220 fade q 0.005 0.12 0.1 vol 0.5".split(),
+    "game_5": "synth 0.1 sine 880 vol 0.5 : synth 0.2 sine 1320 fade q 0 0.2 0.15 vol 0.5".split(),
+    "game_6": "synth 0.25 sine 400-250 fade q 0.01 0.25 0.2 vol 0.5".split(),
+    "game_7": "synth 0.4 sine 600-1200 fade q 0.02 0.4 0.3 vol 0.4".split(),
+    "game_8": "synth 0.06 pinknoise fade q 0.005 0.06 0.05 vol 0.4".split(),
+    "game_11": _melody("C5 E5 G5 C6/2", beat=0.18),
 }
 
 

@@ -192,6 +192,9 @@ def entry_picture(page, e, caption, towards=None, panels=None):
                 d.rounded_rectangle([left - 6, top - 1, left + w + 6, top + h + 1], radius=min(18, h / 2),
                                     fill=(255, 255, 255, 165))
         return img
+    own = activity_picture(page, e)
+    if own is not None:
+        return own
     if name.startswith("frame_"):
         return card(e.w, e.h, (255, 255, 255, 235), (120, 120, 140, 255), lines, radius=min(e.w, e.h) * 0.25)
     if name.startswith("items_02_"):
@@ -517,6 +520,15 @@ def control_image(name, w, h):
         return img
     if base == "background":
         return ImageOps.colorize(Image.linear_gradient("L").resize((w, h)), (250, 246, 236), (236, 228, 210))
+    if base.startswith("curl_"):
+        # a sheet over the curl page: a scene of its own with its number
+        k = int(base[5:])
+        img = landscape(w, h, 20 + k * 47, random.Random(4760 + k), evening=k % 2 == 0)
+        d = ImageDraw.Draw(img, "RGBA")
+        d.rectangle([0, 0, w - 1, h - 1], outline=(255, 255, 255, 255), width=10)
+        centred_text(d, (w / 2, h * 0.45), "curl %d" % k, font(h * 0.14), (255, 255, 255, 220),
+                     stroke=(90, 90, 110, 160))
+        return img
     if base == "door_back":
         img = Image.new("RGB", (w, h), (170, 115, 70))
         d = ImageDraw.Draw(img)
@@ -527,3 +539,154 @@ def control_image(name, w, h):
     if base == "door_nip":
         return card(w, h, (230, 190, 90, 255), (150, 110, 40, 255), ["door"], radius=40)
     return card(w, h, (240, 240, 240, 255), (120, 120, 120, 255), [base])
+
+
+# ---- activity pictures (the host pages' own rows) ----
+
+def _shape(d, kind, box, fill, outline):
+    x0, y0, x1, y1 = box
+    cx, cy, r = (x0 + x1) / 2, (y0 + y1) / 2, (x1 - x0) / 2
+    if kind == 0:
+        d.ellipse(box, fill=fill, outline=outline, width=4)
+    elif kind == 1:
+        d.rounded_rectangle(box, radius=r * 0.2, fill=fill, outline=outline, width=4)
+    else:
+        n = {2: 3, 3: 4, 4: 10, 5: 6, 6: 12, 7: 5}[kind]
+        pts = []
+        for i in range(n):
+            a = -math.pi / 2 + 2 * math.pi * i / n
+            rr = r if kind not in (4, 6) or i % 2 == 0 else r * (0.45 if kind == 4 else 0.7)
+            pts.append((cx + rr * math.cos(a), cy + rr * math.sin(a)))
+        d.polygon(pts, fill=fill, outline=outline, width=4)
+
+
+def _card_face(w, h, picture):
+    """Frame of the card sheet: 0 the back, 1..8 a picture."""
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    if picture == 0:
+        d.rounded_rectangle([0, 0, w - 1, h - 1], radius=18, fill=hsv(220, 0.55, 0.75), outline=(255, 255, 255, 255),
+                            width=6)
+        for i in range(-h, w, 22):
+            d.line([(i, 0), (i + h, h)], fill=hsv(220, 0.45, 0.85), width=6)
+        d.rounded_rectangle([14, 14, w - 15, h - 15], radius=12, outline=(255, 255, 255, 200), width=3)
+        centred_text(d, (w / 2, h / 2), "?", font(h * 0.4), (255, 255, 255))
+        return img
+    hue = (picture - 1) * 45
+    d.rounded_rectangle([0, 0, w - 1, h - 1], radius=18, fill=(255, 252, 240, 255), outline=hsv(hue, 0.6, 0.7),
+                        width=6)
+    m = w * 0.18
+    _shape(d, picture - 1, [m, h / 2 - (w / 2 - m) - 14, w - m, h / 2 + (w / 2 - m) - 14], hsv(hue, 0.65, 0.95),
+           hsv(hue, 0.7, 0.6))
+    centred_text(d, (w / 2, h - 34), str(picture), font(34), hsv(hue, 0.8, 0.5))
+    return img
+
+
+def _sheet(frames, w, h, columns=None):
+    columns = columns or len(frames)
+    rows = (len(frames) + columns - 1) // columns
+    img = Image.new("RGBA", (w * columns, h * rows), (0, 0, 0, 0))
+    for i, f in enumerate(frames):
+        img.alpha_composite(f, ((i % columns) * w, (i // columns) * h))
+    return img
+
+
+def _digit(w, h, text):
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    d.rounded_rectangle([1, 1, w - 2, h - 2], radius=6, fill=(50, 54, 70, 255), outline=(255, 255, 255, 255), width=2)
+    d.line([(3, h / 2), (w - 4, h / 2)], fill=(20, 20, 30, 255), width=1)
+    if text:
+        centred_text(d, (w / 2, h / 2 - 2), text, font(h * 0.62), (255, 255, 255))
+    return img
+
+
+def _counter_box(w, h, caption, lit):
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    d.rounded_rectangle([0, 0, w - 1, h - 1], radius=16, fill=hsv(45, 0.5 if lit else 0.25, 1.0),
+                        outline=hsv(30, 0.8, 0.7), width=4)
+    f = fit_text(d, caption, w * 0.3, h * 0.4)
+    d.text((w * 0.17, h / 2), caption, font=f, fill=(90, 60, 30), anchor="mm")
+    return img
+
+
+def _ball(w, h, hue, ring=False):
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    if ring:
+        for a in range(0, 360, 30):
+            d.arc([4, 4, w - 5, h - 5], a, a + 18, fill=hsv(hue, 0.6, 0.95), width=5)
+        return img
+    d.ellipse([2, 2, w - 3, h - 3], fill=hsv(hue, 0.7, 0.95), outline=(255, 255, 255, 255), width=3)
+    d.ellipse([w * 0.22, h * 0.18, w * 0.45, h * 0.4], fill=(255, 255, 255, 170))
+    return img
+
+
+def _swipe_box(w, h):
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    d.rounded_rectangle([0, 0, w - 1, h - 1], radius=20, fill=hsv(30, 0.55, 0.8), outline=hsv(25, 0.7, 0.45),
+                        width=6)
+    c = w / 2
+    for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+        tip = (c + dx * w * 0.38, c + dy * h * 0.38)
+        base = (c + dx * w * 0.2, c + dy * h * 0.2)
+        side = (dy * w * 0.09, dx * h * 0.09)
+        d.polygon([tip, (base[0] + side[0], base[1] + side[1]), (base[0] - side[0], base[1] - side[1])],
+                  fill=(255, 245, 220, 255))
+    d.ellipse([c - 14, c - 14, c + 14, c + 14], fill=(255, 245, 220, 255))
+    return img
+
+
+def _cloud(w, h, hue):
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    for fx, fy, fr in ((0.3, 0.6, 0.28), (0.5, 0.42, 0.36), (0.72, 0.6, 0.26)):
+        r = fr * h * 1.1
+        d.ellipse([fx * w - r, fy * h - r, fx * w + r, fy * h + r], fill=hsv(hue, 0.08, 1.0, 235))
+    return img
+
+
+def activity_picture(page, e):
+    """Pictures of the activities on their host pages (docs/host-pages.md), or None."""
+    name, w, h = e.name, e.w, e.h
+    if name == "cards_sheet":
+        return _sheet([_card_face(180, 240, p) for p in range(9)], 180, 240, columns=5)
+    if name == "cards_digits":
+        return _sheet([_digit(40, 56, str(i)) for i in range(10)] + [_digit(40, 56, "")], 40, 56)
+    if name == "cards_boxes":
+        return _sheet([_counter_box(210, 90, c, lit) for c in ("best", "moves") for lit in (False, True)], 210, 90)
+    if name == "cards_light":
+        img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+        d = ImageDraw.Draw(img)
+        d.ellipse([1, 1, w - 2, h - 2], fill=(255, 230, 90, 255), outline=(255, 255, 255, 255), width=3)
+        return img
+    if name.startswith("swipeBox_"):
+        k = int(name[-2:])
+        if k == 1:
+            return _swipe_box(w, h)
+        return _ball(w, h, {2: 0, 3: 120, 4: 210, 5: 290}.get(k, 50), ring=k >= 6)
+    if name == "itemSwipe_drag":
+        img = _ball(w, h, 10)
+        centred_text(ImageDraw.Draw(img), (w / 2, h / 2), "drag", font(h * 0.22), (255, 255, 255))
+        return img
+    if name.startswith("itemSwipe_follow_"):
+        return _cloud(w, h, 200)
+    if name == "itemSwipe_target":
+        img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+        d = ImageDraw.Draw(img)
+        d.polygon([(0, h * 0.3), (w - 1, h * 0.3), (w * 0.85, h - 1), (w * 0.15, h - 1)], fill=hsv(35, 0.6, 0.7),
+                  outline=hsv(30, 0.7, 0.4))
+        for i in range(1, 5):
+            d.line([(w * i / 5, h * 0.3), (w * (0.15 + 0.7 * i / 5), h - 1)], fill=hsv(30, 0.7, 0.45), width=3)
+        d.arc([w * 0.15, -h * 0.3, w * 0.85, h * 0.6], 180, 360, fill=hsv(30, 0.7, 0.45), width=6)
+        return img
+    if name == "itemSwipe_glow":
+        img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+        d = ImageDraw.Draw(img)
+        for i in range(12):
+            r = w / 2 * (1 - i / 14)
+            d.ellipse([w / 2 - r, h / 2 - r, w / 2 + r, h / 2 + r], fill=(255, 235, 100, 40 + i * 14))
+        return img
+    return None

@@ -185,9 +185,15 @@ CONTROL_IMAGES = {
     "dot_2.png": (5, 5),
     "door_back.png": (1280, 753),
     "door_nip.png": (539, 305),
+    # the page curl's pictures on page 476 (book 26, page 5): the first curl, and arrivals
+    "curl_1.png": (1280, 800),
+    "curl_4.png": (1280, 800),
+    "curl_5.png": (1280, 800),
+    "curl_6.png": (1280, 800),
 }
 
 CONTROL_SOUNDS = [
     "backgroundMusic_main", "backgroundMusic_play", "pageTurn", "ui_open", "alertShow", "slide",
     "shelve_block", "shelve_click", "shelve_sliding",
+    "game_1", "game_2", "game_3", "game_4", "game_5", "game_6", "game_7", "game_8", "game_11",
 ]

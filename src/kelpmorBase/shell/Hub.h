@@ -197,6 +197,9 @@ struct Hub {
     bool record_avail = false;
     int recordAvailHowmany = 0;
 
+    // The device tilt, as gravity along x and y (1: a whole screen for the item swipe).
+    float xGravity = 0, yGravity = 0;
+
     // Content and download.
     std::string imgDir = "images/";
     std::string projectName = "kelpmor";
@@ -218,6 +221,7 @@ struct Hub {
     int backPage = 20;
     bool coverBack_page = false;
     bool holdMovedPageTurn = true;
+    bool reLoad = true;  // the cover-page curl controller clears it once a turn is done
 
     // ---- tween box, touch listeners, hold button, page helpers ----
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kelpmorBase/services/Services.h"
+#include "kelpmorBase/activities/activityItems.h"
 #include "kelpmorBase/animation/aniData.h"
 #include "kelpmorBase/animation/keyframeData.h"
 #include "kelpmorBase/animation/transitionBox_target.h"
@@ -190,6 +191,11 @@ struct PageObjectData final : engine::NodeExtension {
     // `num` (above) holds a sprite's place in its set's list, from 1.
     int numPosi = 0;  // from its position entry
     std::function<void(const std::string& sequence)> moves;  // plays that sequence on this sprite
+
+    // ---- activities (cards, swipeBox, itemSwipe) ----
+    activities::CardItem card;   // a card of the card game, or a swipe item
+    std::string haveBall;        // of a swipe box: "wait", or the side the last ball went to
+    activities::SwipeItem swipe;  // an item of the item swipe
 
     // ---- physics items and walls (commonPhysics) ----
     std::string col;                 // of a wall: its side ("blockTop" ...)

@@ -15,6 +15,9 @@ namespace fablorin {
 
 class StepAnimator;
 struct AniData;
+namespace cards {
+struct CardGame;
+}
 
 // A page's sprite-set list: how many sets makeSet has built, the set names
 // in build order, and each set's sprites once a user puts a list there.
@@ -56,6 +59,9 @@ struct PageVars {
     std::function<void()> explain_this_to_auto;
 
     // ---- page text, narration, covers ----
+
+    // ---- activities ----
+    std::shared_ptr<cards::CardGame> cardGame;  // the card matching game hosted here
 
     // ---- page hooks (pages with the hook block) ----
     std::shared_ptr<StepAnimator> animator;  // the page's step animator, which its aniTouch hands on

@@ -258,7 +258,8 @@ struct Renderer::Impl {
     }
 
     // Draws the pending triangles (device coordinates) and clears them.
-    void submit(SDL_Texture* tex, BlendMode blend) {
+    // opaque: every drawn pixel covers what is under it (an opaque texture, untinted), so no blending.
+    void submit(SDL_Texture* tex, BlendMode blend, bool opaque = false) {
         if (idx.empty()) {
             verts.clear();
             return;
@@ -293,7 +294,8 @@ struct Renderer::Impl {
             if (tex) {
                 SDL_SetTextureColorMod(tex, 255, 255, 255);
                 SDL_SetTextureAlphaMod(tex, 255);
-                setTextureBlend(tex, blend);
+                if (opaque && blend == BlendMode::Normal) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+                else setTextureBlend(tex, blend);
             } else {
                 setDrawBlend(blend);
             }
@@ -510,7 +512,8 @@ struct Renderer::Impl {
                 tri(a, d, b);
             }
         }
-        submit(tex, blend);
+        const SDL_Color c = toSdl(tint.color, alpha);
+        submit(tex, blend, t.opaque && uniform && c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255);
     }
 
     // ---- Objects ----

@@ -1,0 +1,92 @@
+#include "codes/hostPages.h"
+
+#include "combine/rubPaper.h"
+#include "kelpmorBase/animation/flashAniAutoTarget.h"
+#include "kelpmorBase/animation/pageCurl.h"
+#include "kelpmorBase/animation/pageCurl_main.h"
+#include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/shell/bookModel.h"
+#include "platform/Log.h"
+
+namespace fablorin::hostPages {
+
+namespace {
+
+constexpr const char* kCurlPictures = "curl";  // imgAdd/curl_<k>.png
+constexpr float kEdgeWidth = 160;              // the strip at the right edge that starts a curl drag
+
+std::shared_ptr<flashAniAutoTarget> animatorOf(PageState& state) {
+    return std::dynamic_pointer_cast<flashAniAutoTarget>(state.vars.animator);
+}
+
+}  // namespace
+
+void pageCurl(Hub& hub, PageState& state, PageObjects&, int N) {
+    const int pageInBook = N - hub.getGap(bookOfPage(hub, N) - 1);
+    auto animator = animatorOf(state);
+    engine::Group* layer = state.vars.g_pageCurl.get();
+    if (!animator || !layer) return;
+    pageCurl::move(hub, state.vars, state.funcs, *layer, animator, pageInBook, kCurlPictures, false);
+
+    // A finger on the right edge takes the hidden handle: it then follows the drag.
+    auto handle = layer->findByName("dragBack");
+    if (!handle) return;
+    auto edge = engine::newRect(layer, pageCurl::kW - kEdgeWidth / 2, pageCurl::kH / 2, kEdgeWidth, pageCurl::kH);
+    edge->name = "curlEdge";
+    edge->isVisible = false;
+    edge->isHitTestable = true;
+    PageFuncs* funcs = &state.funcs;
+    std::weak_ptr<engine::Node> weakHandle = handle;
+    edge->addTouchListener([funcs, weakHandle](const engine::TouchEvent& e) {
+        auto h = weakHandle.lock();
+        if (!h || !funcs->aniTouch) return true;
+        engine::TouchEvent onHandle = e;
+        onHandle.target = h.get();
+        return funcs->aniTouch(onHandle);
+    });
+}
+
+void coverCurl(Hub& hub, PageState& state, PageObjects&, int N) {
+    engine::Group* layer = state.vars.g_pageCurl.get();
+    if (!layer) return;
+    pageCurl_main::Layers layers;
+    // Bottom to top; this page has no guide or controls marker of its own.
+    for (auto* g : {&layers.cover, &layers.front, &layers.back, &layers.masked, &layers.shadow})
+        *g = engine::newGroup(layer);
+    auto controller = pageCurl_main::move(hub, N, layers);
+    // The turn's pictures start as this page's and the next one's.
+    controller->change_pic(N, N + 1);
+}
+
+void scrubber(Hub& hub, PageState& state, PageObjects& pageObjects, int) {
+    auto animator = animatorOf(state);
+    auto knob = pageObjects.count("scrub_knob") ? pageObjects["scrub_knob"] : nullptr;
+    auto boat = pageObjects.count("scrub_boat") ? pageObjects["scrub_boat"] : nullptr;
+    if (!animator || !knob || !boat) {
+        engine::logLine("hostPages", "scrubber page without its knob or picture");
+        return;
+    }
+    // Over the page picture, under the text.
+    if (engine::Group* layer = state.vars.g_ui.get()) {
+        layer->insert(boat);
+        layer->insert(knob);
+    }
+    auto scrub = std::make_shared<rubPaper::Scrub>();
+    scrub->drag_way = "X";
+    scrub->drag_ladder = 200;
+    scrub->howManyStep = 3;
+    scrub->follow_group = {boat};
+    // The picture sails right and rises as the knob goes left, one cut every 200 px.
+    const float x = boat->x, y = boat->y;
+    scrub->follow_data = {{{x, y, 0, 1, 1, 1},
+                           {x + 250, y - 40, -6, 1.1f, 1.1f, 1},
+                           {x + 500, y - 90, 4, 1.2f, 1.2f, 1},
+                           {x + 750, y - 140, 0, 1.3f, 1.3f, 1}}};
+    combine::rubPaper::move(hub, state.vars, state.funcs, animator, knob, scrub);
+    ensurePageData(*knob).rapidDelay = 10;
+    state.funcs.planet_drag();
+    state.funcs.ani_init(*knob);
+}
+
+}  // namespace fablorin::hostPages

@@ -1,0 +1,28 @@
+// The pages that host an activity or feature (docs/host-pages.md): each runs
+// its host after the page frame, with its pictures from the page's layout.
+#pragma once
+#include "kelpmorBase/shell/handOver.h"
+
+namespace fablorin {
+struct Hub;
+}
+
+namespace fablorin::hostPages {
+
+using Host = void (*)(Hub& hub, PageState& state, PageObjects& pageObjects, int N);
+
+// The host of page N, or null when the page hosts nothing.
+Host hostOf(int N);
+
+// The hosts, by activity.
+void cardGame(Hub& hub, PageState& state, PageObjects& pageObjects, int N);
+void swipeBoxes(Hub& hub, PageState& state, PageObjects& pageObjects, int N);
+void itemSwipes(Hub& hub, PageState& state, PageObjects& pageObjects, int N);
+// The page curl over the page, bent by a drag from its right edge.
+void pageCurl(Hub& hub, PageState& state, PageObjects& pageObjects, int N);
+// A picture that follows a knob dragged along the bottom of the page.
+void scrubber(Hub& hub, PageState& state, PageObjects& pageObjects, int N);
+// The cover-page curl controller over a front cover, for that page only.
+void coverCurl(Hub& hub, PageState& state, PageObjects& pageObjects, int N);
+
+}  // namespace fablorin::hostPages

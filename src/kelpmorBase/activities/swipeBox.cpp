@@ -1,0 +1,169 @@
+#include "kelpmorBase/activities/swipeBox.h"
+
+#include <cmath>
+
+#include "kelpmorBase/activities/stepMaking.h"
+#include "kelpmorBase/animation/flashAniAutoTarget.h"
+#include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/shell/PageObject.h"
+#include "platform/Log.h"
+
+namespace fablorin::swipeBox {
+namespace {
+
+using Phase = engine::TouchEvent::Phase;
+using steps::eased;
+using steps::stream;
+using WeakBox = std::array<std::weak_ptr<engine::Node>, 10>;
+
+AniDataPtr boxTable() {
+    auto data = std::make_shared<AniData>();
+    AniStep hide = eased("oba", 10);
+    hide.a = 0;
+    AniStep small = eased("oba", 500);
+    small.xs = small.ys = 0.5f;
+    data->steps = {hide, eased("oba", 300), small, eased("oba", 500)};
+    data->aniStream = {{"hideAni", stream(1, 1)}, {"returnAni", stream(2, 2)}, {"moveAni", stream(3, 4)}};
+    return data;
+}
+
+// Ball k (2 to 5): out by 209 px, a bump back to 159 px.
+AniDataPtr ballTable(int k) {
+    static const float dx[] = {-1, 0, 1, 0}, dy[] = {0, 1, 0, -1};
+    const float ux = dx[k - 2], uy = dy[k - 2];
+    auto at = [&](const char* e, double ms, float reach) {
+        AniStep s = eased(e, ms);
+        s.x = ux * reach;
+        s.y = uy * reach;
+        return s;
+    };
+    auto data = std::make_shared<AniData>();
+    AniStep hide = eased("oba", 10);
+    hide.a = 0;
+    AniStep back = eased("oba", 300);
+    back.a = 0;
+    data->steps = {hide, back, at("oba", 500, 209), at("oq", 200, 159), at("ob", 300, 209)};
+    data->aniStream = {{"hideAni", stream(1, 1)},
+                       {"returnAni", stream(2, 2)},
+                       {"moveAni", stream(3, 3, 1, 100)},
+                       {"blockAni", stream(4, 5)}};
+    return data;
+}
+
+WeakBox weakOf(const Box& box) {
+    WeakBox w;
+    for (std::size_t i = 0; i < box.size(); ++i) w[i] = box[i];
+    return w;
+}
+
+void play(flashAniAutoTarget& animator, const WeakBox& box, int item, const char* stream) {
+    if (auto n = box[item].lock()) animator.readyGo(*n, stream);
+}
+
+void alpha(const WeakBox& box, int item, float a) {
+    if (auto n = box[item].lock()) n->alpha = a;
+}
+
+// The swipe's direction as the ball's item (2 left, 3 down, 4 right, 5 up)
+// and the side it lands on; 0 without travel. Equal travel counts as vertical.
+struct Way {
+    int ball = 0;
+    const char* side = "";
+    int preview = 0;
+};
+Way wayOf(float dx, float dy) {
+    if (std::fabs(dx) > std::fabs(dy)) return dx > 0 ? Way{2, "right", 8} : Way{4, "left", 6};
+    if (dy > 0) return {5, "bottom", 7};
+    if (dy < 0) return {3, "top", 9};
+    return {};
+}
+
+void preview(const WeakBox& box, const PageObjectData& d, float dx, float dy) {
+    const Way w = wayOf(dx, dy);
+    if (!w.ball) return;
+    for (int k = 6; k <= 9; ++k) alpha(box, k, k == w.preview && d.haveBall != w.side ? 1.0f : 0.0f);
+}
+
+void send(flashAniAutoTarget& animator, const WeakBox& box, PageObjectData& d, float dx, float dy) {
+    const Way w = wayOf(dx, dy);
+    if (!w.ball) return;
+    play(animator, box, 1, "moveAni");
+    for (int k = 2; k <= 5; ++k) {
+        if (k != w.ball) play(animator, box, k, "returnAni");
+        else if (d.haveBall == w.side) play(animator, box, k, "blockAni");
+        else {
+            play(animator, box, k, "moveAni");
+            d.haveBall = w.side;
+        }
+    }
+}
+
+bool listen(Hub& hub, const std::weak_ptr<flashAniAutoTarget>& weakAnimator, const WeakBox& box,
+            const engine::TouchEvent& e) {
+    auto self = box[1].lock();
+    auto animator = weakAnimator.lock();
+    if (!self || !animator) return true;
+    PageObjectData& d = ensurePageData(*self);
+    const float dx = e.xStart - e.x, dy = e.yStart - e.y;
+    if (e.phase == Phase::Began) {
+        hub.rt.input().setFocus(self, e.id);
+        d.isFocus = true;
+        d.buttonCheck = 0;
+    } else if (d.isFocus && e.phase == Phase::Moved) {
+        d.buttonCheck = d.buttonCheck.value_or(0) + 1;
+        preview(box, d, dx, dy);
+    } else if (d.isFocus) {
+        if (d.haveBall.empty()) d.haveBall = "wait";
+        send(*animator, box, d, dx, dy);
+        for (int k = 6; k <= 9; ++k) alpha(box, k, 0);
+        hub.rt.input().releaseFocus(e.id);
+        d.isFocus = false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void init(flashAniAutoTarget& animator, Box& box) {
+    if (box[1]) ensurePageData(*box[1]).haveBall = "wait";
+    for (int k = 1; k <= 9; ++k) {
+        if (!box[k]) continue;
+        animator.init(*box[k]);
+        if (k >= 6) box[k]->alpha = 0;
+    }
+}
+
+void move(Hub& hub, const std::shared_ptr<flashAniAutoTarget>& animator, Box& box) {
+    for (int k = 1; k <= 5; ++k) {
+        if (!box[k]) continue;
+        ensurePageData(*box[k]).aniIn = k == 1 ? boxTable() : ballTable(k);
+        animator->follow(*box[k]);
+        animator->readyGo(*box[k], k == 1 ? "returnAni" : "hideAni");
+    }
+    if (!box[1]) return;
+    std::weak_ptr<flashAniAutoTarget> weak = animator;
+    const WeakBox w = weakOf(box);
+    box[1]->addTouchListener([&hub, weak, w](const engine::TouchEvent& e) { return listen(hub, weak, w, e); });
+    engine::logLine("swipeBox", "aniItems_dragCont");
+}
+
+void compareAct(Hub& hub, const std::shared_ptr<flashAniAutoTarget>& animator, const std::shared_ptr<Boxes>& boxes) {
+    std::weak_ptr<flashAniAutoTarget> weakAnimator = animator;
+    auto out = [](const Box& b) { return b[1] && ensurePageData(*b[1]).haveBall != "wait"; };
+    hub.timerStash.put("checkCardsID", hub.rt.timers().every(10, [weakAnimator, list = boxes, out] {
+        auto animator = weakAnimator.lock();
+        if (!list || !animator || list->boxes.size() < 2) return;
+        if (out(list->boxes[0]) && out(list->boxes[1])) list->ready = true;
+        if (list->ready) ++list->count;
+        if (list->count <= 50) return;
+        for (auto& b : list->boxes) {
+            if (b[1]) ensurePageData(*b[1]).haveBall = "wait";
+            for (int k = 1; k <= 5; ++k)
+                if (b[k]) animator->readyGo(*b[k], "returnAni");
+        }
+        list->ready = false;
+        list->count = 0;
+    }));
+}
+
+}  // namespace fablorin::swipeBox

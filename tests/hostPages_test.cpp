@@ -1,0 +1,113 @@
+// The activities on their host pages, driven headless by injected touches: a
+// whole card game to its record, both swipe boxes to their reset, and the
+// item swipe's drag within its bounds.
+#include <gtest/gtest.h>
+
+#include "codes/hostPages.h"
+#include "codes/pageRoles.h"
+#include "kelpmorBase/activities/cardGame.h"
+#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/shell/useJson.h"
+#include "support/page_app.h"
+
+using Phase = engine::TouchEvent::Phase;
+using fablorin::ensurePageData;
+using testsupport::PageApp;
+
+namespace {
+
+class HostPage : public ::testing::Test, public PageApp {
+protected:
+    void TearDown() override { rt().scenes().removeAll(); }
+    void enterPage(int n) {
+        pictures({n});
+        enter(n);
+        hub.touchAvail = true;
+    }
+    void drag(float x, float y, float dx, float dy, int moves = 6) {
+        rt().touch(Phase::Began, x, y);
+        rt().frame();
+        for (int k = 1; k <= moves; ++k) {
+            rt().touch(Phase::Moved, x + dx * static_cast<float>(k) / static_cast<float>(moves),
+                       y + dy * static_cast<float>(k) / static_cast<float>(moves));
+            rt().frame();
+        }
+        rt().touch(Phase::Ended, x + dx, y + dy);
+        rt().frame();
+    }
+};
+
+TEST_F(HostPage, TheHostPagesCarryTheHookBlock) {
+    for (int page : {566, 598, 629}) EXPECT_NE(fablorin::hostPages::hostOf(page), nullptr) << page;
+    EXPECT_EQ(fablorin::hostPages::hostOf(600), nullptr);
+    for (int book : {29, 30, 31}) EXPECT_TRUE(fablorin::pageConfig(book, 10, 20, 0).hookBlock) << book;
+}
+
+TEST_F(HostPage, ACardGamePlayedToItsEndStoresTheRecord) {
+    enterPage(566);
+    auto game = hub.handOver[566].vars.cardGame;
+    ASSERT_TRUE(game);
+    const std::string project = fablorin::useJson::read(hub).value("project", "");
+    const float dir[5][2] = {{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    auto open = [&](int card, int d) {
+        const auto& c = game->allCards.cards[card];
+        drag(c->x, c->y, 110 * dir[d][0], 110 * dir[d][1]);
+    };
+    // A short swipe first: no move counted.
+    drag(game->allCards.cards[1]->x, game->allCards.cards[1]->y, 30, 0);
+    EXPECT_EQ(game->counter, 0);
+    rt().advance(400);
+    for (int p = 1; p <= 8; ++p) {
+        int a = 0, da = 0, b = 0, db = 0;
+        for (int i = 1; i <= 4; ++i)
+            for (int j = 1; j <= 4; ++j)
+                if (ensurePageData(*game->allCards.cards[i]).card.hideCards[j - 1] == p) {
+                    if (i <= 2) a = i, da = j;
+                    else b = i, db = j;
+                }
+        ASSERT_TRUE(a && b) << p;
+        open(a, da);
+        rt().advance(400);
+        open(b, db);
+        rt().advance(1200);
+        EXPECT_EQ(game->answerGet, p);
+    }
+    EXPECT_EQ(game->counter, 16);
+    const auto settings = fablorin::useJson::read(hub);
+    EXPECT_EQ(settings.value("cardGame_566", 0), 16);
+    EXPECT_EQ(settings.value("project", ""), project);
+    rt().advance(3000);
+    for (int i = 1; i <= 4; ++i) EXPECT_LT(game->allCards.cards[i]->alpha, 0.05);
+    EXPECT_EQ(current(), "page_566");  // the swipes turned no page
+}
+
+TEST_F(HostPage, BothSwipeBoxesSendBallsAndResetTogether) {
+    enterPage(598);
+    auto& objects = this->objects(598);
+    auto box = [&](int b) { return objects.at("swipeBox_" + std::to_string(b) + "_01"); };
+    rt().advance(500);
+    drag(box(1)->x, box(1)->y, -80, 0);
+    EXPECT_EQ(ensurePageData(*box(1)).haveBall, "right");
+    drag(box(2)->x, box(2)->y, 0, 80);
+    EXPECT_EQ(ensurePageData(*box(2)).haveBall, "top");
+    rt().advance(1000);
+    EXPECT_EQ(ensurePageData(*box(1)).haveBall, "wait");
+    EXPECT_EQ(ensurePageData(*box(2)).haveBall, "wait");
+    EXPECT_EQ(current(), "page_598");
+}
+
+TEST_F(HostPage, TheItemSwipeKeepsItsItemWithinBounds) {
+    enterPage(629);
+    auto item = objects(629).at("itemSwipe_drag");
+    const float x0 = item->x, y0 = item->y;
+    drag(x0, y0, 700, -400, 8);
+    rt().advance(3000);
+    EXPECT_LE(item->x, x0 + 380 + 0.5);
+    EXPECT_GE(item->y, y0 - 160 - 0.5);
+    EXPECT_GT(item->x, x0 + 300);
+    auto cloud = objects(629).at("itemSwipe_follow_1");
+    EXPECT_NE(cloud->x, 330);  // the follower moved with it
+    EXPECT_EQ(current(), "page_629");
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// The cover-page curl controller on its page (book 37's front cover):
+// installed for that page only, a swipe classified and turned or refused
+// with touch always given back, the in-place turn after the curl offset
+// runs out, and auto play turning an ordinary page once it has run.
+#include <gtest/gtest.h>
+
+#include "kelpmorBase/animation/pageCurl_main.h"
+#include "support/page_app.h"
+
+namespace pm = fablorin::pageCurl_main;
+using Phase = engine::TouchEvent::Phase;
+using testsupport::PageApp;
+
+namespace {
+
+constexpr int kCover = 798;  // book 37, page 2
+
+class CoverCurl : public ::testing::Test, public PageApp {
+protected:
+    void SetUp() override {
+        // What the page frame and the shelf would have set for book 37.
+        hub.shelveNum = 37;
+        hub.allPage = 811;
+        hub.pageGap = hub.getGap(36);
+        pictures({kCover, kCover + 1, kCover + 2});
+    }
+    void TearDown() override { rt().scenes().removeAll(); }
+
+    void open(int page = kCover) {
+        enter(page);
+        hub.curPage = page;
+        hub.touchAvail = true;
+        rt().advance(50);
+    }
+    void swipe(float dx) {
+        rt().touch(Phase::Began, 700, 400);
+        for (int i = 1; i <= 10; ++i) {
+            rt().frame();
+            rt().touch(Phase::Moved, 700 + dx * static_cast<float>(i) / 10, 400);
+        }
+        rt().touch(Phase::Ended, 700 + dx, 400);
+        rt().frame();
+    }
+    // The file of the front layer's shown picture (layers bottom to top: cover, front, ...).
+    std::string frontFile() {
+        auto area = view(kCover).findByName("rebArea", true);
+        const engine::Group* cover = area ? area->parent() : nullptr;
+        const engine::Group* layers = cover ? cover->parent() : nullptr;
+        if (!layers) return "";
+        const std::size_t at = layers->indexOf(cover) + 1;
+        if (at >= layers->numChildren()) return "";
+        const auto* front = dynamic_cast<const engine::Group*>(layers->child(at).get());
+        for (const auto& n : front ? front->children() : std::vector<engine::NodePtr>{})
+            if (const auto* img = dynamic_cast<const engine::Image*>(n.get()); img && img->isVisible) return img->file;
+        return "";
+    }
+};
+
+TEST(CoverCurlSounds, EachSoundHasAChannelOfItsOwnAndThePageTurnKeepsOffThePagersChannel) {
+    const auto& s = pm::sounds();
+    EXPECT_EQ(s.at("slide_sound").channel, 22);
+    EXPECT_EQ(s.at("pageTurn_sound").channel, 2);
+    EXPECT_EQ(s.at("click_sound").channel, 24);
+    EXPECT_EQ(s.at("alertShow_sound").channel, 25);
+    for (const auto& [name, sound] : s) EXPECT_NE(sound.channel, 23) << name;
+}
+
+TEST_F(CoverCurl, ItStandsInForTheHubsAutoTurnOnItsPageOnlyAndAutoPlayStillTurnsAnOrdinaryPage) {
+    open();
+    hub.readStyle = "auto";
+    hub.autoTurnWay = "next";
+    hub.autoTurn();  // the controller's: no jump and no swipe here, so the hub's own
+    EXPECT_EQ(current(), "page_799");
+    EXPECT_TRUE(hub.touchAvail);
+
+    open();
+    hub.readStyle = "by";
+    hub.autoTurn();  // the hub's own turns no page in this mode
+    EXPECT_EQ(current(), "page_798");
+    EXPECT_TRUE(hub.touchAvail);
+
+    open(kCover + 2);  // an ordinary story page, 800
+    EXPECT_FALSE(hub.timerStash.has("pageCurl_guideID"));
+    EXPECT_FALSE(hub.timerStash_main.has("pageCurl_guideID"));
+    hub.readStyle = "auto";
+    hub.autoTurnWay = "next";
+    hub.autoTurn();
+    EXPECT_EQ(current(), "page_801");
+}
+
+TEST_F(CoverCurl, ASwipeIsTurnedOrRefusedAndTouchAlwaysComesBack) {
+    struct Case {
+        const char* name;
+        float dx;
+        const char* page;  // shown after the release
+    };
+    const Case cases[] = {
+        {"short: no turn", -20, "page_798"},
+        {"forward: the next page", -200, "page_799"},
+        {"backward: the page before", 200, "page_797"},
+    };
+    for (const auto& c : cases) {
+        open();
+        swipe(c.dx);
+        EXPECT_TRUE(hub.touchAvail) << c.name;
+        EXPECT_EQ(current(), c.page) << c.name;
+        rt().advance(1100);
+    }
+    // As the book's last page: the end-of-book question, no turn, touch left on.
+    hub.allPage = kCover;
+    open();
+    swipe(-200);
+    EXPECT_EQ(current(), "page_798");
+    EXPECT_TRUE(hub.touchAvail);
+}
+
+TEST_F(CoverCurl, WithoutHoldingTheTurnTheCurlOffsetRunsOutAndThePicturesChangeInPlace) {
+    open();
+    EXPECT_NE(frontFile().find("p798_pagein"), std::string::npos) << frontFile();
+    hub.holdMovedPageTurn = false;
+    swipe(-100);
+    EXPECT_FALSE(hub.touchAvail);  // the curl runs
+    rt().advance(150 * 1000.0 / 60);
+    EXPECT_FALSE(hub.touchAvail);
+    rt().advance(80 * 1000.0 / 60);  // at 6 px a frame -100 passes -1330 after 206 frames
+    EXPECT_TRUE(hub.touchAvail);
+    EXPECT_FALSE(hub.reLoad);
+    EXPECT_NE(frontFile().find("p799_pagein"), std::string::npos) << frontFile();
+    EXPECT_EQ(current(), "page_798");
+}
+
+}  // namespace
