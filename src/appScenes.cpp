@@ -1,6 +1,7 @@
 #include "appScenes.h"
 
 #include "board.h"
+#include "tapesScene.h"
 #include "kelpmorBase/page/pageFrame.h"
 #include "kelpmorBase/text/insertText.h"
 #include "scenes/PageScene.h"
@@ -10,6 +11,7 @@ namespace fablorin {
 void registerPageSide(Hub& hub) {
     PageScenes::install(hub);
     registerBoard(hub);
+    registerTapesScene(hub);
     // The page frame and the swipe placeholder; `fileExists` and the book-delete
     // operations are plain functions (bookDelete.h).
     installPageFrame(hub);

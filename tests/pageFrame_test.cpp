@@ -224,8 +224,9 @@ TEST_F(Frame, GoPageTurnsAsThePageSwipeDoes) {
         EXPECT_EQ(f.hub.goPage(e), c.turned);
         EXPECT_EQ(f.shownPage(), c.page);
         EXPECT_EQ(f.hub.pop_style, c.question);
-        // Every swipe past 10 px stops the reading.
+        // Every swipe past 10 px stops the reading, but not a recording.
         EXPECT_EQ(f.narration->count("autoPlay_reset_timer"), 1);
+        EXPECT_EQ(f.narration->count("rec_play_reset"), 0);
     }
 }
 

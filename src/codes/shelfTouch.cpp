@@ -148,6 +148,7 @@ void Shelf::findBook(int slot) {
     useJson::put(hub_, "book_first", book_room);
     openBook(hub_, b);
     say("findBook : " + std::to_string(b) + " " + std::to_string(book_room) + " " + std::to_string(slot));
+    if (hub_.resetRecord) hub_.resetRecord(hub_.shelveNum);
     if (deleting) {
         // The cover is put back: nothing opens.
         Cover& c = book_map[book_room - 1][slot - 1];

@@ -74,10 +74,9 @@ Result<std::string> Files::readAt(const std::string& p) {
     return ss.str();
 }
 
-std::vector<std::string> Files::removeStaleTempsOf(const std::string& p) {
-    // Temp names are path + ".tmp" + writer's pid + "_" + a counter.
+std::vector<std::string> Files::removeStaleTempsOf(const std::string& p, const std::string& tag) {
     const fs::path target(p);
-    const std::string prefix = target.filename().string() + ".tmp";
+    const std::string prefix = target.filename().string() + tag;
     std::vector<std::string> removed;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(target.parent_path(), ec)) {

@@ -37,9 +37,11 @@ public:
     static Result<std::vector<std::string>> listAt(const std::string& path);
     static Status mkdirsAt(const std::string& path);
 
-    // Removes the temp files that atomic writes of path left behind in
-    // processes that are gone (killed mid-write); returns their names.
-    static std::vector<std::string> removeStaleTempsOf(const std::string& path);
+    // Removes the temp files that writes of path left behind in processes
+    // that are gone (killed mid-write); returns their names. Temp names are
+    // path + tag + the writer's pid + "_" + a counter: ".tmp" for atomic
+    // writes, ".rec" for recordings.
+    static std::vector<std::string> removeStaleTempsOf(const std::string& path, const std::string& tag = ".tmp");
 
     // Test hook: the next atomic write fails after writing this many bytes
     // (as a crash or full disk would); -1 turns it off.

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "kelpmorBase/overlay/popCont.h"
+#include "kelpmorBase/recording/recorderBox_2.h"
 #include "kelpmorBase/services/Services.h"
 #include "platform/Display.h"
 
@@ -105,6 +106,8 @@ public:
     std::array<std::array<std::shared_ptr<engine::Image>, 4>, 10> books;
     std::array<int, 10> bookMark{};
     std::shared_ptr<engine::Group> bookGroupAll;
+    // The recording panel; its group is `recin_g_2`.
+    std::shared_ptr<recorderBox_2::Panel> recorder;
 
 private:
     void makeCover();

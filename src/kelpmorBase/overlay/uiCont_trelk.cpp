@@ -4,6 +4,7 @@
 #include "kelpmorBase/overlay/Overlay.h"
 #include "kelpmorBase/overlay/overlayParts.h"
 #include "kelpmorBase/page/commonFuncs_touch.h"
+#include "kelpmorBase/recording/recorderBox_2.h"
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/shell/PageObject.h"
 #include "kelpmorBase/shell/useJson.h"
@@ -134,9 +135,9 @@ void Overlay::makeItems() {
                      {"en_2", "page"}, {"vn_2", "page"}, {"ko_2", "페이지"}, {"ch_2", "页"}};
     makeMenuButton();
     makeModes();
-    // The recording panel is another module's; the overlay keeps its place and visibility.
-    recin_g_2 = engine::newGroup();
-    recin_g_2->name = "recin_g_2";
+    // The recording panel is its own module's; the overlay keeps its place and visibility.
+    recorder = recorderBox_2::move(hub_);
+    recin_g_2 = recorder->group();
 
     group_bar.group->insert(bar_buttons);
     group_bar.group->insert(voiceAndText_g);

@@ -153,11 +153,17 @@ void levelOneNotice(Hub& hub) {
     hub.pop->pop_say_ok();
 }
 
-// True when the page turned.
-bool swipeEnded(Hub& hub, float dx) {
+// True when the page turned. A swipe on the text leaves a recording running, so a
+// reader records their reading of several pages.
+bool swipeEnded(Hub& hub, float dx, bool keepRecording = false) {
     const int k = pageInBook(hub);
     if (std::fabs(dx) > kStopGap) {
-        stopReading(hub);
+        if (!keepRecording) {
+            stopReading(hub);
+        } else if (hub.narration) {
+            hub.narration->autoPlay_reset_timer();
+            hub.narration->retellTheStory_reset();
+        }
         hub.autoPlayBox_order = 1;
     }
     if (std::fabs(dx) <= hub.pageTurnAvail) return false;
@@ -405,7 +411,7 @@ void prepare_common_2(Hub& hub, PageVars& vars, PageFuncs& funcs, int N, engine:
     if (funcs.ok_cont_with) hub.ok_cont_with[N] = funcs.ok_cont_with;
 
     // A swipe on text turns as a swipe on the page does: first and last page, level-1 rules.
-    hub.goPage = [&hub](const engine::TouchEvent& e) { return swipeEnded(hub, e.x - e.xStart); };
+    hub.goPage = [&hub](const engine::TouchEvent& e) { return swipeEnded(hub, e.x - e.xStart, true); };
 
     std::string direction;
     if (hub.whereFrom == hub.reLoad_page) {

@@ -1,6 +1,8 @@
 #include "platform/audio/HeadlessRecorder.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/Log.h"
 
@@ -24,7 +26,16 @@ Result<double> HeadlessRecorder::stop() {
     if (!writer_.isOpen()) return fail("not recording");
     const double ms = std::max(0.0, clock_() - startedAt_);
     const auto frames = static_cast<std::uint64_t>(std::llround(ms * writer_.sampleRate() / 1000.0));
-    writer_.appendSilence(frames);
+    if (!input_) {
+        writer_.appendSilence(frames);
+    } else {
+        std::vector<std::int16_t> chunk;
+        for (std::uint64_t at = 0; at < frames; at += chunk.size()) {
+            chunk.resize(static_cast<std::size_t>(std::min<std::uint64_t>(4096, frames - at)));
+            for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = input_(at + i);
+            writer_.append(chunk.data(), chunk.size());
+        }
+    }
     const int rate = writer_.sampleRate();
     Status s = writer_.finish();
     if (!s) {

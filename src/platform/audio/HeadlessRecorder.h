@@ -1,6 +1,7 @@
-// A recorder without a device: stop writes silence as long as the clock ran
-// since start.
+// A recorder without a device: stop writes as many samples as the clock ran
+// since start, taken from its input (silence unless one is set).
 #pragma once
+#include <cstdint>
 #include <functional>
 
 #include "platform/audio/Recorder.h"
@@ -14,9 +15,13 @@ public:
     Status start(const std::string& path) override;
     Result<double> stop() override;
     bool isRecording() const override { return writer_.isOpen(); }
+    // The microphone's signal: the sample at a frame of the recording (from 0).
+    using Input = std::function<std::int16_t(std::uint64_t frame)>;
+    void setInput(Input input) { input_ = std::move(input); }
 
 private:
     std::function<double()> clock_;
+    Input input_;
     WavWriter writer_;
     double startedAt_ = 0;
 };

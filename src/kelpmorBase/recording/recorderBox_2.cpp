@@ -1,0 +1,422 @@
+#include "kelpmorBase/recording/recorderBox_2.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "kelpmorBase/overlay/overlayParts.h"
+#include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/shell/useJson.h"
+#include "platform/Files.h"
+#include "platform/Log.h"
+
+namespace fablorin::recorderBox_2 {
+namespace {
+
+using engine::Folder;
+using overlay::appImage;
+
+constexpr float kX = 1208;
+constexpr std::array<float, recordData::kSlots> kSlotY{139, 215, 291, 367, 443};
+constexpr float kListOut = -480, kStripOut = -330;
+constexpr double kSlideMs = 300;
+constexpr const char* kDir = "imgAdd/main/record/";
+
+void say(const std::string& name, const std::string& line = "") { engine::logLine(name, line.empty() ? name : line); }
+
+}  // namespace
+
+Panel::Panel(Hub& hub) : hub_(hub) {}
+
+// A recording still running when the app ends is completed and kept.
+Panel::~Panel() {
+    endRecording();
+    for (engine::TimerHandle t : {statusCheck_, watching_, blink_, channelCheck_}) hub_.rt.timers().cancel(t);
+}
+
+engine::Group& Panel::strip(const std::string& name) const {
+    if (name == "list") return *g_slots_;
+    if (name == "play") return *g_btns_;
+    return *g_btns_r_;
+}
+
+std::string Panel::fileOf(int number) const { return recordData::fileName(book_, number, hub_.recordFileStyle); }
+std::string Panel::pathOf(int number) const { return hub_.rt.files().path(fileOf(number), Folder::Documents); }
+double Panel::nowSeconds() const { return std::floor(hub_.rt.now() / 1000); }
+
+// ---- build ----
+
+void Panel::makeObjects() {
+    group_ = engine::newGroup();
+    group_->name = "recin_g_2";
+    g_record_ = engine::newGroup(group_.get());
+    g_record_->name = "g_record";
+    for (auto* g : {&g_slots_, &g_btns_, &g_btns_r_}) *g = engine::newGroup(g_record_.get());
+    g_slots_->name = "g_slots";
+    g_btns_->name = "g_btns";
+    g_btns_r_->name = "g_btns_r";
+
+    auto add = [this](engine::Group& g, const std::string& name, const std::string& file, float w, float h, float x,
+                      float y, float alpha = 1) {
+        auto img = appImage(hub_, kDir + file, w, h, x, y);
+        img->name = name;
+        img->alpha = alpha;
+        g.insert(img);
+        objects_[name] = img;
+        return img;
+    };
+    add(*g_slots_, "r_slot_back", "back_2.png", 76, 479, 1207, 239.5f, 0.7f);
+    add(*g_slots_, "r_btn_add", "btn_add.png", 74, 70, kX, kSlotY[0]);
+    for (int k = 1; k <= recordData::kSlots; ++k)
+        add(*g_slots_, "r_btn_slot_" + std::to_string(k), "btn_slots.png", 74, 70, kX, kSlotY[k - 1]);
+    const std::string font = hub_.font_family.count("en") ? hub_.font_family["en"].normal : hub_.fontChoose;
+    for (int k = 1; k <= recordData::kSlots; ++k) {
+        auto t = engine::newText(g_slots_.get(), "", kX, kSlotY[k - 1], 0, font, 18, engine::Text::Align::Center);
+        t->name = "hasName_" + std::to_string(k);
+        t->setFillColor(1, 1, 1, 1);
+        labels_[static_cast<std::size_t>(k - 1)] = t;
+    }
+    add(*g_btns_, "r_btn_back", "back.png", 59, 332, kX, 130, 0.7f);
+    add(*g_btns_, "r_btn_delet", "btn_delet.png", 61, 61, kX, 263);
+    add(*g_btns_, "r_btn_play", "btn_play.png", 61, 61, kX, 135);
+    add(*g_btns_, "r_btn_stop", "btn_stop.png", 61, 61, kX, 199);
+    add(*g_btns_, "r_btn_pause", "btn_pause.png", 61, 61, kX, 135);
+    add(*g_btns_r_, "r_btn_back_r", "back.png", 59, 332, kX, 130, 0.7f);
+    add(*g_btns_r_, "r_btn_rec", "btn_rec.png", 61, 63, kX, 199);
+    add(*g_btns_r_, "r_recording", "recording.png", 55, 18, 1206, 122);
+    time_ = engine::newText(g_btns_r_.get(), "s", 1206, 142, 50, font, 18, engine::Text::Align::Right);
+    time_->name = "r_recording_time";
+    time_->setFillColor(0.6f, 0.6f, 0.6f, 1);
+    objects_["r_recording_time"] = time_;
+    auto toggle = add(*group_, "btn_record", "p2_btn_record.png", 90, 90, kX, 62);
+
+    // The window shows the strips where they stand when in, so a strip that is out is
+    // neither seen nor touched; the toggle lies outside it.
+    const std::string mask = hub_.rt.files().path(std::string(kDir) + "mask_record.png", Folder::Resource);
+    for (const auto& g : {g_record_, g_slots_, g_btns_, g_btns_r_}) {
+        g->setMask(mask, 1280, 800);
+        g->mask->x = 640;
+        g->mask->y = 400;
+    }
+    if (!hub_.isDemo) group_->y = 100;
+    for (const auto& g : {g_slots_, g_btns_, g_btns_r_}) hub_.TBT.ready(*g);
+}
+
+void Panel::wireControls() {
+    using E = const engine::TouchEvent&;
+    overlay::onTap(hub_, object("btn_record"), [this](E) {
+        if (status_ == "ready") {
+            status_ = "idle";
+        } else {
+            status_ = "ready";
+            save();
+        }
+    });
+    overlay::onTap(hub_, object("r_btn_add"), [this](E) { status_ = "recording"; });
+    for (int k = 1; k <= recordData::kSlots; ++k)
+        overlay::onTap(hub_, object("r_btn_slot_" + std::to_string(k)), [this, k](E) {
+            slide(*g_slots_, kListOut);
+            nowPlayCount_ = k;
+            status_ = "play";
+        });
+    overlay::onTap(hub_, object("r_btn_rec"), [this](E) {
+        nowPlayCount_ = work_.howMany;
+        status_ = "play";
+    });
+    overlay::onTap(hub_, object("r_btn_play"), [this](E) {
+        if (status_ == "play") status_ = "pause";
+        else if (status_ == "pause") status_ = "resume";
+        else if (status_ == "stop") status_ = "play";
+    });
+    overlay::onTap(hub_, object("r_btn_pause"), [this](E) { status_ = "pause"; });
+    overlay::onTap(hub_, object("r_btn_stop"), [this](E) { status_ = "stop"; });
+    overlay::onTap(hub_, object("r_btn_delet"), [this](E) { btn_delete(); });
+}
+
+void Panel::build() {
+    records_ = useJson::readAfter(hub_, "project", hub_.projectName).value("record_data", recordData::Json());
+    if (!records_.is_array() || records_.size() != recordData::kBooks)
+        records_ = recordData::Json(std::vector<int>(recordData::kBooks, 0));
+    makeObjects();
+    takeBook(hub_.shelveNum);
+    nowPlayCount_ = 1;
+    status_ = "idle";
+    status_now_ = "wait";
+    wireControls();
+    slot_check(true, true);
+    slide(*g_btns_, kStripOut);
+    engine::Timers& timers = hub_.rt.timers();
+    statusCheck_ = timers.every(10, [this] { poll(); }, 0, group_);
+    // The seconds and the blink are seen only while the record strip is in: out of
+    // sight they change nothing, so a still page draws no frame.
+    watching_ = timers.every(20, [this] {
+        if (recordingNumber_ != 0) showSeconds();
+    }, 0, group_);
+    blink_ = timers.every(1500, [this] {
+        if (recordingNumber_ != 0) blink();
+    }, 0, group_);
+}
+
+void Panel::showSeconds() { time_->setText(std::to_string(static_cast<long>(nowSeconds() - recordStartPoint_)) + "s"); }
+
+void Panel::blink() {
+    overlay::play(hub_, object("r_recording"),
+                  {{.t = 1000, .a = 1.0f, .e = "outQuad"}, {.t = 500, .d = 1000, .a = 0.1f, .e = "outQuad"}});
+}
+
+std::shared_ptr<Panel> move(Hub& hub) {
+    auto panel = std::make_shared<Panel>(hub);
+    panel->build();
+    std::weak_ptr<Panel> weak = panel;
+    hub.resetRecord = [weak](int b) {
+        if (auto p = weak.lock()) p->resetRecord(b);
+    };
+    hub.clearRecord = [weak] {
+        if (auto p = weak.lock()) p->clearRecord();
+    };
+    return panel;
+}
+
+// ---- the book's entry ----
+
+// A recording still running is not saved: its file exists only once it ends.
+void Panel::save() {
+    recordData::Entry saved = work_;
+    if (recordingNumber_ != 0) {
+        --saved.howMany;
+        saved.mark(recordingNumber_) = {};
+    }
+    records_[static_cast<std::size_t>(book_ - 1)] = saved.toJson();
+    useJson::put(hub_, "record_data", records_);
+}
+
+void Panel::takeBook(int b) {
+    book_ = std::clamp(b, 1, recordData::kBooks);
+    recordData::Json& value = records_[static_cast<std::size_t>(book_ - 1)];
+    auto parsed = recordData::parse(value);
+    if (parsed && parsed.value()) {
+        work_ = *parsed.value();
+    } else {
+        if (!parsed)
+            say("recorderBox_2", "record_data of book " + std::to_string(book_) + " is damaged (" + parsed.error() +
+                                     ": " + value.dump() + "); a new entry is made, the recordings' files stay");
+        work_ = {};
+        save();
+    }
+    for (int k = work_.howMany + 1; k <= recordData::kSlots; ++k) {
+        const std::string name = fileOf(work_.numberAt(k));
+        if (hub_.rt.files().exists(name, Folder::Documents))
+            say("recorderBox_2", name + " is listed nowhere in record_data; kept");
+    }
+    for (int n = 1; n <= recordData::kSlots; ++n)
+        for (const auto& gone : engine::Files::removeStaleTempsOf(pathOf(n), ".rec"))
+            say("recorderBox_2", "removed " + gone + ", left by a recording that was cut short");
+}
+
+// A file that no entry lists would be overwritten by the recording about to take
+// its number: it is moved to the first free name "<book>_<n>.kept.wav", ".kept2.wav" ...
+void Panel::keepAside(int number) {
+    const std::string from = pathOf(number);
+    if (!engine::Files::existsAt(from)) return;
+    std::string to;
+    for (int k = 1;; ++k) {
+        to = hub_.rt.files().path(std::to_string(book_) + "_" + std::to_string(number) + ".kept" +
+                                      (k == 1 ? "" : std::to_string(k)) + hub_.recordFileStyle,
+                                  Folder::Documents);
+        if (!engine::Files::existsAt(to)) break;
+    }
+    std::error_code ec;
+    std::filesystem::rename(from, to, ec);
+    say("recorderBox_2", ec ? fileOf(number) + " is listed nowhere and cannot be moved aside: " + ec.message()
+                            : fileOf(number) + " is listed nowhere in record_data; kept as " +
+                                  std::filesystem::path(to).filename().string());
+}
+
+// ---- list and strips ----
+
+void Panel::slide(engine::Group& g, float y) { overlay::play(hub_, g, {{.t = kSlideMs, .y = y, .e = "outQuad"}}); }
+
+void Panel::slot_check(bool slideIn, bool slideAtAll) {
+    for (int k = 1; k <= recordData::kSlots; ++k) {
+        engine::Text& t = label(k);
+        t.setText(std::to_string(work_.mark(work_.numberAt(k)).s));
+        const bool shown = k <= work_.howMany;
+        object("r_btn_slot_" + std::to_string(k)).isVisible = shown;
+        t.isVisible = shown;
+    }
+    if (work_.howMany < recordData::kSlots) {
+        engine::Node& add = object("r_btn_add");
+        add.y = kSlotY[static_cast<std::size_t>(work_.howMany)];
+        add.alpha = 1;
+    }
+    if (slideAtAll) slide(*g_slots_, slideIn ? 0 : kListOut);
+}
+
+void Panel::setPlaying(bool playing) {
+    object("r_btn_play").isVisible = !playing;
+    object("r_btn_pause").isVisible = playing;
+}
+
+// ---- status ----
+
+void Panel::poll() {
+    if (status_ == status_now_) return;
+    status_now_ = status_;
+    if (status_ == "idle") status_closing(false);
+    else if (status_ == "ready") status_closing(true);
+    else if (status_ == "recording") status_recording();
+    else if (status_ == "play") status_play();
+    else if (status_ == "pause") status_pause();
+    else if (status_ == "resume") status_resume();
+    else if (status_ == "stop") status_stop();
+}
+
+// "idle" closes the panel, "ready" shows the list; both end recording and playback.
+void Panel::status_closing(bool listIn) {
+    say(listIn ? "record_status_ready" : "record_status_idle");
+    endRecording();
+    stopPlayback();
+    slot_check(listIn, true);
+    slide(*g_btns_, kStripOut);
+    slide(*g_btns_r_, kStripOut);
+}
+
+void Panel::status_recording() {
+    slide(*g_slots_, kListOut);
+    slide(*g_btns_, kStripOut);
+    slide(*g_btns_r_, 0);
+    beginRecording();
+}
+
+void Panel::status_play() {
+    endRecording();
+    if (work_.howMany == 0 || nowPlayCount_ < 1 || nowPlayCount_ > work_.howMany) {
+        status_ = "ready";
+        return;
+    }
+    recordData::Mark& newest = work_.mark(work_.numberAt(work_.howMany));
+    if (newest.e == 0) {
+        newest.e = 1;
+        save();
+    }
+    slide(*g_slots_, kListOut);
+    slide(*g_btns_r_, kStripOut);
+    slide(*g_btns_, 0);
+    setPlaying(true);
+    stopPlayback();
+    engine::Audio& audio = hub_.rt.audio();
+    audio.dispose(recordPlayThis_);
+    recordPlayThis_ = {};
+    const std::string name = fileOf(work_.numberAt(nowPlayCount_));
+    say("record_status_play", "record_status_play / sound_name : " + name);
+    auto stream = audio.loadStream(pathOf(work_.numberAt(nowPlayCount_)));
+    if (stream) {
+        recordPlayThis_ = stream.value();
+        if (!audio.play(recordPlayThis_, {.channel = hub_.rec_channel})) say("record_status_play", "cannot play " + name);
+    }
+    channelCheck_ = hub_.rt.timers().every(10, [this] {
+        if (hub_.rt.audio().isChannelPlaying(hub_.rec_channel)) return;
+        status_ = "stop";
+        hub_.rt.timers().cancel(channelCheck_);
+    }, 0, group_);
+}
+
+void Panel::status_pause() {
+    say("record_status_pause");
+    setPlaying(false);
+    hub_.rt.timers().pause(channelCheck_);
+    hub_.rt.audio().pause(hub_.rec_channel);
+}
+
+void Panel::status_resume() {
+    say("record_status_resume");
+    setPlaying(true);
+    hub_.rt.timers().resume(channelCheck_);
+    hub_.rt.audio().resume(hub_.rec_channel);
+}
+
+void Panel::status_stop() {
+    say("record_status_stop");
+    setPlaying(false);
+    stopPlayback();
+}
+
+// ---- recording and playback ----
+
+void Panel::beginRecording() {
+    say("record_status_record");
+    if (recordingNumber_ != 0 || work_.howMany >= recordData::kSlots) {
+        status_ = "ready";
+        return;
+    }
+    const int n = work_.numberAt(work_.howMany + 1);
+    keepAside(n);
+    engine::Status started = hub_.rt.recorder().start(pathOf(n));
+    if (!started) {
+        // A refused recorder (no microphone, no permission) lists nothing: the list comes back.
+        say("record_status_record", "record_status_record : cannot record " + fileOf(n) + ": " + started.error());
+        status_ = "ready";
+        return;
+    }
+    say("record_status_record", "record_status_record : " + fileOf(n));
+    ++work_.howMany;
+    if (work_.mark(n).s == 0) work_.mark(n).s = hub_.curPage - hub_.pageGap;
+    recordingNumber_ = n;
+    recordStartPoint_ = nowSeconds();
+    showSeconds();
+    blink();
+}
+
+// However a recording ends, its file is completed and the entry saved; a
+// recording whose file could not be written is taken off the list.
+void Panel::endRecording() {
+    if (recordingNumber_ == 0) return;
+    const int n = recordingNumber_;
+    recordingNumber_ = 0;
+    auto stopped = hub_.rt.recorder().stop();
+    if (!stopped) {
+        say("recorderBox_2", fileOf(n) + " could not be written (" + stopped.error() + "); not listed");
+        --work_.howMany;
+        work_.mark(n) = {};
+    }
+    save();
+}
+
+void Panel::stopPlayback() {
+    hub_.rt.timers().cancel(channelCheck_);
+    hub_.rt.audio().stop(hub_.rec_channel);
+}
+
+void Panel::btn_delete() {
+    if (nowPlayCount_ < 1 || nowPlayCount_ > work_.howMany) return;
+    stopPlayback();
+    const int n = work_.removeSlot(nowPlayCount_);
+    status_ = "ready";
+    save();
+    std::string order;
+    for (int x : work_.orderSet) order += std::to_string(x) + " ";
+    say("record_btn_delete", "orderSet : " + order);
+    if (!hub_.rt.files().exists(fileOf(n), Folder::Documents)) {
+        say("record_btn_delete", "File does not exist : " + fileOf(n));
+        return;
+    }
+    engine::Status removed = hub_.rt.files().remove(fileOf(n), Folder::Documents);
+    say("record_btn_delete", removed ? "File removed" : "File not removed : " + removed.error());
+}
+
+// ---- hub operations ----
+
+void Panel::resetRecord(int b) {
+    endRecording();
+    stopPlayback();
+    takeBook(b);
+    slot_check(false, false);
+}
+
+void Panel::clearRecord() {
+    say("clearRecord", "clearRecord is activated");
+    if (status_ != "idle") status_ = "idle";
+    endRecording();
+    stopPlayback();
+}
+
+}  // namespace fablorin::recorderBox_2

@@ -1,0 +1,392 @@
+// The recording panel in the headless app: its transition table, what it
+// saves and when, deleting, and the faults it must not make with the reader's
+// recordings.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "kelpmorBase/recording/recordData.h"
+#include "platform/audio/AudioFile.h"
+#include "platform/audio/HeadlessRecorder.h"
+#include "platform/audio/WavWriter.h"
+#include "support/overlay_app.h"
+
+namespace {
+
+using fablorin::recordData::Json;
+using testsupport::OverlayApp;
+
+constexpr int kBook = 2;
+
+// A settings file whose book 2 has one recording (file number 1, begun on page 4).
+std::string settingsWithOneRecording() {
+    Json records = Json::array();
+    for (int i = 0; i < 100; ++i) records.push_back(0);
+    fablorin::recordData::Entry e;
+    e.howMany = 1;
+    e.mark(1) = {4, 1};
+    records[kBook - 1] = e.toJson();
+    return Json{{"page_1", ""}, {"dataDownloaded", 1}, {"record_data", records}}.dump();
+}
+
+void writeSilence(const std::string& path, double ms) {
+    engine::WavWriter w;
+    ASSERT_TRUE(w.open(path, 22050).ok());
+    w.appendSilence(static_cast<std::uint64_t>(ms * 22.05));
+    ASSERT_TRUE(w.finish().ok());
+}
+
+struct Panel : OverlayApp {
+    explicit Panel(const std::string& settings = R"({"page_1":"","dataDownloaded":1})") : OverlayApp(settings) {
+        start();
+        enterBook(kBook, 4);
+        hub.resetRecord(kBook);
+        wait(100);
+    }
+    fablorin::recorderBox_2::Panel& panel() { return *ui().recorder; }
+    std::string status() { return panel().status(); }
+    engine::Vec2 centre(const std::string& name) {
+        const engine::Bounds b = panel().object(name).contentBounds();
+        return {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
+    }
+    // Whether a tap at the object's centre reaches it: it is seen and no other
+    // control of the panel lies over it (labels and backdrops take no tap).
+    bool reachable(const std::string& name) {
+        const engine::Vec2 c = centre(name);
+        for (const auto& hit : rt().input().hitList(c.x, c.y))
+            for (const std::string& control : controls())
+                if (hit.get() == &panel().object(control)) return control == name;
+        return false;
+    }
+    static std::vector<std::string> controls() {
+        std::vector<std::string> all = {"btn_record", "r_btn_add", "r_btn_rec", "r_btn_play",
+                                        "r_btn_pause", "r_btn_stop", "r_btn_delet"};
+        for (int k = 1; k <= 5; ++k) all.push_back("r_btn_slot_" + std::to_string(k));
+        return all;
+    }
+    void press(const std::string& name) {
+        const engine::Vec2 c = centre(name);
+        tap(c.x, c.y);
+        wait(400);  // the poll's handler and its slides
+    }
+    // The settings file as written, keys in their order.
+    Json written() { return Json::parse(testsupport::readFile(docs("jsonDataFile.json"))); }
+    Json entry() { return written()["record_data"][kBook - 1]; }
+    std::string file(int n) { return docs(std::to_string(kBook) + "_" + std::to_string(n) + ".wav"); }
+};
+
+// The controls: the object tapped and the state it asks for in each state.
+struct Cell {
+    const char* state;
+    const char* control;
+    const char* after;  // nullptr: the control is not on screen in that state
+};
+
+}  // namespace
+
+TEST(RecordingPanel, TransitionTable) {
+    // Reaching a state from "idle" with one recording of 3 s listed.
+    auto reach = [](Panel& a, const std::string& state) {
+        if (state == "idle") return;
+        a.press("btn_record");
+        if (state == "ready") return;
+        if (state == "recording") return a.press("r_btn_add");
+        a.press("r_btn_slot_1");
+        if (state == "pause" || state == "resume") a.press("r_btn_play");
+        if (state == "resume") a.press("r_btn_play");
+        if (state == "stop") a.wait(3500);
+    };
+    const char* kStates[] = {"idle", "ready", "recording", "play", "resume", "pause", "stop"};
+    // Rows of the table; every control of a row not named there is off screen.
+    const std::vector<Cell> cells = {
+        {"idle", "btn_record", "ready"},      {"ready", "btn_record", "idle"},
+        {"ready", "r_btn_add", "recording"},  {"ready", "r_btn_slot_1", "play"},
+        {"recording", "btn_record", "ready"}, {"recording", "r_btn_rec", "play"},
+        {"play", "btn_record", "ready"},      {"play", "r_btn_pause", "pause"},
+        {"play", "r_btn_stop", "stop"},       {"play", "r_btn_delet", "ready"},
+        {"resume", "btn_record", "ready"},    {"resume", "r_btn_pause", "pause"},
+        {"resume", "r_btn_stop", "stop"},     {"resume", "r_btn_delet", "ready"},
+        {"pause", "btn_record", "ready"},     {"pause", "r_btn_play", "resume"},
+        {"pause", "r_btn_stop", "stop"},      {"pause", "r_btn_delet", "ready"},
+        {"stop", "btn_record", "ready"},      {"stop", "r_btn_play", "play"},
+        {"stop", "r_btn_stop", "stop"},       {"stop", "r_btn_delet", "ready"},
+    };
+    const char* kControls[] = {"btn_record", "r_btn_add", "r_btn_slot_1", "r_btn_rec", "r_btn_play",
+                               "r_btn_pause", "r_btn_stop", "r_btn_delet"};
+    for (const char* state : kStates) {
+        for (const char* control : kControls) {
+            const Cell* cell = nullptr;
+            for (const Cell& c : cells)
+                if (std::string(c.state) == state && std::string(c.control) == control) cell = &c;
+            SCOPED_TRACE(std::string(state) + " x " + control);
+            Panel a(settingsWithOneRecording());
+            writeSilence(a.file(1), 3000);
+            reach(a, state);
+            ASSERT_EQ(a.status(), state);
+            if (!cell) {
+                EXPECT_FALSE(a.reachable(control));
+                continue;
+            }
+            ASSERT_TRUE(a.reachable(control));
+            a.press(control);
+            EXPECT_EQ(a.status(), cell->after);
+            EXPECT_EQ(a.panel().status_now(), cell->after);
+        }
+        // The playback running out by itself, and clearRecord.
+        {
+            SCOPED_TRACE(std::string(state) + " x playback ends");
+            Panel a(settingsWithOneRecording());
+            writeSilence(a.file(1), 3000);
+            reach(a, state);
+            a.wait(4000);
+            const bool playing = std::string(state) == "play" || std::string(state) == "resume";
+            EXPECT_EQ(a.status(), playing ? "stop" : state);
+        }
+        {
+            SCOPED_TRACE(std::string(state) + " x clearRecord");
+            Panel a(settingsWithOneRecording());
+            writeSilence(a.file(1), 3000);
+            reach(a, state);
+            a.hub.clearRecord();
+            EXPECT_FALSE(a.panel().recording());
+            EXPECT_FALSE(a.rt().audio().isChannelActive(16));
+            a.wait(400);
+            EXPECT_EQ(a.status(), "idle");
+            EXPECT_FALSE(a.reachable("r_btn_add"));
+            EXPECT_FALSE(a.reachable("r_btn_slot_1"));
+        }
+    }
+}
+
+TEST(RecordingPanel, RecordDataAtEverySavePoint) {
+    Panel a;
+    auto expectEntry = [&a](int howMany, std::vector<int> order, std::vector<std::pair<int, int>> marks) {
+        Json names = Json::array();
+        for (auto [s, e] : marks) names.push_back({{"s", s}, {"e", e}});
+        const Json file = a.written()["record_data"];
+        ASSERT_EQ(file.size(), 100u);
+        EXPECT_EQ(file[kBook - 1], (Json{{"howMany", howMany}, {"orderSet", order}, {"nameSet", names}}));
+        for (int i = 0; i < 100; ++i)
+            if (i != kBook - 1 && i != 0) {
+                EXPECT_EQ(file[i], 0) << "book " << i + 1;
+            }
+    };
+    const std::vector<std::pair<int, int>> none(5, {0, 0});
+    // Made with no recordings when the book became current.
+    expectEntry(0, {1, 2, 3, 4, 5}, none);
+    a.press("btn_record");  // opening the list saves
+    expectEntry(0, {1, 2, 3, 4, 5}, none);
+    a.press("r_btn_add");
+    a.wait(2000);
+    expectEntry(0, {1, 2, 3, 4, 5}, none);  // nothing is listed before the recording ends
+    // The toggle saves at once and the recording ends at the poll's next tick: until
+    // then the file is not whole, and the recording is not listed.
+    const engine::Vec2 toggle = a.centre("btn_record");
+    a.rt().touch(engine::TouchEvent::Phase::Began, toggle.x, toggle.y);
+    a.wait(50);
+    a.rt().touch(engine::TouchEvent::Phase::Ended, toggle.x, toggle.y);
+    expectEntry(0, {1, 2, 3, 4, 5}, none);
+    a.wait(400);  // ended: saved with its page
+    expectEntry(1, {1, 2, 3, 4, 5}, {{4, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}});
+    a.press("r_btn_slot_1");  // the newest, played back for the first time
+    expectEntry(1, {1, 2, 3, 4, 5}, {{4, 1}, {0, 0}, {0, 0}, {0, 0}, {0, 0}});
+    a.press("r_btn_delet");
+    expectEntry(0, {2, 3, 4, 5, 1}, none);
+    EXPECT_FALSE(std::filesystem::exists(a.file(1)));
+    // Closing the list writes nothing.
+    const auto before = std::filesystem::last_write_time(a.docs("jsonDataFile.json"));
+    a.press("btn_record");
+    EXPECT_EQ(a.status(), "idle");
+    EXPECT_EQ(std::filesystem::last_write_time(a.docs("jsonDataFile.json")), before);
+}
+
+TEST(RecordingPanel, RecordStopPlayBackOnTheRecordingsChannel) {
+    Panel a;
+    auto& mic = dynamic_cast<engine::HeadlessRecorder&>(a.rt().recorder());
+    mic.setInput([](std::uint64_t frame) { return static_cast<std::int16_t>(frame % 100 < 50 ? 8000 : -8000); });
+    a.press("btn_record");
+    a.press("r_btn_add");
+    EXPECT_EQ(a.panel().object("r_recording_time").isVisible, true);
+    a.wait(2600);
+    EXPECT_EQ(static_cast<engine::Text&>(a.panel().object("r_recording_time")).text(), "3s");
+    a.press("r_btn_rec");  // ends the recording and plays it at once
+    ASSERT_EQ(a.status(), "play");
+    const auto channels = a.rt().audio().activeChannels();
+    ASSERT_EQ(channels.size(), 1u);
+    EXPECT_EQ(channels[0].channel, 16);
+    EXPECT_EQ(std::filesystem::path(channels[0].file).filename(), "2_1.wav");
+    const double ms = engine::audioFileDurationMs(a.file(1)).value();
+    EXPECT_NEAR(ms, 3000, 120);  // from the add's handler to the rec's
+    // The file holds the input, not silence.
+    const std::string wav = testsupport::readFile(a.file(1));
+    ASSERT_GT(wav.size(), 1000u);
+    EXPECT_NE(wav.substr(44, 200), std::string(200, '\0'));
+    EXPECT_EQ(a.entry()["howMany"], 1);
+    // Pause holds the place; the playback still ends in "stop".
+    a.press("r_btn_pause");
+    a.wait(5000);
+    EXPECT_EQ(a.status(), "pause");
+    EXPECT_TRUE(a.rt().audio().isChannelPaused(16));
+    a.press("r_btn_play");
+    EXPECT_EQ(a.status(), "resume");
+    a.wait(ms);
+    EXPECT_EQ(a.status(), "stop");
+    EXPECT_FALSE(a.rt().audio().isChannelActive(16));
+}
+
+TEST(RecordingPanel, DeletingTheSecondOfThreeKeepsTheOthersAndTheNextTakesNumberFour) {
+    Panel a;
+    a.press("btn_record");
+    for (int i = 0; i < 3; ++i) {
+        a.press("r_btn_add");
+        a.wait(500);
+        a.press("btn_record");
+    }
+    ASSERT_EQ(a.entry()["howMany"], 3);
+    a.press("r_btn_slot_2");
+    a.press("r_btn_delet");
+    EXPECT_EQ(a.entry()["orderSet"], (Json{1, 3, 4, 5, 2}));
+    EXPECT_EQ(a.entry()["howMany"], 2);
+    EXPECT_TRUE(std::filesystem::exists(a.file(1)));
+    EXPECT_FALSE(std::filesystem::exists(a.file(2)));
+    EXPECT_TRUE(std::filesystem::exists(a.file(3)));
+    EXPECT_EQ(a.panel().label(2).text(), "4");  // number 3 moved up to slot 2
+    a.press("r_btn_add");
+    a.wait(500);
+    a.press("btn_record");
+    EXPECT_TRUE(std::filesystem::exists(a.file(4)));
+    EXPECT_FALSE(std::filesystem::exists(a.file(2)));
+    EXPECT_EQ(a.entry()["orderSet"], (Json{1, 3, 4, 5, 2}));
+    EXPECT_EQ(a.entry()["howMany"], 3);
+}
+
+TEST(RecordingPanel, FiveRecordingsHideTheAddButtonUntilOneIsDeleted) {
+    Panel a;
+    a.press("btn_record");
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(a.reachable("r_btn_add")) << i;
+        a.press("r_btn_add");
+        a.wait(300);
+        a.press("btn_record");
+    }
+    EXPECT_EQ(a.entry()["howMany"], 5);
+    EXPECT_FALSE(a.reachable("r_btn_add"));
+    for (int k = 1; k <= 5; ++k) EXPECT_TRUE(a.reachable("r_btn_slot_" + std::to_string(k)));
+    a.press("r_btn_slot_3");
+    a.press("r_btn_delet");
+    EXPECT_TRUE(a.reachable("r_btn_add"));
+    EXPECT_EQ(a.centre("r_btn_add").y, 443 + 100);
+}
+
+TEST(RecordingPanel, LabelsKeepThePageTheRecordingBeganOn) {
+    Panel a;
+    a.press("btn_record");
+    a.press("r_btn_add");
+    a.hub.curPage += 3;  // pages turned while recording (over the text, which leaves it running)
+    a.wait(500);
+    a.press("btn_record");
+    a.hub.curPage -= 3;
+    EXPECT_EQ(a.panel().label(1).text(), "4");
+    EXPECT_TRUE(a.panel().label(1).isVisible);
+    EXPECT_FALSE(a.panel().label(2).isVisible);
+    EXPECT_EQ(a.centre("r_btn_add").y, 215 + 100);
+}
+
+// Faults mended: a recording cut off by clearRecord stays; a refused recorder lists nothing.
+TEST(RecordingPanel, ARecordingCutOffByClearRecordIsSavedAndNotOverwritten) {
+    Panel a;
+    a.press("btn_record");
+    a.press("r_btn_add");
+    a.wait(1000);
+    a.hub.clearRecord();  // the page is left while recording
+    a.wait(400);
+    EXPECT_EQ(a.entry()["howMany"], 1);
+    EXPECT_EQ(a.entry()["nameSet"][0], (Json{{"s", 4}, {"e", 0}}));
+    const std::string first = testsupport::readFile(a.file(1));
+    // The book opened again from the shelf lists it, and the next recording takes number 2.
+    a.hub.resetRecord(kBook);
+    a.press("btn_record");
+    EXPECT_TRUE(a.reachable("r_btn_slot_1"));
+    a.press("r_btn_add");
+    a.wait(500);
+    a.press("btn_record");
+    EXPECT_EQ(testsupport::readFile(a.file(1)), first);
+    EXPECT_TRUE(std::filesystem::exists(a.file(2)));
+}
+
+TEST(RecordingPanel, ARefusedRecorderListsNothing) {
+    Panel a;
+    ASSERT_TRUE(a.rt().recorder().start(a.docs("elsewhere.wav")).ok());  // the device is taken
+    a.press("btn_record");
+    a.press("r_btn_add");
+    a.wait(400);
+    EXPECT_EQ(a.status(), "ready");
+    EXPECT_EQ(a.entry()["howMany"], 0);
+    EXPECT_EQ(a.panel().entry().howMany, 0);
+    EXPECT_FALSE(std::filesystem::exists(a.file(1)));
+    EXPECT_TRUE(a.reachable("r_btn_add"));
+    EXPECT_FALSE(a.reachable("r_btn_slot_1"));
+}
+
+// Recordings are the reader's own: damaged entries and unlisted files never cost a file.
+TEST(RecordingPanel, DamagedEntriesAndUnlistedFilesKeepEveryFile) {
+    struct Case {
+        const char* name;
+        Json entry;
+    };
+    const Case cases[] = {
+        {"orderSet twice the same", Json{{"howMany", 2}, {"orderSet", {1, 1, 1, 1, 1}}, {"nameSet", Json::array()}}},
+        {"howMany too large", Json{{"howMany", 9}, {"orderSet", {1, 2, 3, 4, 5}}, {"nameSet", Json::array()}}},
+        {"not an entry", "lost"},
+        {"fine, but files it does not list", fablorin::recordData::Entry{}.toJson()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json records = Json::array();
+        for (int i = 0; i < 100; ++i) records.push_back(0);
+        records[kBook - 1] = c.entry;
+        Panel a(Json{{"page_1", ""}, {"dataDownloaded", 1}, {"record_data", records}}.dump());
+        for (int n = 1; n <= 2; ++n) testsupport::writeFile(a.file(n), "the reader's recording " + std::to_string(n));
+        a.hub.resetRecord(kBook);
+        EXPECT_EQ(a.entry()["howMany"], 0);
+        a.press("btn_record");
+        ASSERT_TRUE(a.reachable("r_btn_add"));
+        a.press("r_btn_add");
+        a.wait(500);
+        a.press("btn_record");
+        EXPECT_EQ(a.entry()["howMany"], 1);
+        EXPECT_EQ(testsupport::readFile(a.file(2)), "the reader's recording 2");
+        EXPECT_EQ(testsupport::readFile(a.docs("2_1.kept.wav")), "the reader's recording 1");
+        EXPECT_NE(testsupport::readFile(a.file(1)), "the reader's recording 1");  // the new recording
+    }
+}
+
+TEST(RecordingPanel, AnotherBookShowsItsOwnRecordings) {
+    Panel a(settingsWithOneRecording());
+    writeSilence(a.file(1), 1000);
+    a.press("btn_record");
+    EXPECT_TRUE(a.reachable("r_btn_slot_1"));
+    a.press("btn_record");
+    a.hub.clearRecord();
+    a.enterBook(3, 4);
+    a.hub.resetRecord(3);
+    a.press("btn_record");
+    EXPECT_FALSE(a.reachable("r_btn_slot_1"));
+    EXPECT_EQ(a.written()["record_data"][2]["howMany"], 0);
+    EXPECT_EQ(a.entry()["howMany"], 1);
+}
+
+// The badge blinks and the seconds count all the time, out of sight while the record
+// strip is out: a still page with the panel closed or its list open draws nothing.
+TEST(RecordingPanel, AStillPageDrawsNothingWhileThePanelWaits) {
+    Panel a;
+    a.wait(3000);
+    long before = a.rt().framesDrawn();
+    a.wait(3000);
+    EXPECT_EQ(a.rt().framesDrawn() - before, 0);
+    a.press("btn_record");
+    a.wait(1000);
+    before = a.rt().framesDrawn();
+    a.wait(3000);
+    EXPECT_EQ(a.rt().framesDrawn() - before, 0);
+}
