@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/Driver.h"
+#include "platform/Log.h"
+#include "platform/Runtime.h"
 #include "support/test_support.h"
 
 TEST(Driver, FailedUnknownAndUnrunStepsAreErrorsThatSayWhich) {
@@ -48,6 +50,26 @@ TEST(Driver, FailedUnknownAndUnrunStepsAreErrorsThatSayWhich) {
             EXPECT_EQ(s.error(), c.error);
         }
     }
+}
+
+// wait-log runs frames until a line printed after the step starts holds the text, bounded;
+// every line still reaches the sink.
+TEST(Driver, WaitLogRunsUntilALineHoldsTheTextAndIsBounded) {
+    testsupport::HeadlessApp app;
+    engine::Driver driver(*app);
+    engine::LogCapture log;
+    engine::logLine("book", "done before the wait");
+    app->timers().after(3000, [] { engine::logLine("book", "done at 3000"); });
+    ASSERT_TRUE(driver.run("wait-log 10000 done at"));
+    EXPECT_GE(app->now(), 3000);
+    EXPECT_LT(app->now(), 3000 + engine::Runtime::kFrameMs + 1);
+    EXPECT_TRUE(log.contains("book : done at 3000"));
+    const engine::Status s = driver.run("wait-log 500 never seen");
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.error(), "step 1 \"wait-log 500 never seen\": no line with \"never seen\" in 500 ms");
+    EXPECT_GE(app->now(), 3500);
+    engine::logLine("book", "after the watch");
+    EXPECT_TRUE(log.contains("after the watch"));  // the sink is back
 }
 
 TEST(Driver, TheAppExitsNonZeroWithALineWhenAStepFails) {

@@ -196,6 +196,24 @@ TEST_F(PageSceneTest, ARevisitBuildsThePageAfreshAndKeepsWhatHooksAdded) {
     EXPECT_EQ(hub.whereFrom, 4);
 }
 
+// A page left for the next lets go of its view's objects (a book read through would
+// otherwise keep every page it showed); what a hook keeps outside the view stays.
+TEST_F(PageSceneTest, ARemovedPageLetsGoOfItsViewsObjects) {
+    pictures({4, 5});
+    enter(4);
+    const std::weak_ptr<engine::Node> picture = objects(4).at("pageIn");
+    const std::weak_ptr<engine::Group> items = hub.handOver[4].vars.g_items;
+    ASSERT_FALSE(items.expired());
+    const engine::NodePtr kept = engine::newRect(nullptr, 0, 0, 1, 1);
+    objects(4)["mine"] = kept;
+    enter(5);
+    EXPECT_EQ(current(), "page_5");
+    EXPECT_TRUE(picture.expired());
+    EXPECT_TRUE(items.expired());
+    EXPECT_EQ(objects(4).at("mine"), kept);
+    EXPECT_TRUE(objects(5).count("pageIn"));
+}
+
 TEST_F(PageSceneTest, OnlyPageNumbersOneTo855HaveScenes) {
     for (const char* bad : {"page_0", "page_856", "page_", "page_x", "page_04", "page_1000"}) {
         engine::LogCapture log;

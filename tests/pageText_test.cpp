@@ -12,6 +12,7 @@
 #include "kelpmorBase/shell/useJson.h"
 #include "kelpmorBase/text/insertText.h"
 #include "kelpmorBase/text/insertTextSet.h"
+#include "platform/Log.h"
 #include "platform/audio/WavWriter.h"
 #include "support/page_app.h"
 
@@ -189,6 +190,7 @@ TEST_F(TextPage, ALongPressOnAFrameOfSeveralSentencesReadsTheRange) {
 
 // Read to me stops on the page; auto play turns it 2000 ms after the last clip.
 void readsThePage(TextPage& f, const std::string& mode) {
+    engine::LogCapture log;
     f.enter(kStory, mode);
     f.wait(400);
     EXPECT_EQ(f.narrating(), "");
@@ -206,6 +208,12 @@ void readsThePage(TextPage& f, const std::string& mode) {
     EXPECT_EQ(f.hub.curPage, mode == "to" ? kStory : kStory + 1);
     EXPECT_EQ(f.hub.autoPlayBox_order, 1);
     EXPECT_EQ(f.playsOf("p4_en_3.mp3"), 1);
+    // The narration log: a line per clip played, in order.
+    std::vector<std::string> narrated;
+    for (const auto& l : log.lines())
+        if (l.rfind("narration : ", 0) == 0) narrated.push_back(l);
+    const std::string at = "narration : page " + std::to_string(kStory) + " plays effect/qm_r_b01/p4_en_";
+    EXPECT_EQ(narrated, (std::vector<std::string>{at + "1.mp3", at + "2.mp3", at + "3.mp3"}));
 }
 
 TEST_F(TextPage, ReadToMeReadsThePageWithTwoSecondGapsAndStops) { readsThePage(*this, "to"); }

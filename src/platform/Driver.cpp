@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/Log.h"
 #include "platform/Runtime.h"
 
 namespace engine {
@@ -220,6 +221,22 @@ Driver::Driver(Runtime& rt) : rt_(rt) {
         return Files::writeAtomicAt(a[1], dumpAudio(rt_));
     });
     // --- end of audio steps
+    // wait-log MS TEXT: runs frames until a printed line holds TEXT (the rest of the step), at most MS.
+    addStep("wait-log", [this](const auto& a) -> Status {
+        if (a.size() < 3) return fail("wait-log MS TEXT");
+        auto limit = number(a, 1);
+        if (!limit) return fail(limit.error());
+        std::string text = a[2];
+        for (std::size_t i = 3; i < a.size(); ++i) text += " " + a[i];
+        const LogWatch watch(text);
+        const double until = rt_.now() + limit.value();
+        while (!watch.seen()) {
+            if (rt_.now() >= until) return fail("no line with \"" + text + "\" in " + a[1] + " ms");
+            if (rt_.system().exitRequested()) return fail("the app ended before a line with \"" + text + "\"");
+            rt_.frame();
+        }
+        return okStatus();
+    });
     addStep("quit", [this](const auto&) -> Status {
         quit_ = true;
         return okStatus();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -13,6 +14,15 @@ LogSink& sink() {
     static LogSink s;
     return s;
 }
+// Hands a line to a sink, or prints it when there is none.
+void pass(const LogSink& to, const std::string& line) {
+    if (to) {
+        to(line);
+    } else {
+        std::fprintf(stdout, "%s\n", line.c_str());
+        std::fflush(stdout);
+    }
+}
 }  // namespace
 
 void logLine(std::string_view name, std::string_view message) {
@@ -23,12 +33,7 @@ void logLine(std::string_view name, std::string_view message) {
     }
     line.append(message);
     std::lock_guard<std::mutex> lock(sinkMutex());
-    if (sink()) {
-        sink()(line);
-    } else {
-        std::fprintf(stdout, "%s\n", line.c_str());
-        std::fflush(stdout);
-    }
+    pass(sink(), line);
 }
 
 LogSink setLogSink(LogSink s) {
@@ -49,5 +54,14 @@ bool LogCapture::contains(std::string_view fragment) const {
         if (l.find(fragment) != std::string::npos) return true;
     return false;
 }
+
+LogWatch::LogWatch(std::string fragment) : fragment_(std::move(fragment)) {
+    previous_ = setLogSink([this](const std::string& l) {
+        if (l.find(fragment_) != std::string::npos) seen_ = true;
+        pass(previous_, l);
+    });
+}
+
+LogWatch::~LogWatch() { setLogSink(std::move(previous_)); }
 
 }  // namespace engine

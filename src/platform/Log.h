@@ -1,5 +1,6 @@
 // Diagnostics: printed lines "name : message" to one sink that tests can capture.
 #pragma once
+#include <atomic>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,22 @@ public:
 
 private:
     std::vector<std::string> lines_;
+    LogSink previous_;
+};
+
+// Watches for a line holding a fragment while alive; every line still goes to
+// the previous sink. Lines may come from any thread.
+class LogWatch {
+public:
+    explicit LogWatch(std::string fragment);
+    ~LogWatch();
+    LogWatch(const LogWatch&) = delete;
+    LogWatch& operator=(const LogWatch&) = delete;
+    bool seen() const { return seen_.load(); }
+
+private:
+    std::string fragment_;
+    std::atomic<bool> seen_{false};
     LogSink previous_;
 };
 

@@ -134,17 +134,25 @@ void PageScene::hide(engine::Group&, engine::Phase phase) {
     hub_.removeBox[n_] = {};
 }
 
-// The visit's objects shown in its view, and its display state, go with the view;
-// the next visit makes them afresh. Objects kept off the view, and the state record
-// itself (its funcs may still be called), stay.
+namespace {
+bool inside(const engine::Node& node, const engine::Group& view) {
+    for (const engine::Node* n = &node; n; n = n->parent())
+        if (n == &view) return true;
+    return false;
+}
+}  // namespace
+
+// A removed page lets go of what its view holds: the entries of its object table in the view
+// (a visit makes them anew) and its state record's objects (the record stays in place for the
+// operations that refer to it, and so does its step animator, which they use). Entries outside
+// the view stay.
 void PageScene::destroy(engine::Group& view) {
-    auto inView = [&view](const engine::NodePtr& n) {
-        for (const engine::Group* g = n ? n->parent() : nullptr; g; g = g->parent())
-            if (g == &view) return true;
-        return false;
-    };
-    std::erase_if(objects_, [&](const auto& entry) { return inView(entry.second); });
-    if (auto it = hub_.handOver.find(n_); it != hub_.handOver.end()) it->second.vars = PageVars{};
+    std::erase_if(objects_, [&view](const auto& entry) { return entry.second && inside(*entry.second, view); });
+    if (auto it = hub_.handOver.find(n_); it != hub_.handOver.end()) {
+        auto animator = std::move(it->second.vars.animator);
+        it->second.vars = PageVars{};
+        it->second.vars.animator = std::move(animator);
+    }
 }
 
 PageScene& PageScenes::instance(int number) {

@@ -148,7 +148,7 @@ public:
         hub_.sound_basket_autoID = timers.after(
             d + hub_.autoPlay_gap, [this, &funcs, &vars, range] { autoPlayBox(funcs, vars, range); }, bound);
         ++order;
-        play();
+        if (name) play(*name);
     }
 
     void sound_basket_use(int n, PageFuncs& funcs, PageVars& vars) override {
@@ -173,7 +173,7 @@ public:
         const double d = replaceSound(loaded.value());
         autoPlay_reset_timer();
         hub_.sound_basket_emptyID = hub_.rt.timers().after(d, [&funcs] { call(funcs.hold_texts); }, pageNode(vars));
-        play();
+        play(*name);
     }
 
 private:
@@ -259,12 +259,15 @@ private:
         return ms ? ms.value() : 0;
     }
 
-    void play() {
+    // Plays the current sound, the clip `name`; the narration log has a line per clip played.
+    void play(const std::string& name) {
         if (!hub_.sound_basket) return;
         engine::PlayOptions options;
         options.channel = hub_.speak_channel;
         auto channel = hub_.rt.audio().play(hub_.sound_basket, options);
-        if (channel) hub_.sound_basket_play = channel.value();
+        if (!channel) return;
+        hub_.sound_basket_play = channel.value();
+        say("narration", "page " + std::to_string(hub_.curPage) + " plays " + name);
     }
 
     void turnAfterGap(PageVars& vars) {
