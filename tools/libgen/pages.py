@@ -9,7 +9,6 @@ level-1 story pages carry `pageIn` alone.
 import math
 import random
 
-from PIL import ImageFont
 
 from . import model, textdata, texts
 
@@ -90,14 +89,9 @@ def wrap_width(frame_w):
     return frame_w - textdata.GAP_LEFT - 4
 
 
-_fonts = {}
-
-
 def line_width(line, size=textdata.FONT_SIZE):
     """Drawn width of one line in the library's font."""
-    if size not in _fonts:
-        _fonts[size] = ImageFont.truetype(textdata.FONT_FILE, size)
-    return _fonts[size].getlength(line)
+    return textdata.font(size).getlength(line)
 
 
 def wrapped(sentences, frame_w):

@@ -21,9 +21,25 @@ NO_LINE_START = set("，。！？：；、”’）》,.!?:;")
 NO_LINE_END = set("“‘（《")
 
 
-def _font(size):
+def _face_index():
+    """The face of the collection the app draws with: the first simplified Chinese one,
+    whose punctuation is wider than the Japanese face at index 0."""
+    for i in range(16):
+        try:
+            name = ImageFont.truetype(FONT_FILE, FONT_SIZE, index=i).getname()[0]
+        except OSError:
+            break
+        if name.endswith(" SC"):
+            return i
+    return 0
+
+
+def font(size):
+    """The library's font at this size, as the app draws it."""
     if size not in _fonts:
-        _fonts[size] = ImageFont.truetype(FONT_FILE, size)
+        if "index" not in _fonts:
+            _fonts["index"] = _face_index()
+        _fonts[size] = ImageFont.truetype(FONT_FILE, size, index=_fonts["index"])
     return _fonts[size]
 
 
@@ -32,12 +48,12 @@ _widths = {}
 
 def _width(tokens, joiner, size):
     """Width of tokens joined by joiner (token widths cached; kerning across tokens ignored)."""
-    font = _font(size)
+    face = font(size)
     total = 0.0
     for tok in tokens:
         key = (tok, size)
         if key not in _widths:
-            _widths[key] = font.getlength(tok)
+            _widths[key] = face.getlength(tok)
         total += _widths[key]
     if joiner and len(tokens) > 1:
         total += (len(tokens) - 1) * _width([joiner], "", size)
