@@ -206,6 +206,7 @@ TEST_F(ImageCacheTest, APrefetchedPictureMadeATextureAheadIsDrawnWithoutADecode)
         Uint8 r, g, b;
         SDL_GetRGB(*px, target->format, &r, &g, &b);
         EXPECT_TRUE((Rgba{r, g, b, 255}).near({0, 255, 0, 255}, 2));
+        cache.setDecoder(nullptr);  // the counter ends with this block
     }
     // The renderer gone, the picture may be decoded again.
     cache.prefetch(picture("next.png", {0, 255, 0, 255}));
