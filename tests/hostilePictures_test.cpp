@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "kelpmorBase/shell/cleanGo.h"
@@ -174,9 +175,10 @@ TEST_F(HostilePictures, TheSizeGuardAllowsTwiceTheShownSizeOr4096AndNothingBeyon
 TEST_F(HostilePictures, ADecodeThatOverrunsIsAbandonedAndTheNextPictureStillDecodes) {
     ImageCache& cache = ImageCache::instance();
     cache.setTimeLimit(150);
-    std::atomic<bool> release{false};
-    cache.setDecoder([&release](std::string_view, std::string&) -> SDL_Surface* {
-        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Shared with the stuck worker, which may look at it after the test has returned.
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    cache.setDecoder([release](std::string_view, std::string&) -> SDL_Surface* {
+        while (!*release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888);
     });
     engine::LogCapture log;
@@ -198,7 +200,7 @@ TEST_F(HostilePictures, ADecodeThatOverrunsIsAbandonedAndTheNextPictureStillDeco
     p = shot();
     EXPECT_TRUE(p.at(200, 200).near(Rgba{255, 3, 0}, 6)) << p.at(200, 200);
     EXPECT_TRUE(p.at(640, 400).near(kBlack, 2));  // the abandoned result is never shown
-    release = true;  // the stuck worker ends; its late result is thrown away
+    *release = true;  // the stuck worker ends; its late result is thrown away
 }
 
 TEST_F(HostilePictures, APageWithADamagedPictureEntersWithThePlaceholder) {
