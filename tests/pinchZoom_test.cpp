@@ -1,4 +1,4 @@
-// Pinch zoom: the pan reach (the Part's worked figures), one-finger pans that
+// Pinch zoom: the pan reach (the worked figures), one-finger pans that
 // are vertical only, a tap that calls map_return, a two-finger pinch whose
 // scale stays within 0.5 to 4, and the gesture state when fingers lift.
 #include <gtest/gtest.h>
