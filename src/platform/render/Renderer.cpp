@@ -880,17 +880,7 @@ struct Renderer::Impl {
         const Vec2 q[4] = {D.apply({cb.xMin, cb.yMin}), D.apply({cb.xMax, cb.yMin}), D.apply({cb.xMax, cb.yMax}),
                            D.apply({cb.xMin, cb.yMax})};
         if (axisAligned(D)) {
-            const float x0 = std::round(std::min(q[0].x, q[2].x)), x1 = std::round(std::max(q[0].x, q[2].x));
-            const float y0 = std::round(std::min(q[0].y, q[2].y)), y1 = std::round(std::max(q[0].y, q[2].y));
-            const SDL_Rect box{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
-            const SDL_Rect next = intersect(clip ? *clip : targetRect(), box);
-            if (next.w <= 0 || next.h <= 0) return;
-            const std::optional<SDL_Rect> saved = clip;
-            clip = next;
-            applyClip();
-            drawChildren(g, M, a);
-            clip = saved;
-            applyClip();
+            clippedBetween(q[0], q[2], [&] { drawChildren(g, M, a); });
             return;
         }
         ClipPoly cp;
@@ -925,10 +915,9 @@ struct Renderer::Impl {
                Affine::translate(-mw / 2, -mh / 2) * Affine::scale(mw / static_cast<float>(m.w), mh / static_cast<float>(m.h));
     }
 
-    // A mask that is a white rectangle on an axis-aligned group: its window is a clip.
-    void drawWindowed(const Group& g, const Affine& M, float a, const Affine& P, const MaskCoverage::Window& w) {
-        const Vec2 p = P.apply({static_cast<float>(w.x0), static_cast<float>(w.y0)});
-        const Vec2 q = P.apply({static_cast<float>(w.x1), static_cast<float>(w.y1)});
+    // Runs draw clipped, within the current clip, to the device rectangle with corners p and q.
+    template <class Draw>
+    void clippedBetween(const Vec2& p, const Vec2& q, Draw&& draw) {
         const float x0 = std::round(std::min(p.x, q.x)), x1 = std::round(std::max(p.x, q.x));
         const float y0 = std::round(std::min(p.y, q.y)), y1 = std::round(std::max(p.y, q.y));
         const SDL_Rect box{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
@@ -937,9 +926,15 @@ struct Renderer::Impl {
         const std::optional<SDL_Rect> saved = clip;
         clip = next;
         applyClip();
-        drawClipped(g, M, a);
+        draw();
         clip = saved;
         applyClip();
+    }
+
+    // A mask that is a white rectangle on an axis-aligned group: its window is a clip.
+    void drawWindowed(const Group& g, const Affine& M, float a, const Affine& P, const MaskCoverage::Window& w) {
+        clippedBetween(P.apply({static_cast<float>(w.x0), static_cast<float>(w.y0)}),
+                       P.apply({static_cast<float>(w.x1), static_cast<float>(w.y1)}), [&] { drawClipped(g, M, a); });
     }
 
     void drawMasked(const Group& g, const Affine& M, float a, const Affine& P, const MaskCoverage& m) {
