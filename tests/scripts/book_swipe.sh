@@ -8,15 +8,8 @@ TMP="$(mktemp -d)"
 SERVER=""
 trap '[ -n "$SERVER" ] && kill "$SERVER" 2>/dev/null; rm -rf "$TMP"' EXIT
 "$SRC/tools/make-library" "$TMP/lib" --books 1 >/dev/null
-"$SRC/tools/serve-library" "$TMP/lib" --port 0 >"$TMP/server.txt" 2>/dev/null &
-SERVER=$!
-ADDRESS=""
-for _ in $(seq 1 100); do
-  ADDRESS="$(grep -o 'http://127\.0\.0\.1:[0-9]*/' "$TMP/server.txt" | head -n 1 || true)"
-  [ -n "$ADDRESS" ] && break
-  sleep 0.1
-done
-[ -n "$ADDRESS" ] || { echo "book_swipe : the content server did not start"; exit 1; }
+. "$SRC/tests/scripts/support/serve_library.bash"
+serve_library "$TMP/lib" || { echo "book_swipe : the content server did not start"; exit 1; }
 
 # 17 swipes forward (page 2 to 19) above the reading-mode choices of page 4, which take
 # the touches that start on them, then 17 back (19 to 2) below the retell page's first picture.

@@ -23,15 +23,8 @@ fail() { echo "crash_safety : $*" >&2; [ -f "$TMP/out.txt" ] && tail -20 "$TMP/o
 
 LIB="$TMP/lib"
 "$SRC/tools/make-library" "$LIB" --books 1 >/dev/null
-"$SRC/tools/serve-library" "$LIB" --port 0 >"$TMP/server.txt" 2>/dev/null &
-SERVER=$!
-ADDRESS=""
-for _ in $(seq 1 100); do
-  ADDRESS="$(grep -o 'http://127\.0\.0\.1:[0-9]*/' "$TMP/server.txt" | head -n 1 || true)"
-  [ -n "$ADDRESS" ] && break
-  sleep 0.1
-done
-[ -n "$ADDRESS" ] || fail "the content server did not start"
+. "$SRC/tests/scripts/support/serve_library.bash"
+serve_library "$LIB" || fail "the content server did not start"
 
 ARCH="$LIB/QM/split/qm_r_all"
 unzip -Z1 "$ARCH/qm_r_all_data.zip" | grep -v '/$' >"$TMP/all.list"
