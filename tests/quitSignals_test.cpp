@@ -130,13 +130,16 @@ TEST(QuitSignals, TermEndsTheLoopWithinASecondWhileADecodeIsStuckAndTheSettingsS
         EXPECT_EQ(f.path().filename().string().find(".tmp"), std::string::npos) << f.path();
 }
 
+// A child whose main thread never returns once the quit signals are installed.
+int stuckWithQuitSignals(const std::function<void()>& ready) {
+    engine::quitSignals::install();
+    ready();
+    hang();
+    return 0;
+}
+
 TEST(QuitSignals, IntEndsAStuckMainThreadAfterTheGracePeriod) {
-    Child child([](const std::function<void()>& ready) {
-        engine::quitSignals::install();
-        ready();
-        hang();
-        return 0;
-    });
+    Child child(stuckWithQuitSignals);
     ASSERT_TRUE(child.started());
     ASSERT_TRUE(child.waitReady(10000));
     const Ending e = signalAndWait(child, SIGINT, 1000 + engine::quitSignals::kGraceMs);
@@ -146,12 +149,7 @@ TEST(QuitSignals, IntEndsAStuckMainThreadAfterTheGracePeriod) {
 }
 
 TEST(QuitSignals, ASecondSignalEndsTheProcessAtOnce) {
-    Child child([](const std::function<void()>& ready) {
-        engine::quitSignals::install();
-        ready();
-        hang();
-        return 0;
-    });
+    Child child(stuckWithQuitSignals);
     ASSERT_TRUE(child.started());
     ASSERT_TRUE(child.waitReady(10000));
     const auto at = std::chrono::steady_clock::now();
