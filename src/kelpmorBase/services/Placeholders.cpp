@@ -30,10 +30,7 @@ private:
 Services makePlaceholders() {
     Services s;
     s.uiCont_trelk_demo = std::make_shared<PlaceholderOverlay>("uiCont_trelk_demo");
-    s.soundBasket = std::make_shared<PlaceholderModule>("soundBasket");
     s.soundBasket_demo = std::make_shared<PlaceholderModule>("soundBasket_demo");
-    s.insertTextSet = std::make_shared<PlaceholderModule>("insertTextSet");
-    s.sounds_target = std::make_shared<PlaceholderModule>("sounds_target");
     return s;
 }
 

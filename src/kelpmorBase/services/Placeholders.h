@@ -1,7 +1,6 @@
-// Stand-ins for the services later subsystems build: each prints a line when
-// used and does nothing else, so the app starts and stays on what exists.
-// The overlay controller is the real one (the composition root sets it);
-// the demo build's stays a stand-in.
+// Stand-ins for the demo build's overlay controller and narration player: each
+// prints a line when used and does nothing else. The composition root sets the
+// reading app's real services over the rest.
 #pragma once
 #include "kelpmorBase/services/Services.h"
 
