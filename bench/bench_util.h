@@ -20,6 +20,7 @@ inline double seconds(const std::function<void()>& fn) {
 }
 
 inline double median(std::vector<double> v) {
+    if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }

@@ -127,6 +127,33 @@ TEST_F(RenderTest, CornerOffsetsBendAPictureSmoothly) {
     expectSpots(p, {{580, 305, kRed}, {600, 305, kGreen}, {700, 305, kBlack}, {630, 495, kBlue}, {650, 495, kYellow}});
 }
 
+// Large textured triangles overflow the software triangle filler's texture stepping; they are
+// split before drawing, so a full-screen picture turned or bent is drawn whole.
+TEST_F(RenderTest, FullScreenPicturesTurnedOrBentAreDrawnWhole) {
+    const std::string page = testsupport::makePng(dir.file("page.png"), 1280, 800, [](int x, int y) {
+        return y < 400 ? (x < 640 ? kRed : kGreen) : (x < 640 ? kBlue : kYellow);
+    });
+    struct Case {
+        const char* what;
+        float rotation, topRightX;
+        std::vector<Spot> spots;
+    };
+    const std::vector<Case> cases = {
+        {"corner pulled past the edge", 0, 2, {{20, 20, kRed}, {1260, 20, kGreen}, {20, 780, kBlue}, {1260, 780, kYellow}}},
+        {"turned a little", 1, 0, {{200, 200, kRed}, {1080, 200, kGreen}, {200, 600, kBlue}, {1080, 600, kYellow}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto img = engine::newImageRect(&stage(), page, 1280, 800);
+        img->x = 640;
+        img->y = 400;
+        img->rotation = c.rotation;
+        img->path.x4 = c.topRightX;
+        expectSpots(shot(), c.spots);
+        img->removeSelf();
+    }
+}
+
 TEST_F(RenderTest, GradientRectRunsInItsDirection) {
     struct Case {
         Fill::Direction d;

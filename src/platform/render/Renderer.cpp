@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <tuple>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -260,6 +261,62 @@ struct Renderer::Impl {
         idx.push_back(c);
     }
 
+    // Drops triangles wholly outside the target and its clip (target coordinates): they draw nothing.
+    void cullOutside(const std::vector<SDL_Vertex>& v, std::vector<int>& ix) const {
+        float x0 = 0, y0 = 0, x1 = static_cast<float>(tw), y1 = static_cast<float>(th);
+        if (clip) {
+            x0 = std::max(x0, static_cast<float>(clip->x) - ox);
+            y0 = std::max(y0, static_cast<float>(clip->y) - oy);
+            x1 = std::min(x1, static_cast<float>(clip->x + clip->w) - ox);
+            y1 = std::min(y1, static_cast<float>(clip->y + clip->h) - oy);
+        }
+        std::size_t kept = 0;
+        for (std::size_t t = 0; t + 2 < ix.size(); t += 3) {
+            const SDL_FPoint& a = v[static_cast<std::size_t>(ix[t])].position;
+            const SDL_FPoint& b = v[static_cast<std::size_t>(ix[t + 1])].position;
+            const SDL_FPoint& c = v[static_cast<std::size_t>(ix[t + 2])].position;
+            if (std::max({a.x, b.x, c.x}) <= x0 || std::min({a.x, b.x, c.x}) >= x1 ||
+                std::max({a.y, b.y, c.y}) <= y0 || std::min({a.y, b.y, c.y}) >= y1)
+                continue;
+            for (std::size_t k = 0; k < 3; ++k) ix[kept++] = ix[t + k];
+        }
+        ix.resize(kept);
+    }
+
+    // Splits textured triangles until each is small enough for SDL's software triangle filler,
+    // whose fixed-point texture stepping overflows (and reads outside the texture) on large ones.
+    // Halving an edge keeps the picture's mapping, so what is drawn does not change.
+    static void splitLarge(std::vector<SDL_Vertex>& v, std::vector<int>& ix, SDL_Texture* tex) {
+        int w = 0, h = 0;
+        SDL_QueryTexture(tex, nullptr, nullptr, &w, &h);
+        const float maxArea = static_cast<float>(1 << 27) / static_cast<float>(std::max({w, h, 1}));
+        auto area = [&v](int a, int b, int c) {
+            const SDL_FPoint &p = v[static_cast<std::size_t>(a)].position, &q = v[static_cast<std::size_t>(b)].position,
+                             &o = v[static_cast<std::size_t>(c)].position;
+            return std::fabs((q.x - p.x) * (o.y - p.y) - (o.x - p.x) * (q.y - p.y)) / 2;
+        };
+        auto len2 = [&v](int a, int b) {
+            const SDL_FPoint &p = v[static_cast<std::size_t>(a)].position, &q = v[static_cast<std::size_t>(b)].position;
+            return (q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y);
+        };
+        for (std::size_t t = 0; t + 2 < ix.size();) {
+            int a = ix[t], b = ix[t + 1], c = ix[t + 2];
+            if (area(a, b, c) <= maxArea) {
+                t += 3;
+                continue;
+            }
+            // Rotate so that a-b is the longest edge, then halve it.
+            if (len2(b, c) > len2(a, b) && len2(b, c) >= len2(c, a)) std::tie(a, b, c) = std::tuple(b, c, a);
+            else if (len2(c, a) > len2(a, b)) std::tie(a, b, c) = std::tuple(c, a, b);
+            const int m = static_cast<int>(v.size());
+            v.push_back(lerpVertex(v[static_cast<std::size_t>(a)], v[static_cast<std::size_t>(b)], 0.5f));
+            ix[t] = a;
+            ix[t + 1] = m;
+            ix[t + 2] = c;
+            ix.insert(ix.end(), {m, b, c});
+        }
+    }
+
     // Draws the pending triangles (device coordinates) and clears them.
     // opaque: every drawn pixel covers what is under it (an opaque texture, untinted), so no blending.
     void submit(SDL_Texture* tex, BlendMode blend, bool opaque = false) {
@@ -293,6 +350,8 @@ struct Renderer::Impl {
                 p.position.x -= ox;
                 p.position.y -= oy;
             }
+        cullOutside(*v, *ix);
+        if (software && tex) splitLarge(*v, *ix, tex);
         if (!ix->empty()) {
             if (tex) {
                 SDL_SetTextureColorMod(tex, 255, 255, 255);
