@@ -15,6 +15,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +52,7 @@ void rss(double& now, double& peak) {
 
 struct Stats {
     std::vector<double> entries;
+    std::vector<std::pair<double, int>> slow;  // entries over a frame (16.7 ms), with the page entered
     double built = 0, drawn = 0;  // summed: the page change, its first frame
     double longestFrame = 0;
     double mean() const {
@@ -89,6 +91,7 @@ struct Walk {
         s.built += std::chrono::duration<double, std::milli>(b - t).count();
         s.drawn += msSince(b);
         s.longestFrame = std::max(s.longestFrame, s.entries.back());
+        if (s.entries.back() > 16.7) s.slow.emplace_back(s.entries.back(), hub.curPage);
         settle(s);
     }
 };
@@ -186,6 +189,14 @@ int main(int argc, char** argv) {
                 split(prefetched).first, split(prefetched).second, split(firstVisit).first, split(firstVisit).second);
     std::printf("page_walk: longest frame of a turn: %.2f ms (prefetched), %.2f ms (first visit)\n",
                 prefetched.longestFrame, firstVisit.longestFrame);
+    for (const Stats* st : {&prefetched, &firstVisit}) {
+        std::vector<std::pair<double, int>> slow = st->slow;
+        std::sort(slow.rbegin(), slow.rend());
+        std::printf("page_walk: %zu entries over 16.7 ms (%s), slowest:", slow.size(),
+                    st == &prefetched ? "prefetched" : "first visit");
+        for (std::size_t i = 0; i < slow.size() && i < 8; ++i) std::printf(" p%d %.0f ms", slow[i].second, slow[i].first);
+        std::printf("\n");
+    }
     std::printf("page_walk: resident memory: %.0f MB after the first page, peak %.0f MB, %.0f MB at the end of the walk\n",
                 rssStart, peakWalk, rssEnd);
     std::error_code ec;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <thread>
 
@@ -136,18 +137,40 @@ TEST(HostileSounds, TheClipCacheDropsTheLeastRecentlyUsedClipThatIsNotPlaying) {
     fablorin::services::EngineSoundPlayer player(app->audio(), 2 * 176400 + 1000);
     const std::string a = tone(dir, "a.wav", 1), b = tone(dir, "b.wav", 1), c = tone(dir, "c.wav", 1);
     ASSERT_TRUE(player.play(7, a, -1, std::nullopt, 0));  // a plays on and on
-    ASSERT_TRUE(player.getDuration(b));
-    ASSERT_TRUE(player.getDuration(c));  // b goes: a is playing
+    auto playOnce = [&](const std::string& path) {
+        ASSERT_TRUE(player.play(8, path, 0, std::nullopt, 0));
+        player.stop(8);
+    };
+    playOnce(b);
+    playOnce(c);  // b goes: a is playing
     EXPECT_EQ(player.heldClips(), 2u);
     EXPECT_LE(player.heldBytes(), 2 * 176400 + 1000);
     EXPECT_TRUE(app->audio().isChannelPlaying(7));
-    engine::LogCapture log;
     app->audio().clearCalls();
-    ASSERT_TRUE(player.getDuration(c));  // still held: no load
-    ASSERT_TRUE(player.getDuration(b));  // loaded again
+    playOnce(c);  // still held: no load
+    playOnce(b);  // loaded again
     int loads = 0;
     for (const auto& call : app->audio().calls()) loads += call.rfind("load ", 0) == 0;
     EXPECT_EQ(loads, 1);
+}
+
+// A clip's length is read from its file: asking it loads nothing, and a file that
+// changes is measured again.
+TEST(HostileSounds, AClipsLengthIsReadWithoutLoadingIt) {
+    testsupport::TempDir dir;
+    testsupport::HeadlessApp app;
+    fablorin::services::EngineSoundPlayer player(app->audio());
+    const std::string path = tone(dir, "clip.wav", 1);
+    app->audio().clearCalls();
+    EXPECT_NEAR(player.getDuration(path).value_or(0), 1000, 1);
+    EXPECT_NEAR(player.getDuration(path).value_or(0), 1000, 1);
+    EXPECT_EQ(player.heldClips(), 0u);
+    EXPECT_TRUE(app->audio().calls().empty());
+
+    tone(dir, "clip.wav", 0.5);  // replaced, as a book installed again would
+    EXPECT_NEAR(player.getDuration(path).value_or(0), 500, 1);
+    std::filesystem::remove(path);
+    EXPECT_EQ(player.getDuration(path), std::nullopt);
 }
 
 }  // namespace

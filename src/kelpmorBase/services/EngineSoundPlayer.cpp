@@ -1,7 +1,11 @@
 #include "kelpmorBase/services/EngineSoundPlayer.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
+
+#include "platform/Log.h"
+#include "platform/audio/AudioFile.h"
 
 namespace fablorin::services {
 
@@ -64,10 +68,24 @@ void EngineSoundPlayer::stop(int channel) {
 bool EngineSoundPlayer::isChannelPlaying(int channel) const { return audio_.isChannelPlaying(channel); }
 
 std::optional<double> EngineSoundPlayer::getDuration(const std::string& path) {
-    const engine::SoundId id = load(path);
-    if (!id) return std::nullopt;
-    auto ms = audio_.getDuration(id);
-    if (!ms) return std::nullopt;
+    if (auto it = loaded_.find(path); it != loaded_.end()) {
+        auto ms = audio_.getDuration(it->second.id);
+        if (ms) return ms.value();
+    }
+    // A clip not loaded is measured from its file, not decoded: pages ask the length of
+    // clips they may never play. The length is kept while the file stays the same.
+    std::error_code ec;
+    const auto stamp = std::filesystem::last_write_time(path, ec);
+    const auto size = ec ? 0 : std::filesystem::file_size(path, ec);
+    auto known = durations_.find(path);
+    if (!ec && known != durations_.end() && known->second.stamp == stamp && known->second.size == size)
+        return known->second.ms;
+    auto ms = engine::audioFileDurationMs(path);
+    if (!ms) {
+        engine::logLine("audio", "cannot read " + path + ": " + ms.error());
+        return std::nullopt;
+    }
+    if (!ec) durations_[path] = Measured{stamp, size, ms.value()};
     return ms.value();
 }
 

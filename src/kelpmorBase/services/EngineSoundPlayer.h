@@ -3,6 +3,7 @@
 // bytes: the least recently used clip that is not playing goes first.
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -40,6 +41,12 @@ private:
     std::size_t budget_, held_ = 0;
     std::uint64_t clock_ = 0;
     std::map<std::string, Loaded> loaded_;
+    struct Measured {
+        std::filesystem::file_time_type stamp;
+        std::uintmax_t size = 0;
+        double ms = 0;
+    };
+    std::map<std::string, Measured> durations_;  // files measured, not loaded
 };
 
 }  // namespace fablorin::services
