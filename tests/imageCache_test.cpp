@@ -2,6 +2,7 @@
 // pictures handed over to the renderer, the renderer's own texture budget,
 // and the pages next to the one shown prefetched.
 #include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -60,6 +61,40 @@ TEST_F(ImageCacheTest, SizesComeFromTheHeaderAndDecodesRunOnAWorker) {
     EXPECT_FALSE(onMain);
     cache.surface(file);
     EXPECT_EQ(decodes, 1);  // held
+}
+
+// Palette pictures (most page pictures) are expanded through their colour table: each
+// pixel its colour, the one transparent entry clear, opacity told from the palette.
+TEST_F(ImageCacheTest, PalettePicturesAreExpandedToTheirColours) {
+    struct Case {
+        const char* what;
+        Uint8 thirdAlpha;
+        bool opaque;
+    };
+    for (const Case& c : {Case{"opaque palette", 255, true}, Case{"one clear entry", 0, false}}) {
+        SCOPED_TRACE(c.what);
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 6, 2, 8, SDL_PIXELFORMAT_INDEX8);
+        const SDL_Color colours[3] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, c.thirdAlpha}};
+        SDL_SetPaletteColors(s->format->palette, colours, 0, 3);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 6; ++x) static_cast<Uint8*>(s->pixels)[y * s->pitch + x] = static_cast<Uint8>((x + y) % 3);
+        const std::string file = dir.file(std::string(c.opaque ? "opaque" : "keyed") + ".png");
+        ASSERT_EQ(IMG_SavePNG(s, file.c_str()), 0);
+        SDL_FreeSurface(s);
+
+        const ImageCache::Picture p = cache.surface(file);
+        ASSERT_EQ(p.state, State::Ready);
+        ASSERT_EQ(p.surface->format->format, SDL_PIXELFORMAT_ARGB8888);
+        EXPECT_EQ(p.opaque, c.opaque);
+        auto pixel = [&](int x, int y) {
+            return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(p.surface->pixels) + y * p.surface->pitch)[x];
+        };
+        EXPECT_EQ(pixel(0, 0), 0xFFFF0000u);
+        EXPECT_EQ(pixel(1, 0), 0xFF00FF00u);
+        EXPECT_EQ(pixel(0, 1), 0xFF00FF00u);
+        EXPECT_EQ(pixel(2, 0) & 0x00FFFFFF, 0x000000FFu);
+        EXPECT_EQ(pixel(2, 0) >> 24, c.thirdAlpha);
+    }
 }
 
 TEST_F(ImageCacheTest, TheBudgetDropsTheLeastRecentlyUsedPictureFirst) {

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <deque>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -61,6 +62,35 @@ bool opaquePixels(SDL_Surface* s) {
     return true;
 }
 
+// An 8-bit palette picture as ARGB8888, through a table of its colours (SDL's
+// general conversion is several times slower). The colour key, if any, is clear.
+SDL_Surface* expandPalette(SDL_Surface* raw, bool& opaque) {
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, raw->w, raw->h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    Uint32 lut[256];
+    std::fill(std::begin(lut), std::end(lut), 0xFF000000u);  // indexes past the palette's end: black
+    const SDL_Palette* pal = raw->format->palette;
+    const int colours = std::min(pal->ncolors, 256);
+    for (int i = 0; i < colours; ++i) {
+        const SDL_Color& c = pal->colors[i];
+        lut[i] = (Uint32{c.a} << 24) | (Uint32{c.r} << 16) | (Uint32{c.g} << 8) | c.b;
+    }
+    Uint32 key = 0;
+    if (SDL_GetColorKey(raw, &key) == 0 && key < 256) lut[key] &= 0x00FFFFFF;
+    bool clearColours = false;
+    for (int i = 0; i < colours; ++i) clearColours |= (lut[i] >> 24) != 0xFF;
+    Uint32 all = 0xFFFFFFFF;  // the pixels' alpha, and-ed: only looked at when some colour is not opaque
+    for (int y = 0; y < raw->h; ++y) {
+        const Uint8* in = static_cast<const Uint8*>(raw->pixels) + y * raw->pitch;
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < raw->w; ++x) row[x] = lut[in[x]];
+        if (clearColours)
+            for (int x = 0; x < raw->w; ++x) all &= row[x];
+    }
+    opaque = (all >> 24) == 0xFF;
+    return out;
+}
+
 // On a worker: read, check, decode, convert. Null with a reason on failure.
 SDL_Surface* decodeFile(const std::string& path, PictureLimit limit, const ImageCache::Decoder& decoder,
                         std::string& error, bool& refused, bool& opaque) {
@@ -79,6 +109,12 @@ SDL_Surface* decodeFile(const std::string& path, PictureLimit limit, const Image
     if (!raw) {
         if (error.empty()) error = "cannot decode it";
         return nullptr;
+    }
+    if (raw->format->format == SDL_PIXELFORMAT_INDEX8 && raw->format->palette) {
+        SDL_Surface* s = expandPalette(raw, opaque);
+        SDL_FreeSurface(raw);
+        if (!s) error = std::string("cannot convert it: ") + SDL_GetError();
+        return s;
     }
     SDL_Surface* s = raw;
     if (raw->format->format != SDL_PIXELFORMAT_ARGB8888) {
@@ -171,6 +207,7 @@ ImageCache::ImageCache() : pool_(std::make_shared<Pool>()) {
     // Decoded pictures are large buffers made and freed all the time: a fixed
     // threshold keeps them mapped on their own and given back when freed
     // (glibc otherwise raises it after the first free, and the heap only grows).
+    // SDL's own, a few are kept for reuse (PixelMemory.h).
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ImageCache.h"
 #include "platform/Log.h"
 #include "platform/Particles.h"
+#include "platform/PixelMemory.h"
 #include "platform/QuitSignals.h"
 #include "platform/audio/CaptureRecorder.h"
 #include "platform/audio/HeadlessAudio.h"
@@ -35,6 +36,7 @@ std::string makeTemporaryDir(const std::string& appName) {
 }  // namespace
 
 Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
+    pixelMemory::install();
     stage_ = newGroup();
     stage_->name = "stage";
     sceneLayer_ = newGroup(stage_.get());

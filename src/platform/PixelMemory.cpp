@@ -1,0 +1,120 @@
+#include "platform/PixelMemory.h"
+
+#include <SDL.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace engine::pixelMemory {
+
+namespace {
+
+// SDL's own allocator is the C library's: every pointer SDL frees came from
+// malloc, before install() or after, so malloc_usable_size tells large ones.
+struct Spares {
+    std::mutex m;
+    std::vector<std::pair<void*, std::size_t>> blocks;  // with their usable size
+    std::size_t bytes = 0;
+};
+
+Spares& spares() {
+    static Spares* s = new Spares;  // never destroyed: SDL may free after static teardown
+    return *s;
+}
+
+bool large(std::size_t bytes) { return bytes >= kMinBytes; }
+
+// A spare block that fits bytes without wasting more than a quarter; null when none.
+void* takeSpare(std::size_t bytes) {
+    Spares& s = spares();
+    std::lock_guard<std::mutex> lock(s.m);
+    auto best = s.blocks.end();
+    for (auto it = s.blocks.begin(); it != s.blocks.end(); ++it)
+        if (it->second >= bytes && it->second <= bytes + bytes / 4 &&
+            (best == s.blocks.end() || it->second < best->second))
+            best = it;
+    if (best == s.blocks.end()) return nullptr;
+    void* p = best->first;
+    s.bytes -= best->second;
+    s.blocks.erase(best);
+    return p;
+}
+
+void* allocate(std::size_t bytes) {
+    if (large(bytes))
+        if (void* p = takeSpare(bytes)) return p;
+    return std::malloc(bytes);
+}
+
+void* allocateZeroed(std::size_t count, std::size_t size) {
+    if (size != 0 && count > SIZE_MAX / size) return nullptr;
+    const std::size_t bytes = count * size;
+    if (large(bytes))
+        if (void* p = takeSpare(bytes)) return std::memset(p, 0, bytes);
+    return std::calloc(count, size);
+}
+
+void giveBack(void* p) {
+    if (!p) return;
+    const std::size_t usable = malloc_usable_size(p);
+    if (!large(usable) || usable > kSpareBytes) {
+        std::free(p);
+        return;
+    }
+    // Kept; the longest kept go first when over the cap, since what was freed last
+    // is the likeliest to be asked for next.
+    std::vector<void*> dropped;
+    {
+        Spares& s = spares();
+        std::lock_guard<std::mutex> lock(s.m);
+        s.blocks.emplace_back(p, usable);
+        s.bytes += usable;
+        while (s.bytes > kSpareBytes) {
+            dropped.push_back(s.blocks.front().first);
+            s.bytes -= s.blocks.front().second;
+            s.blocks.erase(s.blocks.begin());
+        }
+    }
+    for (void* d : dropped) std::free(d);
+}
+
+void* reallocate(void* p, std::size_t bytes) {
+    if (!p) return allocate(bytes);
+    const std::size_t usable = malloc_usable_size(p);
+    if (!large(usable) && !large(bytes)) return std::realloc(p, bytes);
+    if (bytes <= usable && bytes >= usable / 2) return p;
+    void* q = allocate(bytes == 0 ? 1 : bytes);
+    if (!q) return nullptr;
+    std::memcpy(q, p, std::min(usable, bytes));
+    giveBack(p);
+    return q;
+}
+
+}  // namespace
+
+void install() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        SDL_SetMemoryFunctions(allocate, allocateZeroed, reallocate, giveBack);
+    });
+}
+
+std::size_t spareBytes() {
+    Spares& s = spares();
+    std::lock_guard<std::mutex> lock(s.m);
+    return s.bytes;
+}
+
+void release() {
+    Spares& s = spares();
+    std::lock_guard<std::mutex> lock(s.m);
+    for (auto& [p, usable] : s.blocks) std::free(p);
+    s.blocks.clear();
+    s.bytes = 0;
+}
+
+}  // namespace engine::pixelMemory

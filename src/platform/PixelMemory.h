@@ -1,0 +1,25 @@
+// SDL's large buffers (decoded pictures, texture pixels) kept for reuse.
+//
+// A page turn frees a full-screen picture or two and makes as many again.
+// Fresh memory costs a page fault per 4 KB on first touch, which takes longer
+// than decoding the picture; a freed buffer of at least kMinBytes is kept
+// instead, within kSpareBytes, and handed out again for a request of about
+// its size. Smaller and other requests go to the C library as before.
+//
+// install() routes SDL's allocations through it; call it before SDL starts.
+// Safe from any thread.
+#pragma once
+#include <cstddef>
+
+namespace engine::pixelMemory {
+
+constexpr std::size_t kMinBytes = 512u << 10;
+constexpr std::size_t kSpareBytes = 16u << 20;  // four full-screen pictures
+
+void install();
+// Bytes held for reuse now (tests and benchmarks).
+std::size_t spareBytes();
+// Gives every spare buffer back.
+void release();
+
+}  // namespace engine::pixelMemory
