@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,7 @@ void rss(double& now, double& peak) {
 struct Stats {
     std::vector<double> entries;
     std::vector<std::pair<double, int>> slow;  // entries over a frame (16.7 ms), with the page entered
+    std::vector<double> ratios;                 // each entry over one decode of that page's picture
     double built = 0, drawn = 0;  // summed: the page change, its first frame
     double longestFrame = 0;
     double mean() const {
@@ -66,6 +68,7 @@ struct Walk {
     static constexpr int kLookFrames = 60;  // a second
     engine::Runtime& rt;
     fablorin::Hub& hub;
+    const std::map<int, double>& decodeOf;  // by page
 
     // Frames until the turn is over and the page settled (the reveal, the touch guard).
     void settle(Stats& s) {
@@ -92,6 +95,7 @@ struct Walk {
         s.drawn += msSince(b);
         s.longestFrame = std::max(s.longestFrame, s.entries.back());
         if (s.entries.back() > 16.7) s.slow.emplace_back(s.entries.back(), hub.curPage);
+        if (auto d = decodeOf.find(hub.curPage); d != decodeOf.end()) s.ratios.push_back(s.entries.back() / d->second);
         settle(s);
     }
 };
@@ -127,12 +131,14 @@ int main(int argc, char** argv) {
 
     // The baseline: one decode of each page's picture, on this thread.
     std::vector<double> decodes;
+    std::map<int, double> decodeOf;
     for (int n = first; n <= last; ++n) {
         const std::string file = (library / "documents" / "images" / ("p" + std::to_string(n) + "_pagein.png")).string();
         const auto t = Clock::now();
         SDL_Surface* s = IMG_Load(file.c_str());
         if (!s) continue;
         decodes.push_back(msSince(t));
+        decodeOf[n] = decodes.back();
         SDL_FreeSurface(s);
     }
     double decodeMean = 0;
@@ -152,7 +158,7 @@ int main(int argc, char** argv) {
         fablorin::registerPageSide(hub);
         fablorin::installAutoTurn(hub);
         hub.soundPlayer = std::make_shared<fablorin::services::EngineSoundPlayer>(rt.audio());
-        Walk walk{rt, hub};
+        Walk walk{rt, hub, decodeOf};
         fablorin::cleanGo(hub, first, first);
         Stats warm;
         walk.settle(warm);
@@ -180,6 +186,15 @@ int main(int argc, char** argv) {
     std::printf("page_walk: entry, first visit (%zu pages): mean %.2f ms (median %.2f), ratio %.2f to one decode\n",
                 firstVisit.entries.size(), firstVisit.mean(), benchutil::median(firstVisit.entries),
                 firstVisit.mean() / decodeMean);
+    auto meanOf = [](const std::vector<double>& v) {
+        double sum = 0;
+        for (double x : v) sum += x;
+        return v.empty() ? 0 : sum / static_cast<double>(v.size());
+    };
+    std::printf("page_walk: entry over one decode of that page's picture: mean %.2f, median %.2f (prefetched); "
+                "mean %.2f, median %.2f (first visit)\n",
+                meanOf(prefetched.ratios), benchutil::median(prefetched.ratios), meanOf(firstVisit.ratios),
+                benchutil::median(firstVisit.ratios));
     auto split = [](const Stats& s) {
         const double n = static_cast<double>(std::max<std::size_t>(1, s.entries.size()));
         return std::make_pair(s.built / n, s.drawn / n);

@@ -76,7 +76,7 @@ SDL_Surface* expandPalette(SDL_Surface* raw, bool& opaque) {
         lut[i] = (Uint32{c.a} << 24) | (Uint32{c.r} << 16) | (Uint32{c.g} << 8) | c.b;
     }
     Uint32 key = 0;
-    if (SDL_GetColorKey(raw, &key) == 0 && key < 256) lut[key] &= 0x00FFFFFF;
+    if (SDL_HasColorKey(raw) && SDL_GetColorKey(raw, &key) == 0 && key < 256) lut[key] &= 0x00FFFFFF;
     bool clearColours = false;
     for (int i = 0; i < colours; ++i) clearColours |= (lut[i] >> 24) != 0xFF;
     Uint32 all = 0xFFFFFFFF;  // the pixels' alpha, and-ed: only looked at when some colour is not opaque
