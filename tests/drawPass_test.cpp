@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/ImageCache.h"
+#include "platform/render/Filters.h"
 #include "platform/render/Renderer.h"
 #include "support/pixels.h"
 
@@ -244,3 +245,31 @@ TEST_F(DrawPass, AFrameDrawnWithoutAPictureStillDecodingAsksToBeDrawnAgain) {
     cache.setDecoder(nullptr);
     cache.clear();
 }
+
+namespace {
+
+// A mask row sampled in steps gives what sampling each point would, within 1, also past
+// the mask's edges and along turned and scaled rows.
+TEST(MaskRows, StepsSampleAsSinglePointsDo) {
+    engine::MaskCoverage m;
+    m.w = 37;
+    m.h = 23;
+    for (int y = 0; y < m.h; ++y)
+        for (int x = 0; x < m.w; ++x) m.data.push_back(static_cast<std::uint8_t>((x * 53 + y * 29 + x * y) % 256));
+    struct Row {
+        float x, y, dx, dy;
+    };
+    for (const Row& r : {Row{-5.3f, 4.7f, 1, 0}, Row{0.5f, 0.5f, 1, 0}, Row{10.25f, -3.1f, 0.37f, 0.61f},
+                         Row{40, 30, -1.5f, -0.75f}, Row{3.9f, 22.6f, 2.2f, 0}}) {
+        SCOPED_TRACE(std::to_string(r.x) + "," + std::to_string(r.y) + " step " + std::to_string(r.dx) + "," +
+                     std::to_string(r.dy));
+        std::vector<std::uint8_t> row(60);
+        m.sampleRow(r.x, r.y, r.dx, r.dy, static_cast<int>(row.size()), row.data());
+        for (int i = 0; i < static_cast<int>(row.size()); ++i) {
+            const int want = m.sample(r.x + r.dx * static_cast<float>(i), r.y + r.dy * static_cast<float>(i));
+            ASSERT_NEAR(row[static_cast<std::size_t>(i)], want, 1) << "sample " << i;
+        }
+    }
+}
+
+}  // namespace

@@ -114,4 +114,31 @@ int MaskCoverage::sample(float x, float y) const {
     return static_cast<int>(top + (bottom - top) * ty + 0.5f);
 }
 
+void MaskCoverage::sampleRow(float x, float y, float dx, float dy, int n, std::uint8_t* out) const {
+    // 16.16 fixed point, pixel centres at +0.5 as in sample().
+    constexpr double kOne = 65536.0;
+    std::int64_t fx = std::llround((static_cast<double>(x) - 0.5) * kOne);
+    std::int64_t fy = std::llround((static_cast<double>(y) - 0.5) * kOne);
+    const std::int64_t sx = std::llround(static_cast<double>(dx) * kOne), sy = std::llround(static_cast<double>(dy) * kOne);
+    const std::uint8_t* d = data.data();
+    auto at = [this, d](std::int64_t xx, std::int64_t yy) -> std::uint32_t {
+        if (xx < 0 || yy < 0 || xx >= w || yy >= h) return 0;
+        return d[yy * w + xx];
+    };
+    for (int i = 0; i < n; ++i, fx += sx, fy += sy) {
+        const std::int64_t x0 = fx >> 16, y0 = fy >> 16;
+        const std::uint32_t tx = static_cast<std::uint32_t>(fx & 0xFFFF), ty = static_cast<std::uint32_t>(fy & 0xFFFF);
+        std::uint32_t a, b, c, e;
+        if (x0 >= 0 && y0 >= 0 && x0 + 1 < w && y0 + 1 < h) {
+            const std::uint8_t* p = d + y0 * w + x0;
+            a = p[0], b = p[1], c = p[w], e = p[w + 1];
+        } else {
+            a = at(x0, y0), b = at(x0 + 1, y0), c = at(x0, y0 + 1), e = at(x0 + 1, y0 + 1);
+        }
+        const std::uint32_t top = a * (65536 - tx) + b * tx, bottom = c * (65536 - tx) + e * tx;  // 8.16
+        const std::uint64_t v = static_cast<std::uint64_t>(top) * (65536 - ty) + static_cast<std::uint64_t>(bottom) * ty;
+        out[i] = static_cast<std::uint8_t>((v + (std::uint64_t{1} << 31)) >> 32);
+    }
+}
+
 }  // namespace engine

@@ -26,6 +26,8 @@ struct MaskCoverage {
     std::optional<Window> window;
     // Bilinear sample at image pixel coordinates; 0 outside the image.
     int sample(float x, float y) const;
+    // n samples from (x, y), stepping (dx, dy): sample() in fixed point, within 1 of it.
+    void sampleRow(float x, float y, float dx, float dy, int n, std::uint8_t* out) const;
 };
 MaskCoverage maskCoverage(SDL_Surface* src);
 

@@ -195,6 +195,7 @@ struct Renderer::Impl {
     std::vector<SDL_Vertex> verts, outVerts, poly, scratch;
     std::vector<int> idx, outIdx;
     std::vector<std::uint32_t> pixels;
+    std::vector<std::uint8_t> coverage;  // one row of a mask
 
     ~Impl() { clearAll(); }
 
@@ -283,10 +284,31 @@ struct Renderer::Impl {
         ix.resize(kept);
     }
 
+    // Two triangles making one upright rectangle with upright texture coordinates: SDL copies
+    // those as a rectangle.
+    static bool axisAlignedQuad(const std::vector<SDL_Vertex>& v, const std::vector<int>& ix) {
+        if (ix.size() != 6) return false;
+        const SDL_Vertex& o = v[static_cast<std::size_t>(ix[0])];
+        float x2 = o.position.x, y2 = o.position.y, u2 = o.tex_coord.x, v2 = o.tex_coord.y;
+        for (int i : ix) {
+            const SDL_Vertex& p = v[static_cast<std::size_t>(i)];
+            if (p.position.x != o.position.x) x2 = p.position.x, u2 = p.tex_coord.x;
+            if (p.position.y != o.position.y) y2 = p.position.y, v2 = p.tex_coord.y;
+        }
+        for (int i : ix) {
+            const SDL_Vertex& p = v[static_cast<std::size_t>(i)];
+            const bool left = p.position.x == o.position.x, top = p.position.y == o.position.y;
+            if ((!left && p.position.x != x2) || (!top && p.position.y != y2)) return false;
+            if (p.tex_coord.x != (left ? o.tex_coord.x : u2) || p.tex_coord.y != (top ? o.tex_coord.y : v2)) return false;
+        }
+        return true;
+    }
+
     // Splits textured triangles until each is small enough for SDL's software triangle filler,
     // whose fixed-point texture stepping overflows (and reads outside the texture) on large ones.
     // Halving an edge keeps the picture's mapping, so what is drawn does not change.
     static void splitLarge(std::vector<SDL_Vertex>& v, std::vector<int>& ix, SDL_Texture* tex) {
+        if (axisAlignedQuad(v, ix)) return;  // copied as a rectangle, not filled
         int w = 0, h = 0;
         SDL_QueryTexture(tex, nullptr, nullptr, &w, &h);
         const float maxArea = static_cast<float>(1 << 27) / static_cast<float>(std::max({w, h, 1}));
@@ -1070,26 +1092,27 @@ struct Renderer::Impl {
         }
 
         // The layer holds colour premultiplied by coverage: undo that, then apply the mask.
+        // Mask coordinates step by the inverse's first column along a row.
         const Affine inv = P.inverse();
+        coverage.resize(static_cast<std::size_t>(R.w));
         for (int y = 0; y < R.h; ++y) {
             const float dy = static_cast<float>(R.y + y) + 0.5f;
             std::uint32_t* row = pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(R.w);
+            const Vec2 start = inv.apply({static_cast<float>(R.x) + 0.5f, dy});
+            m.sampleRow(start.x, start.y, inv.a, inv.b, R.w, coverage.data());
             for (int x = 0; x < R.w; ++x) {
                 const std::uint32_t p = row[x];
                 const std::uint32_t A = p >> 24;
-                if (A == 0) {
+                const std::uint32_t cov = coverage[static_cast<std::size_t>(x)];
+                if (A == 0 || cov == 0) {
                     row[x] = 0;
-                    continue;
+                } else if (A == 255) {  // opaque: nothing to undo
+                    row[x] = (cov << 24) | (p & 0xFFFFFF);
+                } else {
+                    auto un = [A](std::uint32_t c) { return std::min<std::uint32_t>(255, (c * 255 + A / 2) / A); };
+                    const std::uint32_t na = (A * cov + 127) / 255;
+                    row[x] = (na << 24) | (un((p >> 16) & 0xFF) << 16) | (un((p >> 8) & 0xFF) << 8) | un(p & 0xFF);
                 }
-                const Vec2 mp = inv.apply({static_cast<float>(R.x + x) + 0.5f, dy});
-                const int cov = m.sample(mp.x, mp.y);
-                if (cov <= 0) {
-                    row[x] = 0;
-                    continue;
-                }
-                auto un = [A](std::uint32_t c) { return std::min<std::uint32_t>(255, (c * 255 + A / 2) / A); };
-                const std::uint32_t na = (A * static_cast<std::uint32_t>(cov) + 127) / 255;
-                row[x] = (na << 24) | (un((p >> 16) & 0xFF) << 16) | (un((p >> 8) & 0xFF) << 8) | un(p & 0xFF);
             }
         }
         SDL_UpdateTexture(L.stream, nullptr, pixels.data(), R.w * 4);
