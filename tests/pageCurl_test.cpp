@@ -13,6 +13,8 @@
 #include "kelpmorBase/animation/pageCurl.h"
 #include "kelpmorBase/shell/PageObject.h"
 #include "platform/Driver.h"
+#include "platform/ImageCache.h"
+#include "support/pixels.h"
 #include "support/page_app.h"
 
 namespace pc = fablorin::pageCurl;
@@ -162,6 +164,26 @@ TEST_F(CurlPage, AReturnPlaysThePageOffInASecondThenRemovesItsPicturesAndHandsBa
     EXPECT_EQ(handedBack, 1);
     EXPECT_FALSE(hub.timerStash.has("pageCurlID"));
     EXPECT_EQ(hub.beforePage, 5);
+}
+
+// From the page after it, the pictures the curl will show on a turn back are decoded ahead,
+// and only those.
+TEST_F(CurlPage, ItsPicturesAreDecodedAheadFromTheNextPage) {
+    engine::ImageCache& cache = engine::ImageCache::instance();
+    cache.clear();
+    auto curl = [this](int k) {
+        return testsupport::makePng(docs() + "/imgAdd/curl_" + std::to_string(k) + ".png", 64, 40,
+                                    [](int, int) { return testsupport::Rgba{0, 0, 255, 255}; });
+    };
+    const std::string four = curl(4), five = curl(5), six = curl(6);
+    hub.beforePage = 6;  // the last curl ran on the next page: a turn back shows 5 over 6
+    enter(kCurlPage + 1);
+    rt().advance(1000);  // the neighbours are asked for once the turn is drawn
+    cache.waitIdle();
+    EXPECT_EQ(cache.surface(five, 0).state, engine::ImageCache::Picture::State::Ready);
+    EXPECT_EQ(cache.surface(six, 0).state, engine::ImageCache::Picture::State::Ready);
+    EXPECT_EQ(cache.surface(four, 0).state, engine::ImageCache::Picture::State::Pending);  // not asked for
+    cache.clear();
 }
 
 TEST_F(CurlPage, AnArrivalSwingsTheHandleALittleUntilThePageIsLeft) {

@@ -16,10 +16,14 @@ namespace {
 constexpr const char* kCurlPictures = "curl";  // imgAdd/curl_<k>.png
 constexpr float kEdgeWidth = 160;              // the strip at the right edge that starts a curl drag
 
+int pageInBook(const Hub& hub, int N) { return N - hub.getGap(bookOfPage(hub, N) - 1); }
+
 }  // namespace
 
+void pageCurlPictures(Hub& hub, int N) { pageCurl::prefetch(hub, pageInBook(hub, N), kCurlPictures, false); }
+
 void pageCurl(Hub& hub, PageState& state, PageObjects&, int N) {
-    const int pageInBook = N - hub.getGap(bookOfPage(hub, N) - 1);
+    const int pageInBook = hostPages::pageInBook(hub, N);
     auto animator = animatorOf(state);
     engine::Group* layer = state.vars.g_pageCurl.get();
     if (!animator || !layer) return;

@@ -25,4 +25,8 @@ Host hostOf(int N) {
     return nullptr;
 }
 
+void prefetch(Hub& hub, int N) {
+    if (hostOf(N) == &pageCurl) pageCurlPictures(hub, N);
+}
+
 }  // namespace fablorin::hostPages

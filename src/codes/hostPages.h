@@ -16,6 +16,8 @@ using Host = void (*)(Hub& hub, PageState& state, PageObjects& pageObjects, int 
 
 // The host of page N, or null when the page hosts nothing.
 Host hostOf(int N);
+// Asks for the pictures page N's host shows beyond the page's layout, decoded ahead.
+void prefetch(Hub& hub, int N);
 
 // The hosts, by activity.
 void cardGame(Hub& hub, PageState& state, PageObjects& pageObjects, int N);
@@ -23,6 +25,7 @@ void swipeBoxes(Hub& hub, PageState& state, PageObjects& pageObjects, int N);
 void itemSwipes(Hub& hub, PageState& state, PageObjects& pageObjects, int N);
 // The page curl over the page, bent by a drag from its right edge.
 void pageCurl(Hub& hub, PageState& state, PageObjects& pageObjects, int N);
+void pageCurlPictures(Hub& hub, int N);  // its prefetch
 // A picture that follows a knob dragged along the bottom of the page.
 void scrubber(Hub& hub, PageState& state, PageObjects& pageObjects, int N);
 // The cover-page curl controller over a front cover, for that page only.

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "codes/codes.h"
+#include "codes/hostPages.h"
 #include "befores/befores.h"
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/shell/bookModel.h"
@@ -78,6 +79,7 @@ void PageScene::prefetchNeighbours() {
         if (page < 1 || page > hub_.reLoad_page) continue;
         for (const LayoutEntry& e : pageLayouts::forPage(page).entries)
             pageImage::prefetch(hub_, e.file, e.width, e.height);
+        hostPages::prefetch(hub_, page);
     }
 }
 

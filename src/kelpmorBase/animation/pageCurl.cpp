@@ -110,6 +110,12 @@ const rubPaper::CutTable& cornerTable() {
     return table;
 }
 
+void prefetch(Hub& hub, int page, const std::string& prefix, bool background) {
+    const Choice c = choose(hub.beforePage, page, prefix, background);
+    for (const std::string& name : {c.pictureA, c.pictureB})
+        if (!name.empty()) engine::ImageCache::instance().prefetch(contentPath(hub, "imgAdd/" + name + ".png"));
+}
+
 PictureSet make(Hub& hub, engine::Group& group, const Choice& choice) {
     PictureSet set;
     set.frame1 = engine::newGroup(&group);

@@ -47,6 +47,8 @@ struct PictureSet {
     std::shared_ptr<engine::Rect> dragBack;
 };
 PictureSet make(Hub& hub, engine::Group& group, const Choice& choice);
+// Asks for the pictures a curl on page would show next, decoded ahead.
+void prefetch(Hub& hub, int page, const std::string& prefix, bool background);
 
 // Builds and starts the curl on the calling page; the pictures and the
 // handle go into group. Adds the scrubber hooks and pageCurl_end to funcs

@@ -78,24 +78,26 @@ std::optional<MaskCoverage::Window> whiteWindow(const MaskCoverage& m) {
 
 MaskCoverage maskCoverage(SDL_Surface* src) {
     MaskCoverage m;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0);
+    // Decoded pictures already are ARGB8888; others are converted.
+    SDL_Surface* s = src->format->format == SDL_PIXELFORMAT_ARGB8888 ? src
+                                                                      : SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0);
     if (!s) return m;
     m.w = s->w;
     m.h = s->h;
     m.data.resize(static_cast<std::size_t>(m.w) * static_cast<std::size_t>(m.h));
     SDL_LockSurface(s);
     for (int y = 0; y < s->h; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch);
+        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch);
+        std::uint8_t* out = m.data.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m.w);
         for (int x = 0; x < s->w; ++x) {
+            // Luminance (weights 0.299, 0.587, 0.114 in 256ths: grey stays grey) times alpha.
             const std::uint32_t p = row[x];
-            const float l = 0.299f * static_cast<float>((p >> 16) & 0xFF) + 0.587f * static_cast<float>((p >> 8) & 0xFF) +
-                            0.114f * static_cast<float>(p & 0xFF);
-            m.data[static_cast<std::size_t>(y) * static_cast<std::size_t>(m.w) + static_cast<std::size_t>(x)] =
-                clampByte(l * static_cast<float>(p >> 24) / 255.0f);
+            const std::uint32_t l = 77 * ((p >> 16) & 0xFF) + 150 * ((p >> 8) & 0xFF) + 29 * (p & 0xFF);
+            out[x] = static_cast<std::uint8_t>((l * (p >> 24) + 255 * 128) / (255 * 256));
         }
     }
     SDL_UnlockSurface(s);
-    SDL_FreeSurface(s);
+    if (s != src) SDL_FreeSurface(s);
     m.window = whiteWindow(m);
     return m;
 }
