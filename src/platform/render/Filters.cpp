@@ -16,6 +16,19 @@ SDL_Surface* filteredCopy(SDL_Surface* src, FilterKind kind, float intensity) {
     const float k = std::clamp(intensity, 0.0f, 1.0f);
     const float add = std::clamp(intensity, -1.0f, 1.0f) * 255.0f;
     SDL_LockSurface(out);
+    if (kind == FilterKind::Brightness) {  // one channel at a time: a table
+        std::uint32_t lut[256];
+        for (int c = 0; c < 256; ++c) lut[c] = clampByte(static_cast<float>(c) + add);
+        for (int y = 0; y < out->h; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(out->pixels) + y * out->pitch);
+            for (int x = 0; x < out->w; ++x) {
+                const std::uint32_t p = row[x];
+                row[x] = (p & 0xFF000000u) | (lut[(p >> 16) & 0xFF] << 16) | (lut[(p >> 8) & 0xFF] << 8) | lut[p & 0xFF];
+            }
+        }
+        SDL_UnlockSurface(out);
+        return out;
+    }
     for (int y = 0; y < out->h; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(out->pixels) + y * out->pitch);
         for (int x = 0; x < out->w; ++x) {
