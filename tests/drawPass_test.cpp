@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "platform/ImageCache.h"
 #include "platform/render/Filters.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/TriangleFill.h"
 #include "support/pixels.h"
 
 using engine::Fill;
@@ -270,6 +272,44 @@ TEST(MaskRows, StepsSampleAsSinglePointsDo) {
             ASSERT_NEAR(row[static_cast<std::size_t>(i)], want, 1) << "sample " << i;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Triangles filled on the CPU: each pixel whose centre is inside takes the nearest texel,
+// two triangles sharing an edge leave no gap, and nothing is written outside the area.
+TEST(TriangleFill, TwoTrianglesFillTheirRectangleTexelForTexel) {
+    std::vector<std::uint32_t> texels(40 * 20);
+    for (std::size_t i = 0; i < texels.size(); ++i) texels[i] = 0xFF000000u | static_cast<std::uint32_t>(i + 1);
+    const engine::Texels tex{texels.data(), 40, 20, 40};
+    auto vertex = [](float x, float y, float u, float v) { return SDL_Vertex{{x, y}, {255, 255, 255, 255}, {u, v}}; };
+    // The rectangle [10, 50) x [20, 40), mapped onto the whole texture.
+    const std::vector<SDL_Vertex> v = {vertex(10, 20, 0, 0), vertex(50, 20, 1, 0), vertex(50, 40, 1, 1),
+                                       vertex(10, 40, 0, 1)};
+    const std::vector<int> ix = {0, 1, 2, 0, 2, 3};
+
+    std::vector<std::uint32_t> out;
+    const SDL_Rect area{0, 0, 64, 48};
+    engine::fillTriangles(v, ix, tex, area, out);
+    ASSERT_EQ(out.size(), 64u * 48u);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const bool inside = x >= 10 && x < 50 && y >= 20 && y < 40;
+            const std::uint32_t want = inside ? texels[static_cast<std::size_t>((y - 20) * 40 + (x - 10))] : 0;
+            ASSERT_EQ(out[static_cast<std::size_t>(y * 64 + x)], want) << x << "," << y;
+        }
+
+    // A smaller area takes its part only; one that misses the triangles stays clear.
+    const SDL_Rect part{30, 30, 40, 20};
+    engine::fillTriangles(v, ix, tex, part, out);
+    ASSERT_EQ(out.size(), 40u * 20u);
+    EXPECT_EQ(out[0], texels[static_cast<std::size_t>(10 * 40 + 20)]);      // pixel (30, 30)
+    EXPECT_EQ(out[static_cast<std::size_t>(19 * 40 + 19)], 0u);             // pixel (49, 49): below the rectangle
+    EXPECT_EQ(out[static_cast<std::size_t>(9 * 40 + 19)], texels[static_cast<std::size_t>(19 * 40 + 39)]);  // (49, 39)
+    engine::fillTriangles(v, ix, tex, SDL_Rect{100, 100, 8, 8}, out);
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](std::uint32_t p) { return p == 0; }));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/Log.h"
 #include "platform/Particles.h"
 #include "platform/render/Filters.h"
+#include "platform/render/TriangleFill.h"
 #include "platform/render/Fonts.h"
 #include "platform/render/ShapeRaster.h"
 
@@ -196,6 +197,10 @@ struct Renderer::Impl {
     std::vector<int> idx, outIdx;
     std::vector<std::uint32_t> pixels;
     std::vector<std::uint8_t> coverage;  // one row of a mask
+    // Triangles filled on the CPU (software renderer): their pixels and the texture they go through.
+    std::vector<std::uint32_t> filled;
+    SDL_Texture* fillTexture = nullptr;
+    int fillW = 0, fillH = 0;
 
     ~Impl() { clearAll(); }
 
@@ -208,6 +213,9 @@ struct Renderer::Impl {
         masks.clear();
         for (auto& [id, l] : layers) destroyLayer(l);
         layers.clear();
+        if (fillTexture) SDL_DestroyTexture(fillTexture);
+        fillTexture = nullptr;
+        fillW = fillH = 0;
     }
 
     static void destroyLayer(Layer& l) {
@@ -260,6 +268,62 @@ struct Renderer::Impl {
         idx.push_back(a);
         idx.push_back(b);
         idx.push_back(c);
+    }
+
+    // The visible part of the target: its size within the clip (target coordinates).
+    SDL_Rect visibleArea() const {
+        SDL_Rect area{0, 0, tw, th};
+        if (clip) {
+            const SDL_Rect local{clip->x - static_cast<int>(ox), clip->y - static_cast<int>(oy), clip->w, clip->h};
+            area = intersect(area, local);
+        }
+        return area;
+    }
+
+    // Large textured triangles, untinted, through a picture's pixels on the CPU and one
+    // blended copy. False (nothing drawn) when they are small or cannot be read.
+    bool fillOnCpu(const std::vector<SDL_Vertex>& v, const std::vector<int>& ix, SDL_Texture* tex, BlendMode blend,
+                   bool opaque) {
+        constexpr int kMinPixels = 256 * 256;  // below this SDL's own filler is as quick
+        if (blend != BlendMode::Normal || ix.empty() || axisAlignedQuad(v, ix)) return false;
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (int i : ix) {
+            const SDL_Vertex& p = v[static_cast<std::size_t>(i)];
+            if (p.color.r != 255 || p.color.g != 255 || p.color.b != 255 || p.color.a != 255) return false;
+            x0 = std::min(x0, p.position.x), y0 = std::min(y0, p.position.y);
+            x1 = std::max(x1, p.position.x), y1 = std::max(y1, p.position.y);
+        }
+        const SDL_Rect box{static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)),
+                           static_cast<int>(std::ceil(x1) - std::floor(x0)), static_cast<int>(std::ceil(y1) - std::floor(y0))};
+        const SDL_Rect area = intersect(visibleArea(), box);
+        if (area.w * area.h < kMinPixels) return false;
+        Uint32 format = 0;
+        int access = 0, w = 0, h = 0;
+        if (SDL_QueryTexture(tex, &format, &access, &w, &h) != 0 || format != SDL_PIXELFORMAT_ARGB8888 ||
+            access != SDL_TEXTUREACCESS_STREAMING)
+            return false;
+        if (!fillTarget(area.w, area.h)) return false;
+        // A streaming texture of the software renderer locks onto its own pixels.
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(tex, nullptr, &pixels, &pitch) != 0) return false;
+        fillTriangles(v, ix, Texels{static_cast<const std::uint32_t*>(pixels), w, h, pitch / 4}, area, filled);
+        SDL_UnlockTexture(tex);
+        const SDL_Rect src{0, 0, area.w, area.h};
+        SDL_UpdateTexture(fillTexture, &src, filled.data(), area.w * 4);
+        // An opaque picture covering the whole area is copied, not blended.
+        const bool covers = opaque && std::all_of(filled.begin(), filled.end(), [](std::uint32_t p) { return p >> 24 == 0xFF; });
+        SDL_SetTextureBlendMode(fillTexture, covers ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_RenderCopy(r, fillTexture, &src, &area);
+        return true;
+    }
+    bool fillTarget(int w, int h) {
+        if (fillTexture && fillW >= w && fillH >= h) return true;
+        if (fillTexture) SDL_DestroyTexture(fillTexture);
+        fillW = std::max(w, fillW);
+        fillH = std::max(h, fillH);
+        fillTexture = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, fillW, fillH);
+        return fillTexture != nullptr;
     }
 
     // Drops triangles wholly outside the target and its clip (target coordinates): they draw nothing.
@@ -373,6 +437,11 @@ struct Renderer::Impl {
                 p.position.y -= oy;
             }
         cullOutside(*v, *ix);
+        if (software && tex && fillOnCpu(*v, *ix, tex, blend, opaque)) {
+            verts.clear();
+            idx.clear();
+            return;
+        }
         if (software && tex) splitLarge(*v, *ix, tex);
         if (!ix->empty()) {
             if (tex) {
@@ -421,7 +490,7 @@ struct Renderer::Impl {
         if (SDL_Surface* s = pic.surface.get()) {
             SDL_Surface* f = filter == FilterKind::None ? nullptr : filteredCopy(s, filter, intensity);
             if (filter == FilterKind::None || f) {
-                t.tex = SDL_CreateTextureFromSurface(r, f ? f : s);
+                t.tex = pictureTextureOf(f ? f : s);
                 t.opaque = f ? surfaceOpaque(f) : pic.opaque;
                 if (f) SDL_FreeSurface(f);
             }
@@ -434,6 +503,17 @@ struct Renderer::Impl {
                 reportOnce(key, "cannot make a texture for " + path + ": " + SDL_GetError());
             }
         }
+        return t;
+    }
+
+    // With the software renderer a picture's texture is a streaming one, whose pixels the
+    // CPU triangle filler can read.
+    SDL_Texture* pictureTextureOf(SDL_Surface* s) {
+        if (!software || s->format->format != SDL_PIXELFORMAT_ARGB8888) return SDL_CreateTextureFromSurface(r, s);
+        SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, s->w, s->h);
+        if (!t) return nullptr;
+        SDL_UpdateTexture(t, nullptr, s->pixels, s->pitch);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         return t;
     }
 
