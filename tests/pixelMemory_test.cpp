@@ -57,8 +57,9 @@ TEST_F(PixelMemoryTest, SmallBuffersAreNotKeptAndTheSparesStayWithinTheCap) {
     EXPECT_LE(pm::spareBytes(), pm::kSpareBytes);
     EXPECT_GT(pm::spareBytes(), pm::kSpareBytes - 2 * kPicture);
     void* again = SDL_malloc(kPicture);
-    // The cap holds four of them: the last four freed.
-    EXPECT_NE(std::find(blocks.end() - 4, blocks.end(), again), blocks.end());
+    // The cap holds as many as fit: the last ones freed.
+    const auto kept = static_cast<std::ptrdiff_t>(pm::kSpareBytes / kPicture);
+    EXPECT_NE(std::find(blocks.end() - kept, blocks.end(), again), blocks.end());
     SDL_free(again);
 }
 

@@ -14,7 +14,7 @@
 namespace engine::pixelMemory {
 
 constexpr std::size_t kMinBytes = 512u << 10;
-constexpr std::size_t kSpareBytes = 16u << 20;  // four full-screen pictures
+constexpr std::size_t kSpareBytes = 12u << 20;  // three full-screen pictures
 
 void install();
 // Bytes held for reuse now (tests and benchmarks).
