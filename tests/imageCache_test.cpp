@@ -210,6 +210,42 @@ TEST_F(ImageCacheTest, OnlyPrefetchedPicturesNoOneAskedForAreTakenAhead) {
     EXPECT_EQ(cache.residentBytes(), 2 * kPictureBytes);  // loaded and asked stay
 }
 
+TEST_F(ImageCacheTest, AFilteredCopyOfADrawnPictureIsMadeWithoutDecodingItAgain) {
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(sdl, nullptr);
+    {
+        engine::Renderer renderer(sdl);
+        const std::string file = picture("page.png", {100, 50, 0, 255});
+        auto stage = engine::newGroup();
+        auto plain = engine::newImageRect(stage.get(), file, 100, 100);
+        plain->x = 50;
+        plain->y = 50;
+        renderer.draw(*stage, nullptr, 1, 1);  // the picture is handed over to its texture
+
+        std::atomic<int> decodes{0};
+        cache.setDecoder([&](std::string_view, std::string&) -> SDL_Surface* {
+            ++decodes;
+            return nullptr;
+        });
+        auto bright = engine::newImageRect(stage.get(), file, 100, 100);
+        bright->x = 250;
+        bright->y = 50;
+        bright->filter = engine::FilterKind::Brightness;
+        bright->filterIntensity = 0.2f;
+        renderer.draw(*stage, nullptr, 1, 1);
+        cache.waitIdle();
+        EXPECT_EQ(decodes, 0);
+        const auto* px = static_cast<const Uint32*>(target->pixels) + 50 * (target->pitch / 4) + 250;
+        Uint8 r, g, b;
+        SDL_GetRGB(*px, target->format, &r, &g, &b);
+        EXPECT_TRUE((Rgba{r, g, b, 255}).near({151, 101, 51, 255}, 2)) << int(r) << "," << int(g) << "," << int(b);
+        cache.setDecoder(nullptr);
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(target);
+}
+
 TEST_F(ImageCacheTest, APrefetchedPictureMadeATextureAheadIsDrawnWithoutADecode) {
     SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);

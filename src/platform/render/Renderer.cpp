@@ -467,6 +467,10 @@ struct Renderer::Impl {
             key += "|" + std::to_string(static_cast<int>(filter)) + "|" + std::to_string(amount);
         }
         auto it = images.find(key);
+        if (it == images.end() && filter != FilterKind::None)
+            if (auto plain = images.find(path); plain != images.end() && plain->second.tex)
+                if (std::optional<CachedTexture> t = filteredFromTexture(key, path, plain->second, filter, intensity))
+                    it = images.emplace(key, *t).first;
         if (it == images.end()) {
             // The plain picture is handed over: its texture is the only copy kept.
             ImageCache& cache = ImageCache::instance();
@@ -480,6 +484,31 @@ struct Renderer::Impl {
         }
         it->second.used = drawNo;
         return it->second.tex ? &it->second : nullptr;
+    }
+
+    // A filtered picture made from the plain picture's texture pixels, which the software
+    // renderer's streaming textures give: the picture is not decoded again.
+    std::optional<CachedTexture> filteredFromTexture(const std::string& key, const std::string& path,
+                                                     const CachedTexture& plain, FilterKind filter, float intensity) {
+        Uint32 format = 0;
+        int access = 0, w = 0, h = 0;
+        if (!software || SDL_QueryTexture(plain.tex, &format, &access, &w, &h) != 0 ||
+            format != SDL_PIXELFORMAT_ARGB8888 || access != SDL_TEXTUREACCESS_STREAMING)
+            return std::nullopt;
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(plain.tex, nullptr, &pixels, &pitch) != 0) return std::nullopt;
+        SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
+        std::optional<CachedTexture> t;
+        if (view) {
+            ImageCache::Picture pic;
+            pic.state = ImageCache::Picture::State::Ready;
+            pic.surface.reset(view, SDL_FreeSurface);
+            pic.opaque = plain.opaque;
+            t = pictureTexture(key, path, pic, filter, intensity);
+        }
+        SDL_UnlockTexture(plain.tex);
+        return t;
     }
 
     // The texture of a decoded picture, filtered unless the filter is None (then the picture was taken).
