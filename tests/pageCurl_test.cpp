@@ -175,14 +175,15 @@ TEST_F(CurlPage, ItsPicturesAreDecodedAheadFromTheNextPage) {
         return testsupport::makePng(docs() + "/imgAdd/curl_" + std::to_string(k) + ".png", 64, 40,
                                     [](int, int) { return testsupport::Rgba{0, 0, 255, 255}; });
     };
-    const std::string four = curl(4), five = curl(5), six = curl(6);
+    curl(4);
+    const std::string five = curl(5), six = curl(6);
     hub.beforePage = 6;  // the last curl ran on the next page: a turn back shows 5 over 6
     enter(kCurlPage + 1);
     rt().advance(1000);  // the neighbours are asked for once the turn is drawn
     cache.waitIdle();
     EXPECT_EQ(cache.surface(five, 0).state, engine::ImageCache::Picture::State::Ready);
     EXPECT_EQ(cache.surface(six, 0).state, engine::ImageCache::Picture::State::Ready);
-    EXPECT_EQ(cache.surface(four, 0).state, engine::ImageCache::Picture::State::Pending);  // not asked for
+    EXPECT_EQ(cache.residentBytes(), 2u * 64 * 40 * 4);  // those two alone: four was not asked for
     cache.clear();
 }
 
