@@ -140,6 +140,60 @@ TEST_F(DrawPass, ObjectsUnderAnOpaqueFullScreenPictureAreNotDrawn) {
     }
 }
 
+// A page revealed through a window along a whole side of the screen hides the part of the page
+// under it: that page is drawn only beside the window. The picture is the one drawing
+// everything gives, which a new page with one clear pixel (so it hides nothing) draws: the
+// two differ at that pixel alone.
+TEST_F(DrawPass, APageRevealedAlongASideHidesWhatIsUnderTheWindow) {
+    // At their own size, as page pictures are: a scaled picture is sampled a little differently under a clip.
+    const std::string oldPage = picture("old.png", 1280, 800, [](int x, int y) { return Rgba{200, x % 256, y % 256}; });
+    const std::string opaque = picture("new.png", 1280, 800, [](int x, int y) { return Rgba{x % 256, y % 256, 90}; });
+    const std::string holed = picture("holed.png", 1280, 800, [](int x, int y) {
+        return x == 900 && y == 650 ? Rgba{0, 0, 0, 0} : Rgba{x % 256, y % 256, 90};
+    });
+    auto window = [&](int x0, int x1, int y0, int y1) {
+        const std::string name = "window" + std::to_string(x0) + "_" + std::to_string(y0) + ".png";
+        return picture(name, 128, 80, [=](int x, int y) {
+            return x >= x0 && x < x1 && y >= y0 && y < y1 ? Rgba{255, 255, 255} : Rgba{0, 0, 0};
+        });
+    };
+    auto scene = [&](const std::string& newPicture, const std::string& mask) {
+        auto stage = engine::newGroup();
+        auto under = engine::newImageRect(stage.get(), oldPage, 1280, 800);
+        under->x = 640;
+        under->y = 400;
+        auto words = engine::newRect(stage.get(), 800, 200, 300, 80);  // on the old page, partly under the window
+        words->fill = Fill::solid({0, 0, 1, 0.6f});
+        auto newPage = engine::newGroup(stage.get());
+        newPage->x = 640;
+        newPage->y = 400;
+        engine::newImageRect(newPage.get(), newPicture, 1280, 800);
+        newPage->setMask(mask, 1280, 800);
+        auto above = engine::newRect(stage.get(), 1000, 700, 40, 40);
+        above->setFillColor(0, 1, 0);
+        return stage;
+    };
+    struct Case {
+        const char* what;
+        int x0, x1, y0, y1;  // the window, in the mask's 128 x 80 pixels
+    };
+    for (const Case& c : {Case{"right side", 70, 128, 0, 80}, Case{"left side", 0, 100, 0, 80},
+                          Case{"bottom", 0, 128, 50, 80}, Case{"touching no side", 40, 110, 20, 75}}) {
+        SCOPED_TRACE(c.what);
+        const std::string mask = window(c.x0, c.x1, c.y0, c.y1);
+        // One canvas at a time: a canvas holds the pictures it was handed.
+        const auto fast = Canvas().draw(*scene(opaque, mask));
+        const auto full = Canvas().draw(*scene(holed, mask));
+        const Difference d = compare(fast, full);
+        EXPECT_LE(d.count, 1) << "at " << d.x << "," << d.y << " worst " << d.worst << " count " << d.count;
+        if (d.count == 1) {
+            EXPECT_EQ(d.x, 900);
+            EXPECT_EQ(d.y, 650);
+        }
+        EXPECT_TRUE(rgb(fast[700 * 1280 + 1000]).near({0, 255, 0}, 0));  // drawn above
+    }
+}
+
 TEST_F(DrawPass, AWindowMaskClipsExactlyAsTheMaskWouldShow) {
     // The same window, once pure (a clip) and once with one border pixel a
     // shade off black (masked per pixel): the pictures agree within one per channel.

@@ -189,9 +189,18 @@ struct Renderer::Impl {
     bool waiting = false;  // this frame lacks pictures still being decoded
     bool findingCover = false;
     bool numbering = true;
-    long leafNo = 0, coverNo = 0;
-    // Leaves placed to cover the target, with the picture whose opacity decides.
-    std::vector<std::pair<long, const Image*>> candidates;
+    long leafNo = 0, coverNo = 0, stripNo = 0;
+    // A later leaf that covers a strip along a whole side of the target (a page revealed
+    // through a window) clips the leaves before it to the rest, outsideStrip.
+    SDL_Rect outsideStrip{0, 0, 0, 0};
+    // Leaves placed to cover their clip (the target or part of it), with the picture whose
+    // opacity decides.
+    struct Candidate {
+        long leaf;
+        const Image* image;
+        SDL_Rect covered;
+    };
+    std::vector<Candidate> candidates;
 
     std::vector<SDL_Vertex> verts, outVerts, poly, scratch;
     std::vector<int> idx, outIdx;
@@ -976,12 +985,27 @@ struct Renderer::Impl {
         if (!n.isGroup() && numbering) {
             ++leafNo;
             if (findingCover) {
-                if (placedToCover(n, device(M), a))
-                    candidates.emplace_back(leafNo, n.kind() == NodeKind::Image ? static_cast<const Image*>(&n) : nullptr);
+                if (auto covered = placedToCover(n, device(M), a))
+                    candidates.push_back({leafNo, n.kind() == NodeKind::Image ? static_cast<const Image*>(&n) : nullptr, *covered});
                 return;
             }
             if (leafNo < coverNo) return;
+            if (leafNo < stripNo) {
+                const SDL_Rect rest = intersect(clip ? *clip : targetRect(), outsideStrip);
+                if (rest.w <= 0 || rest.h <= 0) return;
+                const std::optional<SDL_Rect> saved = clip;
+                clip = rest;
+                applyClip();
+                drawLeaf(n, M, a);
+                clip = saved;
+                applyClip();
+                return;
+            }
         }
+        drawLeaf(n, M, a);
+    }
+
+    void drawLeaf(const Node& n, const Affine& M, float a) {
         switch (n.kind()) {
             case NodeKind::Group:
             case NodeKind::Container: drawGroup(static_cast<const Group&>(n), M, a); break;
@@ -1020,40 +1044,61 @@ struct Renderer::Impl {
 
     // Would this leaf, drawn now, paint every pixel of the target opaquely,
     // given that its picture has no see-through pixel?
-    bool placedToCover(const Node& n, const Affine& D, float alpha) {
-        if (!polys.empty() || !axisAligned(D) || toSdl({1, 1, 1, 1}, alpha).a != 255) return false;
-        if (clip) {
-            const SDL_Rect t = targetRect();
-            if (clip->x > t.x || clip->y > t.y || clip->x + clip->w < t.x + t.w || clip->y + clip->h < t.y + t.h)
-                return false;
-        }
+    // What of the target the leaf covers opaquely: all it shows (its clip, or the whole
+    // target) when it fills that; none when that is not sure.
+    std::optional<SDL_Rect> placedToCover(const Node& n, const Affine& D, float alpha) {
+        if (!polys.empty() || !axisAligned(D) || toSdl({1, 1, 1, 1}, alpha).a != 255) return std::nullopt;
+        const SDL_Rect area = clip ? intersect(*clip, targetRect()) : targetRect();
+        if (area.w <= 0 || area.h <= 0) return std::nullopt;
         const bool image = n.kind() == NodeKind::Image, rect = n.kind() == NodeKind::Rect;
-        if (!image && !rect) return false;
+        if (!image && !rect) return std::nullopt;
         const auto& s = static_cast<const Shape&>(n);
         if (s.blend != BlendMode::Normal || !s.path.isZero() || s.fill.kind != Fill::Kind::Solid ||
             toSdl(s.fill.color, alpha).a != 255)
-            return false;
+            return std::nullopt;
         if (rect) {
             const auto& rc = static_cast<const Rect&>(n);
-            if (rc.cornerRadius > 0 || (rc.stroke.kind != Fill::Kind::None && rc.strokeWidth > 0)) return false;
+            if (rc.cornerRadius > 0 || (rc.stroke.kind != Fill::Kind::None && rc.strokeWidth > 0)) return std::nullopt;
         }
         const Bounds b = s.localBox();
         const Vec2 p = D.apply({b.xMin, b.yMin}), q = D.apply({b.xMax, b.yMax});
-        if (std::round(std::min(p.x, q.x)) > ox || std::round(std::max(p.x, q.x)) < ox + static_cast<float>(tw) ||
-            std::round(std::min(p.y, q.y)) > oy || std::round(std::max(p.y, q.y)) < oy + static_cast<float>(th))
-            return false;
-        return rect || (!static_cast<const Image&>(n).missing && !static_cast<const Image&>(n).file.empty());
+        if (std::round(std::min(p.x, q.x)) > static_cast<float>(area.x) ||
+            std::round(std::max(p.x, q.x)) < static_cast<float>(area.x + area.w) ||
+            std::round(std::min(p.y, q.y)) > static_cast<float>(area.y) ||
+            std::round(std::max(p.y, q.y)) < static_cast<float>(area.y + area.h))
+            return std::nullopt;
+        if (image && (static_cast<const Image&>(n).missing || static_cast<const Image&>(n).file.empty()))
+            return std::nullopt;
+        return area;
     }
-
-    // The last candidate that is opaque; only the pictures looked at get textures.
+    // The last leaf that covers the whole target; on the way, the last one after it that
+    // covers a strip along a whole side (stripNo, outsideStrip).
     long lastCover() {
+        stripNo = 0;
+        const SDL_Rect t = targetRect();
         for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
-            const Image* img = it->second;
-            if (!img) return it->first;
-            if (const CachedTexture* t = imageTexture(img->file, img->filter, img->filterIntensity); t && t->opaque)
-                return it->first;
+            if (const Image* img = it->image) {
+                const CachedTexture* tex = imageTexture(img->file, img->filter, img->filterIntensity);
+                if (!tex || !tex->opaque) continue;
+            }
+            const SDL_Rect& c = it->covered;
+            if (SDL_RectEquals(&c, &t)) return it->leaf;
+            if (stripNo == 0)
+                if (std::optional<SDL_Rect> rest = restOfTarget(c, t)) {
+                    stripNo = it->leaf;
+                    outsideStrip = *rest;
+                }
         }
         return 0;
+    }
+    // The target less c, when c is a strip along a whole side of it.
+    static std::optional<SDL_Rect> restOfTarget(const SDL_Rect& c, const SDL_Rect& t) {
+        const bool fullHeight = c.y == t.y && c.h == t.h, fullWidth = c.x == t.x && c.w == t.w;
+        if (fullHeight && c.x == t.x) return SDL_Rect{c.x + c.w, t.y, t.x + t.w - (c.x + c.w), t.h};
+        if (fullHeight && c.x + c.w == t.x + t.w) return SDL_Rect{t.x, t.y, c.x - t.x, t.h};
+        if (fullWidth && c.y == t.y) return SDL_Rect{t.x, c.y + c.h, t.w, t.y + t.h - (c.y + c.h)};
+        if (fullWidth && c.y + c.h == t.y + t.h) return SDL_Rect{t.x, t.y, t.w, c.y - t.y};
+        return std::nullopt;
     }
 
     void drawChildren(const Group& g, const Affine& M, float a) {
@@ -1295,6 +1340,7 @@ struct Renderer::Impl {
         if (overlay) drawNode(*overlay, Affine{}, 1);
         findingCover = false;
         coverNo = lastCover();
+        if (stripNo <= coverNo) stripNo = 0;
         leafNo = 0;
         if (coverNo == 0) {
             SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
