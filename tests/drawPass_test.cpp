@@ -181,9 +181,14 @@ TEST_F(DrawPass, APageRevealedAlongASideHidesWhatIsUnderTheWindow) {
                           Case{"bottom", 0, 128, 50, 80}, Case{"touching no side", 40, 110, 20, 75}}) {
         SCOPED_TRACE(c.what);
         const std::string mask = window(c.x0, c.x1, c.y0, c.y1);
-        // One canvas at a time: a canvas holds the pictures it was handed.
-        const auto fast = Canvas().draw(*scene(opaque, mask));
-        const auto full = Canvas().draw(*scene(holed, mask));
+        // One canvas at a time (a canvas holds the pictures it was handed), each frame whole.
+        auto drawWhole = [](const engine::Group& stage) {
+            Canvas canvas;
+            canvas.renderer().setDecodeWait(engine::ImageCache::kForever);
+            return canvas.draw(stage);
+        };
+        const auto fast = drawWhole(*scene(opaque, mask));
+        const auto full = drawWhole(*scene(holed, mask));
         const Difference d = compare(fast, full);
         EXPECT_LE(d.count, 1) << "at " << d.x << "," << d.y << " worst " << d.worst << " count " << d.count;
         if (d.count == 1) {

@@ -1,7 +1,9 @@
 #include "kelpmorBase/text/textData.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
 
@@ -35,9 +37,13 @@ float number(const Json& v, const std::string& where) {
 }
 
 int wholeNumber(const Json& v, const std::string& where) {
-    if (!v.is_number_integer() && !(v.is_number_float() && v.get<double>() == static_cast<int>(v.get<double>())))
-        fault(where + ": not a whole number");
-    return static_cast<int>(v.get<double>());
+    if (!v.is_number()) fault(where + ": not a whole number");
+    // Checked as a double before the cast: a huge value would not fit an int.
+    const double d = v.get<double>();
+    if (!(d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max()))
+        fault(where + ": number out of range");
+    if (d != std::floor(d)) fault(where + ": not a whole number");
+    return static_cast<int>(d);
 }
 
 int colour(const Json& v, const std::string& where) {
