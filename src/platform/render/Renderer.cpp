@@ -4,12 +4,12 @@
 
 #include <chrono>
 #include <cmath>
-#include <tuple>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -18,9 +18,9 @@
 #include "platform/Log.h"
 #include "platform/Particles.h"
 #include "platform/render/Filters.h"
-#include "platform/render/TriangleFill.h"
 #include "platform/render/Fonts.h"
 #include "platform/render/ShapeRaster.h"
+#include "platform/render/TriangleFill.h"
 
 namespace engine {
 namespace {
@@ -289,12 +289,26 @@ struct Renderer::Impl {
         return area;
     }
 
+    // The pixels of a streaming ARGB8888 texture of the software renderer, which locks onto
+    // the texture's own pixels; none otherwise. The caller unlocks.
+    std::optional<Texels> lockedTexels(SDL_Texture* tex) {
+        Uint32 format = 0;
+        int access = 0, w = 0, h = 0;
+        if (!software || SDL_QueryTexture(tex, &format, &access, &w, &h) != 0 || format != SDL_PIXELFORMAT_ARGB8888 ||
+            access != SDL_TEXTUREACCESS_STREAMING)
+            return std::nullopt;
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(tex, nullptr, &pixels, &pitch) != 0) return std::nullopt;
+        return Texels{static_cast<const std::uint32_t*>(pixels), w, h, pitch / 4};
+    }
+
     // Large textured triangles, untinted, through a picture's pixels on the CPU and one
     // blended copy. False (nothing drawn) when they are small or cannot be read.
     bool fillOnCpu(const std::vector<SDL_Vertex>& v, const std::vector<int>& ix, SDL_Texture* tex, BlendMode blend,
                    bool opaque) {
         constexpr int kMinPixels = 256 * 256;  // below this SDL's own filler is as quick
-        if (blend != BlendMode::Normal || ix.empty() || axisAlignedQuad(v, ix)) return false;
+        if (blend != BlendMode::Normal || ix.empty()) return false;
         float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
         for (int i : ix) {
             const SDL_Vertex& p = v[static_cast<std::size_t>(i)];
@@ -305,18 +319,10 @@ struct Renderer::Impl {
         const SDL_Rect box{static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)),
                            static_cast<int>(std::ceil(x1) - std::floor(x0)), static_cast<int>(std::ceil(y1) - std::floor(y0))};
         const SDL_Rect area = intersect(visibleArea(), box);
-        if (area.w * area.h < kMinPixels) return false;
-        Uint32 format = 0;
-        int access = 0, w = 0, h = 0;
-        if (SDL_QueryTexture(tex, &format, &access, &w, &h) != 0 || format != SDL_PIXELFORMAT_ARGB8888 ||
-            access != SDL_TEXTUREACCESS_STREAMING)
-            return false;
-        if (!fillTarget(area.w, area.h)) return false;
-        // A streaming texture of the software renderer locks onto its own pixels.
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(tex, nullptr, &pixels, &pitch) != 0) return false;
-        fillTriangles(v, ix, Texels{static_cast<const std::uint32_t*>(pixels), w, h, pitch / 4}, area, filled);
+        if (area.w * area.h < kMinPixels || !fillTarget(area.w, area.h)) return false;
+        const std::optional<Texels> texels = lockedTexels(tex);
+        if (!texels) return false;
+        fillTriangles(v, ix, *texels, area, filled);
         SDL_UnlockTexture(tex);
         const SDL_Rect src{0, 0, area.w, area.h};
         SDL_UpdateTexture(fillTexture, &src, filled.data(), area.w * 4);
@@ -337,13 +343,9 @@ struct Renderer::Impl {
 
     // Drops triangles wholly outside the target and its clip (target coordinates): they draw nothing.
     void cullOutside(const std::vector<SDL_Vertex>& v, std::vector<int>& ix) const {
-        float x0 = 0, y0 = 0, x1 = static_cast<float>(tw), y1 = static_cast<float>(th);
-        if (clip) {
-            x0 = std::max(x0, static_cast<float>(clip->x) - ox);
-            y0 = std::max(y0, static_cast<float>(clip->y) - oy);
-            x1 = std::min(x1, static_cast<float>(clip->x + clip->w) - ox);
-            y1 = std::min(y1, static_cast<float>(clip->y + clip->h) - oy);
-        }
+        const SDL_Rect area = visibleArea();
+        const float x0 = static_cast<float>(area.x), y0 = static_cast<float>(area.y);
+        const float x1 = static_cast<float>(area.x + area.w), y1 = static_cast<float>(area.y + area.h);
         std::size_t kept = 0;
         for (std::size_t t = 0; t + 2 < ix.size(); t += 3) {
             const SDL_FPoint& a = v[static_cast<std::size_t>(ix[t])].position;
@@ -381,7 +383,6 @@ struct Renderer::Impl {
     // whose fixed-point texture stepping overflows (and reads outside the texture) on large ones.
     // Halving an edge keeps the picture's mapping, so what is drawn does not change.
     static void splitLarge(std::vector<SDL_Vertex>& v, std::vector<int>& ix, SDL_Texture* tex) {
-        if (axisAlignedQuad(v, ix)) return;  // copied as a rectangle, not filled
         int w = 0, h = 0;
         SDL_QueryTexture(tex, nullptr, nullptr, &w, &h);
         const float maxArea = static_cast<float>(1 << 27) / static_cast<float>(std::max({w, h, 1}));
@@ -446,12 +447,16 @@ struct Renderer::Impl {
                 p.position.y -= oy;
             }
         cullOutside(*v, *ix);
-        if (software && tex && fillOnCpu(*v, *ix, tex, blend, opaque)) {
-            verts.clear();
-            idx.clear();
-            return;
+        // The software renderer copies an upright quad as a rectangle; other textured triangles
+        // are filled on the CPU when large, else split for SDL's filler.
+        if (software && tex && !axisAlignedQuad(*v, *ix)) {
+            if (fillOnCpu(*v, *ix, tex, blend, opaque)) {
+                verts.clear();
+                idx.clear();
+                return;
+            }
+            splitLarge(*v, *ix, tex);
         }
-        if (software && tex) splitLarge(*v, *ix, tex);
         if (!ix->empty()) {
             if (tex) {
                 SDL_SetTextureColorMod(tex, 255, 255, 255);
@@ -499,15 +504,10 @@ struct Renderer::Impl {
     // renderer's streaming textures give: the picture is not decoded again.
     std::optional<CachedTexture> filteredFromTexture(const std::string& key, const std::string& path,
                                                      const CachedTexture& plain, FilterKind filter, float intensity) {
-        Uint32 format = 0;
-        int access = 0, w = 0, h = 0;
-        if (!software || SDL_QueryTexture(plain.tex, &format, &access, &w, &h) != 0 ||
-            format != SDL_PIXELFORMAT_ARGB8888 || access != SDL_TEXTUREACCESS_STREAMING)
-            return std::nullopt;
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(plain.tex, nullptr, &pixels, &pitch) != 0) return std::nullopt;
-        SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
+        const std::optional<Texels> texels = lockedTexels(plain.tex);
+        if (!texels) return std::nullopt;
+        SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(texels->pixels), texels->w,
+                                                               texels->h, 32, texels->pitch * 4, SDL_PIXELFORMAT_ARGB8888);
         std::optional<CachedTexture> t;
         if (view) {
             ImageCache::Picture pic;
