@@ -154,6 +154,18 @@ TEST(ParticleParams, BadFieldsPrintALineAndTakeTheirDefault) {
         EXPECT_TRUE(log.contains(key)) << key;
 }
 
+TEST(ParticleParams, WholeNumbersBeyondTheirTypeAreRefusedNotCast) {
+    engine::LogCapture log;
+    const engine::EmitterParams d;
+    const engine::EmitterParams p = parse(R"({"maxParticles": 1.6e59, "seed": -3})");
+    EXPECT_EQ(p.maxParticles, d.maxParticles);
+    EXPECT_EQ(p.seed, d.seed);
+    EXPECT_TRUE(log.contains("\"maxParticles\" is not a number in range"));
+    EXPECT_TRUE(log.contains("\"seed\" is not a number in range"));
+    // Large but in range: still capped.
+    EXPECT_EQ(parse(R"({"maxParticles": 2000000000})").maxParticles, engine::ParticleEmitter::kMaxParticles);
+}
+
 TEST(ParticleDesigner, TheEmitterRunsExactlyTheFilesParameters) {
     testsupport::TempDir res;
     const std::string text = R"({"type": "radial", "maxParticles": 12, "life": 700, "startRadius": 30,

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "platform/JsonNumber.h"
 #include "platform/Log.h"
 
 namespace engine {
@@ -27,7 +28,13 @@ struct Reader {
         auto it = table.find(key);
         if (it == table.end()) return;
         if (!it->is_number()) return bad(key, "a number");
-        out = it->template get<T>();
+        if constexpr (std::is_integral_v<T>) {
+            const auto n = integerFrom<T>(*it);
+            if (!n) return bad(key, "a number in range");
+            out = *n;
+        } else {
+            out = it->template get<T>();
+        }
     }
     void color(const char* key, Color& out) {
         known.insert(key);

@@ -1,13 +1,12 @@
 #include "kelpmorBase/text/textData.h"
 
 #include <algorithm>
-#include <cmath>
 #include <fstream>
-#include <limits>
 #include <set>
 #include <sstream>
 
 #include "platform/Files.h"
+#include "platform/JsonNumber.h"
 
 namespace fablorin::textData {
 namespace {
@@ -38,12 +37,10 @@ float number(const Json& v, const std::string& where) {
 
 int wholeNumber(const Json& v, const std::string& where) {
     if (!v.is_number()) fault(where + ": not a whole number");
-    // Checked as a double before the cast: a huge value would not fit an int.
-    const double d = v.get<double>();
-    if (!(d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max()))
-        fault(where + ": number out of range");
-    if (d != std::floor(d)) fault(where + ": not a whole number");
-    return static_cast<int>(d);
+    const auto n = engine::integerFrom<int>(v);
+    if (!n) fault(where + ": number out of range");
+    if (v.is_number_float() && v.get<double>() != *n) fault(where + ": not a whole number");
+    return *n;
 }
 
 int colour(const Json& v, const std::string& where) {
