@@ -103,6 +103,23 @@ TEST(Particles, LiveParticlesStayUnderTheCap) {
     EXPECT_EQ(huge->liveCount(), static_cast<std::size_t>(engine::ParticleEmitter::kMaxParticles));
 }
 
+TEST(Particles, AHugeRateCostsNoMoreThanTheCapEachFrame) {
+    // Each owed particle used to be one turn of a loop: 1e300 a second never ended the frame.
+    struct Case {
+        const char* json;
+        std::size_t live;
+    };
+    for (const Case& c : {Case{R"({"rate": 1e300, "life": 10000, "maxParticles": 12})", 12},
+                          Case{R"({"rate": 12099999999, "life": 0, "maxParticles": 12})", 0},
+                          Case{R"({"rate": 1e300, "duration": 100, "life": 10000, "maxParticles": 5000})", 5000}}) {
+        SCOPED_TRACE(c.json);
+        HeadlessApp app;
+        auto e = placed(*app, c.json);
+        app->advance(200);
+        EXPECT_EQ(e->liveCount(), c.live);
+    }
+}
+
 TEST(Particles, PointAndRadialMotionSizeSpinAndColourOverLife) {
     HeadlessApp app;
     auto point = placed(*app, R"({"rate": 60, "duration": 17, "life": 2000, "speed": 120, "angle": 0,

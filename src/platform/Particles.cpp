@@ -234,9 +234,12 @@ void ParticleEmitter::update(double dtMs) {
     }
     emittedFor_ += span;
     spawnDebt_ += p.spawnRate() * span / 1000.0;
-    while (spawnDebt_ >= 1 - kSlack) {
-        spawnDebt_ -= 1;
-        if (static_cast<int>(particles_.size()) >= p.maxParticles) continue;
+    // One try for each whole particle owed. Tries at the cap are dropped, so at most the cap
+    // are made in a frame: a huge rate costs no more than the cap.
+    const double owed = std::floor(spawnDebt_ + kSlack);
+    if (owed >= 1) spawnDebt_ -= owed;
+    const int tries = !(owed >= 1) ? 0 : owed < p.maxParticles ? static_cast<int>(owed) : p.maxParticles;
+    for (int k = 0; k < tries && static_cast<int>(particles_.size()) < p.maxParticles; ++k) {
         spawn();
         // A new particle starts at its spawn point: it has not moved yet.
         if (p.type == EmitterParams::Type::Radial && !particles_.empty()) {
