@@ -81,6 +81,26 @@ TEST_F(HostPage, ACardGamePlayedToItsEndStoresTheRecord) {
     EXPECT_EQ(current(), "page_566");  // the swipes turned no page
 }
 
+TEST_F(HostPage, TheLeftCounterOpensOnTheStoredBest) {
+    struct Case {
+        nlohmann::json best;
+        const char *hundreds, *tens, *ones;
+    };
+    // 4294967312 would wrap to 16 as an int.
+    for (const Case& c : {Case{16, "count_0", "count_1", "count_6"}, Case{4294967312LL, "count_b", "count_b", "count_b"},
+                          Case{-3, "count_b", "count_b", "count_b"}, Case{"16", "count_b", "count_b", "count_b"}}) {
+        SCOPED_TRACE(c.best.dump());
+        (void)fablorin::useJson::put(hub, "cardGame_566", c.best);
+        enterPage(566);
+        auto game = hub.handOver[566].vars.cardGame;
+        ASSERT_TRUE(game);
+        EXPECT_EQ(game->objects.spritesC[3]->sequence(), c.hundreds);
+        EXPECT_EQ(game->objects.spritesC[4]->sequence(), c.tens);
+        EXPECT_EQ(game->objects.spritesC[5]->sequence(), c.ones);
+        rt().scenes().removeAll();
+    }
+}
+
 TEST_F(HostPage, BothSwipeBoxesSendBallsAndResetTogether) {
     enterPage(598);
     auto& objects = this->objects(598);

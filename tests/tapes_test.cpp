@@ -164,8 +164,9 @@ TEST(Tapes, ALongPressAsksAndTheEraseKeepsTheFile) {
 }
 
 TEST(Tapes, PageListsReadBadValuesAsEmpty) {
-    const Json tapes = Json::parse(R"({"t_40": [1, 9, "x", -1, 4], "t_41": "lost"})");
-    EXPECT_EQ(fablorin::recorderBox::pageList(tapes, 40, 6), (std::vector<int>{1, 0, 0, 0, 4, 0}));
+    // 4294967298 would wrap to 2 as an int.
+    const Json tapes = Json::parse(R"({"t_40": [1, 9, "x", -1, 4, 4294967298, 2.0], "t_41": "lost"})");
+    EXPECT_EQ(fablorin::recorderBox::pageList(tapes, 40, 8), (std::vector<int>{1, 0, 0, 0, 4, 0, 0, 0}));
     EXPECT_EQ(fablorin::recorderBox::pageList(tapes, 41, 2), (std::vector<int>{0, 0}));
     EXPECT_EQ(fablorin::recorderBox::pageList(Json::array(), 40, 1), (std::vector<int>{0}));
 }

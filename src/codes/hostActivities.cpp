@@ -14,6 +14,7 @@
 #include "kelpmorBase/page/spriteGet.h"
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/shell/PageObject.h"
+#include "platform/JsonNumber.h"
 #include "platform/Log.h"
 
 namespace fablorin::hostPages {
@@ -170,11 +171,11 @@ void cardGame(Hub& hub, PageState& state, PageObjects& pageObjects, int N) {
     for (int i = 1; i <= 4; ++i) cards::move(hub, N, *o.sprites[i]);
     // The left counter opens on the stored best, blank before the first game.
     const useJson::Json settings = useJson::read(hub);
-    const auto best = settings.find(game->gameName);
+    const auto found = settings.find(game->gameName);
+    const auto best = found != settings.end() && found->is_number_integer() ? engine::integerFrom<int>(*found)
+                                                                             : std::nullopt;
     for (int k = 3; k <= 5; ++k)
-        spriteGet::move(*o.spritesC[k], best != settings.end() && best->is_number_integer() && best->get<int>() >= 0
-                                            ? counter::face(best->get<int>(), 5 - k)
-                                            : "count_b");
+        spriteGet::move(*o.spritesC[k], best && *best >= 0 ? counter::face(*best, 5 - k) : "count_b");
 }
 
 void swipeBoxes(Hub& hub, PageState& state, PageObjects& pageObjects, int /*N*/) {

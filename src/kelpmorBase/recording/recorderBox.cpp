@@ -3,6 +3,7 @@
 #include "kelpmorBase/overlay/overlayParts.h"
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/shell/useJson.h"
+#include "platform/JsonNumber.h"
 #include "platform/Log.h"
 
 namespace fablorin::recorderBox {
@@ -38,7 +39,9 @@ std::vector<int> pageList(const Json& tapes, int page, int count) {
     const Json& list = tapes[pageKey(page)];
     if (!list.is_array()) return values;
     for (std::size_t i = 0; i < values.size() && i < list.size(); ++i)
-        if (list[i].is_number_integer() && list[i].get<int>() >= 0 && list[i].get<int>() <= 4) values[i] = list[i].get<int>();
+        if (const auto n = list[i].is_number_integer() ? engine::integerFrom<int>(list[i]) : std::nullopt;
+            n && *n >= 0 && *n <= 4)
+            values[i] = *n;
     return values;
 }
 
