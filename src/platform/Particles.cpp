@@ -237,8 +237,11 @@ void ParticleEmitter::update(double dtMs) {
     // One try for each whole particle owed. Tries at the cap are dropped, so at most the cap
     // are made in a frame: a huge rate costs no more than the cap.
     const double owed = std::floor(spawnDebt_ + kSlack);
-    if (owed >= 1) spawnDebt_ -= owed;
-    const int tries = !(owed >= 1) ? 0 : owed < p.maxParticles ? static_cast<int>(owed) : p.maxParticles;
+    int tries = 0;
+    if (owed >= 1) {
+        spawnDebt_ -= owed;
+        tries = static_cast<int>(std::min(owed, static_cast<double>(p.maxParticles)));
+    }
     for (int k = 0; k < tries && static_cast<int>(particles_.size()) < p.maxParticles; ++k) {
         spawn();
         // A new particle starts at its spawn point: it has not moved yet.

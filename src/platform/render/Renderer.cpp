@@ -1042,10 +1042,9 @@ struct Renderer::Impl {
         drawClipped(g, M, a);
     }
 
-    // Would this leaf, drawn now, paint every pixel of the target opaquely,
-    // given that its picture has no see-through pixel?
-    // What of the target the leaf covers opaquely: all it shows (its clip, or the whole
-    // target) when it fills that; none when that is not sure.
+    // What of the target the leaf, drawn now, covers opaquely given that its picture has no
+    // see-through pixel: all it shows (its clip, or the whole target) when it fills that;
+    // none when that is not sure.
     std::optional<SDL_Rect> placedToCover(const Node& n, const Affine& D, float alpha) {
         if (!polys.empty() || !axisAligned(D) || toSdl({1, 1, 1, 1}, alpha).a != 255) return std::nullopt;
         const SDL_Rect area = clip ? intersect(*clip, targetRect()) : targetRect();
@@ -1339,8 +1338,7 @@ struct Renderer::Impl {
         drawNode(stage, Affine{}, 1);
         if (overlay) drawNode(*overlay, Affine{}, 1);
         findingCover = false;
-        coverNo = lastCover();
-        if (stripNo <= coverNo) stripNo = 0;
+        coverNo = lastCover();  // and stripNo, which lies after it when set
         leafNo = 0;
         if (coverNo == 0) {
             SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
