@@ -5,6 +5,8 @@
 #include <fstream>
 #include <thread>
 
+#include <unistd.h>
+
 #include "platform/Driver.h"
 #include "platform/Log.h"
 #include "platform/audio/AudioFile.h"
@@ -322,4 +324,67 @@ TEST(MixerAudio, PlaysAndStopsOnTheDummyDevice) {
     EXPECT_EQ(completions, 0);  // the stopped play stays silent
     EXPECT_FALSE(audio->isChannelActive(4));
     audio->dispose(shortClip);
+}
+
+namespace {
+
+const std::vector<std::string> kDecodeSet = {"tone.mp3", "vbr48.mp3", "mpeg2.mp3", "tagged.mp3",
+                                             "tone.mp3", "tone.wav",  "stereo22.wav"};
+
+// Opens the mixer, loads every clip of the set from dir at once and waits for
+// the decodes (each end is posted to the queue). The decoded clips, by name.
+std::vector<std::string> decodeAll(const std::string& dir) {
+    engine::AsyncQueue queue;
+    auto audio = engine::MixerAudio::open(queue);
+    if (!audio) return {"(no device)"};
+    std::vector<SoundId> ids;
+    for (const auto& name : kDecodeSet) ids.push_back(audio->loadSound(dir + "/" + name).value());
+    auto running = [&] {
+        for (auto id : ids)
+            if (audio->decoding(id) == engine::MixerAudio::Decoding::Running) return true;
+        return false;
+    };
+    while (running() && queue.waitUntilPosted(5000)) queue.drain();
+    std::vector<std::string> decoded;
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        if (audio->decoding(ids[i]) == engine::MixerAudio::Decoding::Decoded) decoded.push_back(kDecodeSet[i]);
+    return decoded;
+}
+
+}  // namespace
+
+TEST(MixerAudio, EveryClipDecodesOnEveryFreshOpenWithManyLoadedAtOnce) {
+    ASSERT_STREQ(std::getenv("SDL_AUDIODRIVER"), "dummy");
+    engine::LogCapture log;
+    for (int round = 0; round < 20; ++round) EXPECT_EQ(decodeAll(clips().dir.path()), kDecodeSet) << "round " << round;
+    EXPECT_FALSE(log.contains("cannot decode"));
+    EXPECT_FALSE(log.contains("DECODER FAULT"));
+}
+
+// The decoders are set up once a process: what breaks them shows on a fresh
+// process only, so this runs the next test in fresh copies of this program.
+TEST(MixerAudio, EveryClipDecodesInEveryFreshProcess) {
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    self[n] = '\0';
+    testsupport::TempDir out;
+    for (int run = 0; run < 25; ++run) {
+        const std::string report = out.file("run" + std::to_string(run) + ".txt");
+        const std::string cmd = "FABLORIN_DECODE_DIR=" + clips().dir.path() + " FABLORIN_DECODE_REPORT=" + report +
+                                " " + self + " --gtest_filter=MixerAudio.DecodeChild >/dev/null 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << "run " << run;
+        std::string expected;
+        for (const auto& name : kDecodeSet) expected += name + "\n";
+        EXPECT_EQ(testsupport::readFile(report), expected) << "run " << run;
+    }
+}
+
+TEST(MixerAudio, DecodeChild) {
+    const char* dir = std::getenv("FABLORIN_DECODE_DIR");
+    const char* report = std::getenv("FABLORIN_DECODE_REPORT");
+    if (!dir || !report) GTEST_SKIP() << "run by EveryClipDecodesInEveryFreshProcess";
+    std::string lines;
+    for (const auto& name : decodeAll(dir)) lines += name + "\n";
+    testsupport::writeFile(report, lines);
 }

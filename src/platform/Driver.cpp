@@ -1,5 +1,6 @@
 #include "platform/Driver.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -214,6 +215,28 @@ Driver::Driver(Runtime& rt) : rt_(rt) {
             if (rt_.now() >= until) return fail("audio still playing");
             rt_.frame();
         }
+        return okStatus();
+    });
+    // wait-decodes [MS]: runs frames until no clip is being decoded, at most MS
+    // real milliseconds (default 10000), and prints how many clips decoded.
+    addStep("wait-decodes", [this](const auto& a) -> Status {
+        double limit = 10000;
+        if (a.size() > 1) {
+            auto ms = number(a, 1);
+            if (!ms) return fail(ms.error());
+            limit = ms.value();
+        }
+        using Clock = std::chrono::steady_clock;
+        const auto until = Clock::now() + std::chrono::milliseconds(static_cast<long long>(limit));
+        while (rt_.audio().decodeCounts().running > 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+            if (left <= 0) return fail("clips still decoding");
+            (void)rt_.async().waitUntilPosted(static_cast<int>(left));
+            rt_.frame();
+        }
+        const auto counts = rt_.audio().decodeCounts();
+        logLine("wait-decodes", std::to_string(counts.decoded) + " clips decoded, " + std::to_string(counts.failed) +
+                                    " failed");
         return okStatus();
     });
     addStep("dump-audio", [this](const auto& a) -> Status {

@@ -123,6 +123,12 @@ public:
 
     // Called by the runtime once per frame before queued completions run.
     virtual void update(double nowMs) { (void)nowMs; }
+    // Decodes still running, and clips decoded or failed so far (a backend
+    // that decodes nothing: all 0). Each decode's end is posted to the async queue.
+    struct DecodeCounts {
+        int running = 0, decoded = 0, failed = 0;
+    };
+    virtual DecodeCounts decodeCounts() const { return {}; }
 
 protected:
     explicit Audio(int channels);

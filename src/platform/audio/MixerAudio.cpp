@@ -4,7 +4,7 @@
 
 #include <chrono>
 #include <mutex>
-#include <thread>
+#include <set>
 
 #include "platform/Log.h"
 #include "platform/audio/AudioFile.h"
@@ -14,40 +14,21 @@ namespace {
 // The mixer's completion hook takes no user data: the open instance.
 std::mutex g_instanceMutex;
 MixerAudio* g_instance = nullptr;
-}  // namespace
 
-// One clip's decode, shared with its thread. Dropped: the owner is gone and
-// the thread frees what it makes.
-struct MixerAudio::Decode {
-    std::string path;
-    std::chrono::steady_clock::time_point started;
-    std::thread thread;
-    std::mutex m;
-    bool done = false, dropped = false;
-    Mix_Chunk* chunk = nullptr;
-    std::string error;
-};
+// Paths decoded well in this run: a later failure of one of them means the
+// decoder itself broke, which no file can explain.
+std::mutex g_decodedMutex;
+std::set<std::string> g_decoded;
 
-// Lets go of a decode: joined when it ends by `until`, else left to end by itself.
-void MixerAudio::finishDecode(Decode& d, std::chrono::steady_clock::time_point until) {
-    while (true) {
-        {
-            std::lock_guard<std::mutex> lock(d.m);
-            if (d.done || std::chrono::steady_clock::now() >= until) {
-                d.dropped = true;
-                if (d.chunk) Mix_FreeChunk(d.chunk);
-                d.chunk = nullptr;
-                if (!d.done) {
-                    d.thread.detach();
-                    return;
-                }
-                break;
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+void noteDecoded(const std::string& path, bool ok, const std::string& error) {
+    std::lock_guard<std::mutex> lock(g_decodedMutex);
+    if (ok) {
+        g_decoded.insert(path);
+    } else if (g_decoded.count(path)) {
+        logLine("audio", "DECODER FAULT: " + path + " decoded earlier in this run and now fails: " + error);
     }
-    if (d.thread.joinable()) d.thread.join();
 }
+}  // namespace
 
 std::unique_ptr<MixerAudio> MixerAudio::open(AsyncQueue& queue, int channels) {
     {
@@ -61,13 +42,18 @@ std::unique_ptr<MixerAudio> MixerAudio::open(AsyncQueue& queue, int channels) {
         logLine("audio", std::string("no audio: ") + SDL_GetError());
         return nullptr;
     }
-    if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0) logLine("audio", std::string("no MP3 decoder: ") + Mix_GetError());
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        logLine("audio", std::string("cannot open the audio device: ") + Mix_GetError());
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
+    {
+        // The decoders are set up here, before any decode runs, and never beside one.
+        std::lock_guard<std::timed_mutex> load(mixerLoadMutex());
+        if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0) logLine("audio", std::string("no MP3 decoder: ") + Mix_GetError());
+        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+            logLine("audio", std::string("cannot open the audio device: ") + Mix_GetError());
+            Mix_Quit();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return nullptr;
+        }
     }
+    if (std::string error; !warmUpDecoders(error)) logLine("audio", "the MP3 decoder does not work: " + error);
     std::unique_ptr<MixerAudio> audio(new MixerAudio(queue, channels));
     Mix_AllocateChannels(audio->channelCount());
     {
@@ -79,7 +65,15 @@ std::unique_ptr<MixerAudio> MixerAudio::open(AsyncQueue& queue, int channels) {
 }
 
 MixerAudio::MixerAudio(AsyncQueue& queue, int channels)
-    : Audio(channels), queue_(queue), serials_(new std::atomic<std::uint64_t>[static_cast<std::size_t>(channelCount())]) {
+    : Audio(channels),
+      queue_(queue),
+      serials_(new std::atomic<std::uint64_t>[static_cast<std::size_t>(channelCount())]),
+      decodes_(std::make_unique<DecodeQueue>([this, alive = aliveToken()] {
+          // Runs on the decode worker: the loop takes the result at once.
+          queue_.post([this, alive] {
+              if (alive.lock()) update(0);
+          });
+      })) {
     for (int i = 0; i < channelCount(); ++i) serials_[i] = 0;
     setCallLogging(false);
 }
@@ -91,13 +85,16 @@ MixerAudio::~MixerAudio() {
     }
     Mix_ChannelFinished(nullptr);
     Mix_HaltChannel(-1);
-    // Decodes still running a moment later keep going on their own and free what they make.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
     for (auto& [id, clip] : loaded_) {
-        if (clip.decode) finishDecode(*clip.decode, until);
+        if (clip.decode) decodes_->drop(*clip.decode);
         if (clip.chunk) Mix_FreeChunk(clip.chunk);
     }
     loaded_.clear();
+    // A decode still running a moment later keeps going on its own and frees what it makes.
+    decodes_.reset();
+    std::unique_lock<std::timed_mutex> load(mixerLoadMutex(), std::defer_lock);
+    if (!load.try_lock_for(std::chrono::milliseconds(static_cast<int>(kDecodeTimeLimitMs))))
+        logLine("audio", "closing the mixer while a decode still runs");
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -121,24 +118,9 @@ Result<double> MixerAudio::openClip(std::uint64_t clip, const std::string& path,
     // The check and the length, without decoding: a file that is not audio is refused here.
     auto duration = audioFileDurationMs(path);
     if (!duration) return duration;
-    auto d = std::make_shared<Decode>();
-    d->path = path;
-    d->started = std::chrono::steady_clock::now();
-    d->thread = std::thread([d] {
-        Mix_Chunk* chunk = Mix_LoadWAV(d->path.c_str());
-        if (!chunk) d->error = Mix_GetError();
-        SDL_TLSCleanup();  // SDL keeps its error text per thread; this thread is not SDL's
-        std::lock_guard<std::mutex> lock(d->m);
-        if (d->dropped) {
-            if (chunk) Mix_FreeChunk(chunk);
-            return;
-        }
-        d->chunk = chunk;
-        d->done = true;
-    });
     Clip& c = loaded_[clip];
     c.path = path;
-    c.decode = std::move(d);
+    c.decode = decodes_->push(path);
     return duration;
 }
 
@@ -147,7 +129,7 @@ void MixerAudio::closeClip(std::uint64_t clip) {
     if (it == loaded_.end()) return;
     for (auto w = waiting_.begin(); w != waiting_.end();)
         w = w->second.clip == clip ? waiting_.erase(w) : std::next(w);
-    if (it->second.decode) finishDecode(*it->second.decode, std::chrono::steady_clock::now());
+    if (it->second.decode) decodes_->drop(*it->second.decode);
     if (it->second.chunk) Mix_FreeChunk(it->second.chunk);
     loaded_.erase(it);
 }
@@ -195,26 +177,22 @@ void MixerAudio::update(double) {
     const auto limit = std::chrono::duration<double, std::milli>(kDecodeTimeLimitMs);
     for (auto& [id, clip] : loaded_) {
         if (!clip.decode) continue;
-        Decode& d = *clip.decode;
-        bool finished = false;
-        {
-            std::lock_guard<std::mutex> lock(d.m);
-            if (d.done) {
-                clip.chunk = d.chunk;
-                d.chunk = nullptr;
-                finished = true;
-                if (!clip.chunk) {
-                    clip.failed = true;
-                    logLine("audio", "cannot decode " + clip.path + ": " + d.error);
-                }
-            } else if (now - d.started > limit) {
-                clip.failed = true;
-                logLine("audio", "gave up decoding " + clip.path + " after " +
-                                     std::to_string(static_cast<int>(kDecodeTimeLimitMs)) + " ms");
-            }
+        const DecodeQueue::Progress p = decodes_->poll(*clip.decode);
+        if (p.done) {
+            clip.chunk = p.chunk;
+            clip.failed = !clip.chunk;
+            if (clip.failed) logLine("audio", "cannot decode " + clip.path + ": " + p.error);
+            noteDecoded(clip.path, !clip.failed, p.error);
+            ++(clip.failed ? failed_ : decoded_);
+        } else if (now - p.since > limit) {
+            clip.failed = true;
+            logLine("audio", "gave up decoding " + clip.path + " after " +
+                                 std::to_string(static_cast<int>(kDecodeTimeLimitMs)) + " ms");
+            decodes_->drop(*clip.decode);
+            ++failed_;
+        } else {
+            continue;
         }
-        if (!finished && !clip.failed) continue;
-        finishDecode(d, now);
         clip.decode.reset();
         for (auto w = waiting_.begin(); w != waiting_.end();) {
             const int channel = w->first;
@@ -234,6 +212,19 @@ void MixerAudio::update(double) {
             }
         }
     }
+}
+
+MixerAudio::Decoding MixerAudio::decoding(SoundId sound) const {
+    auto it = loaded_.find(sound.id);
+    if (it == loaded_.end()) return Decoding::Unknown;
+    if (it->second.failed) return Decoding::Failed;
+    return it->second.chunk ? Decoding::Decoded : Decoding::Running;
+}
+
+Audio::DecodeCounts MixerAudio::decodeCounts() const {
+    DecodeCounts counts{0, decoded_, failed_};
+    for (const auto& [id, clip] : loaded_) counts.running += clip.decode ? 1 : 0;
+    return counts;
 }
 
 void MixerAudio::haltVoice(int channel) {

@@ -7,10 +7,12 @@
 // mixer is process-wide).
 //
 // Loading checks the file and reads its length at once (AudioFile.h: a file
-// that is not WAV or MP3 audio is refused); the decode runs on its own
-// thread, so the loop never waits for it. A play asked for before the decode
-// is done starts when it is; a decode that fails or runs past the time limit
-// ends its plays at once, as a clip of 0 ms.
+// that is not WAV or MP3 audio is refused); the decode runs on the decode
+// worker (DecodeQueue.h: one at a time, in order), so the loop never waits
+// for it. A play asked for before the decode is done starts when it is; a
+// decode that fails, runs past the time limit or waits that long without the
+// worker moving on ends its plays at once, as a clip of 0 ms. A path that
+// decoded before in the run and then fails gets a line of its own.
 // Missing: decoding streams as they play (a clip is held decoded in memory).
 #pragma once
 #include <SDL_mixer.h>
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "platform/AsyncQueue.h"
+#include "platform/audio/DecodeQueue.h"
 #include "platform/audio/Audio.h"
 
 namespace engine {
@@ -48,12 +51,14 @@ public:
     static constexpr double kDecodeTimeLimitMs = 1000;
     // Takes finished decodes and starts the plays that waited for them.
     void update(double nowMs) override;
+    enum class Decoding { Unknown, Running, Decoded, Failed };
+    Decoding decoding(SoundId sound) const;
+    DecodeCounts decodeCounts() const override;
 
 private:
-    struct Decode;
     struct Clip {
         Mix_Chunk* chunk = nullptr;
-        std::shared_ptr<Decode> decode;  // while decoding
+        std::shared_ptr<DecodeQueue::Job> decode;  // while decoding
         std::string path;
         bool failed = false;
     };
@@ -65,7 +70,6 @@ private:
     };
     Status startNow(int channel, std::uint64_t serial, Mix_Chunk* chunk, const PlayOptions& o);
     void endWaiting(int channel);
-    static void finishDecode(Decode& d, std::chrono::steady_clock::time_point until);
 
     MixerAudio(AsyncQueue& queue, int channels);
     static void onChannelDone(int mixerChannel);
@@ -76,6 +80,8 @@ private:
     std::map<std::uint64_t, Clip> loaded_;
     std::map<int, Waiting> waiting_;  // by channel (1-based)
     std::unique_ptr<std::atomic<std::uint64_t>[]> serials_;  // by mixer channel (0-based)
+    std::unique_ptr<DecodeQueue> decodes_;
+    int decoded_ = 0, failed_ = 0;
 };
 
 }  // namespace engine

@@ -1,0 +1,63 @@
+// Decodes clips through SDL_mixer one at a time, on one worker thread.
+//
+// The mixer's decoders are not safe to set up or run from two threads at
+// once: every mixer load call in the process (this worker's, and opening or
+// closing the mixer) holds mixerLoadMutex(). Jobs run in the order pushed.
+//
+// A job that is dropped before it runs is skipped; one dropped while it runs
+// is freed by the worker when it ends. The queue's destructor drops every
+// job and waits a moment for the running one; a decode still running then
+// ends by itself on the worker, which frees what it makes.
+#pragma once
+#include <SDL_mixer.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace engine {
+
+std::timed_mutex& mixerLoadMutex();
+
+// Decodes a clip of 80 ms (MP3, 16 kHz mono) on the calling thread, so the
+// decoders and the conversion to the device's format are set up once, there,
+// before any worker runs: set up on a worker beside the loop's start, they
+// fail now and then for the whole run. False (and the mixer's error) when it
+// does not decode.
+bool warmUpDecoders(std::string& error);
+
+class DecodeQueue {
+public:
+    using Clock = std::chrono::steady_clock;
+    struct Job;
+    struct State;
+
+    // onDone runs on the worker after each job ends (not after the queue is gone).
+    explicit DecodeQueue(std::function<void()> onDone = {});
+    ~DecodeQueue();
+    DecodeQueue(const DecodeQueue&) = delete;
+    DecodeQueue& operator=(const DecodeQueue&) = delete;
+
+    std::shared_ptr<Job> push(const std::string& path);
+
+    struct Progress {
+        bool done = false;
+        // Not done: since when the job has waited for the decoder (its own
+        // start when it runs, else the later of its push and the worker's
+        // last step), for the caller's time limit.
+        Clock::time_point since;
+        Mix_Chunk* chunk = nullptr;  // done: the caller's now; null when it failed
+        std::string error;
+    };
+    // Once done, the chunk is handed over on this call only.
+    Progress poll(Job& job);
+    // Lets go of the job; whatever it makes is freed.
+    void drop(Job& job);
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace engine
