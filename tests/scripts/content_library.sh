@@ -89,6 +89,27 @@ ko["with"][0] = "text_1_en"
 ko["drive"][0] = ko["drive"][0][:11]
 json.dump(d, open(p, "w", encoding="utf-8"), ensure_ascii=False)
 EOF
+/usr/bin/python3 - "$BAD" <<'EOF'
+import json, os, sys
+from PIL import Image, PngImagePlugin
+bad = sys.argv[1]
+# a picture with a label drawn on it, and one without a record of what it draws
+for name, record in (("p5_pagein.png", '["p5"]'), ("p6_pagein.png", None)):
+    path = os.path.join(bad, "images", name)
+    img = Image.open(path)
+    img.load()
+    info = PngImagePlugin.PngInfo()
+    if record is not None:
+        info.add_text("drawn-text", record)
+    img.save(path, pnginfo=info)
+# page 6: a frame whose text scrolls though one line a sentence would fit, and a line wider than its frame
+p = os.path.join(bad, "text_data/qm_r_b01/insertText_6.json")
+d = json.load(open(p, encoding="utf-8"))
+for lang in ("en", "ko", "ch", "vn"):
+    d["textSource"][lang][0][0]["lines"] += ["more"] * 4
+d["textSource"]["en"][-1][0]["lines"][0] = "a line far too long for any frame of the page " * 4
+json.dump(d, open(p, "w", encoding="utf-8"), ensure_ascii=False)
+EOF
 rm "$BAD/effect/qm_r_b01/p4_vn_1.mp3"
 echo '{"en": [{"text": 1}]}' > "$BAD/text_data/qm_r_b01/front.json"
 if "$SRC/tools/check-library" "$BAD" --books 1,37 > "$TMP/bad.log"; then fail "check-library passed broken content"; fi
@@ -101,6 +122,33 @@ grep -q "insertText_4.json textPacks ko frame_1 line 1 : drive is not twelve val
   || fail "short placement tuple not reported"
 grep -q "front.json : missing 'ko'" "$TMP/bad.log" || fail "cover language not reported"
 grep -q "front.json en entry 1 : text is not a string" "$TMP/bad.log" || fail "cover entry not reported"
+grep -q "images/p5_pagein.png : text drawn on the picture: 'p5'" "$TMP/bad.log" || fail "drawn label not reported"
+grep -q "images/p6_pagein.png : no record of what it draws" "$TMP/bad.log" || fail "unrecorded picture not reported"
+grep -Eq "insertText_6.json : frame 1 ko: [0-9]+ lines [0-9]+ px tall scroll in a frame" "$TMP/bad.log" \
+  || fail "scrolling text not reported"
+grep -Eq "insertText_6.json : frame [0-9]+ en: a line [0-9]+ px wide in a frame" "$TMP/bad.log" \
+  || fail "line wider than its frame not reported"
+
+# frames under the overlay's controls, as the layouts' generator and the checker see them
+/usr/bin/python3 - "$SRC/tools" <<'EOF'
+import sys
+sys.path.insert(0, sys.argv[1])
+from libgen import pages
+cases = [  # (w, h, x, y) of a frame, the control it lies under
+    ((426, 74, 998, 78), "exit button"),
+    ((316, 44, 1073, 742), "bar buttons"),
+    ((486, 104, 297, 725), "menu button"),
+    ((300, 40, 400, 760), "page counter"),
+    ((200, 60, 1150, 300), "recording panel and repeat column"),
+    ((900, 80, 640, 60), None),
+    ((330, 44, 721, 760), None),
+    ((500, 100, 300, 650), None),
+]
+for (w, h, x, y), want in cases:
+    got = pages.control_under(pages.Box(w, h, x, y))
+    if got != want:
+        sys.exit("content_library : frame %s lies under %r, not %r" % ((w, h, x, y), got, want))
+EOF
 
 # no such book
 if "$SRC/tools/make-library" "$TMP/none" --books 41 2> "$TMP/none.log"; then fail "book 41 accepted"; fi
