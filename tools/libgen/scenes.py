@@ -133,8 +133,10 @@ class Pen:
                        outline=(60, 45, 40, 255) if outline else None, width=self.line if outline else 0)
 
     def poly(self, pts, fill, outline=True):
-        self.d.polygon(pts, fill=fill, outline=(60, 45, 40, 255) if outline else None,
-                       width=self.line if outline else 0)
+        # the outline as a closed line: Pillow's wide polygon outline masks the whole picture
+        self.d.polygon(pts, fill=fill)
+        if outline:
+            self.d.line(list(pts) + [pts[0]], fill=(60, 45, 40, 255), width=self.line, joint="curve")
 
     def rect(self, box, fill, radius=0, outline=True):
         self.d.rounded_rectangle(box, radius=radius, fill=fill, outline=(60, 45, 40, 255) if outline else None,
@@ -368,7 +370,9 @@ def _sky(w, h, sky, hue):
         "evening": ((240, 140, 110), (255, 215, 150)),
         "night": ((25, 35, 80), (70, 80, 140)),
     }[sky]
-    return ImageOps.colorize(Image.linear_gradient("L").resize((w, h)), top, bottom).convert("RGBA")
+    # coloured small and stretched: the gradient is smooth
+    column = ImageOps.colorize(Image.linear_gradient("L").resize((1, h), Image.Resampling.BILINEAR), top, bottom)
+    return column.resize((w, h), Image.Resampling.NEAREST)
 
 
 def _cloud(p, x, y, s, colour):
@@ -439,7 +443,7 @@ def _thing(p, name, x, y, s):
 
 
 def _soft(img, box, alpha=170, blur=6):
-    """A light ground with soft edges over `box` (left, top, right, bottom) of an RGBA picture."""
+    """A light ground with soft edges over `box` (left, top, right, bottom) of an RGB picture."""
     left, top, right, bottom = box
     pad = blur * 3
     w, h = int(right - left + 2 * pad), int(bottom - top + 2 * pad)
@@ -449,9 +453,7 @@ def _soft(img, box, alpha=170, blur=6):
     ImageDraw.Draw(mask).rounded_rectangle([pad, pad, w - pad, h - pad], radius=min(18, (h - 2 * pad) / 2),
                                            fill=alpha)
     mask = mask.filter(ImageFilter.GaussianBlur(blur))
-    white = Image.new("RGBA", (w, h), (255, 253, 246, 255))
-    white.putalpha(mask)
-    img.alpha_composite(white, (int(left - pad), int(top - pad)))
+    img.paste((255, 253, 246), (int(left - pad), int(top - pad), int(left - pad) + w, int(top - pad) + h), mask)
 
 
 def grounds(img, panels):
@@ -580,7 +582,7 @@ def draw(scene, w, h, panels=None):
     cast = [c for c in (scene.get("hero"), scene.get("friend")) if c]
     if not cast:
         out = img.reduce(SS)
-        return (grounds(out, panels) if panels else out).convert("RGB")
+        return grounds(out, panels) if panels else out
     s = sh * rnd.uniform(0.085, 0.11) * (1.25 if len(cast) == 1 else 1.0) * (1.5 if scene.get("big") else 1.0)
     base = sh * rnd.uniform(0.8, 0.9)
     best = None
@@ -647,14 +649,14 @@ def draw(scene, w, h, panels=None):
     out = img.reduce(SS)
     if panels:
         grounds(out, panels)
-    return out.convert("RGB")
+    return out
 
 
 def cover(scene, w, h, panels=None):
     """A front or back cover: the book's two characters large in its title art, a ribbon and stars."""
     book = scene["book"]
     hue = book_hue(book)
-    img = draw(dict(scene, big=True), w, h, None).convert("RGBA")
+    img = draw(dict(scene, big=True), w, h, None)
     sw, sh = w, h
     d = ImageDraw.Draw(img, "RGBA")
     border = max(6, int(min(w, h) * 0.025))
@@ -674,7 +676,7 @@ def cover(scene, w, h, panels=None):
         _star(d, x, y, sh * 0.018, (255, 230, 120, 255))
     if panels:
         grounds(img, panels)
-    return img.convert("RGB")
+    return img
 
 
 def _star(d, x, y, r, fill):
