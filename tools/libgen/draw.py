@@ -46,7 +46,7 @@ def save(img, path):
     """PNG, palette-reduced when that keeps the picture (small files, fast to write), with the
     text drawn on it since the last save in its "drawn-text" chunk."""
     if img.mode == "RGB":
-        img = img.quantize(192, method=Image.Quantize.MEDIANCUT, dither=Image.Dither.NONE)
+        img = img.quantize(192, method=Image.Quantize.FASTOCTREE, dither=Image.Dither.NONE)
     info = PngImagePlugin.PngInfo()
     info.add_text("drawn-text", json.dumps(_drawn, ensure_ascii=False))
     del _drawn[:]
