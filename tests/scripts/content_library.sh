@@ -124,7 +124,7 @@ grep -q "front.json : missing 'ko'" "$TMP/bad.log" || fail "cover language not r
 grep -q "front.json en entry 1 : text is not a string" "$TMP/bad.log" || fail "cover entry not reported"
 grep -q "images/p5_pagein.png : text drawn on the picture: 'p5'" "$TMP/bad.log" || fail "drawn label not reported"
 grep -q "images/p6_pagein.png : no record of what it draws" "$TMP/bad.log" || fail "unrecorded picture not reported"
-grep -Eq "insertText_6.json : frame 1 ko: [0-9]+ lines [0-9]+ px tall scroll in a frame" "$TMP/bad.log" \
+grep -Eq "insertText_6.json : frame 1 ko: [0-9]+ lines [0-9]+ px tall in a frame" "$TMP/bad.log" \
   || fail "scrolling text not reported"
 grep -Eq "insertText_6.json : frame [0-9]+ en: a line [0-9]+ px wide in a frame" "$TMP/bad.log" \
   || fail "line wider than its frame not reported"
