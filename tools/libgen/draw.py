@@ -160,11 +160,17 @@ def debug_caption(img, page, caption):
     return img
 
 
-def page_picture(page, w, h, scene, panels=None):
-    """A page's own picture: its story scene (a cover's title art on covers), grounds under its text."""
-    if scene["role"] in ("front_cover", "back_cover", "opening"):
-        return scenes.cover(scene, w, h, panels)
-    return scenes.draw(scene, w, h, panels)
+def page_picture(page, w, h, scene, panels=None, view=None):
+    """A page's own picture: its story scene (a cover's title art on covers), grounds under its text.
+    `view` ([left, top, w, h]): the part the screen shows of a picture larger than the screen,
+    where the scene is drawn again at that size."""
+    paint = scenes.cover if scene["role"] in ("front_cover", "back_cover", "opening") else scenes.draw
+    if not view:
+        return paint(scene, w, h, panels)
+    img = paint(scene, w, h)
+    left, top, vw, vh = view
+    img.paste(paint(scene, vw, vh), (left, top))
+    return scenes.grounds(img, panels) if panels else img
 
 
 def card(w, h, fill, outline, lines, radius=None):
@@ -233,7 +239,7 @@ def item_shape(w, h, hue, seed):
     return img.reduce(SS)
 
 
-def entry_picture(page, e, scene, towards=None, panels=None, caption=""):
+def entry_picture(page, e, scene, towards=None, panels=None, caption="", view=None):
     """Picture of one layout entry of a book page or the reload page. `scene`: what the page
     (for a retell picture: its story page) shows; `towards` turns a retell arrow; `panels`
     ([left, top, w, h] on the page picture) are the text frames that get light grounds."""
@@ -242,7 +248,7 @@ def entry_picture(page, e, scene, towards=None, panels=None, caption=""):
     name = e.name
     lines = ["p%d" % page, name]
     if name == "pageIn":
-        return debug_caption(page_picture(page, e.w, e.h, scene, panels), page, caption)
+        return debug_caption(page_picture(page, e.w, e.h, scene, panels, view), page, caption)
     own = activity_picture(page, e)
     if own is not None:
         return own

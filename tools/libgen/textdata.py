@@ -210,6 +210,12 @@ def fit_frames(sentences, frames, shorter):
                     if fits(trial, frame):
                         break
             if choice is None:
+                # nothing fits: the short sentence with the fewest lines, cut as the app cuts it
+                def cut_lines(alt):
+                    return max(len(wrap(alt[lang], lang, wrap_width(frame[0]), cut=True)) for lang in model.LANGS)
+                best = min(range(len(shorter)), key=lambda i: cut_lines(shorter[i]))
+                if size(longest) == 99 or cut_lines(shorter[best]) < size(longest):
+                    sentences[longest] = shorter[best]
                 break
             used.add(choice[0])
             sentences[longest] = choice[1]
