@@ -620,16 +620,15 @@ def control_image(name, w, h):
                                 outline=(200, 180, 150), width=4 * SS)
             d.line([w * SS / 2, 10 * SS, w * SS / 2, h * SS - 10 * SS], fill=(210, 190, 160), width=4 * SS)
             return _finish(img)
-        d.rounded_rectangle([0, 0, w * SS - 1, h * SS - 1], radius=20 * SS, fill=(200, 90, 80),
-                            outline=(150, 60, 50), width=6 * SS)
+        # the closed book: a cover with a little window on a hill under the sun
+        d.rounded_rectangle([0, 0, w * SS - 1, h * SS - 1], radius=20 * SS, fill=(90, 140, 200),
+                            outline=(50, 90, 150), width=6 * SS)
         d.rounded_rectangle([30 * SS, 30 * SS, w * SS - 30 * SS, h * SS - 30 * SS], radius=14 * SS,
-                            outline=(250, 210, 120), width=4 * SS)
-        pts = []
-        cx, cy, r = w * SS / 2, h * SS / 2, min(w, h) * SS * 0.22
-        for k in range(10):
-            a = -math.pi / 2 + math.pi * k / 5
-            pts.append((cx + (r if k % 2 == 0 else r * 0.45) * math.cos(a), cy + (r if k % 2 == 0 else r * 0.45) * math.sin(a)))
-        d.polygon(pts, fill=(250, 210, 120))
+                            outline=(250, 235, 200), width=4 * SS)
+        cx, cy, r = w * SS / 2, h * SS / 2, min(w, h) * SS * 0.26
+        d.rounded_rectangle([cx - r * 1.4, cy - r, cx + r * 1.4, cy + r], radius=r * 0.2, fill=(200, 230, 250))
+        d.chord([cx - r * 1.4, cy - r * 0.1, cx + r * 1.4, cy + r * 1.9], 180, 360, fill=(120, 190, 100))
+        d.ellipse([cx + r * 0.4, cy - r * 0.75, cx + r * 0.9, cy - r * 0.25], fill=(255, 210, 90))
         return _finish(img)
     if base == "covers_mask":
         return _mask(w, h, (4, 4, w - 5, h - 5))
