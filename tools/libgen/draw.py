@@ -643,9 +643,11 @@ def control_image(name, w, h):
     if base == "background":
         return ImageOps.colorize(Image.linear_gradient("L").resize((w, h)), (250, 246, 236), (236, 228, 210))
     if base.startswith("curl_"):
-        # a sheet over the curl page: a scene of its own with its number
+        # a sheet over the curl page (book 26, page 5): a scene of that book of its own
         k = int(base[5:])
-        img = landscape(w, h, 20 + k * 47, random.Random(4760 + k), evening=k % 2 == 0)
+        scene = scenes.describe(26, 5 + k, [], "story")
+        scene["sky"] = ("day", "evening", "rainbow", "after")[k % 4]
+        img = scenes.draw(scene, w, h)
         d = ImageDraw.Draw(img, "RGBA")
         d.rectangle([0, 0, w - 1, h - 1], outline=(255, 255, 255, 255), width=10)
         label(d, w, h, ["curl %d" % k])
