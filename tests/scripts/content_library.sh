@@ -129,6 +129,47 @@ grep -Eq "insertText_6.json : frame 1 ko: [0-9]+ lines [0-9]+ px tall in a frame
 grep -Eq "insertText_6.json : frame [0-9]+ en: a line [0-9]+ px wide in a frame" "$TMP/bad.log" \
   || fail "line wider than its frame not reported"
 
+# the generator breaks lines as the app does: closing marks stay with the character before
+# them, opening ones with the one after, Hangul and Latin words break at spaces only, and
+# a word wider than the line is refused (the app would cut it)
+/usr/bin/python3 - "$SRC/tools" <<'EOF'
+import sys
+sys.path.insert(0, sys.argv[1])
+from libgen import textdata as t
+W = t.width
+cases = [  # (text, line width, lines)
+    ("他们看着白云，哈哈大笑。", W("他们看着白云") + 1, ["他们看着白", "云，哈哈大", "笑。"]),
+    ("他们看着白云，哈哈大笑。", W("他们看着白云，") + 1, ["他们看着白云，", "哈哈大笑。"]),
+    ("“你好！”小狐狸说。", W("“你好") + 1, ["“你", "好！”", "小狐狸", "说。"]),
+    ("둘은 구름을 보며 깔깔 웃었어요.", W("둘은 구름을 보") + 1, ["둘은 구름을", "보며 깔깔", "웃었어요."]),
+    ("The little fox smiled.", W("The little fox") + 2, ["The little fox", "smiled."]),
+    ("Hello, my friend!", W("Hello, my friend!"), ["Hello, my friend!"]),
+]
+for text, width, want in cases:
+    got = t.wrap(text, "xx", width)
+    if got != want:
+        sys.exit("content_library : %r in %d px breaks as %r, not %r" % (text, width, got, want))
+try:
+    t.wrap("Suddenly, it rained.", "en", W("Sudden"))
+    sys.exit("content_library : a word wider than the line was not refused")
+except t.TooWide:
+    pass
+if t.wrap("Suddenly", "en", W("Sudden"), cut=True) != ["Sudden", "ly"]:
+    sys.exit("content_library : a word wider than the line is not cut as the app cuts it")
+# a frame of one line gets short sentences in place of long ones, in every language
+long = [{"en": "One morning, the little fox woke up early and looked out of the window.",
+         "ko": "어느 날 아침, 아기 여우는 일찍 일어나서 창밖을 내다보았어요.",
+         "ch": "一天早上，小狐狸很早就起床了，看了看窗外。",
+         "vn": "Một buổi sáng, chú cáo nhỏ thức dậy thật sớm và nhìn ra ngoài cửa sổ."}]
+short = [{"en": "Wow!", "ko": "와!", "ch": "哇！", "vn": "Ồ!"}]
+blocks, got = t.fit_frames(long, [(396, 42)], short)
+if got != short or blocks != [[0]]:
+    sys.exit("content_library : a long sentence kept in a one-line frame: %r" % (got,))
+blocks, got = t.fit_frames(long * 3, [(396, 42), (600, 120)], short)
+if [len(b) for b in blocks] != [1, 2]:
+    sys.exit("content_library : sentences not moved to the frame with room: %r" % (blocks,))
+EOF
+
 # frames under the overlay's controls, as the layouts' generator and the checker see them
 /usr/bin/python3 - "$SRC/tools" <<'EOF'
 import sys
