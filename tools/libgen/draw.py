@@ -8,7 +8,6 @@ naming each picture's page and entry. Every PNG records the text drawn on it in 
 "drawn-text" chunk (a JSON list), which tools/check-library reads.
 """
 import json
-import colorsys
 import math
 import random
 
@@ -33,13 +32,8 @@ def font(size, bold=True):
     return _fonts[key]
 
 
-def hsv(h, s, v, a=255):
-    r, g, b = colorsys.hsv_to_rgb((h % 360) / 360.0, s, v)
-    return (int(r * 255), int(g * 255), int(b * 255), a)
-
-
-def book_hue(book):
-    return (book * 47 + 20) % 360
+hsv = scenes.hsv
+book_hue = scenes.book_hue
 
 
 def save(img, path):
@@ -406,7 +400,7 @@ def home_cover(kk, w, h):
     inner = scenes.draw(dict(scenes.describe(book, 2, [], "front_cover"), big=True), w - 2 * m, h - 2 * m)
     img.paste(_round_corners(inner.convert("RGBA"), 10), (m, m), _round_corners(inner.convert("RGBA"), 10))
     if book in model.LEVEL_ONE:
-        scenes._star(d, m + 18, m + 18, 16, (255, 215, 70, 255))
+        scenes.star(d, m + 18, m + 18, 16, (255, 215, 70, 255))
     label(d, w, h, ["p1 items_01_%02d" % kk])
     return img
 
@@ -695,7 +689,7 @@ def _card_face(w, h, picture):
         for i in range(-h, w, 22):
             d.line([(i, 0), (i + h, h)], fill=hsv(220, 0.45, 0.85), width=6)
         d.rounded_rectangle([14, 14, w - 15, h - 15], radius=12, outline=(255, 255, 255, 200), width=3)
-        scenes._star(d, w / 2, h / 2, h * 0.18, (255, 255, 255, 255))
+        scenes.star(d, w / 2, h / 2, h * 0.18, (255, 255, 255, 255))
         return img
     hue = (picture - 1) * 45
     d.rounded_rectangle([0, 0, w - 1, h - 1], radius=18, fill=(255, 252, 240, 255), outline=hsv(hue, 0.6, 0.7),
@@ -732,7 +726,7 @@ def _counter_box(w, h, caption, lit):
                         outline=hsv(30, 0.8, 0.7), width=4)
     cx, cy, r = w * 0.17, h / 2, h * 0.25
     if caption == "best":  # a star for the best game
-        scenes._star(d, cx, cy, r, (230, 150, 40, 255))
+        scenes.star(d, cx, cy, r, (230, 150, 40, 255))
     else:  # a looped arrow for the moves
         d.arc([cx - r, cy - r, cx + r, cy + r], 30, 330, fill=(120, 80, 40), width=max(2, int(r * 0.3)))
         d.polygon([(cx + r * 0.6, cy - r * 0.9), (cx + r * 1.3, cy - r * 0.3), (cx + r * 0.4, cy - r * 0.1)],

@@ -75,6 +75,7 @@ def describe(book, k, sentences_en, role):
 # ---- colours ----
 
 def hsv(h, s, v, a=255):
+    """An RGBA colour from hue (degrees), saturation and value (0 to 1, clamped)."""
     r, g, b = colorsys.hsv_to_rgb((h % 360) / 360.0, max(0, min(1, s)), max(0, min(1, v)))
     return (int(r * 255), int(g * 255), int(b * 255), a)
 
@@ -673,13 +674,13 @@ def cover(scene, w, h, panels=None):
     for i in range(7):
         a = -math.pi * (0.15 + 0.7 * i / 6)
         x, y = cx + math.cos(a) * rw * 0.7, ry + rh * 1.8 + math.sin(a) * rh * 1.9
-        _star(d, x, y, sh * 0.018, (255, 230, 120, 255))
+        star(d, x, y, sh * 0.018, (255, 230, 120, 255))
     if panels:
         grounds(img, panels)
     return img
 
 
-def _star(d, x, y, r, fill):
+def star(d, x, y, r, fill):
     pts = []
     for i in range(10):
         a = -math.pi / 2 + math.pi * i / 5
