@@ -134,41 +134,41 @@ def wrap_width(frame_w):
     return frame_w - GAP_LEFT - 4
 
 
-def frame_lines(n):
+def frame_lines(n, size=FONT_SIZE):
     """Height of n lines as the app stacks a frame's text (and compares it with the frame)."""
-    return line_skip() + LINE_GAP * FONT_SIZE * (n - 1)
+    return line_skip(size) + LINE_GAP * size * (n - 1)
 
 
-def capacity(frame_h):
+def capacity(frame_h, size=FONT_SIZE):
     """Lines a frame holds without scrolling: the app scrolls when the text is as tall as the frame."""
     n = 0
-    while frame_lines(n + 1) < frame_h:
+    while frame_lines(n + 1, size) < frame_h:
         n += 1
     return n
 
 
-def lines_of(sentences, frame_w):
+def lines_of(sentences, frame_w, size=FONT_SIZE):
     """Most lines over the languages of these sentences in a frame that wide, or None when a
     unit does not fit the width."""
     most = 0
     for lang in model.LANGS:
         try:
-            most = max(most, sum(len(wrap(s[lang], lang, wrap_width(frame_w))) for s in sentences))
+            most = max(most, sum(len(wrap(s[lang], lang, wrap_width(frame_w), size)) for s in sentences))
         except TooWide:
             return None
     return most
 
 
-def fits(sentences, frame):
-    n = lines_of(sentences, frame[0])
-    return n is not None and n <= capacity(frame[1])
+def fits(sentences, frame, size=FONT_SIZE):
+    n = lines_of(sentences, frame[0], size)
+    return n is not None and n <= capacity(frame[1], size)
 
 
-def fit_blocks(count, frames):
+def fit_blocks(count, frames, size=FONT_SIZE):
     """Sentences per frame (block sizes, at least one each) for `count` sentences, the default
     split first, then moved from frames that cannot hold them to frames that can."""
     sizes = [len(b) for b in split_sentences(count, len(frames))]
-    caps = [max(1, capacity(h)) for _w, h in frames]
+    caps = [max(1, capacity(h, size)) for _w, h in frames]
     for _ in range(count):
         over = [j for j in range(len(sizes)) if sizes[j] > caps[j]]
         room = [i for i in range(len(sizes)) if sizes[i] < caps[i]]
@@ -177,44 +177,60 @@ def fit_blocks(count, frames):
         sizes[over[0]] -= 1
         sizes[room[0]] += 1
     out, n = [], 0
-    for size in sizes:
-        out.append(list(range(n, n + size)))
-        n += size
+    for count_k in sizes:
+        out.append(list(range(n, n + count_k)))
+        n += count_k
     return out
 
 
-def fit_frames(sentences, frames, shorter):
+# Smaller font sizes a page of a given layout may take when its frames cannot hold the
+# sentences it must have (a retell row reads them) at the library's size.
+SMALLER_SIZES = (22, 21, 20)
+
+
+def page_size(sentences, frames, shorter):
+    """(font size, blocks, sentences) of a given page's text: the library's size where the
+    fitted sentences fit their frames, else the first smaller size where they do."""
+    fitted = fit_frames(sentences, frames, shorter)
+    for size in (FONT_SIZE,) + SMALLER_SIZES:
+        blocks, got = fitted if size == FONT_SIZE else fit_frames(sentences, frames, shorter, size)
+        if all(fits([got[n] for n in block], frame, size) for frame, block in zip(frames, blocks)):
+            return size, blocks, got
+    return (FONT_SIZE,) + fitted
+
+
+def fit_frames(sentences, frames, shorter, size=FONT_SIZE):
     """Fits the sentences to the frames: (blocks, sentences) where blocks are the sentence
     numbers per frame and a sentence too long for its frame is replaced by the first of
     `shorter` (a list of sentences) that lets the frame hold its text; unchanged where
     nothing helps (the frame cannot hold even a short sentence)."""
     sentences = list(sentences)
-    blocks = fit_blocks(len(sentences), frames)
+    blocks = fit_blocks(len(sentences), frames, size)
     used = set()
     for frame, block in zip(frames, blocks):
         for _ in range(len(block)):
-            if fits([sentences[n] for n in block], frame):
+            if fits([sentences[n] for n in block], frame, size):
                 break
             # the longest sentence of the frame gives way to a short one
-            def size(n):
-                got = lines_of([sentences[n]], frame[0])
+            def lines(n):
+                got = lines_of([sentences[n]], frame[0], size)
                 return 99 if got is None else got
-            longest = max(block, key=size)
+            longest = max(block, key=lines)
             choice = None
             # a short sentence not used on the page yet, or any when none of those fits
             for i, alt in [(i, a) for i, a in enumerate(shorter) if i not in used] + list(enumerate(shorter)):
                 trial = [alt if n == longest else sentences[n] for n in block]
-                got = lines_of([alt], frame[0])
-                if got is not None and got < size(longest):
+                got = lines_of([alt], frame[0], size)
+                if got is not None and got < lines(longest):
                     choice = (i, alt)
-                    if fits(trial, frame):
+                    if fits(trial, frame, size):
                         break
             if choice is None:
                 # nothing fits: the short sentence with the fewest lines, cut as the app cuts it
                 def cut_lines(alt):
-                    return max(len(wrap(alt[lang], lang, wrap_width(frame[0]), cut=True)) for lang in model.LANGS)
+                    return max(len(wrap(alt[lang], lang, wrap_width(frame[0]), size, cut=True)) for lang in model.LANGS)
                 best = min(range(len(shorter)), key=lambda i: cut_lines(shorter[i]))
-                if size(longest) == 99 or cut_lines(shorter[best]) < size(longest):
+                if lines(longest) == 99 or cut_lines(shorter[best]) < lines(longest):
                     sentences[longest] = shorter[best]
                 break
             used.add(choice[0])
@@ -240,8 +256,8 @@ def centring_room(lines):
             ["gapY_add", [0] + [1] * (lines - 1)]]
 
 
-def source_data(frames, sentences, title=None):
-    """Text data in the source form: frames are (w, h); sentences a list of {lang: text}.
+def source_data(frames, sentences, title=None, size=FONT_SIZE):
+    """Text data in the source form at font size `size`: frames are (w, h); sentences a list of {lang: text}.
 
     With `title` (the page's title picture: w, h, x, y), sentence 1 is the book's title,
     alone in frame 1 and shown as that picture ("haveImg").
@@ -256,18 +272,18 @@ def source_data(frames, sentences, title=None):
         frames, offset = frames[1:], 1
     else:
         offset = 0
-    blocks = [[n + offset for n in b] for b in fit_blocks(len(sentences) - offset, frames)]
+    blocks = [[n + offset for n in b] for b in fit_blocks(len(sentences) - offset, frames, size)]
     for (w, h), block in zip(frames, blocks):
         most = 0
         for lang in model.LANGS:
-            groups = [{"lines": wrap(sentences[n][lang], lang, wrap_width(w), cut=True)} for n in block]
+            groups = [{"lines": wrap(sentences[n][lang], lang, wrap_width(w), size, cut=True)} for n in block]
             source[lang].append(groups)
             most = max(most, sum(len(g["lines"]) for g in groups))
-        fits = most * LINE_GAP * FONT_SIZE <= h
-        rooms.append(centring_room(most) if fits else None)
+        held = most * LINE_GAP * size <= h
+        rooms.append(centring_room(most) if held else None)
     if any(rooms):
         source["rooms"] = rooms
-    return {"fontSize": FONT_SIZE, "gapLeft": GAP_LEFT, "gapTop": GAP_TOP, "textSource": source}
+    return {"fontSize": size, "gapLeft": GAP_LEFT, "gapTop": GAP_TOP, "textSource": source}
 
 
 def pack_data(sentences):
