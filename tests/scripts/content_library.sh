@@ -168,6 +168,13 @@ if got != short or blocks != [[0]]:
 blocks, got = t.fit_frames(long * 3, [(396, 42), (600, 120)], short)
 if [len(b) for b in blocks] != [1, 2]:
     sys.exit("content_library : sentences not moved to the frame with room: %r" % (blocks,))
+# five one-line sentences a frame of four lines cannot hold at the library's size take a smaller one
+five = short * 5
+size, blocks, got = t.page_size(five, [(700, 150)], short)
+if t.capacity(150) >= 5 or size >= t.FONT_SIZE or not t.fits(got, (700, 150), size):
+    sys.exit("content_library : five sentences in a four-line frame got size %d" % size)
+if t.page_size(short * 2, [(700, 150)], short)[0] != t.FONT_SIZE:
+    sys.exit("content_library : a page that fits took a smaller size")
 EOF
 
 # frames under the overlay's controls, as the layouts' generator and the checker see them
