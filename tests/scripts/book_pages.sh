@@ -36,6 +36,12 @@ grep -q "^476,3,curl_shadow,50,800,1255,400,255,$" "$TMP/layouts/book_26.csv"
   || { echo "book_pages : the rewrite differs from the committed layouts" >&2; exit 1; }
 
 FABLORIN_BINARY="$BIN" "$SRC/scripts/walk-library" --books 5,30,38 --library "$TMP/lib"
+# In every text language each sentence line is drawn as one line and no frame's text scrolls.
+"$SRC/tools/walk-library" "$TMP/lib" --binary "$BIN" --books 5,30,38 --text-languages en,ko,ch,vn > "$TMP/text.log" \
+  || { cat "$TMP/text.log"; echo "book_pages : the text walk failed" >&2; exit 1; }
+for lang in en ko ch vn; do
+  grep -q "^walk-library : $lang : 0 frames scroll" "$TMP/text.log" || { cat "$TMP/text.log"; exit 1; }
+done
 
 # The checker and the walk catch what a damaged copy lacks: a line too wide and a line
 # too many for frames the layout sized, a retell picture, a retell clip.
@@ -57,8 +63,45 @@ grep -q "insertText_12.json : frame 1 vn: a line [0-9]* px wide in a frame 414 p
 grep -q "insertText_12.json : frame 2 ko: 2 lines [0-9]* px tall in a frame 44 px tall" "$TMP/check.log" \
   || fail "text taller than its frame not reported"
 grep -q "images/p618_items_01_10.png : missing" "$TMP/check.log" || fail "missing retell picture not reported"
+# For the text walk: on another page of book 30, a Vietnamese line the app must wrap again,
+# and a Korean sentence of one line made two in a frame sized for one (its room lists grown
+# to match, so that the app takes the text).
+PAGE_LINES="$(/usr/bin/python3 - "$SRC/tools" "$BAD" <<'PY'
+import json, os, sys
+sys.path.insert(0, sys.argv[1])
+from libgen import model, textdata
+layouts = model.load_layouts()
+for k in range(13, model.PAGES_PER_BOOK[29] - 1):
+    page = model.get_gap(29) + k
+    path = os.path.join(sys.argv[2], model.text_data_path(30, k))
+    d = json.load(open(path, encoding="utf-8"))
+    src = d.get("textSource")
+    frames = {int(e.name.split("_")[1]): e for e in layouts.get(page, []) if e.is_frame()}
+    one = [j for j, groups in enumerate(src["ko"], start=1) if j in frames
+           and sum(len(g["lines"]) for g in groups) == 1 and textdata.capacity(frames[j].h) == 1] if src else []
+    if not one:
+        continue
+    j = one[0]
+    src["vn"][j - 1][0]["lines"][0] += " và chơi suốt cả ngày dài dài dài dài dài dài"
+    src["ko"][j - 1][0]["lines"].append("둘은 하루 종일")
+    room = (src.get("rooms") or [None] * j)[j - 1]
+    for pair in room or []:
+        pair[1].append({"gap_top_add": 0, "gapY_add": 1}.get(pair[0], pair[1][-1]))
+    json.dump(d, open(path, "w", encoding="utf-8"), ensure_ascii=False)
+    print(page, j)
+    break
+PY
+)"
+read -r TEXT_PAGE TEXT_FRAME <<< "$PAGE_LINES"
+[ -n "$TEXT_FRAME" ] || fail "book 30 has no one-line frame to damage"
 mkdir -p "$TMP/badlib" && mv "$BAD" "$TMP/badlib/documents"
-if "$SRC/tools/walk-library" "$TMP/badlib" --binary "$BIN" --books 30 > "$TMP/walk.log"; then fail "walk passed"; fi
+if "$SRC/tools/walk-library" "$TMP/badlib" --binary "$BIN" --books 30 --text-languages vn,ko > "$TMP/walk.log"; then
+  fail "walk passed"
+fi
 grep -q "image : missing .*/images/p618_items_01_10.png" "$TMP/walk.log" || fail "walk missed the picture"
 grep -q "no clip effect/qm_r_b30/p6_en_2.mp3" "$TMP/walk.log" || fail "walk missed the retell clip"
+grep -Eq "page $TEXT_PAGE vn : sentence [0-9]+ is drawn [0-9.]+ px tall, one line is 34 px" "$TMP/walk.log" \
+  || fail "walk missed the line the app wrapped again: $(cat "$TMP/walk.log")"
+grep -q "page $TEXT_PAGE ko : the text of frame $TEXT_FRAME scrolls, one line a sentence would fit" "$TMP/walk.log" \
+  || fail "walk missed the scrolling frame"
 echo "book_pages : ok"

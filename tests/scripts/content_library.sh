@@ -89,6 +89,27 @@ ko["with"][0] = "text_1_en"
 ko["drive"][0] = ko["drive"][0][:11]
 json.dump(d, open(p, "w", encoding="utf-8"), ensure_ascii=False)
 EOF
+/usr/bin/python3 - "$BAD" <<'EOF'
+import json, os, sys
+from PIL import Image, PngImagePlugin
+bad = sys.argv[1]
+# a picture with a label drawn on it, and one without a record of what it draws
+for name, record in (("p5_pagein.png", '["p5"]'), ("p6_pagein.png", None)):
+    path = os.path.join(bad, "images", name)
+    img = Image.open(path)
+    img.load()
+    info = PngImagePlugin.PngInfo()
+    if record is not None:
+        info.add_text("drawn-text", record)
+    img.save(path, pnginfo=info)
+# page 6: a frame whose text scrolls though one line a sentence would fit, and a line wider than its frame
+p = os.path.join(bad, "text_data/qm_r_b01/insertText_6.json")
+d = json.load(open(p, encoding="utf-8"))
+for lang in ("en", "ko", "ch", "vn"):
+    d["textSource"][lang][0][0]["lines"] += ["more"] * 4
+d["textSource"]["en"][-1][0]["lines"][0] = "a line far too long for any frame of the page " * 4
+json.dump(d, open(p, "w", encoding="utf-8"), ensure_ascii=False)
+EOF
 rm "$BAD/effect/qm_r_b01/p4_vn_1.mp3"
 echo '{"en": [{"text": 1}]}' > "$BAD/text_data/qm_r_b01/front.json"
 if "$SRC/tools/check-library" "$BAD" --books 1,37 > "$TMP/bad.log"; then fail "check-library passed broken content"; fi
@@ -101,6 +122,81 @@ grep -q "insertText_4.json textPacks ko frame_1 line 1 : drive is not twelve val
   || fail "short placement tuple not reported"
 grep -q "front.json : missing 'ko'" "$TMP/bad.log" || fail "cover language not reported"
 grep -q "front.json en entry 1 : text is not a string" "$TMP/bad.log" || fail "cover entry not reported"
+grep -q "images/p5_pagein.png : text drawn on the picture: 'p5'" "$TMP/bad.log" || fail "drawn label not reported"
+grep -q "images/p6_pagein.png : no record of what it draws" "$TMP/bad.log" || fail "unrecorded picture not reported"
+grep -Eq "insertText_6.json : frame 1 ko: [0-9]+ lines [0-9]+ px tall in a frame" "$TMP/bad.log" \
+  || fail "scrolling text not reported"
+grep -Eq "insertText_6.json : frame [0-9]+ en: a line [0-9]+ px wide in a frame" "$TMP/bad.log" \
+  || fail "line wider than its frame not reported"
+
+# the generator breaks lines as the app does: closing marks stay with the character before
+# them, opening ones with the one after, Hangul and Latin words break at spaces only, and
+# a word wider than the line is refused (the app would cut it)
+/usr/bin/python3 - "$SRC/tools" <<'EOF'
+import sys
+sys.path.insert(0, sys.argv[1])
+from libgen import textdata as t
+W = t.width
+cases = [  # (text, line width, lines)
+    ("他们看着白云，哈哈大笑。", W("他们看着白云") + 1, ["他们看着白", "云，哈哈大", "笑。"]),
+    ("他们看着白云，哈哈大笑。", W("他们看着白云，") + 1, ["他们看着白云，", "哈哈大笑。"]),
+    ("“你好！”小狐狸说。", W("“你好") + 1, ["“你", "好！”", "小狐狸", "说。"]),
+    ("둘은 구름을 보며 깔깔 웃었어요.", W("둘은 구름을 보") + 1, ["둘은 구름을", "보며 깔깔", "웃었어요."]),
+    ("The little fox smiled.", W("The little fox") + 2, ["The little fox", "smiled."]),
+    ("Hello, my friend!", W("Hello, my friend!"), ["Hello, my friend!"]),
+]
+for text, width, want in cases:
+    got = t.wrap(text, "xx", width)
+    if got != want:
+        sys.exit("content_library : %r in %d px breaks as %r, not %r" % (text, width, got, want))
+try:
+    t.wrap("Suddenly, it rained.", "en", W("Sudden"))
+    sys.exit("content_library : a word wider than the line was not refused")
+except t.TooWide:
+    pass
+if t.wrap("Suddenly", "en", W("Sudden"), cut=True) != ["Sudden", "ly"]:
+    sys.exit("content_library : a word wider than the line is not cut as the app cuts it")
+# a frame of one line gets short sentences in place of long ones, in every language
+long = [{"en": "One morning, the little fox woke up early and looked out of the window.",
+         "ko": "어느 날 아침, 아기 여우는 일찍 일어나서 창밖을 내다보았어요.",
+         "ch": "一天早上，小狐狸很早就起床了，看了看窗外。",
+         "vn": "Một buổi sáng, chú cáo nhỏ thức dậy thật sớm và nhìn ra ngoài cửa sổ."}]
+short = [{"en": "Wow!", "ko": "와!", "ch": "哇！", "vn": "Ồ!"}]
+blocks, got = t.fit_frames(long, [(396, 42)], short)
+if got != short or blocks != [[0]]:
+    sys.exit("content_library : a long sentence kept in a one-line frame: %r" % (got,))
+blocks, got = t.fit_frames(long * 3, [(396, 42), (600, 120)], short)
+if [len(b) for b in blocks] != [1, 2]:
+    sys.exit("content_library : sentences not moved to the frame with room: %r" % (blocks,))
+# five one-line sentences a frame of four lines cannot hold at the library's size take a smaller one
+five = short * 5
+size, blocks, got = t.page_size(five, [(700, 150)], short)
+if t.capacity(150) >= 5 or size >= t.FONT_SIZE or not t.fits(got, (700, 150), size):
+    sys.exit("content_library : five sentences in a four-line frame got size %d" % size)
+if t.page_size(short * 2, [(700, 150)], short)[0] != t.FONT_SIZE:
+    sys.exit("content_library : a page that fits took a smaller size")
+EOF
+
+# frames under the overlay's controls, as the layouts' generator and the checker see them
+/usr/bin/python3 - "$SRC/tools" <<'EOF'
+import sys
+sys.path.insert(0, sys.argv[1])
+from libgen import pages
+cases = [  # (w, h, x, y) of a frame, the control it lies under
+    ((426, 74, 998, 78), "exit button"),
+    ((316, 44, 1073, 742), "bar buttons"),
+    ((486, 104, 297, 725), "menu button"),
+    ((300, 40, 400, 760), "page counter"),
+    ((200, 60, 1150, 300), "recording panel and repeat column"),
+    ((900, 80, 640, 60), None),
+    ((330, 44, 721, 760), None),
+    ((500, 100, 300, 650), None),
+]
+for (w, h, x, y), want in cases:
+    got = pages.control_under(pages.Box(w, h, x, y))
+    if got != want:
+        sys.exit("content_library : frame %s lies under %r, not %r" % ((w, h, x, y), got, want))
+EOF
 
 # no such book
 if "$SRC/tools/make-library" "$TMP/none" --books 41 2> "$TMP/none.log"; then fail "book 41 accepted"; fi

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # scripts/run on a fresh documents folder opens a real window (in a virtual X
-# display) and a screenshot of it shows the app, not a blank screen.
+# display) and a screenshot of it shows the app, not a blank screen. The paths it is
+# given (library, documents folder, screenshot) are relative to the folder it is started in.
 set -euo pipefail
 BIN="$1"
 SRC="$2"
@@ -12,11 +13,14 @@ TMP="$(mktemp -d)"
 trap 'rm -rf "$TMP"' EXIT
 "$SRC/tools/make-library" "$TMP/lib" --books 1 >/dev/null
 SHOT="$TMP/window.png"
-env -u DISPLAY -u WAYLAND_DISPLAY FABLORIN_SKIP_BUILD=1 FABLORIN_BINARY="$BIN" FABLORIN_LIBRARY="$TMP/lib" \
-  "$SRC/scripts/run" --fresh --documents "$TMP/docs" --steps "wait 3000; shot $SHOT; quit" >"$TMP/out.txt" 2>&1 || {
+SRC="$(cd "$SRC" && pwd)"
+(cd "$TMP" && env -u DISPLAY -u WAYLAND_DISPLAY FABLORIN_SKIP_BUILD=1 FABLORIN_BINARY="$BIN" FABLORIN_LIBRARY=lib \
+  "$SRC/scripts/run" --fresh --documents docs --steps "wait 3000; shot window.png; quit") >"$TMP/out.txt" 2>&1 || {
   cat "$TMP/out.txt"
   exit 1
 }
+grep -qF "documents in $TMP/docs" "$TMP/out.txt" || { cat "$TMP/out.txt"; echo "run_window : documents not in the caller's folder"; exit 1; }
+[ -f "$SHOT" ] || { echo "run_window : no screenshot in the caller's folder"; exit 1; }
 grep -q "running in a virtual X display" "$TMP/out.txt" || { cat "$TMP/out.txt"; exit 1; }
 python3 - "$SHOT" <<'PY'
 import struct, sys, zlib

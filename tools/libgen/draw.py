@@ -1,21 +1,27 @@
 """Pictures of the sample library, drawn with Pillow.
 
-Every picture names its page and entry so a screen shows at once what it draws. Page
-pictures are soft landscapes; items are rounded cards; controls are simple icons.
+Page pictures are story scenes (libgen/scenes.py) with light grounds under their text
+frames; items are small scenes or shapes; controls are simple icons. No picture carries
+lettering, except the title picture (the book's title as art), the card game's digits and
+the language marks of the controls; `LABELS` (make-library --labels) adds debugging labels
+naming each picture's page and entry. Every PNG records the text drawn on it in its
+"drawn-text" chunk (a JSON list), which tools/check-library reads.
 """
-import colorsys
+import json
 import math
 import random
 
-from PIL import Image, ImageDraw, ImageFont, ImageOps
+from PIL import Image, ImageDraw, ImageFont, ImageOps, PngImagePlugin
 
-from . import model, texts
+from . import model, scenes, texts
 
 FONT_BOLD = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc"
 FONT_REGULAR = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"
 SS = 2  # supersampling of shapes
 
 _fonts = {}
+LABELS = False  # debugging labels on the pictures
+_drawn = []  # text drawn on the picture being made
 
 
 def font(size, bold=True):
@@ -26,20 +32,25 @@ def font(size, bold=True):
     return _fonts[key]
 
 
-def hsv(h, s, v, a=255):
-    r, g, b = colorsys.hsv_to_rgb((h % 360) / 360.0, s, v)
-    return (int(r * 255), int(g * 255), int(b * 255), a)
-
-
-def book_hue(book):
-    return (book * 47 + 20) % 360
+hsv = scenes.hsv
+book_hue = scenes.book_hue
 
 
 def save(img, path):
-    """PNG, palette-reduced when that keeps the picture (small files, fast to write)."""
+    """PNG, palette-reduced when that keeps the picture (small files, fast to write), with the
+    text drawn on it since the last save in its "drawn-text" chunk."""
     if img.mode == "RGB":
-        img = img.quantize(192, method=Image.Quantize.MEDIANCUT, dither=Image.Dither.NONE)
-    img.save(path, "PNG", compress_level=6)
+        img = img.quantize(192, method=Image.Quantize.FASTOCTREE, dither=Image.Dither.NONE)
+    info = PngImagePlugin.PngInfo()
+    info.add_text("drawn-text", json.dumps(_drawn, ensure_ascii=False))
+    del _drawn[:]
+    img.save(path, "PNG", compress_level=6, pnginfo=info)
+
+
+def write(draw, xy, text, **kw):
+    """Draws text and records it for the picture's "drawn-text" chunk."""
+    _drawn.append(text)
+    draw.text(xy, text, **kw)
 
 
 def fit_text(draw, text, max_w, max_h, bold=True, start=None):
@@ -58,12 +69,12 @@ def centred_text(draw, xy, text, f, fill, stroke=None):
     kw = {}
     if stroke:
         kw = {"stroke_width": max(1, f.size // 14), "stroke_fill": stroke}
-    draw.text((x, y), text, font=f, fill=fill, anchor="mm", **kw)
+    write(draw, (x, y), text, font=f, fill=fill, anchor="mm", **kw)
 
 
 def label(draw, w, h, lines, colour=(60, 60, 70, 255), plate=True):
-    """Page number and entry name centred on a picture, on a soft plate when it fits."""
-    if w < 24 or h < 14:
+    """Page number and entry name centred on a picture, on a soft plate when it fits (debugging only)."""
+    if not LABELS or w < 24 or h < 14:
         return
     n = len(lines)
     line_h = min(h / (n + 0.6), w / 4.5, 44)
@@ -129,21 +140,31 @@ def landscape(w, h, hue, rnd, evening=False):
     return sky.reduce(SS)
 
 
-def page_picture(page, entry_name, w, h, caption):
-    rnd = random.Random(page * 7919)
-    book = model.book_of_page(page) or 0
-    evening = page == model.RELOAD_PAGE or (book and page == model.get_gap(book))
-    img = landscape(w, h, book_hue(book), rnd, evening)
+def debug_caption(img, page, caption):
+    """The page number and caption across a page picture (debugging only)."""
+    if not LABELS:
+        return img
+    w, h = img.size
     d = ImageDraw.Draw(img, "RGBA")
     big = fit_text(d, "p%d" % page, w * 0.3, h * 0.16)
     cx, cy = w * 0.5, h * 0.44
     centred_text(d, (cx, cy), "p%d" % page, big, (255, 255, 255, 200), stroke=(90, 90, 110, 160))
     small = fit_text(d, caption, w * 0.6, h * 0.045, bold=False)
-    tw = d.textlength(caption, font=small)
-    d.rounded_rectangle([cx - tw / 2 - 12, cy + big.size * 0.7 - 4, cx + tw / 2 + 12, cy + big.size * 0.7 + small.size * 1.3],
-                        radius=10, fill=(255, 255, 255, 170))
-    d.text((cx, cy + big.size * 0.7 + small.size * 0.65 - 2), caption, font=small, fill=(70, 70, 90), anchor="mm")
+    centred_text(d, (cx, cy + big.size * 0.7 + small.size * 0.65 - 2), caption, small, (70, 70, 90))
     return img
+
+
+def page_picture(page, w, h, scene, panels=None, view=None):
+    """A page's own picture: its story scene (a cover's title art on covers), grounds under its text.
+    `view` ([left, top, w, h]): the part the screen shows of a picture larger than the screen,
+    where the scene is drawn again at that size."""
+    paint = scenes.cover if scene["role"] in ("front_cover", "back_cover", "opening") else scenes.draw
+    if not view:
+        return paint(scene, w, h, panels)
+    img = paint(scene, w, h)
+    left, top, vw, vh = view
+    img.paste(paint(scene, vw, vh), (left, top))
+    return scenes.grounds(img, panels) if panels else img
 
 
 def card(w, h, fill, outline, lines, radius=None):
@@ -177,21 +198,51 @@ def arrow(w, h, colour, lines=None, towards=None):
     return img
 
 
-def entry_picture(page, e, caption, towards=None, panels=None):
-    """Picture of one layout entry of a book page or the reload page; `towards` turns a retell
-    arrow, `panels` ([left, top, w, h] on the page picture) are light grounds for the page's text."""
+def item_shape(w, h, hue, seed):
+    """A page item without a scene of its own: a flower, a star, a heart or a butterfly."""
+    sw, sh = w * SS, h * SS
+    img = Image.new("RGBA", (sw, sh), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    cx, cy, r = sw / 2, sh / 2, min(sw, sh) * 0.42
+    kind = seed % 4
+    colour = hsv(hue + seed * 37, 0.55, 0.95)
+    line = (60, 45, 40, 255)
+    lw = max(1, int(r / 14))
+    if kind == 0:
+        for a in range(6):
+            ang = a * math.pi / 3
+            x, y = cx + math.cos(ang) * r * 0.55, cy + math.sin(ang) * r * 0.55
+            d.ellipse([x - r * 0.4, y - r * 0.4, x + r * 0.4, y + r * 0.4], fill=colour, outline=line, width=lw)
+        d.ellipse([cx - r * 0.35, cy - r * 0.35, cx + r * 0.35, cy + r * 0.35], fill=(250, 220, 90), outline=line,
+                  width=lw)
+    elif kind == 1:
+        pts = [(cx + (r if i % 2 == 0 else r * 0.45) * math.cos(-math.pi / 2 + math.pi * i / 5),
+                cy + (r if i % 2 == 0 else r * 0.45) * math.sin(-math.pi / 2 + math.pi * i / 5)) for i in range(10)]
+        d.polygon(pts, fill=(255, 215, 80), outline=line, width=lw)
+    elif kind == 2:
+        d.ellipse([cx - r, cy - r * 0.8, cx, cy + r * 0.2], fill=colour)
+        d.ellipse([cx, cy - r * 0.8, cx + r, cy + r * 0.2], fill=colour)
+        d.polygon([(cx - r * 0.97, cy - r * 0.1), (cx + r * 0.97, cy - r * 0.1), (cx, cy + r)], fill=colour)
+    else:
+        for side in (-1, 1):
+            d.ellipse([cx + min(0, side * r), cy - r * 0.8, cx + max(0, side * r), cy + r * 0.1], fill=colour,
+                      outline=line, width=lw)
+            d.ellipse([cx + min(0, side * r * 0.7), cy, cx + max(0, side * r * 0.7), cy + r * 0.7],
+                      fill=hsv(hue + seed * 37 + 40, 0.5, 0.95), outline=line, width=lw)
+        d.ellipse([cx - r * 0.12, cy - r * 0.7, cx + r * 0.12, cy + r * 0.7], fill=(70, 55, 50))
+    return img.reduce(SS)
+
+
+def entry_picture(page, e, scene, towards=None, panels=None, caption="", view=None):
+    """Picture of one layout entry of a book page or the reload page. `scene`: what the page
+    (for a retell picture: its story page) shows; `towards` turns a retell arrow; `panels`
+    ([left, top, w, h] on the page picture) are the text frames that get light grounds."""
     book = model.book_of_page(page) or 0
     hue = book_hue(book)
     name = e.name
     lines = ["p%d" % page, name]
     if name == "pageIn":
-        img = page_picture(page, name, e.w, e.h, caption)
-        if panels:
-            d = ImageDraw.Draw(img, "RGBA")
-            for left, top, w, h in panels:
-                d.rounded_rectangle([left - 6, top - 1, left + w + 6, top + h + 1], radius=min(18, h / 2),
-                                    fill=(255, 255, 255, 165))
-        return img
+        return debug_caption(page_picture(page, e.w, e.h, scene, panels, view), page, caption)
     own = activity_picture(page, e)
     if own is not None:
         return own
@@ -199,26 +250,22 @@ def entry_picture(page, e, caption, towards=None, panels=None):
         return card(e.w, e.h, (255, 255, 255, 235), (120, 120, 140, 255), lines, radius=min(e.w, e.h) * 0.25)
     if name.startswith("items_02_"):
         return arrow(e.w, e.h, hsv(hue + 20, 0.7, 0.95), lines if e.w * e.h > 2500 else None, towards)
-    if name.startswith("items_01_"):
-        row = int(name[-2:])
-        img = landscape(e.w, e.h, hue + row * 25, random.Random(page * 100 + row)).convert("RGBA")
+    if name.startswith("items_01_") and scene:
+        img = scenes.draw(scene, e.w, e.h).convert("RGBA")
         d = ImageDraw.Draw(img)
         d.rounded_rectangle([0, 0, e.w - 1, e.h - 1], radius=12, outline=(255, 255, 255, 255),
                             width=max(2, e.w // 40))
-        r = min(e.w, e.h) * 0.16
-        d.ellipse([r * 0.4, r * 0.4, r * 2.4, r * 2.4], fill=hsv(hue + 20, 0.7, 0.95))
-        centred_text(d, (r * 1.4, r * 1.4), str(row), font(r * 1.3), (255, 255, 255))
-        f = fit_text(d, "p%d %s" % (page, name), e.w * 0.8, max(10, e.h * 0.09), bold=False)
-        tw = d.textlength("p%d %s" % (page, name), font=f)
-        y = e.h - f.size * 1.5
-        d.rounded_rectangle([e.w / 2 - tw / 2 - 8, y - f.size * 0.75, e.w / 2 + tw / 2 + 8, y + f.size * 0.75],
-                            radius=8, fill=(255, 255, 255, 200))
-        d.text((e.w / 2, y), "p%d %s" % (page, name), font=f, fill=(60, 60, 70), anchor="mm")
+        label(d, e.w, e.h, lines)
         return _round_corners(img, 12)
     if name == "title":
         b = texts.Book(book) if book else None
         title = b.titles["en"] if b else "Title"
-        img = card(e.w, e.h, hsv(hue, 0.3, 1.0), hsv(hue, 0.6, 0.7), [title, "p%d title" % page])
+        img = Image.new("RGBA", (e.w, e.h), (0, 0, 0, 0))
+        d = ImageDraw.Draw(img)
+        d.rounded_rectangle([0, 0, e.w - 1, e.h - 1], radius=min(e.w, e.h) * 0.3, fill=hsv(hue, 0.3, 1.0),
+                            outline=hsv(hue, 0.6, 0.7), width=max(2, min(e.w, e.h) // 20))
+        # the title picture shows the book's title as its art
+        centred_text(d, (e.w / 2, e.h / 2), title, fit_text(d, title, e.w * 0.88, e.h * 0.6), hsv(hue, 0.7, 0.45))
         return img
     if name in ACTIVITY_PICTURES:
         return ACTIVITY_PICTURES[name](e.w, e.h, hue)
@@ -229,10 +276,11 @@ def entry_picture(page, e, caption, towards=None, panels=None):
         for i in range(0, e.w, 18):
             gh = 30 + (i * 37) % 50
             d.polygon([(i, e.h), (i + 9, e.h - gh), (i + 18, e.h)], fill=hsv(hue + 100, 0.6, 0.55))
-        d.text((e.w - 20, e.h - 90), "p%d %s" % (page, name), font=font(26), fill=(255, 255, 255, 230), anchor="rm",
-               stroke_width=2, stroke_fill=(60, 80, 60, 200))
+        label(d, e.w, e.h, lines, plate=False)
         return img
-    return card(e.w, e.h, hsv(hue + 40, 0.35, 1.0), hsv(hue + 40, 0.6, 0.6), lines)
+    img = item_shape(e.w, e.h, hue, sum(ord(c) for c in name) + page)
+    label(ImageDraw.Draw(img), e.w, e.h, lines, plate=False)
+    return img
 
 
 # ---- activity pictures ----
@@ -241,7 +289,7 @@ PUZZLE_SIDE = 3
 
 
 def puzzle_piece(n, w, h):
-    """Piece n (1 top left, row by row) of a landscape cut into a 3 x 3 grid, its number in a corner."""
+    """Piece n (1 top left, row by row) of a landscape cut into a 3 x 3 grid, its number of pips in a corner."""
     whole = landscape(w * PUZZLE_SIDE, h * PUZZLE_SIDE, 200, random.Random(655)).convert("RGBA")
     d = ImageDraw.Draw(whole)
     cx, cy = w * PUZZLE_SIDE / 2, h * PUZZLE_SIDE / 2
@@ -253,8 +301,20 @@ def puzzle_piece(n, w, h):
     d.rectangle([0, 0, w - 1, h - 1], outline=(255, 255, 255, 255), width=2)
     k = min(w, h) * 0.2
     d.ellipse([6, 6, 6 + k * 1.6, 6 + k * 1.6], fill=(255, 255, 255, 220))
-    centred_text(d, (6 + k * 0.8, 6 + k * 0.8), str(n), font(k * 1.1), (60, 60, 80))
+    pips(d, 6 + k * 0.8, 6 + k * 0.8, k * 0.7, n, (60, 60, 80))
     return img
+
+
+def pips(d, cx, cy, r, n, fill):
+    """n dots in a ring (one in the middle) inside radius r: a count without digits."""
+    dot = r * (0.3 if n <= 4 else 0.2)
+    if n == 1:
+        d.ellipse([cx - dot, cy - dot, cx + dot, cy + dot], fill=fill)
+        return
+    for i in range(n):
+        a = -math.pi / 2 + 2 * math.pi * i / n
+        x, y = cx + math.cos(a) * (r - dot), cy + math.sin(a) * (r - dot)
+        d.ellipse([x - dot, y - dot, x + dot, y + dot], fill=fill)
 
 
 def hanoi_towers(w, h, hue):
@@ -271,7 +331,7 @@ def hanoi_piece(w, h, hue, weight):
     img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
     ImageDraw.Draw(img).rounded_rectangle([0, 0, w - 1, h - 1], radius=h * 0.4, fill=hsv(hue + 60 * weight, 0.65, 0.95),
                                           outline=(255, 255, 255, 255), width=3)
-    centred_text(ImageDraw.Draw(img), (w / 2, h / 2), str(weight), font(h * 0.55), (255, 255, 255), (40, 40, 60))
+    pips(ImageDraw.Draw(img), w / 2, h / 2, h * 0.3, weight, (255, 255, 255))
     return img
 
 
@@ -324,45 +384,24 @@ def home_background(w, h):
     d.rectangle([0, 610 * SS, sw, 625 * SS], fill=(120, 78, 48))
     d.rectangle([0, 660 * SS, sw, sh], fill=(205, 160, 115))
     img = img.reduce(SS)
-    d = ImageDraw.Draw(img)
-    d.text((w / 2, 70), "My Book Shelf", font=font(54), fill=(150, 90, 60), anchor="mm")
-    d.text((w - 20, h - 16), "p1 pageIn", font=font(20, False), fill=(120, 80, 50), anchor="rd")
+    label(ImageDraw.Draw(img), w, h, ["p1 pageIn"])
     return img
 
 
 def home_cover(kk, w, h):
+    """A book on the shelf: its board in the book's colour round a window on its cover scene."""
     book = model.book_of_cover(kk)
     hue = book_hue(book)
-    sw, sh = w * SS, h * SS
-    img = Image.new("RGBA", (sw, sh), (0, 0, 0, 0))
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
     d = ImageDraw.Draw(img)
-    d.rounded_rectangle([0, 0, sw - 1, sh - 1], radius=18 * SS, fill=hsv(hue, 0.45, 0.95))
-    d.rounded_rectangle([10 * SS, 10 * SS, sw - 10 * SS, sh * 0.62], radius=12 * SS, fill=hsv(hue + 180, 0.2, 1.0))
-    d.ellipse([sw * 0.3, sh * 0.12, sw * 0.7, sh * 0.52], fill=hsv(hue + 20, 0.6, 0.9))
-    img = img.reduce(SS)
-    d = ImageDraw.Draw(img)
-    b = texts.Book(book)
-    centred_text(d, (w / 2, h * 0.32), str(book), font(h * 0.16), (255, 255, 255), stroke=(80, 80, 80))
-    title = b.titles["en"]
-    words = title.split(" ")
-    rows, cur = [], ""
-    f = font(h * 0.075)
-    for word in words:
-        trial = (cur + " " + word).strip()
-        if d.textlength(trial, font=f) > w * 0.9 and cur:
-            rows.append(cur)
-            cur = word
-        else:
-            cur = trial
-    rows.append(cur)
-    y = h * 0.7
-    for row in rows[:3]:
-        centred_text(d, (w / 2, y), row, f, (50, 40, 40))
-        y += f.size * 1.15
-    d.text((w - 8, h - 6), "p1 items_01_%02d" % kk, font=font(11, False), fill=(70, 60, 60), anchor="rd")
+    d.rounded_rectangle([0, 0, w - 1, h - 1], radius=18, fill=hsv(hue, 0.45, 0.95), outline=hsv(hue, 0.6, 0.6),
+                        width=3)
+    m = max(6, w // 14)
+    inner = scenes.draw(dict(scenes.describe(book, 2, [], "front_cover"), big=True), w - 2 * m, h - 2 * m)
+    img.paste(_round_corners(inner.convert("RGBA"), 10), (m, m), _round_corners(inner.convert("RGBA"), 10))
     if book in model.LEVEL_ONE:
-        d.rounded_rectangle([8, 8, 78, 32], radius=8, fill=(255, 255, 255, 230))
-        d.text((43, 20), "Level 1", font=font(14), fill=(200, 80, 80), anchor="mm")
+        scenes.star(d, m + 18, m + 18, 16, (255, 215, 70, 255))
+    label(d, w, h, ["p1 items_01_%02d" % kk])
     return img
 
 
@@ -374,7 +413,13 @@ def home_entry(e):
         return home_cover(int(name[-2:]), w, h)
     if name.startswith("item_06_"):
         shelf = int(name[-2:]) + 1
-        return card(w, h, (255, 250, 235, 255), (160, 105, 65, 255), ["Shelf %d" % shelf], radius=h / 2)
+        img = card(w, h, (255, 250, 235, 255), (160, 105, 65, 255), [name], radius=h / 2)
+        d = ImageDraw.Draw(img)
+        step = min(h * 0.5, (w - h) / max(1, shelf))
+        for i in range(shelf):
+            x = w / 2 + (i - (shelf - 1) / 2) * step
+            d.ellipse([x - step * 0.3, h / 2 - step * 0.3, x + step * 0.3, h / 2 + step * 0.3], fill=hsv(shelf * 36, 0.6, 0.8))
+        return img
     if name.startswith("item_05_"):
         shelf = int(name[-2:]) + 1
         img = Image.new("RGBA", (w * SS, h * SS), (0, 0, 0, 0))
@@ -382,8 +427,7 @@ def home_entry(e):
         d.ellipse([w * SS / 2 - h * SS / 2, 0, w * SS / 2 + h * SS / 2 - 1, h * SS - 1],
                   fill=hsv(shelf * 36, 0.55, 0.95), outline=(255, 255, 255), width=3 * SS)
         img = img.reduce(SS)
-        centred_text(ImageDraw.Draw(img), (w / 2, h / 2), str(shelf), font(h * 0.5), (255, 255, 255),
-                     stroke=(90, 60, 40))
+        pips(ImageDraw.Draw(img), w / 2, h / 2, h * 0.32, shelf, (255, 255, 255))
         return img
     if name == "item_03_03":
         img = Image.new("RGBA", (w * SS, h * SS), (0, 0, 0, 0))
@@ -391,7 +435,10 @@ def home_entry(e):
         d.ellipse([0, 0, w * SS - 1, h * SS - 1], fill=(255, 245, 220), outline=(200, 150, 90), width=4 * SS)
         img = img.reduce(SS)
         d = ImageDraw.Draw(img)
-        d.text((w / 2, h * 0.82), "shelf", font=font(14), fill=(150, 100, 60), anchor="mm")
+        for i in range(3):  # three books standing on a board
+            x = w * (0.3 + 0.2 * i)
+            d.rounded_rectangle([x - w * 0.07, h * 0.3, x + w * 0.07, h * 0.7], radius=3, fill=hsv(i * 120, 0.5, 0.85))
+        d.rectangle([w * 0.18, h * 0.7, w * 0.82, h * 0.76], fill=(150, 100, 60))
         return img
     if name in ("item_04_03", "item_04_04"):
         img = arrow(w, h, (230, 130, 70, 255))
@@ -567,11 +614,16 @@ def control_image(name, w, h):
                                 outline=(200, 180, 150), width=4 * SS)
             d.line([w * SS / 2, 10 * SS, w * SS / 2, h * SS - 10 * SS], fill=(210, 190, 160), width=4 * SS)
             return _finish(img)
-        d.rounded_rectangle([0, 0, w * SS - 1, h * SS - 1], radius=20 * SS, fill=(200, 90, 80),
-                            outline=(150, 60, 50), width=6 * SS)
+        # the closed book: a cover with a little window on a hill under the sun
+        d.rounded_rectangle([0, 0, w * SS - 1, h * SS - 1], radius=20 * SS, fill=(90, 140, 200),
+                            outline=(50, 90, 150), width=6 * SS)
         d.rounded_rectangle([30 * SS, 30 * SS, w * SS - 30 * SS, h * SS - 30 * SS], radius=14 * SS,
-                            outline=(250, 210, 120), width=4 * SS)
-        return _finish(img, "Let's read!", colour=(255, 240, 210), size=0.16)
+                            outline=(250, 235, 200), width=4 * SS)
+        cx, cy, r = w * SS / 2, h * SS / 2, min(w, h) * SS * 0.26
+        d.rounded_rectangle([cx - r * 1.4, cy - r, cx + r * 1.4, cy + r], radius=r * 0.2, fill=(200, 230, 250))
+        d.chord([cx - r * 1.4, cy - r * 0.1, cx + r * 1.4, cy + r * 1.9], 180, 360, fill=(120, 190, 100))
+        d.ellipse([cx + r * 0.4, cy - r * 0.75, cx + r * 0.9, cy - r * 0.25], fill=(255, 210, 90))
+        return _finish(img)
     if base == "covers_mask":
         return _mask(w, h, (4, 4, w - 5, h - 5))
     if base == "mask":
@@ -585,13 +637,14 @@ def control_image(name, w, h):
     if base == "background":
         return ImageOps.colorize(Image.linear_gradient("L").resize((w, h)), (250, 246, 236), (236, 228, 210))
     if base.startswith("curl_"):
-        # a sheet over the curl page: a scene of its own with its number
+        # a sheet over the curl page (book 26, page 5): a scene of that book of its own
         k = int(base[5:])
-        img = landscape(w, h, 20 + k * 47, random.Random(4760 + k), evening=k % 2 == 0)
+        scene = scenes.describe(26, 5 + k, [], "story")
+        scene["sky"] = ("day", "evening", "rainbow", "after")[k % 4]
+        img = scenes.draw(scene, w, h)
         d = ImageDraw.Draw(img, "RGBA")
         d.rectangle([0, 0, w - 1, h - 1], outline=(255, 255, 255, 255), width=10)
-        centred_text(d, (w / 2, h * 0.45), "curl %d" % k, font(h * 0.14), (255, 255, 255, 220),
-                     stroke=(90, 90, 110, 160))
+        label(d, w, h, ["curl %d" % k])
         return img
     if base == "door_back":
         img = Image.new("RGB", (w, h), (170, 115, 70))
@@ -636,7 +689,7 @@ def _card_face(w, h, picture):
         for i in range(-h, w, 22):
             d.line([(i, 0), (i + h, h)], fill=hsv(220, 0.45, 0.85), width=6)
         d.rounded_rectangle([14, 14, w - 15, h - 15], radius=12, outline=(255, 255, 255, 200), width=3)
-        centred_text(d, (w / 2, h / 2), "?", font(h * 0.4), (255, 255, 255))
+        scenes.star(d, w / 2, h / 2, h * 0.18, (255, 255, 255, 255))
         return img
     hue = (picture - 1) * 45
     d.rounded_rectangle([0, 0, w - 1, h - 1], radius=18, fill=(255, 252, 240, 255), outline=hsv(hue, 0.6, 0.7),
@@ -644,7 +697,6 @@ def _card_face(w, h, picture):
     m = w * 0.18
     _shape(d, picture - 1, [m, h / 2 - (w / 2 - m) - 14, w - m, h / 2 + (w / 2 - m) - 14], hsv(hue, 0.65, 0.95),
            hsv(hue, 0.7, 0.6))
-    centred_text(d, (w / 2, h - 34), str(picture), font(34), hsv(hue, 0.8, 0.5))
     return img
 
 
@@ -672,8 +724,13 @@ def _counter_box(w, h, caption, lit):
     d = ImageDraw.Draw(img)
     d.rounded_rectangle([0, 0, w - 1, h - 1], radius=16, fill=hsv(45, 0.5 if lit else 0.25, 1.0),
                         outline=hsv(30, 0.8, 0.7), width=4)
-    f = fit_text(d, caption, w * 0.3, h * 0.4)
-    d.text((w * 0.17, h / 2), caption, font=f, fill=(90, 60, 30), anchor="mm")
+    cx, cy, r = w * 0.17, h / 2, h * 0.25
+    if caption == "best":  # a star for the best game
+        scenes.star(d, cx, cy, r, (230, 150, 40, 255))
+    else:  # a looped arrow for the moves
+        d.arc([cx - r, cy - r, cx + r, cy + r], 30, 330, fill=(120, 80, 40), width=max(2, int(r * 0.3)))
+        d.polygon([(cx + r * 0.6, cy - r * 0.9), (cx + r * 1.3, cy - r * 0.3), (cx + r * 0.4, cy - r * 0.1)],
+                  fill=(120, 80, 40))
     return img
 
 
@@ -735,7 +792,10 @@ def activity_picture(page, e):
         return _ball(w, h, {2: 0, 3: 120, 4: 210, 5: 290}.get(k, 50), ring=k >= 6)
     if name == "itemSwipe_drag":
         img = _ball(w, h, 10)
-        centred_text(ImageDraw.Draw(img), (w / 2, h / 2), "drag", font(h * 0.22), (255, 255, 255))
+        d = ImageDraw.Draw(img)
+        for dx in (-1, 1):  # arrows: it can be dragged
+            x = w / 2 + dx * w * 0.22
+            d.polygon([(x + dx * w * 0.12, h / 2), (x, h / 2 - h * 0.1), (x, h / 2 + h * 0.1)], fill=(255, 255, 255))
         return img
     if name.startswith("itemSwipe_follow_"):
         return _cloud(w, h, 200)

@@ -34,7 +34,10 @@ FRAME_ALPHA = 128
 # Room around the text inside a frame, px.
 PAD_X = 8
 PAD_Y = 10
-EDGE = (16, 44)  # distance of an edge frame from the page's edge, px (range)
+EDGE = (16, 44)  # distance of an edge frame from the page's top edge, px (range)
+BOTTOM_EDGE = (92, 112)  # from the bottom edge: clear of the menu button, page counter and bar buttons
+RIGHT_SIDE = (134, 150)  # from the right edge at the top: clear of the exit button and recording panel
+WIDE = 960  # the widest frame: centred, it keeps clear of the controls at the right edge
 GAP = 6  # between stacked frames
 MANY_SENTENCES = 8  # a page with this many sentences gets two wide frames, top and bottom
 FULL_FRAME = 5  # one frame with this many sentences is centred and wide
@@ -61,11 +64,13 @@ def row_needs(rows):
     return need
 
 
-def sentence_counts(book, frames_of, has_title, rows):
+def sentence_counts(book, frames_of, has_title, rows, room_of=lambda k: None):
     """Sentences per story page: the base count, raised to fill every frame and every retell row.
 
     frames_of(k) is the number of text frames the page's text fills; has_title(k) tells
-    whether frame 1 and sentence 1 are the book's title.
+    whether frame 1 and sentence 1 are the book's title; room_of(k) is the number of lines
+    the frames of a given layout hold (None where the frames are made for the text), which
+    lowers the base count so that the text fits.
     """
     need = row_needs(rows)
     counts = {}
@@ -73,8 +78,22 @@ def sentence_counts(book, frames_of, has_title, rows):
         if model.role(book, k) != "story":
             continue
         title = 1 if has_title(k) else 0
-        counts[k] = max(base_count(book, k), frames_of(k) - title, need.get(k, 0) - title)
+        base = base_count(book, k)
+        room = room_of(k)
+        if room is not None:
+            base = min(base, max(1, room))
+        counts[k] = max(base, frames_of(k) - title, need.get(k, 0) - title)
     return counts
+
+
+def given_room(page, layout, has_title):
+    """Lines the text frames of a given layout hold (the title's frame left out), or None on our pages."""
+    if page in OWN_PAGES:
+        return None
+    frames = textdata.page_frames(layout, "story")
+    if has_title:
+        frames = frames[1:]
+    return sum(textdata.capacity(h) for _w, h in frames) if frames else None
 
 
 # ---- text measure ----
@@ -96,7 +115,7 @@ def line_width(line, size=textdata.FONT_SIZE):
 
 def wrapped(sentences, frame_w):
     """Lines per language of these sentences as the library wraps them in a frame of that width."""
-    return {lang: [line for s in sentences for line in textdata.wrap(s[lang], lang, wrap_width(frame_w))]
+    return {lang: [line for s in sentences for line in textdata.wrap(s[lang], lang, wrap_width(frame_w), cut=True)]
             for lang in model.LANGS}
 
 
@@ -154,7 +173,7 @@ class Box:
 
 
 # Slots: (column, row); column "left", "centre", "right"; row "top", "bottom".
-SLOT_WIDTH = {"left": (400, 540), "centre": (720, 1000), "right": (400, 540)}
+SLOT_WIDTH = {"left": (400, 540), "centre": (720, WIDE), "right": (400, 540)}
 ONE_FRAME = [("centre", "top"), ("centre", "bottom"), ("left", "top"), ("right", "top"),
              ("left", "bottom"), ("right", "bottom")]
 TWO_FRAMES = [[("left", "top"), ("right", "bottom")], [("right", "top"), ("left", "bottom")],
@@ -165,28 +184,28 @@ THREE_FRAMES = [["stack"], [("left", "top"), ("right", "top"), ("centre", "botto
 
 def _place(slot, w, h, rnd):
     column, row = slot
-    edge = rnd.randint(*EDGE)
+    edge = rnd.randint(*(EDGE if row == "top" else BOTTOM_EDGE))
     side = rnd.randint(30, 90)
     if column == "centre":
         x = 640 + rnd.randint(-24, 24)
     elif column == "left":
         x = side + w / 2
     else:
-        x = 1280 - side - w / 2
+        x = 1280 - (rnd.randint(*RIGHT_SIDE) if row == "top" else side) - w / 2
     y = edge + h / 2 if row == "top" else 800 - edge - h / 2
     return Box(w, h, int(round(x)), int(round(y)))
 
 
 def _slot_width(slot, rnd, wide=False):
     lo, hi = SLOT_WIDTH[slot[0]]
-    return 1100 if wide and slot[0] == "centre" else rnd.randint(lo // 2, hi // 2) * 2
+    return WIDE if wide and slot[0] == "centre" else rnd.randint(lo // 2, hi // 2) * 2
 
 
 def _stack(blocks, rnd, wide):
     """Frame 1 wide at the top, each later frame just below the one before (as on reading-mode pages)."""
     top = rnd.randint(*EDGE)
     x = 640 + rnd.randint(-8, 8)
-    max_w = 1100 if wide else rnd.randint(420, 500) * 2
+    max_w = WIDE if wide else rnd.randint(420, 480) * 2
     sizes = [hug(block, max_w if i == 0 else max_w - 60) for i, block in enumerate(blocks)]
     below = max(w for w, _h in sizes[1:])  # the frames under frame 1 share one width
     boxes = []
@@ -196,8 +215,31 @@ def _stack(blocks, rnd, wide):
     return boxes
 
 
+# The overlay's controls as the app draws them on a book page (left, top, right, bottom):
+# text frames keep clear of them.
+CONTROLS = {
+    "exit button": (1170, 26, 1244, 98),
+    "recording panel and repeat column": (1160, 20, 1256, 590),
+    "menu button": (0, 719, 126, 795),
+    "page counter": (123, 734, 545, 781),
+    "bar buttons": (897, 744, 1153, 787),
+}
+CONTROL_GAP = 6
+
+
+def control_under(box):
+    """The name of a control the frame box lies under, or None."""
+    for name, (left, top, right, bottom) in CONTROLS.items():
+        if not (box.right() + CONTROL_GAP <= left or right + CONTROL_GAP <= box.left()
+                or box.bottom() + CONTROL_GAP <= top or bottom + CONTROL_GAP <= box.top()):
+            return name
+    return None
+
+
 def _fits(boxes):
     if not all(b.inside() for b in boxes):
+        return False
+    if any(control_under(b) for b in boxes):
         return False
     return not any(a.overlaps(b, GAP) for i, a in enumerate(boxes) for b in boxes[i + 1:])
 
@@ -296,7 +338,8 @@ def retell_items(page, rows):
 
 
 def retell_frames(page, sentences):
-    """Frames 1 and 2 stacked at the top, frame 3 at the bottom right, one sentence each."""
+    """Frames 1 and 2 stacked at the top, frame 3 at the bottom between the page counter and the
+    bar buttons, one sentence each."""
     rnd = random.Random(page * 32452843)
     w1, h1 = hug([sentences[0]], 640)
     w2, h2 = hug([sentences[1]], 640)
@@ -308,7 +351,7 @@ def retell_frames(page, sentences):
     w3, h3 = hug([sentences[2]], 300)
     w3 = max(w3, 132)
     bottom = 800 - rnd.randint(30, 40)
-    f3 = Box(w3, h3, rnd.randint(840, 900), int(round(bottom - h3 / 2)))
+    f3 = Box(w3, h3, 721 + rnd.randint(-4, 4), int(round(bottom - h3 / 2)))
     return [f1, f2, f3]
 
 
@@ -338,7 +381,10 @@ def make_book(book, layouts, rows):
         return pages[k] not in OWN_PAGES and any(e.name == "title" for e in layouts.get(pages[k], []))
 
     # Frame counts first (they raise the sentence counts), then the text, then the sizes.
-    hints = sentence_counts(book, lambda k: 1, has_title, rows)
+    def room_of(k):
+        return given_room(pages[k], layouts.get(pages[k]) or model.default_layout(pages[k]), has_title(k))
+
+    hints = sentence_counts(book, lambda k: 1, has_title, rows, room_of)
     chosen = {}
     for k in hints:
         if pages[k] in OWN_PAGES:
@@ -349,7 +395,7 @@ def make_book(book, layouts, rows):
             return max(1, chosen[k])  # a level-1 page's text fills its one holder frame
         return given_frames(k)
 
-    counts = sentence_counts(book, frames_of, has_title, rows)
+    counts = sentence_counts(book, frames_of, has_title, rows, room_of)
     story = texts.story_sentences(book, counts)
     out = {}
     for k, page in pages.items():
@@ -371,5 +417,9 @@ def make_book(book, layouts, rows):
                 entries.append(_row(page, len(entries) + 1, "items_02_%02d" % i, box, 255))
             for i, box in enumerate(retell_frames(page, texts.retell_sentences()), start=1):
                 entries.append(_row(page, len(entries) + 1, "frame_%d" % i, box, FRAME_ALPHA))
+        for e in entries:
+            box = Box(e.w, e.h, e.x, e.y)
+            if e.is_frame() and control_under(box):
+                raise ValueError("page %d: %s lies under the %s" % (page, e.name, control_under(box)))
         out[page] = entries
     return out

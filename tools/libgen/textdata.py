@@ -17,8 +17,40 @@ LEVEL_ONE_DRIVE = {"x": 640, "y": 700, "width": 1100, "fontSize": 30, "colour": 
 DEFAULT_FRAME = (800, 120)
 
 _fonts = {}
-NO_LINE_START = set("，。！？：；、”’）》,.!?:;")
-NO_LINE_END = set("“‘（《")
+
+# The app's line breaking (src/platform/render/Fonts.cpp): no line starts with a closing
+# mark, none ends with an opening one; ideographs break anywhere, Hangul and Latin at spaces.
+CLOSING = set("!%),.:;?]}¢°·’”‰′″℃、。々〉》」』】〕〗〙〛ゝゞヽヾ！％），．：；？］｝～｡｣､･ー…‥")
+OPENING = set("([{£¥‘“〈《「『【〔〖〘〚（［｛｢＄￡￥")
+SPACES = set(" \t\u3000")
+def _breaks_anywhere(c):
+    o = ord(c)
+    return (0x2E80 <= o <= 0x2FDF or 0x3000 <= o <= 0x30FF or 0x3400 <= o <= 0x4DBF or 0x4E00 <= o <= 0x9FFF
+            or 0xF900 <= o <= 0xFAFF or 0xFF00 <= o <= 0xFFEF or 0x20000 <= o <= 0x2FFFF)
+
+
+def _hangul(c):
+    o = ord(c)
+    return 0xAC00 <= o <= 0xD7AF or 0x1100 <= o <= 0x11FF or 0x3130 <= o <= 0x318F
+
+
+def break_opportunities(p):
+    """Offsets where a line may break, and the end, as the app finds them."""
+    out = []
+    for at in range(1, len(p)):
+        prev, c = p[at - 1], p[at]
+        can = False
+        if prev in SPACES and c not in SPACES:
+            can = True
+        elif ((_breaks_anywhere(prev) or _breaks_anywhere(c)) and c not in SPACES and prev not in SPACES
+              and not (_hangul(prev) and _hangul(c))):
+            can = True
+        if can and (c in CLOSING or prev in OPENING):
+            can = False
+        if can:
+            out.append(at)
+    out.append(len(p))
+    return out
 
 
 def _face_index():
@@ -35,7 +67,8 @@ def _face_index():
 
 
 def font(size):
-    """The library's font at this size, as the app draws it."""
+    """The library's font at this (whole pixel) size, as the app draws it."""
+    size = max(1, int(round(size)))
     if size not in _fonts:
         if "index" not in _fonts:
             _fonts["index"] = _face_index()
@@ -46,46 +79,163 @@ def font(size):
 _widths = {}
 
 
-def _width(tokens, joiner, size):
-    """Width of tokens joined by joiner (token widths cached; kerning across tokens ignored)."""
-    face = font(size)
-    total = 0.0
-    for tok in tokens:
-        key = (tok, size)
-        if key not in _widths:
-            _widths[key] = face.getlength(tok)
-        total += _widths[key]
-    if joiner and len(tokens) > 1:
-        total += (len(tokens) - 1) * _width([joiner], "", size)
-    return total
+def width(text, size=FONT_SIZE):
+    """Drawn width of one line."""
+    key = (text, size)
+    if key not in _widths:
+        _widths[key] = font(size).getlength(text) if text else 0
+    return _widths[key]
 
 
-def wrap(text, lang, width, size=FONT_SIZE):
-    """Visual lines of one sentence in a box `width` px wide."""
-    if lang == "ch":
-        tokens = list(text)
-        joiner = ""
-    else:
-        tokens = text.split(" ")
-        joiner = " "
-    lines, cur = [], []
-    for tok in tokens:
-        if not cur or _width(cur + [tok], joiner, size) <= width:
-            cur.append(tok)
-            continue
-        if lang == "ch" and tok in NO_LINE_START:
-            # keep closing punctuation with the character before it
-            cur.append(tok)
-            continue
-        if lang == "ch" and cur[-1] in NO_LINE_END:
-            lines.append(joiner.join(cur[:-1]))
-            cur = [cur[-1], tok]
-            continue
-        lines.append(joiner.join(cur))
-        cur = [tok]
-    if cur:
-        lines.append(joiner.join(cur))
-    return lines
+def line_skip(size=FONT_SIZE):
+    """Height of one drawn line (the font's ascent and descent)."""
+    ascent, descent = font(size).getmetrics()
+    return ascent + descent
+
+
+class TooWide(ValueError):
+    """A unit between two break opportunities is wider than the line."""
+
+
+def wrap(text, lang, wrap_width, size=FONT_SIZE, cut=False):
+    """Visual lines of one sentence in a line `wrap_width` px wide, broken as the app breaks
+    them: at the last opportunity whose line fits, trailing spaces dropped. A unit wider
+    than the line raises TooWide, or with `cut` is cut between characters as the app does."""
+    del lang  # the rule is the same for every language: it follows the characters
+    opps = break_opportunities(text)
+    lines = []
+    start = 0
+    while start < len(text) and text[start] in SPACES:
+        start += 1
+    while start < len(text):
+        best = 0
+        for o in opps:
+            if o <= start:
+                continue
+            if width(text[start:o].rstrip(" \t\u3000"), size) > wrap_width:
+                break
+            best = o
+        if best == 0:
+            if not cut:
+                raise TooWide("%r is wider than %d px" % (text[start:], wrap_width))
+            best = start + 1
+            while best < len(text) and width(text[start:best + 1], size) <= wrap_width:
+                best += 1
+        lines.append(text[start:best].rstrip(" \t\u3000"))
+        start = best
+        while start < len(text) and text[start] in SPACES:
+            start += 1
+    return lines or [""]
+
+
+def wrap_width(frame_w):
+    """The width the library wraps its text to in a frame that wide: inside the frame's left
+    gap and a margin on the right, so that the app never wraps a line again."""
+    return frame_w - GAP_LEFT - 4
+
+
+def frame_lines(n, size=FONT_SIZE):
+    """Height of n lines as the app stacks a frame's text (and compares it with the frame)."""
+    return line_skip(size) + LINE_GAP * size * (n - 1)
+
+
+def capacity(frame_h, size=FONT_SIZE):
+    """Lines a frame holds without scrolling: the app scrolls when the text is as tall as the frame."""
+    n = 0
+    while frame_lines(n + 1, size) < frame_h:
+        n += 1
+    return n
+
+
+def lines_of(sentences, frame_w, size=FONT_SIZE):
+    """Most lines over the languages of these sentences in a frame that wide, or None when a
+    unit does not fit the width."""
+    most = 0
+    for lang in model.LANGS:
+        try:
+            most = max(most, sum(len(wrap(s[lang], lang, wrap_width(frame_w), size)) for s in sentences))
+        except TooWide:
+            return None
+    return most
+
+
+def fits(sentences, frame, size=FONT_SIZE):
+    n = lines_of(sentences, frame[0], size)
+    return n is not None and n <= capacity(frame[1], size)
+
+
+def fit_blocks(count, frames, size=FONT_SIZE):
+    """Sentences per frame (block sizes, at least one each) for `count` sentences, the default
+    split first, then moved from frames that cannot hold them to frames that can."""
+    sizes = [len(b) for b in split_sentences(count, len(frames))]
+    caps = [max(1, capacity(h, size)) for _w, h in frames]
+    for _ in range(count):
+        over = [j for j in range(len(sizes)) if sizes[j] > caps[j]]
+        room = [i for i in range(len(sizes)) if sizes[i] < caps[i]]
+        if not over or not room:
+            break
+        sizes[over[0]] -= 1
+        sizes[room[0]] += 1
+    out, n = [], 0
+    for count_k in sizes:
+        out.append(list(range(n, n + count_k)))
+        n += count_k
+    return out
+
+
+# Smaller font sizes a page of a given layout may take when its frames cannot hold the
+# sentences it must have (a retell row reads them) at the library's size.
+SMALLER_SIZES = (22, 21, 20)
+
+
+def page_size(sentences, frames, shorter):
+    """(font size, blocks, sentences) of a given page's text: the library's size where the
+    fitted sentences fit their frames, else the first smaller size where they do."""
+    fitted = fit_frames(sentences, frames, shorter)
+    for size in (FONT_SIZE,) + SMALLER_SIZES:
+        blocks, got = fitted if size == FONT_SIZE else fit_frames(sentences, frames, shorter, size)
+        if all(fits([got[n] for n in block], frame, size) for frame, block in zip(frames, blocks)):
+            return size, blocks, got
+    return (FONT_SIZE,) + fitted
+
+
+def fit_frames(sentences, frames, shorter, size=FONT_SIZE):
+    """Fits the sentences to the frames: (blocks, sentences) where blocks are the sentence
+    numbers per frame and a sentence too long for its frame is replaced by the first of
+    `shorter` (a list of sentences) that lets the frame hold its text; unchanged where
+    nothing helps (the frame cannot hold even a short sentence)."""
+    sentences = list(sentences)
+    blocks = fit_blocks(len(sentences), frames, size)
+    used = set()
+    for frame, block in zip(frames, blocks):
+        for _ in range(len(block)):
+            if fits([sentences[n] for n in block], frame, size):
+                break
+            # the longest sentence of the frame gives way to a short one
+            def lines(n):
+                got = lines_of([sentences[n]], frame[0], size)
+                return 99 if got is None else got
+            longest = max(block, key=lines)
+            choice = None
+            # a short sentence not used on the page yet, or any when none of those fits
+            for i, alt in [(i, a) for i, a in enumerate(shorter) if i not in used] + list(enumerate(shorter)):
+                trial = [alt if n == longest else sentences[n] for n in block]
+                got = lines_of([alt], frame[0], size)
+                if got is not None and got < lines(longest):
+                    choice = (i, alt)
+                    if fits(trial, frame, size):
+                        break
+            if choice is None:
+                # nothing fits: the short sentence with the fewest lines, cut as the app cuts it
+                def cut_lines(alt):
+                    return max(len(wrap(alt[lang], lang, wrap_width(frame[0]), size, cut=True)) for lang in model.LANGS)
+                best = min(range(len(shorter)), key=lambda i: cut_lines(shorter[i]))
+                if lines(longest) == 99 or cut_lines(shorter[best]) < lines(longest):
+                    sentences[longest] = shorter[best]
+                break
+            used.add(choice[0])
+            sentences[longest] = choice[1]
+    return blocks, sentences
 
 
 def split_sentences(count, frames):
@@ -106,8 +256,8 @@ def centring_room(lines):
             ["gapY_add", [0] + [1] * (lines - 1)]]
 
 
-def source_data(frames, sentences, title=None):
-    """Text data in the source form: frames are (w, h); sentences a list of {lang: text}.
+def source_data(frames, sentences, title=None, size=FONT_SIZE):
+    """Text data in the source form at font size `size`: frames are (w, h); sentences a list of {lang: text}.
 
     With `title` (the page's title picture: w, h, x, y), sentence 1 is the book's title,
     alone in frame 1 and shown as that picture ("haveImg").
@@ -122,18 +272,18 @@ def source_data(frames, sentences, title=None):
         frames, offset = frames[1:], 1
     else:
         offset = 0
-    blocks = [[n + offset for n in b] for b in split_sentences(len(sentences) - offset, len(frames))]
+    blocks = [[n + offset for n in b] for b in fit_blocks(len(sentences) - offset, frames, size)]
     for (w, h), block in zip(frames, blocks):
         most = 0
         for lang in model.LANGS:
-            groups = [{"lines": wrap(sentences[n][lang], lang, w - GAP_LEFT - 4)} for n in block]
+            groups = [{"lines": wrap(sentences[n][lang], lang, wrap_width(w), size, cut=True)} for n in block]
             source[lang].append(groups)
             most = max(most, sum(len(g["lines"]) for g in groups))
-        fits = most * LINE_GAP * FONT_SIZE <= h
-        rooms.append(centring_room(most) if fits else None)
+        held = most * LINE_GAP * size <= h
+        rooms.append(centring_room(most) if held else None)
     if any(rooms):
         source["rooms"] = rooms
-    return {"fontSize": FONT_SIZE, "gapLeft": GAP_LEFT, "gapTop": GAP_TOP, "textSource": source}
+    return {"fontSize": size, "gapLeft": GAP_LEFT, "gapTop": GAP_TOP, "textSource": source}
 
 
 def pack_data(sentences):
@@ -146,7 +296,7 @@ def pack_data(sentences):
         if ranged:
             frame["start_end"] = []
         for n, sentence in enumerate(sentences, start=1):
-            for line in wrap(sentence[lang], lang, d["width"], d["fontSize"]):
+            for line in wrap(sentence[lang], lang, d["width"], d["fontSize"], cut=True):
                 first = not frame["lines"]
                 gap = 0 if first else round(LINE_GAP * d["fontSize"], 2)
                 frame["lines"].append(line)

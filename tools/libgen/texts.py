@@ -155,6 +155,24 @@ RETELL = [
     ("Well done!", "참 잘했어요!", "真棒！", "Giỏi lắm!"),
 ]
 
+# Short sentences for frames too small for the story's own: the longest first.
+SHORT = [
+    ("{H^} smiled.", "{H|은} 웃었어요.", "{H}笑了。", "{H^} mỉm cười."),
+    ("They laughed.", "둘은 웃었어요.", "他们笑了。", "Hai bạn cười vang."),
+    ("Birds sang.", "새들이 노래했어요.", "小鸟唱歌。", "Chim hót."),
+    ("What fun!", "정말 재미있어요!", "真好玩！", "Vui quá!"),
+    ("Look!", "저기 봐요!", "看！", "Nhìn kìa!"),
+    ("Hooray!", "야호!", "好耶！", "Hoan hô!"),
+    ("Wow!", "와!", "哇！", "Ồ!"),
+    ("Oh!", "오!", "哦！", "Ồ!"),
+]
+RETELL_SHORT = [
+    ("Let's retell!", "다시 말해 봐요!", "再讲一讲吧！", "Kể lại nhé!"),
+    ("Tap a picture.", "그림을 눌러요.", "点一点图片。", "Chạm vào tranh."),
+    ("Great!", "잘했어요!", "真棒！", "Giỏi!"),
+    ("Yes!", "네!", "好！", "Đúng!"),
+]
+
 # Level-1 books: short sentences about one animal ({A}) and a colour ({C}).
 LEVEL_ONE_ANIMALS = [
     ("cat", "고양이", "小猫", "mèo"),
@@ -346,6 +364,14 @@ def story_sentences(book, counts):
 
 def retell_sentences():
     return [{lang: t[_lang_index(lang)] for lang in model.LANGS} for t in RETELL]
+
+
+def short_sentences(book, k, retell=False):
+    """Short sentences that stand in for ones too long for a small frame (page k of the book)."""
+    if retell:
+        return [{lang: t[_lang_index(lang)] for lang in model.LANGS} for t in RETELL_SHORT]
+    b = Book(book)
+    return [b.sentence(t, k) for t in SHORT]
 
 
 def cover_texts(book, story):

@@ -1,0 +1,699 @@
+"""Story scenes of the sample library: characters, places and weather drawn with simple shapes.
+
+A scene is a small JSON-able description (`describe`) made from a page's sentences; `draw`
+paints it at any size. Every book keeps one palette and one line weight, so its pages
+look alike while what they show changes from page to page.
+"""
+import colorsys
+import math
+import random
+import re
+
+from PIL import Image, ImageDraw, ImageFilter, ImageOps
+
+from . import model, texts
+
+SS = 2  # supersampling
+
+# ---- what a page shows ----
+
+THING_WORDS = {"apple": "apple", "cookie": "cookie", "banana": "banana", "carrot": "carrot", "honey": "honey",
+               "cake": "cake", "berries": "berries", "pear": "pear"}
+
+
+def _has(text, *words):
+    """Whether any of the words (or phrases) stands in the text as a whole word."""
+    return any(re.search(r"\b%s\b" % re.escape(w.strip()), text) for w in words)
+
+
+def describe(book, k, sentences_en, role):
+    """What page k of the book shows, from its English sentences (a list of strings)."""
+    b = texts.Book(book)
+    text = " ".join(sentences_en).lower()
+    place = texts.PLACES[(book + k) % len(texts.PLACES)][0]
+    scene = {"book": book, "k": k, "role": role, "place": place, "sky": "day", "props": []}
+    if b.level_one:
+        animals = [a[0] for a in texts.LEVEL_ONE_ANIMALS if a[0] in text]
+        scene["hero"] = animals[0] if animals else texts.LEVEL_ONE_ANIMALS[(book + k) % 7][0]
+        scene["friend"] = animals[1] if len(animals) > 1 else None
+        colour = [c[0] for c in texts.COLOURS if c[0] in text]
+        scene["tint"] = colour[0] if colour else None
+        if "hat" in text:
+            scene["props"].append("hat")
+        if "jump" in text:
+            scene["props"].append("jump")
+        return scene
+    hero, friend = b.nouns["hero"][0], b.nouns["friend"][0]
+    scene["hero"] = hero
+    together = _has(text, friend, "they", "together", "and")
+    scene["friend"] = friend if together or role != "story" else None
+    if _has(text, "rain"):
+        scene["sky"] = "rain" if "stopped" not in text else "after"
+    if _has(text, "rainbow", "beautiful"):
+        scene["sky"] = "rainbow"
+    if _has(text, "go down", "see you tomorrow", "went home"):
+        scene["sky"] = "evening"
+    if _has(text, "that night", "slept"):
+        scene["sky"] = "night"
+    if _has(text, "early", "morning", "window"):
+        scene["props"].append("house")
+    for word, prop in THING_WORDS.items():
+        if _has(text, word):
+            scene["props"].append(prop)
+    for words, prop in ((("leaf",), "leaf"), (("flowers",), "bouquet"), (("birds",), "birds"),
+                        (("rock",), "rock"), (("song", "danced", "sang"), "notes"), (("clouds",), "clouds"),
+                        (("hungry",), "thought"), (("smile", "thank", "laughed", "happy", "hello"), "hearts"),
+                        (("sun was shining", "warm"), "sunny"), (("wind",), "wind"), (("home",), "house")):
+        if _has(text, *words) and prop not in scene["props"]:
+            scene["props"].append(prop)
+    if role == "back_cover":
+        scene["sky"] = "evening"
+        scene["props"].append("house")
+    return scene
+
+
+# ---- colours ----
+
+def hsv(h, s, v, a=255):
+    """An RGBA colour from hue (degrees), saturation and value (0 to 1, clamped)."""
+    r, g, b = colorsys.hsv_to_rgb((h % 360) / 360.0, max(0, min(1, s)), max(0, min(1, v)))
+    return (int(r * 255), int(g * 255), int(b * 255), a)
+
+
+def book_hue(book):
+    return (book * 47 + 20) % 360
+
+
+def _darker(c, k=0.6):
+    return tuple(int(v * k) for v in c[:3]) + (255,)
+
+
+TINTS = {"red": (225, 80, 70), "blue": (80, 140, 230), "yellow": (245, 210, 70), "green": (100, 185, 90),
+         "pink": (240, 150, 190)}
+
+# species: kind of body and its colours (body, belly, detail)
+SPECIES = {
+    "fox": ("quad", (236, 128, 52), (255, 240, 225), "pointy"),
+    "rabbit": ("quad", (214, 210, 216), (255, 250, 250), "long"),
+    "bear": ("quad", (150, 100, 64), (205, 165, 120), "round"),
+    "cat": ("quad", (170, 170, 180), (240, 240, 245), "pointy"),
+    "dog": ("quad", (205, 160, 105), (245, 225, 195), "floppy"),
+    "duck": ("bird", (250, 215, 70), (255, 240, 150), "duck"),
+    "monkey": ("quad", (140, 95, 60), (230, 195, 150), "monkey"),
+    "mouse": ("quad", (160, 160, 170), (240, 220, 225), "mouse"),
+    "elephant": ("quad", (150, 160, 180), (200, 205, 220), "elephant"),
+    "penguin": ("bird", (50, 55, 70), (250, 250, 250), "penguin"),
+    "tiger": ("quad", (240, 150, 50), (255, 245, 230), "tiger"),
+    "frog": ("frog", (110, 190, 80), (200, 235, 150), ""),
+    "turtle": ("turtle", (120, 170, 90), (160, 120, 70), ""),
+    "owl": ("bird", (150, 110, 75), (230, 210, 170), "owl"),
+    "squirrel": ("quad", (190, 110, 60), (245, 215, 170), "squirrel"),
+    "deer": ("quad", (190, 135, 85), (245, 225, 195), "deer"),
+    "hedgehog": ("hedgehog", (130, 100, 80), (230, 200, 160), ""),
+    "bee": ("bee", (250, 205, 50), (50, 45, 40), ""),
+    "goose": ("bird", (245, 245, 245), (255, 255, 255), "goose"),
+    "sheep": ("sheep", (250, 250, 245), (70, 65, 70), ""),
+    "pig": ("quad", (245, 170, 180), (255, 205, 210), "pig"),
+    "lion": ("quad", (230, 180, 80), (250, 225, 160), "lion"),
+    "giraffe": ("quad", (240, 195, 90), (160, 100, 50), "giraffe"),
+    "hen": ("bird", (250, 250, 245), (230, 60, 50), "hen"),
+    "fish": ("fish", (250, 150, 60), (255, 220, 150), ""),
+    "bird": ("bird", (110, 170, 230), (230, 240, 250), "small"),
+}
+
+
+class Pen:
+    """Drawing on a supersampled canvas with the book's line weight."""
+
+    def __init__(self, img, line):
+        self.d = ImageDraw.Draw(img, "RGBA")
+        self.line = max(1, int(line))
+
+    def ellipse(self, cx, cy, rx, ry, fill, outline=True):
+        self.d.ellipse([cx - rx, cy - ry, cx + rx, cy + ry], fill=fill,
+                       outline=(60, 45, 40, 255) if outline else None, width=self.line if outline else 0)
+
+    def poly(self, pts, fill, outline=True):
+        # the outline as a closed line: Pillow's wide polygon outline masks the whole picture
+        self.d.polygon(pts, fill=fill)
+        if outline:
+            self.d.line(list(pts) + [pts[0]], fill=(60, 45, 40, 255), width=self.line, joint="curve")
+
+    def rect(self, box, fill, radius=0, outline=True):
+        self.d.rounded_rectangle(box, radius=radius, fill=fill, outline=(60, 45, 40, 255) if outline else None,
+                                 width=self.line if outline else 0)
+
+    def lines(self, pts, fill, width):
+        self.d.line(pts, fill=fill, width=max(1, int(width)), joint="curve")
+
+
+def _eyes(p, cx, cy, s, face):
+    for dx in (-0.35, 0.35):
+        x = cx + (dx + 0.15 * face) * s
+        p.ellipse(x, cy, s * 0.11, s * 0.13, (40, 30, 30, 255), outline=False)
+        p.ellipse(x + s * 0.03, cy - s * 0.04, s * 0.035, s * 0.035, (255, 255, 255, 255), outline=False)
+
+
+def _smile(p, cx, cy, s, face):
+    x = cx + 0.15 * face * s
+    p.d.arc([x - s * 0.22, cy - s * 0.12, x + s * 0.22, cy + s * 0.18], 20, 160, fill=(60, 40, 40, 255),
+            width=max(1, int(s * 0.06)))
+
+
+def _head(p, kind, detail, cx, cy, s, body, belly, face):
+    """A round head at (cx, cy) of radius s looking `face` (-1 left, 1 right)."""
+    ear = body
+    if detail in ("pointy", "tiger"):
+        for dx in (-0.6, 0.6):
+            x = cx + dx * s
+            p.poly([(x - s * 0.35, cy - s * 0.55), (x + dx * 0.2 * s, cy - s * 1.35), (x + s * 0.35, cy - s * 0.55)], ear)
+    elif detail == "long":
+        for dx in (-0.35, 0.35):
+            p.ellipse(cx + dx * s, cy - s * 1.25, s * 0.22, s * 0.7, ear)
+            p.ellipse(cx + dx * s, cy - s * 1.25, s * 0.1, s * 0.5, (245, 190, 200, 255), outline=False)
+    elif detail in ("round", "monkey", "mouse"):
+        r = {"round": 0.32, "monkey": 0.38, "mouse": 0.55}[detail]
+        for dx in (-0.75, 0.75):
+            p.ellipse(cx + dx * s, cy - s * 0.65, s * r, s * r, ear)
+            p.ellipse(cx + dx * s, cy - s * 0.65, s * r * 0.55, s * r * 0.55, belly, outline=False)
+    elif detail == "elephant":
+        for dx in (-1, 1):
+            p.ellipse(cx + dx * s * 0.85, cy, s * 0.6, s * 0.75, ear)
+    elif detail == "lion":
+        for i in range(14):
+            a = 2 * math.pi * i / 14
+            p.ellipse(cx + math.cos(a) * s * 0.95, cy + math.sin(a) * s * 0.95, s * 0.38, s * 0.38,
+                      (200, 120, 50, 255))
+    elif detail == "deer":
+        for dx in (-0.4, 0.4):
+            x = cx + dx * s
+            p.lines([(x, cy - s * 0.7), (x + dx * s * 0.6, cy - s * 1.5)], (120, 80, 50, 255), s * 0.12)
+            p.lines([(x + dx * s * 0.3, cy - s * 1.1), (x + dx * s * 0.9, cy - s * 1.2)], (120, 80, 50, 255), s * 0.1)
+        for dx in (-0.8, 0.8):
+            p.ellipse(cx + dx * s, cy - s * 0.45, s * 0.3, s * 0.15, ear)
+    elif detail == "giraffe":
+        for dx in (-0.3, 0.3):
+            p.lines([(cx + dx * s, cy - s * 0.6), (cx + dx * s, cy - s * 1.2)], (160, 100, 50, 255), s * 0.12)
+            p.ellipse(cx + dx * s, cy - s * 1.25, s * 0.13, s * 0.13, (160, 100, 50, 255), outline=False)
+    elif detail == "floppy":
+        for dx in (-1, 1):
+            p.ellipse(cx + dx * s * 0.85, cy + s * 0.05, s * 0.28, s * 0.6, _darker(body, 0.75))
+    elif detail == "squirrel":
+        for dx in (-0.55, 0.55):
+            x = cx + dx * s
+            p.poly([(x - s * 0.25, cy - s * 0.6), (x, cy - s * 1.15), (x + s * 0.25, cy - s * 0.6)], ear)
+    p.ellipse(cx, cy, s, s, body)
+    if detail == "tiger":
+        for dx in (-0.5, 0, 0.5):
+            p.lines([(cx + dx * s, cy - s * 0.95), (cx + dx * s, cy - s * 0.6)], (60, 40, 30, 255), s * 0.09)
+    if detail == "giraffe":
+        p.ellipse(cx - s * 0.5, cy + s * 0.3, s * 0.15, s * 0.12, (160, 100, 50, 255), outline=False)
+    mx = cx + 0.25 * face * s
+    if detail in ("pointy", "tiger", "fox", "dog", "lion", "monkey", "deer", "squirrel", "mouse", "round"):
+        p.ellipse(mx, cy + s * 0.38, s * 0.45, s * 0.32, belly, outline=False)
+        p.ellipse(mx + 0.05 * face * s, cy + s * 0.25, s * 0.12, s * 0.09, (50, 35, 35, 255), outline=False)
+    if detail == "pig":
+        p.ellipse(mx, cy + s * 0.3, s * 0.32, s * 0.22, belly)
+        for dx in (-0.1, 0.1):
+            p.ellipse(mx + dx * s, cy + s * 0.3, s * 0.05, s * 0.07, (180, 100, 110, 255), outline=False)
+        for dx in (-0.65, 0.65):
+            p.poly([(cx + dx * s - s * 0.2, cy - s * 0.7), (cx + dx * s, cy - s * 1.1), (cx + dx * s + s * 0.2, cy - s * 0.7)],
+                   body)
+    if detail == "elephant":
+        p.lines([(mx, cy + s * 0.2), (mx + face * s * 0.2, cy + s * 0.9), (mx + face * s * 0.55, cy + s * 1.15)],
+                _darker(body, 0.8), s * 0.3)
+    _eyes(p, cx, cy - s * 0.1, s, face)
+    if detail != "elephant":
+        _smile(p, cx, cy + s * 0.38, s, face)
+    # cheeks
+    for dx in (-0.6, 0.6):
+        p.ellipse(cx + (dx + 0.15 * face) * s, cy + s * 0.3, s * 0.13, s * 0.08, (250, 150, 150, 150), outline=False)
+
+
+def animal(p, name, x, ground, s, face=1, tint=None, jump=False):
+    """An animal standing on `ground` at x, about 2.6 s tall, looking `face`."""
+    spec = SPECIES.get(name) or SPECIES["cat"]
+    kind, body, belly, detail = spec
+    body = tuple(TINTS[tint]) + (255,) if tint else tuple(body) + (255,)
+    belly = tuple(belly) + (255,)
+    if jump:
+        ground -= s * 0.8
+        p.ellipse(x, ground + s * 0.95, s * 0.9, s * 0.15, (0, 0, 0, 40), outline=False)
+    else:
+        p.ellipse(x, ground, s * 1.1, s * 0.18, (0, 0, 0, 45), outline=False)
+    if kind == "quad":
+        if detail == "squirrel":
+            p.ellipse(x - face * s * 0.9, ground - s * 1.4, s * 0.55, s * 0.95, _darker(body, 0.9))
+        elif detail in ("pointy", "tiger", "lion", "cat"):
+            p.lines([(x - face * s * 0.6, ground - s * 0.7), (x - face * s * 1.3, ground - s * 1.3)], body, s * 0.28)
+            if name == "fox":
+                p.ellipse(x - face * s * 1.3, ground - s * 1.35, s * 0.22, s * 0.22, belly, outline=False)
+        elif detail == "pig":
+            p.d.arc([x - face * s * 1.1 - s * 0.2, ground - s * 1.0, x - face * s * 1.1 + s * 0.2, ground - s * 0.6],
+                    0, 300, fill=(60, 45, 40, 255), width=p.line)
+        elif detail == "monkey":
+            p.d.arc([x - face * s * 1.4 - s * 0.4, ground - s * 1.6, x - face * s * 1.4 + s * 0.4, ground - s * 0.7],
+                    90, 360, fill=_darker(body, 0.8), width=max(1, int(s * 0.15)))
+        neck = 1.6 if detail == "giraffe" else 0
+        for dx in (-0.45, 0.45):
+            p.rect([x + dx * s - s * 0.17, ground - s * 0.5, x + dx * s + s * 0.17, ground], body, radius=s * 0.1)
+        p.ellipse(x, ground - s * 0.75, s * 0.75, s * 0.6, body)
+        p.ellipse(x + face * s * 0.1, ground - s * 0.65, s * 0.42, s * 0.38, belly, outline=False)
+        if detail == "giraffe":
+            p.rect([x + face * s * 0.2 - s * 0.2, ground - s * (1.3 + neck), x + face * s * 0.2 + s * 0.2, ground - s * 1.0],
+                   body)
+            for i in range(3):
+                p.ellipse(x - s * 0.3 + i * s * 0.3, ground - s * 0.85, s * 0.1, s * 0.08, belly, outline=False)
+        if detail == "tiger":
+            for dx in (-0.3, 0, 0.3):
+                p.lines([(x + dx * s, ground - s * 1.3), (x + dx * s, ground - s * 1.05)], (60, 40, 30, 255), s * 0.08)
+        _head(p, kind, detail, x + face * s * 0.2, ground - s * (1.55 + neck), s * 0.62, body, belly, face)
+    elif kind == "bird":
+        tall = {"penguin": 1.3, "owl": 1.1, "goose": 1.0, "duck": 0.9, "hen": 0.95, "small": 0.8}[detail]
+        for dx in (-0.25, 0.25):
+            p.lines([(x + dx * s, ground - s * 0.4), (x + dx * s, ground)], (240, 150, 40, 255), s * 0.1)
+        p.ellipse(x, ground - s * 0.45 - s * tall * 0.5, s * 0.7, s * tall * 0.6, body)
+        p.ellipse(x + face * s * 0.1, ground - s * 0.5 - s * tall * 0.45, s * 0.42, s * tall * 0.42, belly, outline=False)
+        p.ellipse(x - face * s * 0.45, ground - s * 0.4 - s * tall * 0.55, s * 0.28, s * tall * 0.38, _darker(body, 0.85))
+        hy = ground - s * (0.65 + tall) - (s * 0.5 if detail == "goose" else 0)
+        if detail == "goose":
+            p.rect([x + face * s * 0.15 - s * 0.14, hy, x + face * s * 0.15 + s * 0.14, ground - s * tall], body)
+        hx = x + face * s * 0.15
+        hr = s * (0.55 if detail == "owl" else 0.45)
+        if detail == "hen":
+            for i in range(3):
+                p.ellipse(hx - s * 0.15 + i * s * 0.15, hy - hr, s * 0.11, s * 0.15, belly, outline=False)
+        if detail == "owl":
+            for dx in (-1, 1):
+                p.poly([(hx + dx * hr * 0.9, hy - hr * 0.2), (hx + dx * hr * 0.8, hy - hr * 1.2), (hx + dx * hr * 0.3, hy - hr * 0.7)],
+                       body)
+        p.ellipse(hx, hy, hr, hr, body if detail != "penguin" else (50, 55, 70, 255))
+        if detail == "penguin":
+            p.ellipse(hx + face * hr * 0.2, hy + hr * 0.1, hr * 0.65, hr * 0.6, belly, outline=False)
+        if detail == "owl":
+            for dx in (-0.42, 0.42):
+                p.ellipse(hx + dx * hr, hy, hr * 0.34, hr * 0.34, (255, 245, 220, 255))
+        beak = (240, 150, 40, 255)
+        bx = hx + face * hr * 0.85
+        if detail == "duck":
+            p.ellipse(bx + face * hr * 0.2, hy + hr * 0.25, hr * 0.45, hr * 0.18, beak)
+        else:
+            p.poly([(bx, hy), (bx + face * hr * 0.5, hy + hr * 0.2), (bx, hy + hr * 0.4)], beak)
+        for dx in (-0.3, 0.3):
+            p.ellipse(hx + (dx + 0.2 * face) * hr, hy - hr * 0.05, hr * 0.12, hr * 0.14, (40, 30, 30, 255), outline=False)
+    elif kind == "frog":
+        p.ellipse(x, ground - s * 0.55, s * 0.95, s * 0.6, body)
+        p.ellipse(x, ground - s * 0.45, s * 0.6, s * 0.35, belly, outline=False)
+        for dx in (-0.45, 0.45):
+            p.ellipse(x + dx * s, ground - s * 1.1, s * 0.3, s * 0.3, body)
+            p.ellipse(x + dx * s, ground - s * 1.1, s * 0.15, s * 0.17, (40, 30, 30, 255), outline=False)
+        _smile(p, x, ground - s * 0.85, s * 1.2, 0)
+        for dx in (-0.8, 0.8):
+            p.ellipse(x + dx * s, ground - s * 0.08, s * 0.35, s * 0.12, body)
+    elif kind == "turtle":
+        p.ellipse(x + face * s * 1.0, ground - s * 0.75, s * 0.38, s * 0.34, (150, 200, 110, 255))
+        _eyes(p, x + face * s * 1.0, ground - s * 0.8, s * 0.4, face)
+        for dx in (-0.6, 0.6):
+            p.ellipse(x + dx * s, ground - s * 0.15, s * 0.22, s * 0.18, (150, 200, 110, 255))
+        p.d.chord([x - s * 0.95, ground - s * 1.5, x + s * 0.95, ground + s * 0.2], 180, 360, fill=body,
+                  outline=(60, 45, 40, 255), width=p.line)
+        for dx in (-0.45, 0, 0.45):
+            p.ellipse(x + dx * s, ground - s * 0.6, s * 0.2, s * 0.16, _darker(body, 0.8), outline=False)
+    elif kind == "hedgehog":
+        pts = []
+        for i in range(15):
+            a = math.pi + math.pi * i / 14
+            r = s * (1.05 if i % 2 else 0.75)
+            pts.append((x - face * s * 0.1 + math.cos(a) * r, ground - s * 0.3 + math.sin(a) * r * 0.9))
+        p.poly(pts, body)
+        p.ellipse(x + face * s * 0.65, ground - s * 0.45, s * 0.4, s * 0.32, belly)
+        p.ellipse(x + face * s * 1.02, ground - s * 0.45, s * 0.07, s * 0.07, (40, 30, 30, 255), outline=False)
+        p.ellipse(x + face * s * 0.7, ground - s * 0.55, s * 0.06, s * 0.07, (40, 30, 30, 255), outline=False)
+    elif kind == "bee":
+        y = ground - s * 1.6
+        for dx in (-0.3, 0.25):
+            p.ellipse(x + dx * s, y - s * 0.55, s * 0.35, s * 0.45, (230, 245, 255, 200))
+        p.ellipse(x, y, s * 0.7, s * 0.5, body)
+        for dx in (-0.25, 0.15):
+            p.lines([(x + dx * s, y - s * 0.45), (x + dx * s, y + s * 0.45)], belly, s * 0.14)
+        p.ellipse(x + face * s * 0.75, y - s * 0.05, s * 0.35, s * 0.35, body)
+        _eyes(p, x + face * s * 0.75, y - s * 0.1, s * 0.35, face)
+    elif kind == "sheep":
+        for dx in (-0.45, 0.45):
+            p.rect([x + dx * s - s * 0.12, ground - s * 0.5, x + dx * s + s * 0.12, ground], belly, radius=s * 0.08)
+        for i in range(9):
+            a = 2 * math.pi * i / 9
+            p.ellipse(x + math.cos(a) * s * 0.6, ground - s * 0.85 + math.sin(a) * s * 0.35, s * 0.35, s * 0.35, body)
+        p.ellipse(x, ground - s * 0.85, s * 0.65, s * 0.4, body, outline=False)
+        hx, hy = x + face * s * 0.8, ground - s * 1.15
+        p.ellipse(hx, hy, s * 0.33, s * 0.4, belly)
+        for dx in (-0.13, 0.13):
+            p.ellipse(hx + dx * s, hy - s * 0.05, s * 0.06, s * 0.07, (255, 255, 255, 255), outline=False)
+    elif kind == "fish":
+        y = ground - s * 0.9
+        p.poly([(x - face * s * 0.7, y), (x - face * s * 1.3, y - s * 0.45), (x - face * s * 1.3, y + s * 0.45)], belly)
+        p.ellipse(x, y, s * 0.85, s * 0.55, body)
+        p.ellipse(x + face * s * 0.45, y - s * 0.1, s * 0.1, s * 0.12, (40, 30, 30, 255), outline=False)
+
+
+# ---- places and weather ----
+
+PLACE_GROUND = {"forest": 110, "park": 95, "river": 100, "beach": 45, "garden": 100, "hill": 90, "farm": 80,
+                "lake": 105, "meadow": 85}
+
+
+def _sky(w, h, sky, hue):
+    top, bottom = {
+        "day": ((120, 185, 240), (215, 240, 255)),
+        "after": ((140, 190, 235), (225, 240, 250)),
+        "rainbow": ((130, 190, 240), (225, 242, 255)),
+        "rain": ((120, 130, 150), (185, 195, 210)),
+        "evening": ((240, 140, 110), (255, 215, 150)),
+        "night": ((25, 35, 80), (70, 80, 140)),
+    }[sky]
+    # coloured small and stretched: the gradient is smooth
+    column = ImageOps.colorize(Image.linear_gradient("L").resize((1, h), Image.Resampling.BILINEAR), top, bottom)
+    return column.resize((w, h), Image.Resampling.NEAREST)
+
+
+def _cloud(p, x, y, s, colour):
+    for dx, dy, k in ((-1.2, 0.2, 0.8), (0, 0, 1.1), (1.2, 0.25, 0.85), (0.5, 0.4, 0.9), (-0.5, 0.4, 0.9)):
+        p.ellipse(x + dx * s, y + dy * s, k * s, k * s, colour, outline=False)
+
+
+def _tree(p, x, base, s, green, kind):
+    p.rect([x - s * 0.12, base - s * 1.2, x + s * 0.12, base], (140, 100, 70, 255), radius=s * 0.05)
+    if kind == 0:
+        p.ellipse(x, base - s * 1.6, s * 0.7, s * 0.65, green)
+        p.ellipse(x - s * 0.2, base - s * 1.75, s * 0.25, s * 0.2, _lighter(green), outline=False)
+    else:
+        for i in range(3):
+            y = base - s * (0.9 + i * 0.45)
+            wd = s * (0.8 - i * 0.2)
+            p.poly([(x - wd, y), (x, y - s * 0.8), (x + wd, y)], green)
+
+
+def _lighter(c, k=0.3):
+    return tuple(int(v + (255 - v) * k) for v in c[:3]) + (255,)
+
+
+def _flower(p, x, y, s, colour):
+    for a in range(5):
+        ang = a * 2 * math.pi / 5
+        p.ellipse(x + math.cos(ang) * s * 1.3, y + math.sin(ang) * s * 1.3, s, s, colour, outline=False)
+    p.ellipse(x, y, s * 0.8, s * 0.8, (250, 220, 90, 255), outline=False)
+
+
+def _house(p, x, base, s, hue):
+    wall = hsv(hue + 20, 0.25, 0.98)
+    p.rect([x - s, base - s * 1.3, x + s, base], wall)
+    p.poly([(x - s * 1.25, base - s * 1.25), (x, base - s * 2.2), (x + s * 1.25, base - s * 1.25)], hsv(hue, 0.6, 0.8))
+    p.rect([x - s * 0.25, base - s * 0.75, x + s * 0.25, base], hsv(hue + 30, 0.5, 0.6), radius=s * 0.1)
+    p.rect([x + s * 0.4, base - s * 1.05, x + s * 0.8, base - s * 0.65], (190, 225, 250, 255))
+
+
+def _thing(p, name, x, y, s):
+    if name in ("apple", "pear"):
+        colour = (230, 60, 60, 255) if name == "apple" else (190, 215, 80, 255)
+        p.ellipse(x, y, s * (0.5 if name == "apple" else 0.42), s * 0.5, colour)
+        p.lines([(x, y - s * 0.45), (x + s * 0.1, y - s * 0.75)], (110, 80, 50, 255), s * 0.08)
+        p.ellipse(x + s * 0.25, y - s * 0.62, s * 0.18, s * 0.09, (90, 170, 70, 255), outline=False)
+    elif name == "cookie":
+        p.ellipse(x, y, s * 0.5, s * 0.5, (215, 165, 100, 255))
+        for dx, dy in ((-0.2, -0.1), (0.15, 0.15), (0.1, -0.25), (-0.1, 0.25)):
+            p.ellipse(x + dx * s, y + dy * s, s * 0.07, s * 0.07, (100, 60, 40, 255), outline=False)
+    elif name == "banana":
+        p.d.chord([x - s * 0.7, y - s * 0.9, x + s * 0.7, y + s * 0.4], 20, 160, fill=(250, 220, 70, 255),
+                  outline=(60, 45, 40, 255), width=p.line)
+    elif name == "carrot":
+        p.poly([(x - s * 0.22, y - s * 0.4), (x + s * 0.22, y - s * 0.4), (x, y + s * 0.6)], (245, 140, 40, 255))
+        for dx in (-0.1, 0.1):
+            p.ellipse(x + dx * s, y - s * 0.55, s * 0.08, s * 0.2, (90, 170, 70, 255), outline=False)
+    elif name == "honey":
+        p.rect([x - s * 0.4, y - s * 0.45, x + s * 0.4, y + s * 0.45], (245, 175, 40, 255), radius=s * 0.15)
+        p.rect([x - s * 0.45, y - s * 0.6, x + s * 0.45, y - s * 0.4], (200, 100, 60, 255), radius=s * 0.05)
+    elif name == "cake":
+        p.rect([x - s * 0.5, y - s * 0.25, x + s * 0.5, y + s * 0.4], (250, 220, 200, 255), radius=s * 0.08)
+        p.rect([x - s * 0.5, y - s * 0.35, x + s * 0.5, y - s * 0.1], (240, 130, 160, 255), radius=s * 0.08)
+        p.ellipse(x, y - s * 0.48, s * 0.1, s * 0.1, (220, 40, 50, 255))
+    elif name == "berries":
+        p.d.chord([x - s * 0.55, y - s * 0.4, x + s * 0.55, y + s * 0.6], 0, 180, fill=(190, 140, 80, 255),
+                  outline=(60, 45, 40, 255), width=p.line)
+        for dx in (-0.3, -0.1, 0.1, 0.3):
+            p.ellipse(x + dx * s, y + s * 0.05, s * 0.12, s * 0.12, (160, 40, 90, 255), outline=False)
+
+
+def _soft(img, box, alpha=170, blur=6):
+    """A light ground with soft edges over `box` (left, top, right, bottom) of an RGB picture."""
+    left, top, right, bottom = box
+    pad = blur * 3
+    w, h = int(right - left + 2 * pad), int(bottom - top + 2 * pad)
+    if w <= 0 or h <= 0:
+        return
+    mask = Image.new("L", (w, h), 0)
+    ImageDraw.Draw(mask).rounded_rectangle([pad, pad, w - pad, h - pad], radius=min(18, (h - 2 * pad) / 2),
+                                           fill=alpha)
+    mask = mask.filter(ImageFilter.GaussianBlur(blur))
+    img.paste((255, 253, 246), (int(left - pad), int(top - pad), int(left - pad) + w, int(top - pad) + h), mask)
+
+
+def grounds(img, panels):
+    """Light soft-edged grounds under the text frames ([left, top, w, h] on the picture)."""
+    for left, top, w, h in panels:
+        _soft(img, (left - 8, top - 3, left + w + 8, top + h + 3), alpha=185)
+    return img
+
+
+def _spots(panels, w, h):
+    return [(l, t, l + pw, t + ph) for l, t, pw, ph in panels]
+
+
+def _covered(box, spots):
+    x0, y0, x1, y1 = box
+    area = 0
+    for a, b, c, d in spots:
+        ix, iy = min(x1, c) - max(x0, a), min(y1, d) - max(y0, b)
+        if ix > 0 and iy > 0:
+            area += ix * iy
+    return area
+
+
+def draw(scene, w, h, panels=None):
+    """The scene as an RGB picture w x h; panels: text frames to keep the characters clear of."""
+    book, k = scene["book"], scene["k"]
+    rnd = random.Random(book * 1009 + k * 7919 + w * 3 + h)
+    hue = book_hue(book)
+    sw, sh = w * SS, h * SS
+    sky = scene["sky"]
+    img = _sky(sw, sh, sky, hue)
+    p = Pen(img, max(2, min(sw, sh) / 220))
+    horizon = sh * rnd.uniform(0.52, 0.62)
+    # sun or moon, clouds
+    if sky in ("day", "after", "rainbow", "evening"):
+        r = sh * 0.08
+        cx = sw * rnd.uniform(0.15, 0.85)
+        cy = sh * (0.36 if sky == "evening" else rnd.uniform(0.12, 0.22))
+        p.ellipse(cx, cy, r * 1.5, r * 1.5, (255, 250, 220, 110), outline=False)
+        p.ellipse(cx, cy, r, r, (255, 215, 90, 255) if sky != "evening" else (255, 150, 80, 255), outline=False)
+    if sky == "night":
+        for _ in range(40):
+            x, y = sw * rnd.random(), horizon * rnd.random() * 0.9
+            p.ellipse(x, y, sh * 0.004, sh * 0.004, (255, 250, 210, 255), outline=False)
+        mx, my, mr = sw * rnd.uniform(0.6, 0.85), sh * 0.17, sh * 0.07
+        p.ellipse(mx, my, mr, mr, (250, 240, 200, 255), outline=False)
+        p.ellipse(mx + mr * 0.45, my - mr * 0.2, mr * 0.85, mr * 0.85, (40, 50, 100, 255), outline=False)
+    if sky == "rainbow":
+        cx, cy, r = sw * rnd.uniform(0.35, 0.65), horizon + sh * 0.05, sw * 0.36
+        for i, c in enumerate(((235, 80, 80), (245, 160, 60), (245, 225, 80), (110, 200, 100), (90, 150, 230),
+                               (150, 110, 210))):
+            rr = r - i * sh * 0.022
+            p.d.arc([cx - rr, cy - rr, cx + rr, cy + rr], 180, 360, fill=c + (210,), width=int(sh * 0.022))
+    clouds = (0 if sky == "night" else rnd.randint(2, 4)) + (3 if sky == "rain" or "clouds" in scene["props"] else 0)
+    for _ in range(clouds):
+        grey = (150, 155, 170, 255) if sky == "rain" else (255, 255, 255, 235)
+        _cloud(p, sw * rnd.random(), sh * rnd.uniform(0.07, 0.3), sh * rnd.uniform(0.035, 0.06), grey)
+    # the place
+    place = scene["place"]
+    gh = PLACE_GROUND.get(place, 100) + hue * 0.05
+    dim = 0.55 if sky == "night" else (0.85 if sky in ("rain", "evening") else 1.0)
+    green = hsv(gh, 0.5, 0.72 * dim)
+    far = hsv(gh + 10, 0.3, 0.85 * dim)
+    if place == "beach":
+        p.rect([0, horizon - sh * 0.02, sw, horizon + sh * 0.1], hsv(200, 0.55, 0.9 * dim), outline=False)
+        p.d.ellipse([-sw * 0.2, horizon + sh * 0.05, sw * 1.2, sh * 1.6], fill=hsv(42, 0.35, 0.97 * dim))
+    elif place == "hill":
+        p.d.ellipse([-sw * 0.3, horizon, sw * 1.3, sh * 1.7], fill=far)
+        hx = sw * rnd.uniform(0.3, 0.7)
+        p.d.ellipse([hx - sw * 0.45, horizon - sh * 0.22, hx + sw * 0.45, sh * 1.1], fill=green)
+        p.lines([(hx, horizon - sh * 0.2), (hx - sw * 0.05, horizon), (hx + sw * 0.08, sh)], hsv(35, 0.3, 0.9 * dim),
+                sh * 0.03)
+    else:
+        p.d.ellipse([-sw * 0.4, horizon - sh * 0.08, sw * 0.7, sh * 1.4], fill=far)
+        p.d.ellipse([sw * 0.3, horizon - sh * 0.04, sw * 1.5, sh * 1.4], fill=far)
+        p.rect([0, horizon + sh * 0.06, sw, sh], green, outline=False)
+        p.d.ellipse([-sw * 0.3, horizon + sh * 0.02, sw * 1.3, horizon + sh * 0.2], fill=green)
+    ground_top = horizon + sh * 0.08
+    if place == "river":
+        p.d.polygon([(0, ground_top + sh * 0.08), (sw, ground_top + sh * 0.02), (sw, ground_top + sh * 0.1),
+                     (0, ground_top + sh * 0.18)], fill=hsv(205, 0.5, 0.92 * dim))
+    if place == "lake":
+        lx = sw * rnd.uniform(0.3, 0.7)
+        p.d.ellipse([lx - sw * 0.3, ground_top - sh * 0.02, lx + sw * 0.3, ground_top + sh * 0.12],
+                    fill=hsv(205, 0.45, 0.93 * dim))
+    trees = {"forest": 9, "park": 3, "garden": 1, "farm": 2, "river": 2, "lake": 2, "hill": 2, "meadow": 1,
+             "beach": 0}[place]
+    for _ in range(trees):
+        x = sw * rnd.random()
+        _tree(p, x, ground_top + sh * rnd.uniform(-0.02, 0.06), sh * rnd.uniform(0.09, 0.15),
+              hsv(gh + rnd.uniform(-15, 15), 0.55, 0.55 * dim), 1 if place == "forest" and rnd.random() < 0.6 else 0)
+    if place == "farm":
+        bx = sw * rnd.choice((0.15, 0.85))
+        base = ground_top + sh * 0.02
+        s = sh * 0.1
+        p.rect([bx - s, base - s * 1.1, bx + s, base], (200, 70, 60, 255))
+        p.poly([(bx - s * 1.15, base - s * 1.05), (bx, base - s * 1.8), (bx + s * 1.15, base - s * 1.05)], (150, 60, 50, 255))
+        p.rect([bx - s * 0.35, base - s * 0.7, bx + s * 0.35, base], (250, 240, 220, 255))
+    if place in ("garden", "farm"):
+        y = ground_top + sh * 0.09
+        for x in range(0, sw, int(sh * 0.05)):
+            p.rect([x, y - sh * 0.06, x + sh * 0.02, y], (250, 245, 230, 255), outline=False)
+        p.rect([0, y - sh * 0.045, sw, y - sh * 0.035], (250, 245, 230, 255), outline=False)
+    if place == "park":
+        bx, by = sw * rnd.uniform(0.1, 0.9), ground_top + sh * 0.06
+        p.rect([bx - sh * 0.08, by - sh * 0.05, bx + sh * 0.08, by - sh * 0.03], (170, 110, 70, 255))
+        p.rect([bx - sh * 0.08, by - sh * 0.09, bx + sh * 0.08, by - sh * 0.07], (170, 110, 70, 255))
+    if "house" in scene["props"]:
+        _house(p, sw * rnd.choice((0.12, 0.88)), ground_top + sh * 0.04, sh * 0.09, hue)
+    flowers = {"garden": 30, "meadow": 25, "park": 10}.get(place, 6)
+    for _ in range(flowers):
+        _flower(p, sw * rnd.random(), sh * rnd.uniform(0.78, 0.98), sh * 0.008,
+                hsv(rnd.choice([0, 40, 300, 200, 55]) + hue * 0.2, 0.5, dim))
+    if "rock" in scene["props"]:
+        rx = sw * rnd.uniform(0.4, 0.6)
+        p.d.ellipse([rx - sh * 0.12, sh * 0.7, rx + sh * 0.12, sh * 0.86], fill=(150, 145, 140, 255),
+                    outline=(60, 45, 40, 255), width=p.line)
+    if "birds" in scene["props"]:
+        bx = sw * rnd.uniform(0.2, 0.6)
+        for i in range(3):
+            x, y, s = bx + i * sh * 0.09, sh * (0.2 + 0.04 * (i % 2)), sh * 0.025
+            p.d.arc([x - s, y - s, x, y + s * 0.2], 200, 340, fill=(60, 60, 70, 255), width=p.line)
+            p.d.arc([x, y - s, x + s, y + s * 0.2], 200, 340, fill=(60, 60, 70, 255), width=p.line)
+    # the characters, clear of the text grounds where there is room
+    spots = [(a * SS, b * SS, c * SS, d * SS) for a, b, c, d in _spots(panels or [], w, h)]
+    cast = [c for c in (scene.get("hero"), scene.get("friend")) if c]
+    if not cast:
+        out = img.reduce(SS)
+        return grounds(out, panels) if panels else out
+    s = sh * rnd.uniform(0.085, 0.11) * (1.25 if len(cast) == 1 else 1.0) * (1.5 if scene.get("big") else 1.0)
+    base = sh * rnd.uniform(0.8, 0.9)
+    best = None
+    for _ in range(14):
+        xs = [sw * rnd.uniform(0.15, 0.85)]
+        if len(cast) == 2:
+            gap = s * rnd.uniform(3.0, 4.2)
+            xs.append(xs[0] + gap if xs[0] + gap < sw * 0.92 else xs[0] - gap)
+        b = base + sh * rnd.uniform(-0.06, 0.04)
+        boxes = [(x - s * 1.4, b - s * 3.2, x + s * 1.4, b + s * 0.2) for x in xs]
+        cost = sum(_covered(bx, spots) for bx in boxes)
+        if best is None or cost < best[0]:
+            best = (cost, xs, b)
+        if cost == 0:
+            break
+    _cost, xs, b = best
+    order = sorted(range(len(cast)), key=lambda i: xs[i])
+    props = scene["props"]
+    for n, i in enumerate(order):
+        face = 1 if n == 0 and len(cast) > 1 else (-1 if len(cast) > 1 else rnd.choice((-1, 1)))
+        animal(p, cast[i], xs[i], b, s, face, scene.get("tint") if i == 0 else None, jump="jump" in props and i == 0)
+        if "hat" in props and i == 0:
+            hx, hy = xs[i] + face * s * 0.12, b - s * 2.65
+            p.rect([hx - s * 0.5, hy - s * 0.05, hx + s * 0.5, hy + s * 0.08], (60, 60, 120, 255), radius=s * 0.04)
+            p.rect([hx - s * 0.3, hy - s * 0.55, hx + s * 0.3, hy], (60, 60, 120, 255), radius=s * 0.06)
+    mid = sum(xs) / len(xs)
+    for thing in [t for t in props if t in THING_WORDS]:
+        _thing(p, thing, mid, b - s * 0.4, s * 0.7)
+    if "bouquet" in props:
+        for i in range(3):
+            _flower(p, xs[0] + s * (0.9 + i * 0.25), b - s * (1.2 + 0.2 * (i % 2)), s * 0.09,
+                    hsv(i * 90, 0.5, 1.0))
+    if "leaf" in props:
+        lx, ly = mid, b - s * 3.4
+        p.d.pieslice([lx - s * 2.8, ly - s * 0.8, lx + s * 2.8, ly + s * 2.5], 180, 360, fill=(90, 170, 80, 255),
+                     outline=(60, 45, 40, 255), width=p.line)
+        p.lines([(lx, ly + s * 0.85), (lx, b)], (90, 120, 60, 255), s * 0.18)
+    if "notes" in props:
+        for i in range(3):
+            nx, ny = mid + s * (i - 1) * 1.1, b - s * (3.6 + 0.4 * (i % 2))
+            p.ellipse(nx, ny, s * 0.16, s * 0.12, (80, 60, 140, 255), outline=False)
+            p.lines([(nx + s * 0.14, ny), (nx + s * 0.14, ny - s * 0.6)], (80, 60, 140, 255), s * 0.06)
+    if "hearts" in props:
+        for i in range(2):
+            hx, hy, r = mid + s * (i * 1.4 - 0.7), b - s * (3.4 + 0.3 * i), s * 0.15
+            p.ellipse(hx - r * 0.6, hy, r, r, (240, 90, 120, 255), outline=False)
+            p.ellipse(hx + r * 0.6, hy, r, r, (240, 90, 120, 255), outline=False)
+            p.poly([(hx - r * 1.55, hy + r * 0.3), (hx + r * 1.55, hy + r * 0.3), (hx, hy + r * 2.0)],
+                   (240, 90, 120, 255), outline=False)
+    if "thought" in props:
+        tx, ty = xs[0] + s * 1.3, b - s * 3.8
+        p.ellipse(tx, ty, s * 0.8, s * 0.55, (255, 255, 255, 240))
+        _thing(p, "apple", tx, ty, s * 0.55)
+    if "wind" in props:
+        for i in range(3):
+            y = sh * (0.35 + i * 0.05)
+            x = sw * rnd.uniform(0.1, 0.6)
+            p.d.arc([x, y - sh * 0.03, x + sw * 0.2, y + sh * 0.03], 200, 340, fill=(255, 255, 255, 200),
+                    width=p.line * 2)
+    if sky == "rain":
+        for _ in range(160):
+            x, y = sw * rnd.random(), sh * rnd.random()
+            p.lines([(x, y), (x - sh * 0.01, y + sh * 0.035)], (200, 215, 240, 200), max(1, sh * 0.003))
+    out = img.reduce(SS)
+    if panels:
+        grounds(out, panels)
+    return out
+
+
+def cover(scene, w, h, panels=None):
+    """A front or back cover: the book's two characters large in its title art, a ribbon and stars."""
+    book = scene["book"]
+    hue = book_hue(book)
+    img = draw(dict(scene, big=True), w, h, None)
+    sw, sh = w, h
+    d = ImageDraw.Draw(img, "RGBA")
+    border = max(6, int(min(w, h) * 0.025))
+    d.rectangle([0, 0, sw - 1, sh - 1], outline=hsv(hue, 0.55, 0.75), width=border)
+    # ribbon of the title art (no lettering: the title is in the text)
+    rw, rh, ry = sw * 0.56, sh * 0.12, sh * 0.14
+    cx = sw / 2
+    for side in (-1, 1):
+        d.polygon([(cx + side * rw * 0.45, ry), (cx + side * rw * 0.62, ry - rh * 0.1), (cx + side * rw * 0.55, ry + rh * 0.5),
+                   (cx + side * rw * 0.62, ry + rh * 1.1), (cx + side * rw * 0.45, ry + rh)],
+                  fill=hsv(hue, 0.65, 0.7))
+    d.rounded_rectangle([cx - rw / 2, ry, cx + rw / 2, ry + rh], radius=rh * 0.3, fill=hsv(hue, 0.5, 0.92),
+                        outline=(255, 255, 255, 255), width=max(2, border // 2))
+    for i in range(7):
+        a = -math.pi * (0.15 + 0.7 * i / 6)
+        x, y = cx + math.cos(a) * rw * 0.7, ry + rh * 1.8 + math.sin(a) * rh * 1.9
+        star(d, x, y, sh * 0.018, (255, 230, 120, 255))
+    if panels:
+        grounds(img, panels)
+    return img
+
+
+def star(d, x, y, r, fill):
+    pts = []
+    for i in range(10):
+        a = -math.pi / 2 + math.pi * i / 5
+        rr = r if i % 2 == 0 else r * 0.45
+        pts.append((x + rr * math.cos(a), y + rr * math.sin(a)))
+    d.polygon(pts, fill=fill)
+
+
+def book_scene(book, k, story):
+    """The scene of page k of a book whose story sentences are `story` ({k: [sentence]})."""
+    role = model.role(book, k)
+    lines = [s["en"] for s in story.get(k, [])]
+    if role != "story" and not lines:
+        first = min(story) if story else None
+        lines = [s["en"] for s in story.get(first, [])][:1] if first else []
+    return describe(book, k, lines, role)
