@@ -18,6 +18,8 @@
 #include "kelpmorBase/text/insertTextSet.h"
 #include "kelpmorBase/shell/startUp.h"
 #include "platform/Driver.h"
+#include "platform/Files.h"
+#include "platform/InstanceLock.h"
 #include "platform/Log.h"
 #include "platform/QuitSignals.h"
 #include "platform/Runtime.h"
@@ -34,6 +36,14 @@ int main(int argc, char** argv) {
     if (cl.help) {
         std::fputs(fablorin::config::usageText(), stdout);
         return 0;
+    }
+    // One app a documents folder: each holds the settings whole and writes them all.
+    if (cl.runtime.documentsDir.empty())
+        cl.runtime.documentsDir = engine::Files::defaultDocumentsDir(cl.runtime.appName);
+    auto lock = engine::InstanceLock::take(cl.runtime.documentsDir);
+    if (!lock) {
+        engine::logLine("fablorin", lock.error() + ": this one ends");
+        return 3;
     }
     engine::quitSignals::install();
     engine::Runtime rt(cl.runtime);

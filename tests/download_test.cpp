@@ -1,6 +1,7 @@
 // The download scene against a content server on 127.0.0.1: the first
 // launch's whole-content archive, a book's archive, and every way they fail.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <regex>
@@ -58,6 +59,8 @@ fablorin::downloadData::Options quick() {
     fablorin::downloadData::Options o;
     o.connectTimeoutMs = 2000;
     o.stallTimeoutMs = 300;
+    o.lowSpeedBytesPerSecond = 20000;  // the slow answers send about 4 MB/s, a trickle 5 KB/s
+    o.lowSpeedWindowMs = 300;
     return o;
 }
 
@@ -305,6 +308,10 @@ struct BookFailureCase {
     const char* dataDownloadEach;
     std::function<std::vector<ZipEntry>()> entries;  // null: nothing at the address
     bool truncate = false;
+    ContentServer::Answer::Kind kind = ContentServer::Answer::Whole;
+    bool unwritableDocuments = false;
+    const char* line = nullptr;  // the log line that says why, when given
+    bool asksForTheBook = true;
 };
 
 class BookFailure : public BookDownload, public ::testing::WithParamInterface<BookFailureCase> {};
@@ -314,8 +321,11 @@ TEST_P(BookFailure, ShowsTheMessageThenReturnsToTheShelfWithoutTheMarker) {
     if (c.entries) {
         std::string z = zipBytes(c.entries());
         if (c.truncate) z = z.substr(0, z.size() / 2);
-        server.set(kBookPath, {200, z});
+        server.set(kBookPath, {200, z, c.kind});
     }
+    // A name the write check uses taken by a folder: no file can be made there, even by root.
+    if (c.unwritableDocuments) fs::create_directories(docs + "/.write-check." + std::to_string(::getpid()));
+    engine::LogCapture log;
     Launch l(docs, base, quick());
     tapMissingBook(l, true, c.dataDownloadEach);
     engine::System& sys = l.rt->system();
@@ -334,6 +344,12 @@ TEST_P(BookFailure, ShowsTheMessageThenReturnsToTheShelfWithoutTheMarker) {
     EXPECT_EQ(l.overlay->ui->shown, 1);
     EXPECT_EQ(l.settings()["dataDownloaded"], 1);
     for (const auto& p : server.asked()) EXPECT_TRUE(p == kBookPath || p.find("qm_r_b01") == std::string::npos) << p;
+    if (c.line) {
+        EXPECT_TRUE(log.contains(c.line)) << c.line;
+    }
+    if (!c.asksForTheBook) {
+        for (const auto& p : server.asked()) EXPECT_NE(p, kBookPath);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -347,7 +363,15 @@ INSTANTIATE_TEST_SUITE_P(
                         true},
         BookFailureCase{"NoMarkerInTheArchive", "qm_r_b01/",
                         [] { return std::vector<ZipEntry>{{"images/p2_pagein.png", "picture"}}; }},
-        BookFailureCase{"UnknownBook", "../../qm_r_b01/", nullptr}),
+        BookFailureCase{"UnknownBook", "../../qm_r_b01/", nullptr},
+        BookFailureCase{"Trickle", "qm_r_b01/",
+                        [] {
+                            return std::vector<ZipEntry>{{kMarker, "marker"}, {"images/p2_pagein.png", noise(100 << 10)}};
+                        },
+                        false, ContentServer::Answer::Trickle, false, "slower than 20000 bytes/s for 300 ms"},
+        BookFailureCase{"DocumentsNotWritable", "qm_r_b01/",
+                        [] { return std::vector<ZipEntry>{{kMarker, "marker"}}; }, false, ContentServer::Answer::Whole, true,
+                        "downloadData : the documents folder", false}),
     [](const ::testing::TestParamInfo<BookFailureCase>& i) { return i.param.name; });
 
 TEST_F(Download, TextsFollowTheDeviceLanguageInTheEnglishFontAndTheBackKeyDoesNothing) {

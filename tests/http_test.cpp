@@ -111,6 +111,26 @@ protected:
                                          return true;
                                      });
         });
+        // 100 bytes every 10 ms (about 10 KB/s) until released.
+        s.Get("/trickle", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(body_.size(), "application/octet-stream",
+                                     [this](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                         std::unique_lock<std::mutex> lock(releaseLock_);
+                                         if (released_.wait_for(lock, std::chrono::milliseconds(10),
+                                                                [this] { return release_; }))
+                                             return false;
+                                         sink.write(body_.data() + offset, 100);
+                                         return true;
+                                     });
+        });
+        // Declares a petabyte, and would send it.
+        s.Get("/huge", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(std::size_t{1} << 50, "application/octet-stream",
+                                     [this](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                         sink.write(body_.data(), 65536);
+                                         return true;
+                                     });
+        });
         s.Get("/stall-head", [this](const httplib::Request&, httplib::Response& res) {
             waitForRelease();
             res.set_content("late", "text/plain");
@@ -230,6 +250,54 @@ TEST_F(Http, EveryFailureEndsInOneErrorAndLeavesNoFile) {
         EXPECT_NE(run.events.back().reason.find(c.reason), std::string::npos) << c.url << ": " << run.events.back().reason;
         EXPECT_TRUE(listFolder(app.temp.file("dl")).empty()) << c.url;
     }
+}
+
+// A trickle gives up by the low-speed limit, and a size the folder has no room
+// for before any of the body is taken; one error each, its line, no file.
+TEST_F(Http, GivesUpOnATrickleAndOnASizeWithoutRoom) {
+    struct Case {
+        const char* name;
+        std::string path;
+        std::function<void(engine::DownloadRequest&)> change;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"trickle", "/trickle",
+         [](engine::DownloadRequest& r) {
+             r.lowSpeedBytesPerSecond = 100000;
+             r.lowSpeedWindowMs = 200;
+         },
+         "slower than 100000 bytes/s for 200 ms"},
+        {"no room for the declared size", "/file.bin",
+         [](engine::DownloadRequest& r) { r.freeBytes = [](const std::string&) { return std::uint64_t{1000}; }; },
+         "the answer declares 1048576 bytes"},
+        {"a petabyte declared", "/huge", [](engine::DownloadRequest&) {}, "the answer declares 1125899906842624 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::HeadlessApp app;
+        auto req = request(app, server_.url(c.path));
+        c.change(req);
+        engine::LogCapture log;
+        Run run = fetch(app, req);
+        ASSERT_TRUE(run.finished());
+        EXPECT_EQ(run.count(Phase::Error), 1);
+        EXPECT_EQ(run.events.back().phase, Phase::Error);
+        EXPECT_NE(run.events.back().reason.find(c.reason), std::string::npos) << run.events.back().reason;
+        EXPECT_TRUE(log.contains("download : " + server_.url(c.path) + ": " + run.events.back().reason));
+        EXPECT_TRUE(listFolder(app.temp.file("dl")).empty());
+        if (c.path != "/trickle") {
+            EXPECT_EQ(run.count(Phase::Progress), 0);  // refused before the body
+        }
+    }
+    // The trickle at the default limit (2 KB/s over 30 s) goes on.
+    testsupport::HeadlessApp app;
+    Run run;
+    const auto id = app->http().download(request(app, server_.url("/trickle")),
+                                         [&run](const DownloadEvent& e) { run.events.push_back(e); });
+    ASSERT_TRUE(app->runUntil([&] { return run.count(Phase::Progress) >= 20; }, 3000));
+    EXPECT_FALSE(run.finished());
+    app->http().cancel(id);
 }
 
 TEST_F(Http, AFailedDownloadKeepsTheFileItWouldHaveReplaced) {

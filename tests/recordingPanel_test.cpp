@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
 
 #include "kelpmorBase/recording/recordData.h"
 #include "platform/audio/AudioFile.h"
@@ -389,4 +393,80 @@ TEST(RecordingPanel, AStillPageDrawsNothingWhileThePanelWaits) {
     before = a.rt().framesDrawn();
     a.wait(3000);
     EXPECT_EQ(a.rt().framesDrawn() - before, 0);
+}
+
+namespace {
+
+// What a kill at that moment leaves: the settings and book 2's files.
+struct Snapshot {
+    std::string settings;
+    std::map<std::string, std::string> files;
+    static Snapshot of(Panel& a) {
+        Snapshot s;
+        s.settings = testsupport::readFile(a.docs("jsonDataFile.json"));
+        for (const auto& e : std::filesystem::directory_iterator(a.docs("")))
+            if (e.path().filename().string().rfind("2_", 0) == 0)
+                s.files[e.path().filename().string()] = testsupport::readFile(e.path().string());
+        return s;
+    }
+    // The next start on what the kill left; book 2 opened.
+    std::unique_ptr<Panel> restart() const {
+        auto a = std::make_unique<Panel>(settings);
+        for (const auto& [name, bytes] : files) testsupport::writeFile(a->docs(name), bytes);
+        a->hub.resetRecord(kBook);
+        return a;
+    }
+};
+
+std::set<std::string> bookFiles(Panel& a) {
+    std::set<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(a.docs("")))
+        if (e.path().filename().string().rfind("2_", 0) == 0) out.insert(e.path().filename().string());
+    return out;
+}
+
+}  // namespace
+
+// A kill between a recording's file and its listing, or between a deletion's
+// listing and the file's removal: the next start finishes what was begun.
+TEST(RecordingPanel, AKillBetweenTheTwoWritesIsFinishedAtTheNextStart) {
+    Panel a;
+    std::optional<Snapshot> killed;
+    a.panel().betweenWrites = [&] { killed = Snapshot::of(a); };
+    a.enterBook(kBook, 6);  // the recording begins on page 6
+    a.hub.resetRecord(kBook);
+    a.press("btn_record");
+    a.press("r_btn_add");
+    a.wait(800);
+    a.press("btn_record");
+    ASSERT_TRUE(killed);
+    ASSERT_EQ(Json::parse(killed->settings)["record_data"][kBook - 1]["howMany"], 0);  // the gap is real
+    ASSERT_TRUE(killed->files.count("2_1.wav"));
+    {
+        auto b = killed->restart();
+        EXPECT_EQ(b->entry()["howMany"], 1);
+        EXPECT_EQ(b->entry()["orderSet"][0], 1);
+        EXPECT_EQ(b->entry()["nameSet"][0], (Json{{"s", 6}, {"e", 0}}));
+        EXPECT_EQ(testsupport::readFile(b->file(1)), killed->files.at("2_1.wav"));
+        EXPECT_EQ(bookFiles(*b), (std::set<std::string>{"2_1.wav"}));  // no note, nothing kept aside
+        b->press("btn_record");
+        EXPECT_TRUE(b->reachable("r_btn_slot_1"));
+    }
+    // Deleting it, killed once the settings no longer list it: it does not come back.
+    killed.reset();
+    a.press("r_btn_slot_1");
+    const std::string stillListed = testsupport::readFile(a.docs("jsonDataFile.json"));
+    a.press("r_btn_delet");
+    ASSERT_TRUE(killed);
+    ASSERT_EQ(Json::parse(killed->settings)["record_data"][kBook - 1]["howMany"], 0);
+    ASSERT_TRUE(killed->files.count("2_1.wav"));
+    auto c = killed->restart();
+    EXPECT_EQ(c->entry()["howMany"], 0);
+    EXPECT_TRUE(bookFiles(*c).empty());
+    // Nor does a deletion whose settings were never written.
+    Snapshot early = *killed;
+    early.settings = stillListed;
+    auto d = early.restart();
+    EXPECT_EQ(d->entry()["howMany"], 0);
+    EXPECT_TRUE(bookFiles(*d).empty());
 }

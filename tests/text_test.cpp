@@ -134,6 +134,53 @@ TEST(TextMeasure, HangulWordsStayWholeUnlessWiderThanTheLine) {
     EXPECT_GE(engine::layoutText(*longWord).lines.size(), 3u);
 }
 
+// A word far longer than a line (cover texts have come with 80,000 characters)
+// is cut between characters into lines as full as the width allows.
+TEST(TextMeasure, AHundredThousandCharacterWordFillsEveryLine) {
+    auto repeat = [](const std::string& unit, std::size_t chars, std::size_t unitChars) {
+        std::string out;
+        for (std::size_t n = 0; n < chars; n += unitChars) out += unit;
+        return out;
+    };
+    const std::string latin = repeat("abcdefghij", 100000, 10), hangul = repeat("가나다라마", 100000, 5);
+    struct Case {
+        const char* name;
+        std::string text, word;
+    };
+    const Case cases[] = {{"latin", latin, latin},
+                          {"hangul", hangul, hangul},
+                          {"between words", "Once upon " + latin + " a time", latin}};
+    const float wrap = 300;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const engine::TextLayout L = engine::layoutText(*text(nullptr, c.text, wrap));
+        ASSERT_GE(L.lines.size(), 1000u);
+        std::string joined;
+        for (std::size_t i = 0; i < L.lines.size(); ++i) {
+            ASSERT_LE(L.lineWidths[i], wrap) << "line " << i;
+            joined += L.lines[i];
+        }
+        std::string expected;
+        for (char ch : c.text)
+            if (ch != ' ') expected += ch;
+        std::string got;
+        for (char ch : joined)
+            if (ch != ' ') got += ch;
+        ASSERT_EQ(got, expected);
+        // Inside the word each line is full: one more character would not fit.
+        int full = 0;
+        for (std::size_t i = 0; i + 1 < L.lines.size(); ++i) {
+            const std::string& line = L.lines[i];
+            const std::string& next = L.lines[i + 1];
+            if (c.word.find(line) == std::string::npos || c.word.find(next) == std::string::npos) continue;
+            const std::size_t len = (static_cast<unsigned char>(next[0]) >= 0xE0) ? 3 : 1;
+            EXPECT_GT(engine::layoutText(*text(nullptr, line + next.substr(0, len), 0)).width, wrap) << "line " << i;
+            ++full;
+        }
+        EXPECT_GE(full, 1000);
+    }
+}
+
 TEST(TextFonts, RolesPathsAndFallback) {
     auto regular = text(nullptr, "Hello world", 0);
     auto bold = text(nullptr, "Hello world", 0);

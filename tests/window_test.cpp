@@ -1,5 +1,6 @@
-// The window backend in a real window: needs a display (tests/scripts/window.sh
-// runs this under Xvfb); skipped without one.
+// The window backend in a real window: needs a display (scripts/test starts a
+// virtual one when there is none; tests/scripts/window.sh runs this under Xvfb
+// too); skipped without one.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -306,8 +306,14 @@ TEST(Zip, ABombAndAnArchiveBeyondTheFreeSpaceAreRefusedBeforeAnythingIsWritten) 
     const std::vector<Case> cases = {
         {"bomb", "bomb.zip", {}, "more than 100 to 1"},
         {"plain", "plain.zip", {}, ""},
-        {"no room", "plain.zip", {.freeBytes = freeBytes(40u << 20)}, "not enough free space"},
-        {"room with the margin", "plain.zip", {.freeBytes = freeBytes(70u << 20)}, ""},
+        // About 2.6 MB to unpack: the margin is 1 MiB or a tenth of the total, the larger.
+        {"no room", "plain.zip", {.freeBytes = freeBytes(3u << 20)}, "not enough free space"},
+        {"no room for the margin", "plain.zip", {.freeBytes = freeBytes((2u << 20) + 600000)}, "not enough free space"},
+        {"room with the margin", "plain.zip", {.freeBytes = freeBytes(4u << 20)}, ""},
+        {"a small book with 20 MB free", "plain.zip", {.freeBytes = freeBytes(20u << 20)}, ""},
+        {"room by the default margin, none by half the total", "plain.zip",
+         {.freeMarginBytes = 0, .freeMarginShare = 0.5, .freeBytes = freeBytes(3800000)}, "not enough free space"},
+        {"room by the default margin", "plain.zip", {.freeBytes = freeBytes(3800000)}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -63,7 +63,8 @@ public:
     struct Answer {
         int status = 200;
         std::string body;
-        enum Kind { Whole, Slow, Stall, Chunked } kind = Whole;
+        // Trickle: 50 bytes every 10 ms (5 KB/s).
+        enum Kind { Whole, Slow, Stall, Chunked, Trickle } kind = Whole;
     };
 
     ContentServer() = default;
@@ -119,6 +120,15 @@ private:
                     sink.write(body->data() + offset, std::min(kChunk, body->size() - offset));
                     return true;
                 });
+                break;
+            case Answer::Trickle:
+                res.set_content_provider(body->size(), "application/zip",
+                                         [this, body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                             if (release_) return false;
+                                             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                             sink.write(body->data() + offset, std::min<std::size_t>(50, body->size() - offset));
+                                             return true;
+                                         });
                 break;
             case Answer::Stall:
                 res.set_content_provider(body->size(), "application/zip",

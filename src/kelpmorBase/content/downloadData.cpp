@@ -1,7 +1,12 @@
 #include "kelpmorBase/content/downloadData.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +31,19 @@ namespace {
 constexpr float kBarW = 477, kBarH = 27;
 
 void say(const std::string& message) { engine::logLine("downloadData", message); }
+
+// Whether a file can be made in dir (content is installed there); else why not.
+bool canWriteIn(const std::string& dir, std::string& why) {
+    const std::string probe = dir + "/.write-check." + std::to_string(::getpid());
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
 
 std::shared_ptr<engine::Image> resourceImage(Hub& hub, const std::string& file, float w, float h, float x, float y,
                                              float alpha = 1) {
@@ -137,14 +155,31 @@ private:
             return;
         }
         say("download progress is about to start");
+        const bool fetching = documentsWritable();
+        if (fetching) fetch(updateAddress_, kWholeArchive);
+        every("watchingID", 10, &DownloadScene::watching);
+        if (!fetching) failed();
+    }
+
+    // The documents folder, where the archive is unpacked, is checked before any byte comes.
+    bool documentsWritable() {
+        const std::string docs = hub_.rt.files().dir(engine::Folder::Documents);
+        std::string why;
+        if (canWriteIn(docs, why)) return true;
+        say("the documents folder " + docs + " is not writable: " + why);
+        return false;
+    }
+
+    void fetch(const std::string& url, const std::string& file) {
         engine::DownloadRequest req;
-        req.url = updateAddress_;
+        req.url = url;
         req.folder = hub_.rt.files().dir(engine::Folder::Temporary);
-        req.fileName = kWholeArchive;
+        req.fileName = file;
         req.connectTimeoutMs = options_.connectTimeoutMs;
         req.stallTimeoutMs = options_.stallTimeoutMs;
+        req.lowSpeedBytesPerSecond = options_.lowSpeedBytesPerSecond;
+        req.lowSpeedWindowMs = options_.lowSpeedWindowMs;
         transfer_ = hub_.rt.http().download(std::move(req), [this](const engine::DownloadEvent& e) { onTransfer(e); });
-        every("watchingID", 10, &DownloadScene::watching);
     }
 
     void downloadData() {
@@ -176,15 +211,8 @@ private:
             say("no content server address");
             canFetch = false;
         }
-        if (canFetch) {
-            engine::DownloadRequest req;
-            req.url = url;
-            req.folder = hub_.rt.files().dir(engine::Folder::Temporary);
-            req.fileName = file;
-            req.connectTimeoutMs = options_.connectTimeoutMs;
-            req.stallTimeoutMs = options_.stallTimeoutMs;
-            transfer_ = hub_.rt.http().download(std::move(req), [this](const engine::DownloadEvent& e) { onTransfer(e); });
-        }
+        if (canFetch) canFetch = documentsWritable();
+        if (canFetch) fetch(url, file);
         every("watchingID", 10, &DownloadScene::watching);
         if (!canFetch) failed();
     }

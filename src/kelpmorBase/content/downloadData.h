@@ -44,6 +44,9 @@ enum class Variant { Download, Update };
 struct Options {
     long connectTimeoutMs = 15000;
     long stallTimeoutMs = 30000;  // no byte for this long fails the transfer
+    // Fewer bytes a second than this, on average over the window, fail it too.
+    long lowSpeedBytesPerSecond = 2048;
+    long lowSpeedWindowMs = 30000;
 };
 
 // Registers the scene under kSceneName. Its first creation in a run switches

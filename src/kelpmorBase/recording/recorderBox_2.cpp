@@ -1,6 +1,7 @@
 #include "kelpmorBase/recording/recorderBox_2.h"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 #include "kelpmorBase/overlay/overlayParts.h"
@@ -8,6 +9,7 @@
 #include "kelpmorBase/shell/useJson.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
+#include "platform/audio/AudioFile.h"
 
 namespace fablorin::recorderBox_2 {
 namespace {
@@ -41,6 +43,10 @@ engine::Group& Panel::strip(const std::string& name) const {
 
 std::string Panel::fileOf(int number) const { return recordData::fileName(book_, number, hub_.recordFileStyle); }
 std::string Panel::pathOf(int number) const { return hub_.rt.files().path(fileOf(number), Folder::Documents); }
+// A recording's file and its listing change in two steps (the file, then the
+// settings); a note beside the file, written first and removed last, tells
+// the next start what a kill between the two cut short.
+std::string Panel::noteOf(int number) const { return fileOf(number) + ".note"; }
 double Panel::nowSeconds() const { return std::floor(hub_.rt.now() / 1000); }
 
 // ---- build ----
@@ -202,6 +208,7 @@ void Panel::takeBook(int b) {
         work_ = {};
         save();
     }
+    settleNotes();
     for (int k = work_.howMany + 1; k <= recordData::kSlots; ++k) {
         const std::string name = fileOf(work_.numberAt(k));
         if (hub_.rt.files().exists(name, Folder::Documents))
@@ -212,18 +219,48 @@ void Panel::takeBook(int b) {
             say("recorderBox_2", "removed " + gone + ", left by a recording that was cut short");
 }
 
+// The notes a kill left: "page N" (the recording's file landed, perhaps before
+// its listing) lists a whole, unlisted file with its page; "gone" (a deletion)
+// takes the recording off the list and removes its file. Then the note goes.
+void Panel::settleNotes() {
+    bool changed = false;
+    for (int n = 1; n <= recordData::kSlots; ++n) {
+        auto note = hub_.rt.files().read(noteOf(n), Folder::Documents);
+        if (!note) continue;
+        int slot = 0;
+        for (int k = 1; k <= work_.howMany; ++k)
+            if (work_.numberAt(k) == n) slot = k;
+        int page = 0;
+        if (note.value() == "gone") {
+            if (slot != 0) {
+                work_.removeSlot(slot);
+                changed = true;
+            }
+            if (hub_.rt.files().exists(fileOf(n), Folder::Documents)) (void)hub_.rt.files().remove(fileOf(n), Folder::Documents);
+            say("recorderBox_2", fileOf(n) + " was being deleted: deleted");
+        } else if (std::sscanf(note.value().c_str(), "page %d", &page) == 1 && page > 0 && slot == 0 &&
+                   engine::audioFileDurationMs(pathOf(n))) {
+            // Into the first free slot, with the page it began on.
+            for (int k = work_.howMany + 1; k <= recordData::kSlots; ++k)
+                if (work_.numberAt(k) == n) std::swap(work_.orderSet[static_cast<std::size_t>(k - 1)],
+                                                      work_.orderSet[static_cast<std::size_t>(work_.howMany)]);
+            ++work_.howMany;
+            work_.mark(n) = {page, 0};
+            changed = true;
+            say("recorderBox_2", fileOf(n) + " had ended without being listed: listed again, page " + std::to_string(page));
+        }
+        (void)hub_.rt.files().remove(noteOf(n), Folder::Documents);
+    }
+    if (changed) save();
+}
+
 // A file that no entry lists would be overwritten by the recording about to take
-// its number: it is moved to the first free name "<book>_<n>.kept.wav", ".kept2.wav" ...
+// its number: it is moved to "<book>_<n>.kept.wav", in place of an earlier one.
 void Panel::keepAside(int number) {
     const std::string from = pathOf(number);
     if (!engine::Files::existsAt(from)) return;
-    std::string to;
-    for (int k = 1;; ++k) {
-        to = hub_.rt.files().path(std::to_string(book_) + "_" + std::to_string(number) + ".kept" +
-                                      (k == 1 ? "" : std::to_string(k)) + hub_.recordFileStyle,
-                                  Folder::Documents);
-        if (!engine::Files::existsAt(to)) break;
-    }
+    const std::string to = hub_.rt.files().path(
+        std::to_string(book_) + "_" + std::to_string(number) + ".kept" + hub_.recordFileStyle, Folder::Documents);
     std::error_code ec;
     std::filesystem::rename(from, to, ec);
     say("recorderBox_2", ec ? fileOf(number) + " is listed nowhere and cannot be moved aside: " + ec.message()
@@ -372,13 +409,17 @@ void Panel::endRecording() {
     if (recordingNumber_ == 0) return;
     const int n = recordingNumber_;
     recordingNumber_ = 0;
+    (void)hub_.rt.files().writeAtomic(noteOf(n), Folder::Documents, "page " + std::to_string(work_.mark(n).s));
     auto stopped = hub_.rt.recorder().stop();
     if (!stopped) {
         say("recorderBox_2", fileOf(n) + " could not be written (" + stopped.error() + "); not listed");
         --work_.howMany;
         work_.mark(n) = {};
+    } else if (betweenWrites) {
+        betweenWrites();
     }
     save();
+    (void)hub_.rt.files().remove(noteOf(n), Folder::Documents);
 }
 
 void Panel::stopPlayback() {
@@ -391,16 +432,19 @@ void Panel::btn_delete() {
     stopPlayback();
     const int n = work_.removeSlot(nowPlayCount_);
     status_ = "ready";
+    (void)hub_.rt.files().writeAtomic(noteOf(n), Folder::Documents, "gone");
     save();
     std::string order;
     for (int x : work_.orderSet) order += std::to_string(x) + " ";
     say("record_btn_delete", "orderSet : " + order);
+    if (betweenWrites) betweenWrites();
     if (!hub_.rt.files().exists(fileOf(n), Folder::Documents)) {
         say("record_btn_delete", "File does not exist : " + fileOf(n));
-        return;
+    } else {
+        engine::Status removed = hub_.rt.files().remove(fileOf(n), Folder::Documents);
+        say("record_btn_delete", removed ? "File removed" : "File not removed : " + removed.error());
     }
-    engine::Status removed = hub_.rt.files().remove(fileOf(n), Folder::Documents);
-    say("record_btn_delete", removed ? "File removed" : "File not removed : " + removed.error());
+    (void)hub_.rt.files().remove(noteOf(n), Folder::Documents);
 }
 
 // ---- hub operations ----

@@ -11,6 +11,7 @@
 // replaced without touching a file, and a file no entry lists is kept aside
 // before a recording would take its name.
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -54,6 +55,10 @@ public:
     engine::Text& label(int k) const { return *labels_[static_cast<std::size_t>(k - 1)]; }
     // The strips: "list", "play", "record".
     engine::Group& strip(const std::string& name) const;
+    // For tests: runs between a recording's two writes (its file, then the
+    // settings), where a kill would stop it: after the file landed, and after
+    // a deletion's settings before its file goes.
+    std::function<void()> betweenWrites;
 
 private:
     friend std::shared_ptr<Panel> move(Hub& hub);
@@ -78,6 +83,8 @@ private:
     void save();
     void takeBook(int b);
     void keepAside(int number);
+    void settleNotes();
+    std::string noteOf(int number) const;
     void setPlaying(bool playing);
     void showSeconds();
     void blink();

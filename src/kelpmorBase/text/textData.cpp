@@ -7,6 +7,7 @@
 
 #include "platform/Files.h"
 #include "platform/JsonNumber.h"
+#include "platform/zip/EntryPath.h"
 
 namespace fablorin::textData {
 namespace {
@@ -179,9 +180,17 @@ void checkRoomFits(const std::vector<const TextRoom*>& rooms, std::size_t lines,
     }
 }
 
+// Clips are named within the documents folder, as archive entries are: a name
+// that leaves it (or is absolute) refuses the file.
 std::optional<std::vector<std::string>> commonSoundsOf(const Json& obj, const std::string& where) {
     if (!obj.contains("commonSounds")) return std::nullopt;
-    return strings(obj["commonSounds"], where + " commonSounds");
+    std::vector<std::string> clips = strings(obj["commonSounds"], where + " commonSounds");
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+        if (auto inside = engine::entryPath(clips[i]); !inside)
+            fault(where + " commonSounds " + std::to_string(i + 1) + " \"" + clips[i] + "\": " + inside.error() +
+                  ", outside the documents folder");
+    }
+    return clips;
 }
 
 TextSource sourceOf(const Json& file, const std::map<std::string, TextRoom>& sets) {

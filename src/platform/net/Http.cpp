@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -53,6 +54,24 @@ struct Transfer {
         return fd >= 0;
     }
 
+    // Whether the folder has room for a declared size (unknown free space: yes).
+    bool roomFor(long long size) {
+        if (size <= 0) return true;
+        const std::string folder = std::filesystem::path(tempPath).parent_path().string();
+        std::uint64_t free = 0;
+        if (req.freeBytes) {
+            free = req.freeBytes(folder);
+        } else {
+            struct statvfs vfs;
+            if (::statvfs(folder.c_str(), &vfs) != 0) return true;
+            free = static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+        }
+        if (static_cast<std::uint64_t>(size) <= free) return true;
+        writeError = "the answer declares " + std::to_string(size) + " bytes, " + folder + " has " +
+                     std::to_string(free) + " free";
+        return false;
+    }
+
     // The end of one response's headers: a 2xx begins the body.
     bool headersDone() {
         long code = 0;
@@ -65,10 +84,11 @@ struct Transfer {
             return false;  // no need for the error body
         }
         if (began) return true;
-        if (!openTemp()) return false;
         curl_off_t length = -1;
         curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         estimated = length >= 0 ? static_cast<long long>(length) : -1;
+        if (!roomFor(estimated)) return false;
+        if (!openTemp()) return false;
         began = true;
         DownloadEvent e;
         e.phase = DownloadEvent::Phase::Began;
@@ -156,9 +176,14 @@ void fetch(const Context& ctx, const DownloadRequest& req) {
 
     CURLM* multi = curl_multi_init();
     curl_multi_add_handle(multi, e);
-    bool stalled = false;
+    bool stalled = false, slow = false;
     std::string multiError;
     const auto stallLimit = std::chrono::milliseconds(req.stallTimeoutMs);
+    // The low-speed limit, over consecutive windows from the start.
+    const auto window = std::chrono::milliseconds(req.lowSpeedWindowMs);
+    const long long windowNeeds = static_cast<long long>(req.lowSpeedBytesPerSecond) * req.lowSpeedWindowMs / 1000;
+    auto windowStart = Clock::now();
+    long long windowBytes = 0;
     for (;;) {
         int running = 0;
         const CURLMcode mc = curl_multi_perform(multi, &running);
@@ -167,9 +192,18 @@ void fetch(const Context& ctx, const DownloadRequest& req) {
             break;
         }
         if (running == 0 || ctx.cancelled()) break;
-        if (req.stallTimeoutMs > 0 && Clock::now() - t.lastData > stallLimit) {
+        const auto now = Clock::now();
+        if (req.stallTimeoutMs > 0 && now - t.lastData > stallLimit) {
             stalled = true;
             break;
+        }
+        if (req.lowSpeedWindowMs > 0 && now - windowStart >= window) {
+            if (t.bytes - windowBytes < windowNeeds) {
+                slow = true;
+                break;
+            }
+            windowStart = now;
+            windowBytes = t.bytes;
         }
         curl_multi_poll(multi, nullptr, 0, 25, nullptr);
     }
@@ -188,6 +222,9 @@ void fetch(const Context& ctx, const DownloadRequest& req) {
 
     if (ctx.cancelled()) return failWith("cancelled");
     if (stalled) return failWith("no data for " + std::to_string(req.stallTimeoutMs) + " ms");
+    if (slow)
+        return failWith("slower than " + std::to_string(req.lowSpeedBytesPerSecond) + " bytes/s for " +
+                        std::to_string(req.lowSpeedWindowMs) + " ms (" + std::to_string(t.bytes) + " bytes so far)");
     if (!multiError.empty()) return failWith(multiError);
     if (!finished) return failWith("transfer did not finish");
     if (t.badStatus) return failWith("HTTP status " + std::to_string(t.status), static_cast<int>(t.status));

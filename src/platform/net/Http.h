@@ -13,10 +13,13 @@
 // over http and https only.
 //
 // The body goes to a temporary name in the folder and is renamed to fileName
-// only on success; on any failure or cancel nothing is left behind. After
+// only on success; on any failure or cancel nothing is left behind. A size
+// the folder has no room for, a stall and a trickle give up (DownloadRequest). After
 // cancel(id) the listener is never called again. An error also prints
 // "download : URL: reason". The address always comes from the caller.
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,13 @@ struct DownloadRequest {
     std::vector<std::string> headers;  // extra request headers, "Name: value"
     long connectTimeoutMs = 15000;
     long stallTimeoutMs = 30000;  // fails when no byte arrives for this long
+    // Fails when fewer than lowSpeedBytesPerSecond arrive on average over a
+    // window of lowSpeedWindowMs (0: no such limit).
+    long lowSpeedBytesPerSecond = 2048;
+    long lowSpeedWindowMs = 30000;
+    // Free bytes at a folder (empty: the file system's count). An answer that
+    // declares more bytes than the folder has free fails before its body.
+    std::function<std::uint64_t(const std::string& folder)> freeBytes;
     int maxRedirects = 8;
     long progressEveryMs = 20;  // at most one progress event per this long (0: one per block received)
 };

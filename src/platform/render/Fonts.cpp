@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -126,29 +127,53 @@ std::size_t skipSpaces(const std::string& s, std::size_t i) {
     return i;
 }
 
+// The end of the longest run of whole characters from cs[first] that fits in
+// wrap (at least one character): doubling, then halving, so a line costs
+// measures of about its own length, however long the paragraph.
+std::size_t fittingEnd(TTF_Font* f, const std::string& p, const std::vector<std::size_t>& cs, std::size_t first,
+                       int wrap) {
+    auto fits = [&](std::size_t n) { return textWidth(f, p.substr(cs[first], cs[first + n] - cs[first])) <= wrap; };
+    const std::size_t avail = cs.size() - 1 - first;  // cs.back() is the end
+    std::size_t good = 1, bad = 0, step = 1;            // bad: a count known not to fit (0: none yet)
+    while (good < avail) {
+        const std::size_t n = std::min(good + step, avail);
+        if (!fits(n)) {
+            bad = n;
+            break;
+        }
+        good = n;
+        step *= 2;
+    }
+    while (bad > good + 1) {
+        const std::size_t mid = good + (bad - good) / 2;
+        if (fits(mid)) good = mid;
+        else bad = mid;
+    }
+    return cs[first + good];
+}
+
 void wrapParagraph(TTF_Font* f, const std::string& p, int wrap, std::vector<std::string>& out) {
     const std::vector<std::size_t> opps = lineBreakOpportunities(p);
+    const std::vector<std::size_t> cs = charStarts(p);
     std::size_t start = skipSpaces(p, 0);
     if (start >= p.size()) {
         out.emplace_back();
         return;
     }
+    auto nextOpp = opps.begin();
     while (start < p.size()) {
+        const std::size_t first = static_cast<std::size_t>(std::lower_bound(cs.begin(), cs.end(), start) - cs.begin());
+        // Widths grow with the text: a break whose line ends past `fit` is too wide, unmeasured.
+        const std::size_t fit = fittingEnd(f, p, cs, first, wrap);
+        nextOpp = std::upper_bound(nextOpp, opps.end(), start);
         std::size_t best = 0;
-        for (std::size_t o : opps) {
-            if (o <= start) continue;
-            if (textWidth(f, trimRight(p.substr(start, o - start))) > wrap) break;
-            best = o;
+        for (auto o = nextOpp; o != opps.end(); ++o) {
+            const std::string line = trimRight(p.substr(start, *o - start));
+            if (start + line.size() > fit || textWidth(f, line) > wrap) break;
+            best = *o;
         }
-        if (best == 0) {
-            // One unit wider than the line: break between characters, at least one.
-            const std::vector<std::size_t> cs = charStarts(p);
-            for (std::size_t c : cs) {
-                if (c <= start) continue;
-                if (best != 0 && textWidth(f, p.substr(start, c - start)) > wrap) break;
-                best = c;
-            }
-        }
+        // One unit wider than the line: break between characters, at least one.
+        if (best == 0) best = fit;
         out.push_back(trimRight(p.substr(start, best - start)));
         start = skipSpaces(p, best);
     }

@@ -29,8 +29,9 @@ struct UnzipOptions {
     double maxRatio = 100;
     std::uint64_t ratioFloorBytes = 1u << 20;
     // The destination's file system must have the total plus this margin free
-    // (the larger of the bytes and the share of the total).
-    std::uint64_t freeMarginBytes = 64u << 20;
+    // (the larger of the bytes and the share of the total: the margin grows
+    // with the archive).
+    std::uint64_t freeMarginBytes = 1u << 20;
     double freeMarginShare = 0.1;
     // Free bytes at a folder; empty: the file system's own count.
     std::function<std::uint64_t(const std::string& folder)> freeBytes;

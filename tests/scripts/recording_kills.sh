@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Kills the app with SIGKILL around the end of a recording, again and again (25 times
+# by default): each run records one and ends it, and is killed soon after it began.
+# After every kill the settings parse and list only recordings that have their file;
+# nothing piles up beside them; and a last run to the end lists every whole recording
+# file of the book, leaving no note behind.
+# Run as: bash recording_kills.sh <fablorin binary> <source dir> [RUNS]
+set -euo pipefail
+BIN="$1"
+SRC="$2"
+RUNS="${3:-${KILL_RUNS:-25}}"
+TMP="$(mktemp -d)"
+APP=""
+cleanup() {
+  if [ -n "$APP" ]; then kill -9 "$APP" 2>/dev/null || true; fi
+  rm -rf "$TMP"
+}
+trap cleanup EXIT
+fail() { echo "recording_kills : $*" >&2; [ -f "$TMP/out.txt" ] && tail -20 "$TMP/out.txt" >&2; exit 1; }
+
+. "$SRC/tests/scripts/support/book2_documents.bash"
+
+# $2 = "last": every whole 2_<n>.wav is listed and no note is left.
+check() {
+  python3 - "$DOCS" "$1" "${2:-}" <<'PY' || fail "run $1"
+import json, os, re, sys
+docs, run, last = sys.argv[1], sys.argv[2], sys.argv[3] == "last"
+try:
+    data = json.load(open(os.path.join(docs, "jsonDataFile.json")))
+except Exception as e:
+    sys.exit("the settings file does not parse: %s" % e)
+entry = data.get("record_data", [0, 0])[1]
+listed = set(entry["orderSet"][: entry["howMany"]]) if entry else set()
+for n in listed:
+    assert os.path.isfile(os.path.join(docs, "2_%d.wav" % n)), "listed 2_%d.wav has no file" % n
+    assert entry["nameSet"][n - 1]["s"] > 0, "2_%d.wav is listed without its page" % n
+names = os.listdir(docs)
+kept = [f for f in names if ".kept" in f]
+assert not kept, "kept aside: %s" % kept
+if last:
+    notes = [f for f in names if f.endswith(".note")]
+    assert not notes, "notes left: %s" % notes
+    for f in names:
+        m = re.fullmatch(r"2_(\d)\.wav", f)
+        if m:
+            assert int(m.group(1)) in listed, "%s is whole and listed nowhere" % f
+PY
+}
+
+howMany() { python3 -c 'import json,sys; e=json.load(open(sys.argv[1])).get("record_data",[0,0])[1]; print(e["howMany"] if e else 0)' "$DOCS/jsonDataFile.json"; }
+add() { echo "tap 1208 $((239 + 76 * $1))"; }
+# With four recordings or more, the oldest goes (slot 1, then delete) before the next.
+stepsFor() {
+  local h="$1" s="wait 2000; page 23; wait 1500; tap 1208 162; wait 400"
+  if [ "$h" -ge 4 ]; then s="$s; tap 1208 239; wait 400; tap 1208 199; wait 400"; h=$((h - 1)); fi
+  echo "$s; $(add "$h"); wait 700; tap 1208 162; wait 400; wait 100000000"
+}
+for run in $(seq 1 "$RUNS"); do
+  "$BIN" --headless --documents "$DOCS" --steps "$(stepsFor "$(howMany)")" >"$TMP/out.txt" 2>&1 &
+  APP=$!
+  for _ in $(seq 1 400); do
+    grep -q "record_status_record : 2_" "$TMP/out.txt" 2>/dev/null && break
+    sleep 0.01
+  done
+  sleep "0.$(printf '%03d' $((RANDOM % 200)))"
+  kill -9 "$APP" 2>/dev/null || true
+  wait "$APP" 2>/dev/null || true
+  APP=""
+  check "$run"
+done
+"$BIN" --headless --documents "$DOCS" --steps "wait 2000; page 23; wait 500; quit" >"$TMP/out.txt" 2>&1 \
+  || fail "the last run failed"
+check last last
+echo "recording_kills : $RUNS kills; $(howMany) listed, every whole recording listed, nothing kept aside"
