@@ -44,11 +44,12 @@ void fillOne(const SDL_Vertex& A, const SDL_Vertex& B, const SDL_Vertex& C, cons
         float u = u0 + dudx * (xc - p0.x) + dudy * (yc - p0.y);
         float v = v0 + dvdx * (xc - p0.x) + dvdy * (yc - p0.y);
         std::uint32_t* row = out + static_cast<std::size_t>(y - area.y) * static_cast<std::size_t>(area.w);
+        const std::uint32_t alpha = tex.opaque ? 0xFF000000u : 0;
         for (int x = xFirst; x < xEnd; ++x, u += dudx, v += dvdx) {
             const int iu = std::clamp(static_cast<int>(std::max(u, 0.0f)), 0, tex.w - 1);
             const int iv = std::clamp(static_cast<int>(std::max(v, 0.0f)), 0, tex.h - 1);
-            row[x - area.x] = tex.pixels[static_cast<std::size_t>(iv) * static_cast<std::size_t>(tex.pitch) +
-                                         static_cast<std::size_t>(iu)];
+            row[x - area.x] = alpha | tex.pixels[static_cast<std::size_t>(iv) * static_cast<std::size_t>(tex.pitch) +
+                                                 static_cast<std::size_t>(iu)];
         }
     }
 }
