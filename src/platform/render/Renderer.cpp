@@ -210,8 +210,7 @@ struct Renderer::Impl {
     std::vector<int> idx, outIdx;
     std::vector<std::uint32_t> pixels;
     std::vector<std::uint8_t> coverage;  // one row of a mask
-    // Triangles filled on the CPU (software renderer): their pixels and the texture they go through.
-    std::vector<std::uint32_t> filled;
+    // Triangles filled on the CPU (software renderer), in place in this texture.
     SDL_Texture* fillTexture = nullptr;
     int fillW = 0, fillH = 0;
 
@@ -326,12 +325,25 @@ struct Renderer::Impl {
         if (area.w * area.h < kMinPixels || !fillTarget(area.w, area.h)) return false;
         const std::optional<Texels> texels = lockedTexels(tex);
         if (!texels) return false;
-        fillTriangles(v, ix, *texels, area, filled);
-        SDL_UnlockTexture(tex);
         const SDL_Rect src{0, 0, area.w, area.h};
-        SDL_UpdateTexture(fillTexture, &src, filled.data(), area.w * 4);
-        // An opaque picture covering the whole area is copied, not blended.
-        const bool covers = opaque && std::all_of(filled.begin(), filled.end(), [](std::uint32_t p) { return p >> 24 == 0xFF; });
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(fillTexture, &src, &pixels, &pitch) != 0) {
+            SDL_UnlockTexture(tex);
+            return false;
+        }
+        // Filled in place: the software renderer's streaming texture is its own pixels.
+        auto* out = static_cast<std::uint32_t*>(pixels);
+        const std::size_t written = fillTriangles(v, ix, *texels, area, out, pitch / 4);
+        SDL_UnlockTexture(tex);
+        // An opaque picture covering the whole area is copied, not blended (looked at only when
+        // as many pixels were written as the area has).
+        bool covers = opaque && written >= static_cast<std::size_t>(area.w) * static_cast<std::size_t>(area.h);
+        for (int y = 0; covers && y < area.h; ++y) {
+            const std::uint32_t* row = out + static_cast<std::ptrdiff_t>(y) * (pitch / 4);
+            covers = std::all_of(row, row + area.w, [](std::uint32_t p) { return p >> 24 == 0xFF; });
+        }
+        SDL_UnlockTexture(fillTexture);
         SDL_SetTextureBlendMode(fillTexture, covers ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_RenderCopy(r, fillTexture, &src, &area);
         return true;

@@ -23,5 +23,9 @@ struct Texels {
 // area of the target, row by row (area.w pixels a row).
 void fillTriangles(const std::vector<SDL_Vertex>& v, const std::vector<int>& ix, const Texels& tex, const SDL_Rect& area,
                    std::vector<std::uint32_t>& out);
+// The same into rows pitch pixels apart (a locked texture's), cleared first. Returns the
+// number of pixels the triangles wrote.
+std::size_t fillTriangles(const std::vector<SDL_Vertex>& v, const std::vector<int>& ix, const Texels& tex,
+                          const SDL_Rect& area, std::uint32_t* out, int pitch);
 
 }  // namespace engine
