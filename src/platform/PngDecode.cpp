@@ -43,14 +43,17 @@ SDL_Surface* unzeroedSurface(int w, int h, Uint32 format) {
     const int bpp = SDL_BYTESPERPIXEL(format);
     const std::size_t pitch = (static_cast<std::size_t>(w) * static_cast<std::size_t>(bpp) + 3) & ~std::size_t{3};
     if (pitch > static_cast<std::size_t>(SDL_MAX_SINT32) / static_cast<std::size_t>(h)) return nullptr;
-    void* pixels = SDL_malloc(pitch * static_cast<std::size_t>(h));
+    // Aligned as SDL aligns its own surfaces: rows copied between buffers at different offsets
+    // within a 4 KB page (a texture's, this one's) run several times slower.
+    void* pixels = SDL_SIMDAlloc(pitch * static_cast<std::size_t>(h));
     if (!pixels) return nullptr;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, bpp * 8, static_cast<int>(pitch), format);
     if (!s) {
-        SDL_free(pixels);
+        SDL_SIMDFree(pixels);
         return nullptr;
     }
-    s->flags &= ~static_cast<Uint32>(SDL_PREALLOC);  // the surface owns the buffer now
+    // The surface owns the buffer now.
+    s->flags = (s->flags & ~static_cast<Uint32>(SDL_PREALLOC)) | SDL_SIMD_ALIGNED;
     return s;
 }
 
