@@ -13,10 +13,11 @@
 //     peak after each further walk by turns and by jumps (--walks N).
 //
 //   build/bench/page_walk_bench LIBRARY [--pages FIRST-LAST] [--no-back] [--first-visits N] [--walks N]
-//                                       [--default-renderer]
+//                                       [--display] [--default-renderer]
 //
-// --default-renderer opens the window the app's way (its default renderer, on the display
-// given, e.g. under Xvfb) instead of the software renderer on the dummy video driver.
+// --display opens the window on the display given (e.g. under Xvfb) instead of the dummy
+// video driver; --default-renderer takes the app's default renderer there instead of the
+// software one.
 // The first visits and the jumps are the first N pages of the range (default 100).
 //
 // LIBRARY is the folder tools/make-library made (its documents/ is read,
@@ -184,20 +185,21 @@ int main(int argc, char** argv) {
     bool back = true;
     int firstVisits = 100;
     int walks = 1;
-    bool defaultRenderer = false;
+    bool defaultRenderer = false, display = false;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--pages" && i + 1 < argc) std::sscanf(argv[++i], "%d-%d", &first, &last);
         else if (a == "--no-back") back = false;
         else if (a == "--first-visits" && i + 1 < argc) firstVisits = std::atoi(argv[++i]);
         else if (a == "--walks" && i + 1 < argc) walks = std::max(1, std::atoi(argv[++i]));
-        else if (a == "--default-renderer") defaultRenderer = true;
+        else if (a == "--display") display = true;
+        else if (a == "--default-renderer") defaultRenderer = display = true;
     }
     if (!fs::is_directory(library / "documents" / "images")) {
         std::fprintf(stderr, "page_walk: no %s/documents/images (make it with tools/make-library)\n", library.c_str());
         return 2;
     }
-    if (!defaultRenderer) setenv("SDL_VIDEODRIVER", "dummy", 0);
+    if (!display) setenv("SDL_VIDEODRIVER", "dummy", 0);
     engine::pixelMemory::install();  // as the app does: the floor's buffers are reused, not fresh
     setenv("SDL_AUDIODRIVER", "dummy", 0);
 
@@ -206,30 +208,26 @@ int main(int argc, char** argv) {
     for (const auto& e : fs::directory_iterator(library / "documents"))
         if (e.path().filename() != "jsonDataFile.json") fs::create_symlink(fs::absolute(e.path()), docs + "/" + e.path().filename().string());
 
-    // The floor of the first visits' pages, on a software renderer over a window-format screen.
+    // The floor of each first visit, measured just before it (under the same load), on a
+    // software renderer over a window-format screen.
     std::vector<double> floors, copies;
     std::map<int, double> floorOfPage;
     std::vector<double> stepDecode, stepExpand, stepUpload;
-    {
-        SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_RGB888);
-        SDL_Renderer* r = SDL_CreateSoftwareRenderer(screen);
-        std::map<std::pair<int, int>, SDL_Texture*> textures;
-        std::vector<std::uint32_t> buffer;
-        for (int n = first; n <= std::min(last, first + firstVisits); ++n) {
-            const Floor f = floorOf((library / "documents" / "images" / ("p" + std::to_string(n) + "_pagein.png")).string(), r,
-                                    textures, buffer);
-            if (f.total() <= 0) continue;
-            floors.push_back(f.total());
-            copies.push_back(f.copy);
-            floorOfPage[n] = f.total();
-            stepDecode.push_back(f.decode);
-            stepExpand.push_back(f.expand);
-            stepUpload.push_back(f.upload);
-        }
-        for (auto& [size, tex] : textures) SDL_DestroyTexture(tex);
-        SDL_DestroyRenderer(r);
-        SDL_FreeSurface(screen);
-    }
+    SDL_Surface* floorScreen = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Renderer* floorRenderer = SDL_CreateSoftwareRenderer(floorScreen);
+    std::map<std::pair<int, int>, SDL_Texture*> floorTextures;
+    std::vector<std::uint32_t> floorBuffer;
+    auto measureFloor = [&](int n) {
+        const Floor f = floorOf((library / "documents" / "images" / ("p" + std::to_string(n) + "_pagein.png")).string(),
+                                floorRenderer, floorTextures, floorBuffer);
+        if (f.total() <= 0) return;
+        floors.push_back(f.total());
+        copies.push_back(f.copy);
+        floorOfPage[n] = f.total();
+        stepDecode.push_back(f.decode);
+        stepExpand.push_back(f.expand);
+        stepUpload.push_back(f.upload);
+    };
     // The baseline: one decode of each page's picture, on this thread.
     std::vector<double> decodes;
     std::map<int, double> decodeOf;
@@ -279,6 +277,7 @@ int main(int argc, char** argv) {
         fablorin::cleanGo(hub, first, first);
         walk.settle(warm);
         for (int n = first + 1; n <= std::min(last, first + firstVisits); ++n) {
+            measureFloor(n);
             walk.turn("next", firstVisit);
             if (auto f = floorOfPage.find(hub.curPage); f != floorOfPage.end())
                 firstVisitFloorRatios.push_back(firstVisit.entries.back() / f->second);
@@ -316,6 +315,9 @@ int main(int argc, char** argv) {
             rss(nowMb, peakMb);
             walkPeaks.push_back(peakMb);
         }
+        for (auto& [size, tex] : floorTextures) SDL_DestroyTexture(tex);
+        SDL_DestroyRenderer(floorRenderer);
+        SDL_FreeSurface(floorScreen);
         std::printf("page_walk: pages %d-%d%s, %zu entries in %.1f s\n", first, last, back ? " and back" : "",
                     prefetched.entries.size(), walkSeconds);
     }
