@@ -10,7 +10,8 @@
 //   - jumps (as the driver's `page N` makes them: the book opened, the page
 //     entered, its first frame) to pages not next to the one shown;
 //   - the longest frame of a turn; peak and final resident memory, and the
-//     peak after each further walk by turns and by jumps (--walks N).
+//     peak (counted afresh after the first visits) after the jumps and each
+//     further walk by turns and by jumps (--walks N).
 //
 //   build/bench/page_walk_bench LIBRARY [--pages FIRST-LAST] [--no-back] [--first-visits N] [--walks N]
 //                                       [--display] [--default-renderer]
@@ -283,6 +284,12 @@ int main(int argc, char** argv) {
                 firstVisitFloorRatios.push_back(firstVisit.entries.back() / f->second);
         }
         engine::ImageCache::instance().setPrefetching(true);
+        // The floor's screen, textures and buffer go, and the peak is counted afresh from here.
+        for (auto& [size, tex] : floorTextures) SDL_DestroyTexture(tex);
+        SDL_DestroyRenderer(floorRenderer);
+        SDL_FreeSurface(floorScreen);
+        std::vector<std::uint32_t>().swap(floorBuffer);
+        std::ofstream("/proc/self/clear_refs") << "5";
 
         // Jumps, as the driver makes them, in strides of seven pages: never to a neighbour.
         auto jump = [&](int n, Stats* s) {
@@ -315,9 +322,6 @@ int main(int argc, char** argv) {
             rss(nowMb, peakMb);
             walkPeaks.push_back(peakMb);
         }
-        for (auto& [size, tex] : floorTextures) SDL_DestroyTexture(tex);
-        SDL_DestroyRenderer(floorRenderer);
-        SDL_FreeSurface(floorScreen);
         std::printf("page_walk: pages %d-%d%s, %zu entries in %.1f s\n", first, last, back ? " and back" : "",
                     prefetched.entries.size(), walkSeconds);
     }
