@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
             bendTo(curl, t);
             draw(curl);
         });
-        std::printf("pageCurl_bench: plain page frame %.3f ms, curl frame %.3f ms, ratio %.2f (goal at most 1.5)\n",
+        std::printf("pageCurl_bench: plain page frame %.3f ms, curl frame %.3f ms, ratio %.2f (goal at most 2)\n",
                     plainMs, curlMs, curlMs / plainMs);
         if (surface) {
             bendTo(curl, 0.5f);

@@ -4,11 +4,22 @@
 //   - page entry (the turn to the first frame of the new page drawn) on a
 //     turn to a prefetched neighbour, and on a first visit (no prefetch),
 //     each after a second or more of frames on the page before;
-//   - the longest frame of a turn; peak and final resident memory.
+//   - the physical floor of a first visit, measured here page by page: the
+//     picture's decode to indices, its palette expansion, the texture upload
+//     and one full-screen copy; the floor of a prefetched entry: the copy;
+//   - jumps (as the driver's `page N` makes them: the book opened, the page
+//     entered, its first frame) to pages not next to the one shown;
+//   - the longest frame of a turn; peak and final resident memory, and the
+//     peak (counted afresh after the first visits) after the jumps and each
+//     further walk by turns and by jumps (--walks N).
 //
-//   build/bench/page_walk_bench LIBRARY [--pages FIRST-LAST] [--no-back] [--first-visits N]
+//   build/bench/page_walk_bench LIBRARY [--pages FIRST-LAST] [--no-back] [--first-visits N] [--walks N]
+//                                       [--display] [--default-renderer]
 //
-// The first visits are the first N pages of the range (default 100).
+// --display opens the window on the display given (e.g. under Xvfb) instead of the dummy
+// video driver; --default-renderer takes the app's default renderer there instead of the
+// software one.
+// The first visits and the jumps are the first N pages of the range (default 100).
 //
 // LIBRARY is the folder tools/make-library made (its documents/ is read,
 // never written: the walk's documents folder links to it).
@@ -19,8 +30,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,8 +43,11 @@
 #include "kelpmorBase/page/pageFrame.h"
 #include "kelpmorBase/services/EngineSoundPlayer.h"
 #include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/shell/bookModel.h"
 #include "kelpmorBase/shell/cleanGo.h"
 #include "platform/ImageCache.h"
+#include "platform/PixelMemory.h"
+#include "platform/PngDecode.h"
 #include "platform/Runtime.h"
 
 namespace fs = std::filesystem;
@@ -100,6 +116,64 @@ struct Walk {
     }
 };
 
+// The four steps no first visit can skip, each timed on its own: the picture decoded to
+// indices, expanded through its palette, uploaded to a texture in the window's format,
+// copied to the screen once. In ms; zero when the picture cannot be decoded. The buffer and
+// the texture (one a size) are reused from page to page: warm memory, as the app's are.
+struct Floor {
+    double decode = 0, expand = 0, upload = 0, copy = 0;
+    double total() const { return decode + expand + upload + copy; }
+};
+Floor floorOf(const std::string& file, SDL_Renderer* r, std::map<std::pair<int, int>, SDL_Texture*>& textures,
+              std::vector<std::uint32_t>& buffer) {
+    Floor f;
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    auto t = Clock::now();
+    SDL_Surface* s = engine::decodePngPicture(bytes, error);
+    f.decode = msSince(t);
+    if (!s) return {};
+    const int pitch = s->w * 4;
+    // Source rows start off the texture's alignment within a 4 KB page: both buffers at the
+    // same offset make every copied row alias in the cache and cost several times as much.
+    constexpr std::size_t kSkew = 80;
+    if (buffer.size() < kSkew + static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h))
+        buffer.assign(kSkew + static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h), 0);
+    std::uint32_t* const out = buffer.data() + kSkew;
+    t = Clock::now();
+    if (s->format->format == SDL_PIXELFORMAT_INDEX8) engine::expandIndexed(s, out, pitch);
+    else std::memcpy(out, s->pixels, static_cast<std::size_t>(pitch) * static_cast<std::size_t>(s->h));
+    f.expand = msSince(t);
+    SDL_Texture*& tex = textures[{s->w, s->h}];
+    if (!tex) tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, s->w, s->h);
+    // Uploaded the fastest way the software renderer has: its pixels locked and copied row by
+    // row (SDL_UpdateTexture takes several times as long here).
+    t = Clock::now();
+    void* pixels = nullptr;
+    int texPitch = 0;
+    if (SDL_LockTexture(tex, nullptr, &pixels, &texPitch) == 0) {
+        for (int y = 0; y < s->h; ++y)
+            std::memcpy(static_cast<char*>(pixels) + static_cast<std::ptrdiff_t>(y) * texPitch,
+                        out + static_cast<std::size_t>(y) * static_cast<std::size_t>(s->w), static_cast<std::size_t>(pitch));
+        SDL_UnlockTexture(tex);
+    }
+    f.upload = msSince(t);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+    t = Clock::now();
+    SDL_RenderCopy(r, tex, nullptr, nullptr);
+    SDL_RenderFlush(r);
+    f.copy = msSince(t);
+    SDL_FreeSurface(s);
+    return f;
+}
+
+double meanOf(const std::vector<double>& v) {
+    double sum = 0;
+    for (double x : v) sum += x;
+    return v.empty() ? 0 : sum / static_cast<double>(v.size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,17 +185,23 @@ int main(int argc, char** argv) {
     int first = 2, last = 854;
     bool back = true;
     int firstVisits = 100;
+    int walks = 1;
+    bool defaultRenderer = false, display = false;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--pages" && i + 1 < argc) std::sscanf(argv[++i], "%d-%d", &first, &last);
         else if (a == "--no-back") back = false;
         else if (a == "--first-visits" && i + 1 < argc) firstVisits = std::atoi(argv[++i]);
+        else if (a == "--walks" && i + 1 < argc) walks = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--display") display = true;
+        else if (a == "--default-renderer") defaultRenderer = display = true;
     }
     if (!fs::is_directory(library / "documents" / "images")) {
         std::fprintf(stderr, "page_walk: no %s/documents/images (make it with tools/make-library)\n", library.c_str());
         return 2;
     }
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    if (!display) setenv("SDL_VIDEODRIVER", "dummy", 0);
+    engine::pixelMemory::install();  // as the app does: the floor's buffers are reused, not fresh
     setenv("SDL_AUDIODRIVER", "dummy", 0);
 
     // The documents folder: the library's content linked, settings of its own.
@@ -129,6 +209,26 @@ int main(int argc, char** argv) {
     for (const auto& e : fs::directory_iterator(library / "documents"))
         if (e.path().filename() != "jsonDataFile.json") fs::create_symlink(fs::absolute(e.path()), docs + "/" + e.path().filename().string());
 
+    // The floor of each first visit, measured just before it (under the same load), on a
+    // software renderer over a window-format screen.
+    std::vector<double> floors, copies;
+    std::map<int, double> floorOfPage;
+    std::vector<double> stepDecode, stepExpand, stepUpload;
+    SDL_Surface* floorScreen = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Renderer* floorRenderer = SDL_CreateSoftwareRenderer(floorScreen);
+    std::map<std::pair<int, int>, SDL_Texture*> floorTextures;
+    std::vector<std::uint32_t> floorBuffer;
+    auto measureFloor = [&](int n) {
+        const Floor f = floorOf((library / "documents" / "images" / ("p" + std::to_string(n) + "_pagein.png")).string(),
+                                floorRenderer, floorTextures, floorBuffer);
+        if (f.total() <= 0) return;
+        floors.push_back(f.total());
+        copies.push_back(f.copy);
+        floorOfPage[n] = f.total();
+        stepDecode.push_back(f.decode);
+        stepExpand.push_back(f.expand);
+        stepUpload.push_back(f.upload);
+    };
     // The baseline: one decode of each page's picture, on this thread.
     std::vector<double> decodes;
     std::map<int, double> decodeOf;
@@ -147,11 +247,13 @@ int main(int argc, char** argv) {
 
     engine::RuntimeOptions o;
     o.headless = false;
-    o.softwareRenderer = true;
+    o.softwareRenderer = !defaultRenderer;
     o.documentsDir = docs;
     o.resourceDir = FABLORIN_RESOURCE_DIR;
     double rssStart = 0, peak = 0, rssEnd = 0, peakWalk = 0;
-    Stats prefetched, firstVisit;
+    Stats prefetched, firstVisit, jumps;
+    std::vector<double> firstVisitFloorRatios, jumpFloorRatios;
+    std::vector<double> walkPeaks;
     {
         engine::Runtime rt(o);
         fablorin::Hub hub(rt);
@@ -175,7 +277,51 @@ int main(int argc, char** argv) {
         engine::ImageCache::instance().setPrefetching(false);
         fablorin::cleanGo(hub, first, first);
         walk.settle(warm);
-        for (int n = first + 1; n <= std::min(last, first + firstVisits); ++n) walk.turn("next", firstVisit);
+        for (int n = first + 1; n <= std::min(last, first + firstVisits); ++n) {
+            measureFloor(n);
+            walk.turn("next", firstVisit);
+            if (auto f = floorOfPage.find(hub.curPage); f != floorOfPage.end())
+                firstVisitFloorRatios.push_back(firstVisit.entries.back() / f->second);
+        }
+        engine::ImageCache::instance().setPrefetching(true);
+        // The floor's screen, textures and buffer go, and the peak is counted afresh from here.
+        for (auto& [size, tex] : floorTextures) SDL_DestroyTexture(tex);
+        SDL_DestroyRenderer(floorRenderer);
+        SDL_FreeSurface(floorScreen);
+        std::vector<std::uint32_t>().swap(floorBuffer);
+        std::ofstream("/proc/self/clear_refs") << "5";
+
+        // Jumps, as the driver makes them, in strides of seven pages: never to a neighbour.
+        auto jump = [&](int n, Stats* s) {
+            engine::ImageCache& cache = engine::ImageCache::instance();
+            for (int i = 0; i < Walk::kLookFrames; ++i) rt.frame();
+            cache.waitIdle();
+            for (int i = 0; i < Walk::kLookFrames && cache.prefetchedWaiting(); ++i) rt.frame();
+            const auto t = Clock::now();
+            if (const int b = fablorin::bookOfPage(hub, n); b != 0 && b != hub.shelveNum) fablorin::openBook(hub, b);
+            fablorin::cleanGo(hub, n, n);
+            rt.frame();
+            if (!s) return;
+            s->entries.push_back(msSince(t));
+            s->longestFrame = std::max(s->longestFrame, s->entries.back());
+            if (s->entries.back() > 16.7) s->slow.emplace_back(s->entries.back(), n);
+            if (auto f = floorOfPage.find(n); f != floorOfPage.end()) jumpFloorRatios.push_back(s->entries.back() / f->second);
+        };
+        const int span = std::min(last, first + firstVisits) - first + 1;
+        for (int k = 0; k < span; ++k) jump(first + (k * 7) % span, &jumps);
+
+        // Further walks of every page, by turns and by jumps: memory must level off.
+        double nowMb = 0, peakMb = 0;
+        rss(nowMb, peakMb);
+        walkPeaks.push_back(peakMb);
+        for (int w = 1; w < walks; ++w) {
+            Stats ignored;
+            fablorin::cleanGo(hub, first, first);
+            for (int n = first + 1; n <= last; ++n) walk.turn("next", ignored);
+            for (int n = first; n <= last; ++n) jump(n, nullptr);
+            rss(nowMb, peakMb);
+            walkPeaks.push_back(peakMb);
+        }
         std::printf("page_walk: pages %d-%d%s, %zu entries in %.1f s\n", first, last, back ? " and back" : "",
                     prefetched.entries.size(), walkSeconds);
     }
@@ -186,11 +332,6 @@ int main(int argc, char** argv) {
     std::printf("page_walk: entry, first visit (%zu pages): mean %.2f ms (median %.2f), ratio %.2f to one decode\n",
                 firstVisit.entries.size(), firstVisit.mean(), benchutil::median(firstVisit.entries),
                 firstVisit.mean() / decodeMean);
-    auto meanOf = [](const std::vector<double>& v) {
-        double sum = 0;
-        for (double x : v) sum += x;
-        return v.empty() ? 0 : sum / static_cast<double>(v.size());
-    };
     std::printf("page_walk: entry over one decode of that page's picture: mean %.2f, median %.2f (prefetched); "
                 "mean %.2f, median %.2f (first visit)\n",
                 meanOf(prefetched.ratios), benchutil::median(prefetched.ratios), meanOf(firstVisit.ratios),
@@ -212,6 +353,22 @@ int main(int argc, char** argv) {
         for (std::size_t i = 0; i < slow.size() && i < 8; ++i) std::printf(" p%d %.0f ms", slow[i].second, slow[i].first);
         std::printf("\n");
     }
+    std::printf("page_walk: first-visit floor (%zu pages): mean %.2f ms (median %.2f); medians of its steps: decode %.2f, "
+                "expansion %.2f, upload %.2f, copy %.2f\n",
+                floors.size(), meanOf(floors), benchutil::median(floors), benchutil::median(stepDecode),
+                benchutil::median(stepExpand), benchutil::median(stepUpload), benchutil::median(copies));
+    std::printf("page_walk: first visit over its floor: mean %.2f (of the means), median %.2f (page by page)\n",
+                firstVisit.mean() / std::max(1e-9, meanOf(floors)), benchutil::median(firstVisitFloorRatios));
+    std::printf("page_walk: prefetched entry over its floor (one full-screen copy, median %.2f ms): median %.2f, mean %.2f\n",
+                benchutil::median(copies), benchutil::median(prefetched.entries) / std::max(1e-9, benchutil::median(copies)),
+                prefetched.mean() / std::max(1e-9, benchutil::median(copies)));
+    std::printf("page_walk: jump (%zu pages): mean %.2f ms (median %.2f), over the first-visit floor: median %.2f; "
+                "over a first visit by a turn: %.2f (means); longest %.2f ms\n",
+                jumps.entries.size(), jumps.mean(), benchutil::median(jumps.entries), benchutil::median(jumpFloorRatios),
+                jumps.mean() / std::max(1e-9, firstVisit.mean()), jumps.longestFrame);
+    std::printf("page_walk: peak resident memory after each walk:");
+    for (double p : walkPeaks) std::printf(" %.0f MB", p);
+    std::printf("\n");
     std::printf("page_walk: resident memory: %.0f MB after the first page, peak %.0f MB, %.0f MB at the end of the walk\n",
                 rssStart, peakWalk, rssEnd);
     std::error_code ec;

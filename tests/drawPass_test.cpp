@@ -371,4 +371,38 @@ TEST(TriangleFill, TwoTrianglesFillTheirRectangleTexelForTexel) {
     EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](std::uint32_t p) { return p == 0; }));
 }
 
+// Filled in place into a locked texture's rows: what lies past the area in each row is left
+// alone, the pixels written are counted, and texels of a format without alpha come out opaque.
+TEST(TriangleFill, FillsRowsOfAPitchInPlaceAndCountsThePixelsWritten) {
+    std::vector<std::uint32_t> texels(16 * 16);
+    for (std::size_t i = 0; i < texels.size(); ++i) texels[i] = 0x00102030u + static_cast<std::uint32_t>(i);  // no alpha byte
+    auto vertex = [](float x, float y, float u, float v) { return SDL_Vertex{{x, y}, {255, 255, 255, 255}, {u, v}}; };
+    const std::vector<SDL_Vertex> v = {vertex(2, 2, 0, 0), vertex(18, 2, 1, 0), vertex(18, 18, 1, 1), vertex(2, 18, 0, 1)};
+    const std::vector<int> ix = {0, 1, 2, 0, 2, 3};
+    struct Case {
+        const char* what;
+        bool opaque;
+        std::uint32_t alpha;
+    };
+    for (const Case& c : {Case{"texels with alpha", false, 0}, Case{"texels of an opaque format", true, 0xFF000000u}}) {
+        SCOPED_TRACE(c.what);
+        const engine::Texels tex{texels.data(), 16, 16, 16, c.opaque};
+        constexpr int kPitch = 32;
+        std::vector<std::uint32_t> rows(kPitch * 20, 0xDEADBEEFu);
+        const std::size_t written = engine::fillTriangles(v, ix, tex, SDL_Rect{0, 0, 20, 20}, rows.data(), kPitch);
+        EXPECT_EQ(written, 16u * 16u);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < kPitch; ++x) {
+                const std::uint32_t got = rows[static_cast<std::size_t>(y * kPitch + x)];
+                if (x >= 20) {
+                    ASSERT_EQ(got, 0xDEADBEEFu) << x << "," << y;
+                } else if (x >= 2 && x < 18 && y >= 2 && y < 18) {
+                    ASSERT_EQ(got, c.alpha | texels[static_cast<std::size_t>((y - 2) * 16 + (x - 2))]) << x << "," << y;
+                } else {
+                    ASSERT_EQ(got, 0u) << x << "," << y;
+                }
+            }
+    }
+}
+
 }  // namespace

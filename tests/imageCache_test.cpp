@@ -97,6 +97,37 @@ TEST_F(ImageCacheTest, PalettePicturesAreExpandedToTheirColours) {
     }
 }
 
+// Held, a palette picture takes a byte a pixel: its indices and colour table, handed to
+// the renderer so; whoever only looks at it gets its colours.
+TEST_F(ImageCacheTest, PalettePicturesAreHeldAsIndicesUntilTheirTextureIsMade) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 32, 8, SDL_PIXELFORMAT_INDEX8);
+    const SDL_Color colours[2] = {{10, 20, 30, 255}, {200, 100, 50, 255}};
+    SDL_SetPaletteColors(s->format->palette, colours, 0, 2);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x) static_cast<Uint8*>(s->pixels)[y * s->pitch + x] = static_cast<Uint8>(x % 2);
+    const std::string file = dir.file("palette.png");
+    ASSERT_EQ(IMG_SavePNG(s, file.c_str()), 0);
+    SDL_FreeSurface(s);
+
+    const ImageCache::Picture looked = cache.surface(file);
+    ASSERT_EQ(looked.state, State::Ready);
+    EXPECT_EQ(looked.surface->format->format, SDL_PIXELFORMAT_ARGB8888);
+    EXPECT_EQ(reinterpret_cast<const Uint32*>(looked.surface->pixels)[1], 0xFFC86432u);
+    EXPECT_EQ(cache.residentBytes(), 64u * 32u);
+
+    const ImageCache::Picture taken = cache.take(file);
+    ASSERT_EQ(taken.state, State::Ready);
+    ASSERT_EQ(taken.surface->format->format, SDL_PIXELFORMAT_INDEX8);
+    EXPECT_TRUE(taken.opaque);
+    EXPECT_EQ(static_cast<const Uint8*>(taken.surface->pixels)[1], 1);
+    const SDL_Color c = taken.surface->format->palette->colors[1];
+    EXPECT_EQ(c.r, 200);
+    EXPECT_EQ(c.g, 100);
+    EXPECT_EQ(c.b, 50);
+    EXPECT_EQ(cache.residentBytes(), 0u);
+    cache.release(file);
+}
+
 TEST_F(ImageCacheTest, TheBudgetDropsTheLeastRecentlyUsedPictureFirst) {
     cache.setBudget(2 * kPictureBytes);
     const std::string a = picture("a.png"), b = picture("b.png"), c = picture("c.png");

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include "platform/ImageCache.h"
@@ -69,6 +70,21 @@ private:
     std::unique_ptr<Renderer> renderer_;
 };
 
+// OpenGL drawn by the CPU (Mesa's llvmpipe or softpipe): several times slower here than SDL's
+// own software renderer for pictures and copies.
+bool rasterisesOnCpu(SDL_Renderer* r) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || std::string_view(info.name).rfind("opengl", 0) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    if (!name) return false;
+    const std::string_view n(reinterpret_cast<const char*>(name));
+    return n.find("llvmpipe") != std::string_view::npos || n.find("softpipe") != std::string_view::npos;
+}
+
 // A real window; mouse and fingers become touches, Escape and AC Back the back key.
 class WindowBackend final : public Backend {
 public:
@@ -83,6 +99,10 @@ public:
         }
         Uint32 flags = o.softwareRenderer ? SDL_RENDERER_SOFTWARE : (SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         sdl_ = SDL_CreateRenderer(window_, -1, flags);
+        if (sdl_ && !o.softwareRenderer && rasterisesOnCpu(sdl_)) {
+            SDL_DestroyRenderer(sdl_);
+            sdl_ = nullptr;
+        }
         if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (sdl_) renderer_ = std::make_unique<Renderer>(sdl_);
     }

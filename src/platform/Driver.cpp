@@ -260,6 +260,11 @@ Driver::Driver(Runtime& rt) : rt_(rt) {
         }
         return okStatus();
     });
+    // Waits for the files the app asked to write (settings, bookmarks) to be on disk.
+    addStep("flush", [this](const auto&) -> Status {
+        rt_.writer().flush();
+        return okStatus();
+    });
     addStep("quit", [this](const auto&) -> Status {
         quit_ = true;
         return okStatus();

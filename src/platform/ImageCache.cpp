@@ -1,7 +1,6 @@
 #include "platform/ImageCache.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <malloc.h>
 #include <sys/stat.h>
 
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "platform/Log.h"
+#include "platform/PngDecode.h"
 
 namespace engine {
 
@@ -28,13 +28,7 @@ constexpr int kWorkers = 3;
 constexpr int kMaxAbandoned = 16;
 constexpr std::size_t kHeaderBytes = 33;
 
-SDL_Surface* decodePng(std::string_view bytes, std::string& error) {
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* s = rw ? IMG_LoadPNG_RW(rw) : nullptr;
-    if (rw) SDL_RWclose(rw);
-    if (!s) error = IMG_GetError();
-    return s;
-}
+SDL_Surface* decodePng(std::string_view bytes, std::string& error) { return decodePngPicture(bytes, error); }
 
 bool readFile(const std::string& path, std::string& bytes, std::size_t limit = std::string::npos) {
     std::ifstream in(path, std::ios::binary);
@@ -53,42 +47,17 @@ bool readFile(const std::string& path, std::string& bytes, std::size_t limit = s
     return true;
 }
 
-bool opaquePixels(SDL_Surface* s) {
-    for (int y = 0; y < s->h; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
-        for (int x = 0; x < s->w; ++x)
-            if ((row[x] >> 24) != 0xFF) return false;
-    }
-    return true;
-}
-
-// An 8-bit palette picture as ARGB8888, through a table of its colours (SDL's
-// general conversion is several times slower). The colour key, if any, is clear.
-SDL_Surface* expandPalette(SDL_Surface* raw, bool& opaque) {
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, raw->w, raw->h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!out) return nullptr;
-    Uint32 lut[256];
-    std::fill(std::begin(lut), std::end(lut), 0xFF000000u);  // indexes past the palette's end: black
-    const SDL_Palette* pal = raw->format->palette;
-    const int colours = std::min(pal->ncolors, 256);
-    for (int i = 0; i < colours; ++i) {
-        const SDL_Color& c = pal->colors[i];
-        lut[i] = (Uint32{c.a} << 24) | (Uint32{c.r} << 16) | (Uint32{c.g} << 8) | c.b;
-    }
+// A palette picture's colour key made the alpha of its palette entry, so the palette tells it all.
+void keyIntoPalette(SDL_Surface* s) {
     Uint32 key = 0;
-    if (SDL_HasColorKey(raw) && SDL_GetColorKey(raw, &key) == 0 && key < 256) lut[key] &= 0x00FFFFFF;
-    bool clearColours = false;
-    for (int i = 0; i < colours; ++i) clearColours |= (lut[i] >> 24) != 0xFF;
-    Uint32 all = 0xFFFFFFFF;  // the pixels' alpha, and-ed: only looked at when some colour is not opaque
-    for (int y = 0; y < raw->h; ++y) {
-        const Uint8* in = static_cast<const Uint8*>(raw->pixels) + y * raw->pitch;
-        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
-        for (int x = 0; x < raw->w; ++x) row[x] = lut[in[x]];
-        if (clearColours)
-            for (int x = 0; x < raw->w; ++x) all &= row[x];
+    if (!SDL_HasColorKey(s) || SDL_GetColorKey(s, &key) != 0) return;
+    SDL_Palette* pal = s->format->palette;
+    if (key < static_cast<Uint32>(pal->ncolors)) {
+        SDL_Color c = pal->colors[key];
+        c.a = 0;
+        SDL_SetPaletteColors(pal, &c, static_cast<int>(key), 1);
     }
-    opaque = (all >> 24) == 0xFF;
-    return out;
+    SDL_SetColorKey(s, SDL_FALSE, 0);
 }
 
 // On a worker: read, check, decode, convert. Null with a reason on failure.
@@ -110,11 +79,11 @@ SDL_Surface* decodeFile(const std::string& path, PictureLimit limit, const Image
         if (error.empty()) error = "cannot decode it";
         return nullptr;
     }
+    // Palette pictures stay indices: their colours are looked up as their texture is filled.
     if (raw->format->format == SDL_PIXELFORMAT_INDEX8 && raw->format->palette) {
-        SDL_Surface* s = expandPalette(raw, opaque);
-        SDL_FreeSurface(raw);
-        if (!s) error = std::string("cannot convert it: ") + SDL_GetError();
-        return s;
+        keyIntoPalette(raw);
+        opaque = opaquePicture(raw);
+        return raw;
     }
     SDL_Surface* s = raw;
     if (raw->format->format != SDL_PIXELFORMAT_ARGB8888) {
@@ -125,7 +94,7 @@ SDL_Surface* decodeFile(const std::string& path, PictureLimit limit, const Image
             return nullptr;
         }
     }
-    opaque = opaquePixels(s);
+    opaque = opaquePicture(s);
     return s;
 }
 
@@ -258,7 +227,6 @@ ImageCache::Entry* ImageCache::start(const std::string& path) {
     }
     std::lock_guard<std::mutex> lock(pool_->m);
     if (pool_->workers.empty() && pool_->abandoned == 0) {
-        IMG_Init(IMG_INIT_PNG);  // here, not lazily on several workers at once
         for (int i = 0; i < kWorkers; ++i) Pool::spawn(pool_);
     }
     if (pool_->workers.empty()) {
@@ -426,6 +394,11 @@ ImageCache::Picture ImageCache::wait(const std::string& path, double waitMs, boo
     if (hand) {
         ++taken_[path];
         drop(it);
+    } else if (p.surface->format->format == SDL_PIXELFORMAT_INDEX8) {
+        // Looked at, not taken: its colours, the indices kept.
+        SDL_Surface* argb = expandedCopy(p.surface.get());
+        if (!argb) return {};
+        p.surface.reset(argb, SDL_FreeSurface);
     }
     return p;
 }

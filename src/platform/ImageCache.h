@@ -6,8 +6,9 @@
 // it reaches the decoder; a decode that runs longer than the time limit is
 // abandoned, its result thrown away and its worker replaced.
 //
-// Decoded pictures are ARGB8888, held within a byte budget, least recently
-// used dropped first. take() hands a picture over and forgets it, so the
+// Decoded pictures are held within a byte budget, least recently used
+// dropped first: palette pictures as 8-bit indices with their colour table
+// (expanded only when their texture is filled), others as ARGB8888. take() hands a picture over and forgets it, so the
 // renderer's texture is the only copy left; until the taker gives it back
 // (release), prefetching leaves it alone. A prefetched picture no one asked
 // for yet can be taken ahead (takePrefetched), so its texture is made while
@@ -43,7 +44,8 @@ public:
     struct Picture {
         enum class State { Ready, Pending, Failed };
         State state = State::Failed;
-        std::shared_ptr<SDL_Surface> surface;  // ARGB8888 when ready
+        // When ready: ARGB8888, or from take() and takePrefetched() INDEX8 with the alpha in its palette.
+        std::shared_ptr<SDL_Surface> surface;
         bool opaque = false;                   // no pixel with alpha below 255
     };
     // Decodes checked file bytes; null (with a reason in error) when it cannot.
@@ -65,10 +67,10 @@ public:
     void prefetch(const std::string& path, PictureLimit limit = {});
     void setPrefetching(bool on) { prefetching_ = on; }
 
-    // The decoded picture, waiting up to waitMs for its decode (started here
-    // when needed). Pending when it is not ready in time.
+    // The decoded picture as ARGB8888, waiting up to waitMs for its decode
+    // (started here when needed). Pending when it is not ready in time.
     Picture surface(const std::string& path, double waitMs = kForever);
-    // The same, and the cache lets go of it.
+    // The same in the form it is held in, and the cache lets go of it.
     Picture take(const std::string& path, double waitMs = kForever);
     // One decoded prefetched picture not asked for yet, taken; none (empty path) when there is none.
     std::pair<std::string, Picture> takePrefetched();

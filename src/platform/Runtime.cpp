@@ -56,6 +56,7 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     system_ = std::make_unique<System>(*overlay_, kWidth, kHeight);
     system_->info.language = System::localeLanguageFromEnvironment();
     backend_ = options_.headless ? makeHeadlessBackend() : makeWindowBackend(options_);
+    writer_ = std::make_unique<FileWriter>(backend_->realTime());
     openIoServices();
     ++g_liveRuntimes;
 }
@@ -64,6 +65,7 @@ Runtime::~Runtime() {
     // Scenes first: their hide and destroy may still use timers and files.
     scenes_->removeAll();
     closeIoServices();
+    writer_.reset();  // every write asked for is done
     backend_.reset();
     if (--g_liveRuntimes == 0) closeFonts();
     if (ownsTemporary_) {
@@ -86,6 +88,7 @@ void Runtime::frame() {
     audio_->update(now_);  // I/O services: audio ends go through the queue below
     if (!backend_->realTime() && async_.jobsInFlight() > 0) async_.waitForPost(5);
     async_.drain();
+    writer_->report();
     auto listeners = enterFrame_;
     for (auto& [id, fn] : listeners) fn(now_);
     forEachNode(*stage_, [](Node& n) {

@@ -18,6 +18,7 @@
 
 #include "platform/AsyncQueue.h"
 #include "platform/Display.h"
+#include "platform/FileWriter.h"
 #include "platform/Files.h"
 #include "platform/Input.h"
 #include "platform/Result.h"
@@ -66,6 +67,8 @@ public:
     SceneController& scenes() { return *scenes_; }
     Input& input() { return *input_; }
     Files& files() { return *files_; }
+    // Files replaced off the event loop with a window; at once, in order, headless.
+    FileWriter& writer() { return *writer_; }
     System& system() { return *system_; }
     AsyncQueue& async() { return async_; }
     Backend& backend() { return *backend_; }
@@ -113,6 +116,7 @@ private:
     std::unique_ptr<SceneController> scenes_;
     std::unique_ptr<Input> input_;
     std::unique_ptr<Files> files_;
+    std::unique_ptr<FileWriter> writer_;
     std::unique_ptr<System> system_;
     std::unique_ptr<Backend> backend_;
     std::vector<std::pair<ListenerId, std::function<void(double)>>> enterFrame_;

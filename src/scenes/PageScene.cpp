@@ -61,9 +61,8 @@ void PageScene::show(engine::Group& view, engine::Phase phase) {
     if (!previous.empty() && previous != sceneName(n_) && scenes.getScene(previous)) scenes.removeScene(previous);
 
     if (hub_.kBookmark && *hub_.kBookmark == 1) {
-        engine::Status s = hub_.rt.files().writeAtomic("book.txt", engine::Folder::Documents,
-                                                       std::to_string(n_) + "\n1");
-        if (!s) engine::logLine("PageScene", "book.txt: " + s.error());
+        hub_.rt.writer().write(hub_.rt.files().path("book.txt", engine::Folder::Documents), std::to_string(n_) + "\n1",
+                               [](const std::string& error) { engine::logLine("PageScene", "book.txt: " + error); });
     }
     if (hub_.kAutoPlay > 0) startTimedTurn();
 

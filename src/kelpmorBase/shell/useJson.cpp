@@ -71,8 +71,11 @@ struct Loaded {
 Loaded load(const Hub& hub) {
     Loaded l;
     const engine::Files& files = hub.rt.files();
-    if (!files.exists(settingsFile, Folder::Documents)) return l;
-    auto text = files.read(settingsFile, Folder::Documents);
+    // A write still on its way holds the file's content.
+    engine::Result<std::string> text = engine::fail("");
+    if (auto pending = hub.rt.writer().latest(files.path(settingsFile, Folder::Documents))) text = std::move(*pending);
+    else if (!files.exists(settingsFile, Folder::Documents)) return l;
+    else text = files.read(settingsFile, Folder::Documents);
     if (!text) {
         l.state = State::Undecodable;
         return l;
@@ -105,8 +108,7 @@ void setAside(const Hub& hub) {
 }
 
 void writeText(const Hub& hub, const std::string& text) {
-    engine::Status s = hub.rt.files().writeAtomic(settingsFile, Folder::Documents, text);
-    if (!s) say(s.error());
+    hub.rt.writer().write(hub.rt.files().path(settingsFile, Folder::Documents), text, say);
 }
 
 Json& mirror(Hub& hub) {

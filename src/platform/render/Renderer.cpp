@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "platform/ImageCache.h"
 #include "platform/Log.h"
 #include "platform/Particles.h"
+#include "platform/PngDecode.h"
 #include "platform/render/Filters.h"
 #include "platform/render/Fonts.h"
 #include "platform/render/ShapeRaster.h"
@@ -162,6 +164,8 @@ struct Renderer::Impl {
     long drawNo = 0;
     unsigned imageGeneration = 0;
     bool software = false;
+    // Opaque pictures' texture format: the window's own where the renderer takes it.
+    Uint32 opaqueFormat = SDL_PIXELFORMAT_ARGB8888;
     SDL_BlendMode screenMode = SDL_BLENDMODE_ADD;
 
     std::unordered_map<std::string, CachedTexture> images;
@@ -206,8 +210,7 @@ struct Renderer::Impl {
     std::vector<int> idx, outIdx;
     std::vector<std::uint32_t> pixels;
     std::vector<std::uint8_t> coverage;  // one row of a mask
-    // Triangles filled on the CPU (software renderer): their pixels and the texture they go through.
-    std::vector<std::uint32_t> filled;
+    // Triangles filled on the CPU (software renderer), in place in this texture.
     SDL_Texture* fillTexture = nullptr;
     int fillW = 0, fillH = 0;
 
@@ -289,18 +292,18 @@ struct Renderer::Impl {
         return area;
     }
 
-    // The pixels of a streaming ARGB8888 texture of the software renderer, which locks onto
-    // the texture's own pixels; none otherwise. The caller unlocks.
+    // The pixels of a streaming picture texture of the software renderer (ARGB8888, or the
+    // opaque format), which locks onto the texture's own pixels; none otherwise. The caller unlocks.
     std::optional<Texels> lockedTexels(SDL_Texture* tex) {
         Uint32 format = 0;
         int access = 0, w = 0, h = 0;
-        if (!software || SDL_QueryTexture(tex, &format, &access, &w, &h) != 0 || format != SDL_PIXELFORMAT_ARGB8888 ||
-            access != SDL_TEXTUREACCESS_STREAMING)
+        if (!software || SDL_QueryTexture(tex, &format, &access, &w, &h) != 0 ||
+            (format != SDL_PIXELFORMAT_ARGB8888 && format != opaqueFormat) || access != SDL_TEXTUREACCESS_STREAMING)
             return std::nullopt;
         void* pixels = nullptr;
         int pitch = 0;
         if (SDL_LockTexture(tex, nullptr, &pixels, &pitch) != 0) return std::nullopt;
-        return Texels{static_cast<const std::uint32_t*>(pixels), w, h, pitch / 4};
+        return Texels{static_cast<const std::uint32_t*>(pixels), w, h, pitch / 4, !SDL_ISPIXELFORMAT_ALPHA(format)};
     }
 
     // Large textured triangles, untinted, through a picture's pixels on the CPU and one
@@ -322,12 +325,25 @@ struct Renderer::Impl {
         if (area.w * area.h < kMinPixels || !fillTarget(area.w, area.h)) return false;
         const std::optional<Texels> texels = lockedTexels(tex);
         if (!texels) return false;
-        fillTriangles(v, ix, *texels, area, filled);
-        SDL_UnlockTexture(tex);
         const SDL_Rect src{0, 0, area.w, area.h};
-        SDL_UpdateTexture(fillTexture, &src, filled.data(), area.w * 4);
-        // An opaque picture covering the whole area is copied, not blended.
-        const bool covers = opaque && std::all_of(filled.begin(), filled.end(), [](std::uint32_t p) { return p >> 24 == 0xFF; });
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(fillTexture, &src, &pixels, &pitch) != 0) {
+            SDL_UnlockTexture(tex);
+            return false;
+        }
+        // Filled in place: the software renderer's streaming texture is its own pixels.
+        auto* out = static_cast<std::uint32_t*>(pixels);
+        const std::size_t written = fillTriangles(v, ix, *texels, area, out, pitch / 4);
+        SDL_UnlockTexture(tex);
+        // An opaque picture covering the whole area is copied, not blended (looked at only when
+        // as many pixels were written as the area has).
+        bool covers = opaque && written >= static_cast<std::size_t>(area.w) * static_cast<std::size_t>(area.h);
+        for (int y = 0; covers && y < area.h; ++y) {
+            const std::uint32_t* row = out + static_cast<std::ptrdiff_t>(y) * (pitch / 4);
+            covers = std::all_of(row, row + area.w, [](std::uint32_t p) { return p >> 24 == 0xFF; });
+        }
+        SDL_UnlockTexture(fillTexture);
         SDL_SetTextureBlendMode(fillTexture, covers ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_RenderCopy(r, fillTexture, &src, &area);
         return true;
@@ -506,8 +522,10 @@ struct Renderer::Impl {
                                                      const CachedTexture& plain, FilterKind filter, float intensity) {
         const std::optional<Texels> texels = lockedTexels(plain.tex);
         if (!texels) return std::nullopt;
+        Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+        SDL_QueryTexture(plain.tex, &format, nullptr, nullptr, nullptr);
         SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(texels->pixels), texels->w,
-                                                               texels->h, 32, texels->pitch * 4, SDL_PIXELFORMAT_ARGB8888);
+                                                               texels->h, 32, texels->pitch * 4, format);
         std::optional<CachedTexture> t;
         if (view) {
             ImageCache::Picture pic;
@@ -528,7 +546,7 @@ struct Renderer::Impl {
         if (SDL_Surface* s = pic.surface.get()) {
             SDL_Surface* f = filter == FilterKind::None ? nullptr : filteredCopy(s, filter, intensity);
             if (filter == FilterKind::None || f) {
-                t.tex = pictureTextureOf(f ? f : s);
+                t.tex = f ? pictureTextureOf(f, surfaceOpaque(f)) : pictureTextureOf(s, pic.opaque);
                 t.opaque = f ? surfaceOpaque(f) : pic.opaque;
                 if (f) SDL_FreeSurface(f);
             }
@@ -544,14 +562,48 @@ struct Renderer::Impl {
         return t;
     }
 
-    // With the software renderer a picture's texture is a streaming one, whose pixels the
-    // CPU triangle filler can read.
-    SDL_Texture* pictureTextureOf(SDL_Surface* s) {
-        if (!software || s->format->format != SDL_PIXELFORMAT_ARGB8888) return SDL_CreateTextureFromSurface(r, s);
-        SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, s->w, s->h);
+    // A decoded picture's texture (ARGB8888 or palette indices), filled once: opaque pictures in
+    // the window's own format, so that drawing them is a plain copy. With the software renderer
+    // it is a streaming texture, whose pixels the CPU triangle filler reads, filled in place.
+    SDL_Texture* pictureTextureOf(SDL_Surface* s, bool opaque) {
+        const bool indexed = s->format->format == SDL_PIXELFORMAT_INDEX8;
+        if (!indexed && s->format->format != SDL_PIXELFORMAT_ARGB8888) return SDL_CreateTextureFromSurface(r, s);
+        const Uint32 format = opaque ? opaqueFormat : Uint32{SDL_PIXELFORMAT_ARGB8888};
+        SDL_Texture* t = SDL_CreateTexture(r, format, software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
+                                           s->w, s->h);
         if (!t) return nullptr;
-        SDL_UpdateTexture(t, nullptr, s->pixels, s->pitch);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        // Both formats keep a pixel in the same 32 bits; an opaque one's top byte is not read.
+        auto fill = [s, indexed](void* out, int pitch) {
+            if (indexed) {
+                expandIndexed(s, out, pitch);
+                return;
+            }
+            const std::size_t row = static_cast<std::size_t>(s->w) * 4;
+            for (int y = 0; y < s->h; ++y)
+                std::memcpy(static_cast<Uint8*>(out) + static_cast<std::ptrdiff_t>(y) * pitch,
+                            static_cast<const Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch, row);
+        };
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (software && SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0) {
+            fill(pixels, pitch);
+            SDL_UnlockTexture(t);
+        } else if (indexed) {
+            // Another renderer keeps its own copy: the colours go through a buffer given back at once.
+            const int bufPitch = s->w * 4;
+            void* buf = SDL_malloc(static_cast<std::size_t>(bufPitch) * static_cast<std::size_t>(s->h));
+            if (!buf) {
+                SDL_DestroyTexture(t);
+                SDL_OutOfMemory();
+                return nullptr;
+            }
+            fill(buf, bufPitch);
+            SDL_UpdateTexture(t, nullptr, buf, bufPitch);
+            SDL_free(buf);
+        } else {
+            SDL_UpdateTexture(t, nullptr, s->pixels, s->pitch);
+        }
         return t;
     }
 
@@ -1356,7 +1408,15 @@ struct Renderer::Impl {
 Renderer::Renderer(SDL_Renderer* r) : impl_(std::make_unique<Impl>()) {
     impl_->r = r;
     SDL_RendererInfo info;
-    impl_->software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    const bool known = SDL_GetRendererInfo(r, &info) == 0;
+    impl_->software = known && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (SDL_Window* window = SDL_RenderGetWindow(r); window && known) {
+        const Uint32 f = SDL_GetWindowPixelFormat(window);
+        const bool taken = impl_->software || std::find(info.texture_formats, info.texture_formats + info.num_texture_formats,
+                                                        f) != info.texture_formats + info.num_texture_formats;
+        if (SDL_BYTESPERPIXEL(f) == 4 && SDL_BITSPERPIXEL(f) == 24 && !SDL_ISPIXELFORMAT_ALPHA(f) && taken)
+            impl_->opaqueFormat = f;
+    }
     const SDL_BlendMode screen =
         SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR, SDL_BLENDOPERATION_ADD,
                                    SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
