@@ -10,7 +10,6 @@
 #include "kelpmorBase/animation/flashAniAutoTarget.h"
 #include "kelpmorBase/page/dragHelpers.h"
 #include "kelpmorBase/page/sentenceItems.h"
-#include "kelpmorBase/shell/PageObject.h"
 #include "platform/Driver.h"
 #include "support/frame_fakes.h"
 #include "support/page_app.h"

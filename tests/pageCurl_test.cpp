@@ -11,7 +11,6 @@
 #include "codes/pageRoles.h"
 #include "kelpmorBase/animation/flashAniAutoTarget.h"
 #include "kelpmorBase/animation/pageCurl.h"
-#include "kelpmorBase/shell/PageObject.h"
 #include "platform/Driver.h"
 #include "platform/ImageCache.h"
 #include "support/pixels.h"

@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <typeindex>
 #include <vector>
 
 #include "platform/Geometry.h"
@@ -132,17 +134,25 @@ public:
     bool dispatchTouch(const TouchEvent& e);
     bool dispatchTap(const TapEvent& e);
 
-    // Extension slot for the app's own data.
-    std::unique_ptr<NodeExtension> extension;
+    // The app's own records on this object, at most one of each type.
     template <class T>
     T* ext() {
-        return dynamic_cast<T*>(extension.get());
+        for (auto& e : extensions_)
+            if (e.type == typeid(T)) return static_cast<T*>(e.record.get());
+        return nullptr;
+    }
+    template <class T>
+    const T* ext() const {
+        for (const auto& e : extensions_)
+            if (e.type == typeid(T)) return static_cast<const T*>(e.record.get());
+        return nullptr;
     }
     template <class T>
     T& ensureExt() {
+        static_assert(std::is_base_of_v<NodeExtension, T>);
         if (T* e = ext<T>()) return *e;
-        extension = std::make_unique<T>();
-        return *static_cast<T*>(extension.get());
+        extensions_.push_back({typeid(T), std::make_unique<T>()});
+        return *static_cast<T*>(extensions_.back().record.get());
     }
 
 protected:
@@ -152,6 +162,11 @@ protected:
 private:
     template <class Event, class Entries>
     bool dispatchTo(const Entries& entries, const Event& e);
+    struct ExtensionEntry {
+        std::type_index type;
+        std::unique_ptr<NodeExtension> record;
+    };
+    std::vector<ExtensionEntry> extensions_;
     NodeKind kind_;
     std::uint64_t id_;
     Group* parent_ = nullptr;

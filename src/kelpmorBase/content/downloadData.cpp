@@ -9,7 +9,7 @@
 #include "kelpmorBase/animation/myRigsel.h"
 #include "kelpmorBase/content/getData.h"
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/animation/transitionBox_target.h"
 #include "kelpmorBase/shell/appLeave.h"
 #include "kelpmorBase/shell/bookModel.h"
 #include "kelpmorBase/page/commonFuncs_pageHelpers.h"
@@ -42,7 +42,7 @@ std::string englishNormalFont(const Hub& hub) {
 }
 
 void play(Hub& hub, engine::Node& obj, MoveList steps) {
-    ensurePageData(obj).moveData = std::move(steps);
+    obj.ensureExt<TweenBoxState>().moveData = std::move(steps);
     hub.TBT.move(obj);
 }
 

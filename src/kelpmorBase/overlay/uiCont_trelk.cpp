@@ -6,7 +6,8 @@
 #include "kelpmorBase/page/commonFuncs_touch.h"
 #include "kelpmorBase/recording/recorderBox_2.h"
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/animation/aniTouchData.h"
+#include "kelpmorBase/animation/transitionBox_target.h"
 #include "kelpmorBase/shell/useJson.h"
 
 namespace fablorin::overlay {
@@ -306,7 +307,7 @@ void Overlay::wireTouches() {
     // The delete button's action is the home page's; the listener is set once here.
     onTap(hub_, *layer["btn_delete"], [](const engine::TouchEvent&) {});
     for (int i = 0; i < 3; ++i) {
-        PageObjectData& d = ensurePageData(*readStyle_g[i]);
+        TapHooks& d = readStyle_g[i]->ensureExt<TapHooks>();
         d.touch_began = [this, i](engine::Node&, const engine::TouchEvent&) { pulse(hub_, *readStyle[i].button); };
         onTap(hub_, *readStyle_g[i], [this, i](const engine::TouchEvent&) {
             if (i == 0) readStyle_1_act();
@@ -394,7 +395,7 @@ void Overlay::bar_cont(const engine::TouchEvent& event) {
     hub_.TBT.cancelAllTransitions(*group_bar.group);
     if (std::fabs(event.y - event.yStart) >= 50) return;
     engine::Node& button = *layer["btn_code"];
-    const PageObjectData& d = ensurePageData(button);
+    const TweenBoxState& d = button.ensureExt<TweenBoxState>();
     const float rest = d.firstXS.value_or(1);
     play(hub_, button,
          {{.t = 100, .xs = rest * 1.1f, .ys = rest * 1.1f, .e = "outQuad"},

@@ -5,7 +5,7 @@
 #include "kelpmorBase/overlay/Overlay.h"
 #include "kelpmorBase/overlay/overlayParts.h"
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/animation/transitionBox_target.h"
 #include "kelpmorBase/shell/bookModel.h"
 #include "kelpmorBase/shell/cleanGo.h"
 #include "platform/Log.h"
@@ -32,7 +32,7 @@ void Overlay::readStyle_show() {
 void Overlay::readStyle_hide() {
     for (const auto& g : readStyle_g) {
         hub_.TBT.ready(*g);
-        const float rest = ensurePageData(*g).firstX.value_or(0);
+        const float rest = g->ensureExt<TweenBoxState>().firstX.value_or(0);
         play(hub_, *g, {{.t = 200, .x = rest - 10, .a = 0.0f, .e = "outQuad"}});
     }
 }
