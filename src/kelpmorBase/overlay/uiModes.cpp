@@ -76,7 +76,7 @@ void Overlay::readStyle_3_act() {
         hub_.readStyle = "auto";
         voiceAndText_g->isVisible = false;
         recin_g_2->isVisible = false;
-        if (group_bar.upDown == "up") bar_down();
+        if (group_bar.upDown == services::BarPlace::Up) bar_down();
         hub_.timerStash.put("cleanGoInID", hub_.rt.timers().after(100, [this] {
             hub_.autoRead_rock = true;
             hub_.readStyle = "auto";
@@ -111,7 +111,9 @@ void Overlay::setAutoReadLook(int selected) {
     }
 }
 
-void Overlay::autoRead_check() { autoRead_bar->isVisible = hub_.readStyle == "auto" && group_bar.upDown == "down"; }
+void Overlay::autoRead_check() {
+    autoRead_bar->isVisible = hub_.readStyle == "auto" && group_bar.upDown == services::BarPlace::Down;
+}
 
 void Overlay::autoRead_reset() {
     setAutoReadLook(1);
