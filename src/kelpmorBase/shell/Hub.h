@@ -326,7 +326,8 @@ struct Hub {
 
     // Book deletion. `delete_on` is the home page's delete mode (`delete` is a C++ keyword).
     bool delete_on = false;
-    std::string delete_status = "wait";  // "wait", "ing", "done"
+    enum class DeleteStatus { Wait, Ing, Done };
+    DeleteStatus delete_status = DeleteStatus::Wait;
     engine::TimerHandle delete_askID, delete_doneID;  // hub timers: a page change leaves them running
     std::function<void()> check_source;  // the home page's refresh of its covers
 
