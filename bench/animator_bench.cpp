@@ -13,7 +13,7 @@
 #include "bench_util.h"
 #include "kelpmorBase/animation/flashAniAutoTarget.h"
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/animation/stepAnimator.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
 
@@ -53,7 +53,7 @@ double frameMs(Mode mode) {
         if (mode == Mode::Streams) {
             animator.readyGo(*r, table, "swing");
         } else {
-            fablorin::PageObjectData& d = fablorin::ensurePageData(*r);
+            fablorin::StepAnimatorState& d = r->ensureExt<fablorin::StepAnimatorState>();
             d.status = "force";
             d.speed_force = 0.1;
         }

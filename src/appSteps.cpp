@@ -4,7 +4,7 @@
 #include <string>
 
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/text/textLines.h"
 #include "kelpmorBase/shell/bookModel.h"
 #include "kelpmorBase/shell/cleanGo.h"
 #include "platform/Driver.h"
@@ -36,7 +36,7 @@ void addAppSteps(engine::Driver& driver, Hub& hub) {
         if (state == hub.handOver.end() || n > static_cast<int>(state->second.vars.all_texts.size()))
             return engine::fail("page " + std::to_string(hub.curPage) + " has no sentence " + std::to_string(n));
         const auto& sentence = state->second.vars.all_texts[n - 1];
-        engine::NodePtr cover = ensurePageData(*sentence).haveCover.lock();
+        engine::NodePtr cover = sentence->ensureExt<SentenceLine>().haveCover.lock();
         if (!cover) return engine::fail("sentence " + std::to_string(n) + " has no touch cover");
         const engine::Vec2 at = cover->localToContent({0, 0});
         using P = engine::TouchEvent::Phase;

@@ -5,7 +5,6 @@
 #include "kelpmorBase/activities/door.h"
 #include "kelpmorBase/activities/hanoi.h"
 #include "kelpmorBase/activities/pinchZoom.h"
-#include "kelpmorBase/shell/PageObject.h"
 #include "support/overlay_app.h"
 
 using Phase = engine::TouchEvent::Phase;

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "befores/befores.h"
-#include "kelpmorBase/shell/PageObject.h"
 #include "kelpmorBase/page/spriteGet.h"
 #include "kelpmorBase/shell/useJson.h"
 #include "support/page_app.h"
+#include "kelpmorBase/page/pageImage.h"
 
 using fablorin::PageObjects;
 using testsupport::PageApp;
@@ -81,8 +81,8 @@ TEST_F(BeforeHooks, Page871InKoreanPutsKoreanPicturesInPlaceOfTheEnglishOnes) {
     EXPECT_EQ(korean->height, 49);
     EXPECT_EQ(korean->x, 925);
     EXPECT_EQ(korean->y, 607);
-    EXPECT_EQ(*fablorin::pageData(*korean)->oldAlpha, 1);
-    EXPECT_EQ(*fablorin::pageData(*korean)->oriY, 607);
+    EXPECT_EQ(*korean->ext<fablorin::LayoutRest>()->oldAlpha, 1);
+    EXPECT_EQ(*korean->ext<fablorin::LayoutRest>()->oriY, 607);
     // Eight pictures on top, in the table's order; the English ones are gone.
     ASSERT_EQ(group->numChildren(), 9u);
     EXPECT_EQ(group->child(0)->name, "pageIn");
@@ -110,10 +110,10 @@ TEST(SpriteSets, MakeSetNamesPlacesAndNumbersItsSpritesBatchAfterBatch) {
         EXPECT_EQ(s.name, "1_" + std::to_string(i));
         EXPECT_EQ(s.x, positions[static_cast<std::size_t>(i) - 1].x);
         EXPECT_EQ(s.y, positions[static_cast<std::size_t>(i) - 1].y);
-        EXPECT_EQ(fablorin::pageData(s)->num, i);
-        EXPECT_EQ(fablorin::pageData(s)->numPosi, positions[static_cast<std::size_t>(i) - 1].numPosi);
+        EXPECT_EQ(s.ext<fablorin::SpriteSetItem>()->num, i);
+        EXPECT_EQ(s.ext<fablorin::SpriteSetItem>()->numPosi, positions[static_cast<std::size_t>(i) - 1].numPosi);
     }
-    fablorin::pageData(*list[1])->moves("b");
+    list[1]->ext<fablorin::SpriteSetItem>()->moves("b");
     EXPECT_EQ(list[1]->sequence(), "b");
     EXPECT_TRUE(list[1]->isPlaying());
     EXPECT_EQ(list[1]->sheetFrame(), 5);

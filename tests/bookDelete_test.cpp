@@ -70,7 +70,7 @@ TEST_F(Delete, OkRemovesAThirtyThreePageBooksClipsAndPicturesOnTheClockAndKeepsT
     a.pop().pressOk();
     EXPECT_EQ(a.pop().style, "delete_ing");
     EXPECT_EQ(a.pop().form, "say");
-    EXPECT_EQ(hub.delete_status, "ing");
+    EXPECT_EQ(hub.delete_status, fablorin::Hub::DeleteStatus::Ing);
     while (a.rt().now() + engine::Runtime::kFrameMs < t0 + 500) a.rt().frame();
     EXPECT_TRUE(has("effect/qm_r_b35/p3_en_1.mp3"));
 
@@ -96,7 +96,7 @@ TEST_F(Delete, OkRemovesAThirtyThreePageBooksClipsAndPicturesOnTheClockAndKeepsT
     a.rt().frame();
     EXPECT_EQ(a.pop().style, "delete_done");
     EXPECT_EQ(a.pop().form, "say_ok");
-    EXPECT_EQ(hub.delete_status, "done");
+    EXPECT_EQ(hub.delete_status, fablorin::Hub::DeleteStatus::Done);
     EXPECT_EQ(refreshed, 1);
 }
 
@@ -112,7 +112,7 @@ TEST_F(Delete, CancelOrTheBackKeyOnTheQuestionDeletesNothing) {
     EXPECT_FALSE(a.pop().open);
     a.rt().advance(2000);
     EXPECT_EQ(remaining35(), 33 * 16 * 2 + 1 + 33 + 2);
-    EXPECT_EQ(hub.delete_status, "wait");
+    EXPECT_EQ(hub.delete_status, fablorin::Hub::DeleteStatus::Wait);
     EXPECT_EQ(refreshed, 0);
 }
 
@@ -163,7 +163,7 @@ TEST_F(Delete, ABookWithoutContentGetsTheNothingToDeleteMessageAndNoFileIsTouche
     fablorin::delete_not(hub);
     EXPECT_EQ(a.pop().style, "delete_not");
     EXPECT_EQ(a.pop().form, "say_ok");
-    EXPECT_EQ(hub.delete_status, "done");
+    EXPECT_EQ(hub.delete_status, fablorin::Hub::DeleteStatus::Done);
     a.rt().advance(2000);
     expectKept();
     a.pop().pressOk();

@@ -9,14 +9,14 @@
 #include "kelpmorBase/activities/counter.h"
 #include "kelpmorBase/animation/flashAniAutoTarget.h"
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/activities/activityItems.h"
+#include "kelpmorBase/animation/aniTouchData.h"
 #include "kelpmorBase/shell/useJson.h"
 #include "platform/Particles.h"
 #include "support/test_support.h"
 
 namespace cards = fablorin::cards;
 using Phase = engine::TouchEvent::Phase;
-using fablorin::ensurePageData;
 
 namespace {
 
@@ -59,7 +59,7 @@ struct CardGame : ::testing::Test {
             card->name = "card_" + std::to_string(i);
             card->x = 160.0f + 320.0f * static_cast<float>(i - 1);
             card->y = 400;
-            ensurePageData(*card).num = i;
+            card->ensureExt<fablorin::CardState>().num = i;
             o.sprites[i] = card;
             game->allCards.cards[i] = card;
         }
@@ -90,7 +90,8 @@ struct CardGame : ::testing::Test {
         for (int i = 1; i <= 4; ++i) cards::move(hub, N, *o.sprites[i]);
     }
 
-    fablorin::PageObjectData& card(int i) { return ensurePageData(*game->objects.sprites[i]); }
+    template <class T>
+    T& card(int i) { return game->objects.sprites[i]->ensureExt<T>(); }
 
     // A drag from the card's centre in direction dir (1 right, 2 left, 3 down, 4 up), in five moves.
     void swipe(int i, int dir, float distance = 120, int moves = 5) {
@@ -111,7 +112,7 @@ struct CardGame : ::testing::Test {
     std::pair<int, int> place(int p, int first) {
         for (int i = first; i <= first + 1; ++i)
             for (int j = 1; j <= 4; ++j)
-                if (card(i).card.hideCards[j - 1] == p) return {i, j};
+                if (card<fablorin::CardState>(i).card.hideCards[j - 1] == p) return {i, j};
         return {0, 0};
     }
 
@@ -150,7 +151,7 @@ TEST(CardDeal, EveryPictureOnceOnCards1And2AndOnceOn3And4) {
 TEST_F(CardGame, TheLeaderDealsOntoTheCards) {
     const auto expected = cards::deal(seeded(7));
     for (int i = 1; i <= 4; ++i)
-        for (int j = 1; j <= 4; ++j) EXPECT_EQ(card(i).card.hideCards[j - 1], expected[i][j]);
+        for (int j = 1; j <= 4; ++j) EXPECT_EQ(card<fablorin::CardState>(i).card.hideCards[j - 1], expected[i][j]);
     EXPECT_EQ(game->answerGet, 0);
     EXPECT_TRUE(game->bigAni && game->record_left && game->lightAni && game->smallAni);
 }
@@ -168,11 +169,11 @@ TEST_F(CardGame, ASwipeUnder50PxOrWithOneMoveLeavesTheCardClosed) {
         const int before = game->counter;
         swipe(2, 1, c.distance, c.moves);
         EXPECT_EQ(game->counter, before + (c.turns ? 1 : 0));
-        EXPECT_EQ(card(2).card.haveCard != 0, c.turns);
+        EXPECT_EQ(card<fablorin::CardState>(2).card.haveCard != 0, c.turns);
         EXPECT_EQ(heard({4, std::nullopt}), !c.turns);
         EXPECT_EQ(heard({8, std::nullopt}), c.turns);
         EXPECT_EQ(game->objects.sprites[2]->sequence(),
-                  "card_" + std::to_string(c.turns ? card(2).card.hideCards[0] : 0));
+                  "card_" + std::to_string(c.turns ? card<fablorin::CardState>(2).card.hideCards[0] : 0));
         app->advance(400);
     }
     // The open card refuses a further swipe.
@@ -185,7 +186,7 @@ TEST_F(CardGame, AMatchingPairBurstsAtItsLightsAndFliesToTheGallery) {
     const auto [first, second] = attempt(3, 3, false);
     const auto [a, da] = first;
     const auto [b, db] = second;
-    EXPECT_FALSE(card(1).touchAvail || card(2).touchAvail || card(3).touchAvail || card(4).touchAvail);
+    EXPECT_FALSE(card<fablorin::AniTouchState>(1).touchAvail || card<fablorin::AniTouchState>(2).touchAvail || card<fablorin::AniTouchState>(3).touchAvail || card<fablorin::AniTouchState>(4).touchAvail);
     auto* e1 = static_cast<engine::ParticleEmitter*>(game->objects.emitter.get());
     e1->stop();
     app->advance(400);  // the check, 300 ms after the release
@@ -202,11 +203,11 @@ TEST_F(CardGame, AMatchingPairBurstsAtItsLightsAndFliesToTheGallery) {
     app->advance(1200);  // the flight to gallery slot 1, and the close
     EXPECT_NEAR(game->objects.spritesS[3]->x, 70, 0.5);
     EXPECT_NEAR(game->objects.spritesS[3]->y, 100, 0.5);
-    EXPECT_EQ(card(a).card.matched[da - 1], 1);
-    EXPECT_EQ(card(b).card.matched[db - 1], 1);
+    EXPECT_EQ(card<fablorin::CardState>(a).card.matched[da - 1], 1);
+    EXPECT_EQ(card<fablorin::CardState>(b).card.matched[db - 1], 1);
     for (int i = 1; i <= 4; ++i) {
-        EXPECT_TRUE(card(i).touchAvail);
-        EXPECT_EQ(card(i).card.haveCard, 0);
+        EXPECT_TRUE(card<fablorin::AniTouchState>(i).touchAvail);
+        EXPECT_EQ(card<fablorin::CardState>(i).card.haveCard, 0);
         EXPECT_EQ(game->objects.sprites[i]->sequence(), "card_0");
     }
     EXPECT_LT(la->alpha, 0.05);  // dark: its pair is found
@@ -227,7 +228,7 @@ TEST_F(CardGame, DifferentPicturesCloseWithoutMarking) {
     const auto [a, da] = attempt(1, 2)[0];
     EXPECT_EQ(game->answerGet, 0);
     EXPECT_TRUE(heard({6, 300}));
-    EXPECT_EQ(card(a).card.matched, (std::array<int, 4>{}));
+    EXPECT_EQ(card<fablorin::CardState>(a).card.matched, (std::array<int, 4>{}));
     EXPECT_GT(game->objects.lights[a - 1][da].light->alpha, 0.4);  // shows again: still unfound
 }
 
@@ -301,7 +302,7 @@ TEST_F(CardGame, TouchesWhileACardReturnsAreRefused) {
     ASSERT_TRUE(game->allCards.moving);
     swipe(2, 1);  // within the 300 ms of the first card's return
     EXPECT_EQ(game->counter, 1);
-    EXPECT_EQ(card(2).card.haveCard, 0);
+    EXPECT_EQ(card<fablorin::CardState>(2).card.haveCard, 0);
     app->advance(400);
     EXPECT_FALSE(game->allCards.moving);
     swipe(2, 1);
@@ -321,7 +322,7 @@ TEST_F(CardGame, AReplayDealsAgainButKeepsCountersAndGallery) {
     EXPECT_EQ(game->record_left, counters);
     EXPECT_EQ(game->smallAni, gallery);
     const auto expected = cards::deal(seeded(8));
-    EXPECT_EQ(card(3).card.hideCards[0], expected[3][1]);
+    EXPECT_EQ(card<fablorin::CardState>(3).card.hideCards[0], expected[3][1]);
 }
 
 TEST_F(CardGame, ASwipeItemReportsSwipesOf50PxOrMore) {
@@ -334,7 +335,7 @@ TEST_F(CardGame, ASwipeItemReportsSwipesOf50PxOrMore) {
     std::vector<Sound> itemSounds;
     cards::swipe(hub, animator, [&](int n, std::optional<double> d) { itemSounds.push_back({n, d}); }, *item);
     int acts = 0;
-    ensurePageData(*item).card.swipeAct = [&] { ++acts; };
+    item->ensureExt<fablorin::CardState>().card.swipeAct = [&] { ++acts; };
     struct Case {
         float dx;
         int acts, sound;
@@ -351,10 +352,10 @@ TEST_F(CardGame, ASwipeItemReportsSwipesOf50PxOrMore) {
         app->frame();
         EXPECT_EQ(acts - before, c.acts) << c.dx;
         EXPECT_EQ(itemSounds, (std::vector<Sound>{{c.sound, std::nullopt}})) << c.dx;
-        EXPECT_TRUE(ensurePageData(*item).touchAvail);
+        EXPECT_TRUE(item->ensureExt<fablorin::AniTouchState>().touchAvail);
         app->advance(700);
     }
-    EXPECT_EQ(ensurePageData(*item).card.resetStyle, 2);
+    EXPECT_EQ(item->ensureExt<fablorin::CardState>().card.resetStyle, 2);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "kelpmorBase/covers/coverTexts.h"
 #include "kelpmorBase/narration/soundBasket.h"
 #include "kelpmorBase/page/pageFrame.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/text/textLines.h"
 #include "kelpmorBase/shell/bookModel.h"
 #include "kelpmorBase/shell/useJson.h"
 #include "kelpmorBase/text/insertText.h"
@@ -46,7 +46,7 @@ struct Covers : ::testing::Test {
     fablorin::Hub& hub = a.hub;
 
     Covers() {
-        coverTexts::forget();
+        coverTexts::forget(hub);
         fablorin::installPageFrame(hub);
         fablorin::insertText::install(hub);
         fablorin::insertTextSet::module()->prepare(hub);
@@ -63,7 +63,7 @@ struct Covers : ::testing::Test {
     }
     ~Covers() override {
         a.rt().scenes().removeAll();
-        coverTexts::forget();
+        coverTexts::forget(hub);
     }
 
     void write(const std::string& name, const std::string& content) {
@@ -226,7 +226,7 @@ TEST_F(Covers, EntriesStackWithTheGapOfTheLowerEntry) {
 TEST_F(Covers, AShortListStaysAndTheDragRestoresTheReadingLock) {
     hub.cover_lan = "ko";
     enter(kFront1);
-    EXPECT_FALSE(*fablorin::ensurePageData(*entries()).scrollAvail);
+    EXPECT_FALSE(*entries()->ensureExt<fablorin::TextGroupScroll>().scrollAvail);
     for (bool locked : {false, true}) {
         SCOPED_TRACE(locked);
         hub.autoRead_rock = locked;
@@ -269,7 +269,7 @@ TEST_F(Covers, ALongListFollowsTheFingerAndSpringsBack) {
     hub.cover_lan = "ch";
     enter(kFront1);
     auto g = entries();
-    auto& d = fablorin::ensurePageData(*g);
+    auto& d = g->ensureExt<fablorin::TextGroupScroll>();
     ASSERT_TRUE(*d.scrollAvail);
     const float rest = g->y;
     const float overflow = g->localBox().height() - coverText::kPanelHeight;
@@ -312,7 +312,7 @@ TEST_F(Covers, WithNoOverflowTheBallStaysStill) {
     engine::newRect(g.get(), 365, coverText::kPanelHeight / 2, 730, coverText::kPanelHeight);
     auto ball = engine::newImageRect(nullptr, "", 10, 10);
     ball->y = coverText::kScrollTop;
-    auto& d = fablorin::ensurePageData(*g);
+    auto& d = g->ensureExt<fablorin::TextGroupScroll>();
     d.scrollAvail = true;
     d.container_height = coverText::kPanelHeight;
     d.scrollTop = coverText::kScrollTop;
@@ -346,7 +346,7 @@ TEST_F(Covers, AMissingOrRefusedFileGivesAnEmptyPanelAndALine) {
     hub.cover_lan = "ko";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        coverTexts::forget();
+        coverTexts::forget(hub);
         const std::string path = a.docs() + "/text_data/qm_r_b01/front.json";
         std::remove(path.c_str());
         if (c.content) write("qm_r_b01/front.json", c.content);
@@ -355,7 +355,7 @@ TEST_F(Covers, AMissingOrRefusedFileGivesAnEmptyPanelAndALine) {
         EXPECT_TRUE(log.contains(c.line));
         ASSERT_TRUE(find("coverText_panel"));
         EXPECT_FALSE(find("coverText_1"));
-        EXPECT_FALSE(*fablorin::ensurePageData(*entries()).scrollAvail);
+        EXPECT_FALSE(*entries()->ensureExt<fablorin::TextGroupScroll>().scrollAvail);
         EXPECT_TRUE(find("lan_vn"));
     }
 }

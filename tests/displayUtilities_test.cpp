@@ -4,14 +4,14 @@
 #include <set>
 
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
 #include "kelpmorBase/page/display_spaceScreen.h"
-#include "kelpmorBase/page/findAnchorXY.h"
+#include "kelpmorBase/animation/findAnchorXY.h"
 #include "kelpmorBase/page/getValues.h"
 #include "kelpmorBase/page/numPosition.h"
 #include "kelpmorBase/page/reUse.h"
 #include "platform/Log.h"
 #include "support/test_support.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 
 namespace {
 struct App {
@@ -103,7 +103,7 @@ TEST(FindAnchor, PivotGroupTurnsAboutTheMarkerWhereItWas) {
     EXPECT_NEAR(middle(*marker).y, 200, 1e-3);
     EXPECT_NEAR(middle(*extra).x, 300, 1e-2);  // 100 right of the marker, turned a quarter, doubled
     EXPECT_NEAR(middle(*extra).y, 400, 1e-2);
-    EXPECT_NEAR(fablorin::pageData(*marker)->left.lock()->x, 300 - 2000, 1e-3);
+    EXPECT_NEAR(marker->ext<fablorin::PivotMarkers>()->left.lock()->x, 300 - 2000, 1e-3);
 }
 
 // ---- getValues ----
@@ -136,7 +136,7 @@ TEST(GetPosi, PositionsRunAlongXThenDownAndContinue) {
         const auto& box = grid.boxes[k - 1];
         EXPECT_EQ(box->name, "box_" + std::to_string(k));
         EXPECT_EQ(box->x, grid.positions.at(k).x);
-        EXPECT_EQ(fablorin::pageData(*box)->firstY, grid.positions.at(k).y);
+        EXPECT_EQ(box->ext<fablorin::TweenBoxState>()->firstY, grid.positions.at(k).y);
         EXPECT_EQ(box->kind(), engine::NodeKind::Rect);
         EXPECT_EQ(static_cast<engine::Rect&>(*box).cornerRadius, 23);
         EXPECT_EQ(grid.boxNum[k - 1]->text(), std::to_string(k));
@@ -284,7 +284,7 @@ TEST(DuplicateItem, CopiesLineUpToTheRightOfTheModel) {
     fablorin::reUse::duplicateItem(a.hub, "row", *model, *g, 10, 5, 4);
     fablorin::reUse::duplicateItem(a.hub, "row", *model, *g, 10, 5, 4);
     fablorin::reUse::duplicateItem(a.hub, "other", *model, *g, 0, 0, 4);
-    const auto& twins = fablorin::pageData(*model)->twins;
+    const auto& twins = model->ext<fablorin::PictureTwins>()->twins;
     const auto& row = twins.at("row").items;
     ASSERT_EQ(row.size(), 2u);
     EXPECT_EQ(row[0]->x, 260);

@@ -7,7 +7,7 @@
 #include "kelpmorBase/activities/door.h"
 #include "kelpmorBase/animation/flashAniAutoTarget.h"
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/page/pageImage.h"
 #include "support/test_support.h"
 
 namespace {
@@ -38,7 +38,7 @@ TEST_F(DoorCover, MakeCentresTheBackAndTheFrontPieceAboveIt) {
     for (const auto& img : {door->door_back, door->door_nip}) {
         EXPECT_FLOAT_EQ(img->x, 640);
         EXPECT_FLOAT_EQ(img->y, 400);
-        EXPECT_EQ(fablorin::ensurePageData(*img).oldAlpha, 1);
+        EXPECT_EQ(img->ensureExt<fablorin::LayoutRest>().oldAlpha, 1);
     }
     EXPECT_FALSE(hub.touchAvail);  // made and prepared: the switch is left alone
 }

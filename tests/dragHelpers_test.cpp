@@ -4,10 +4,11 @@
 
 #include <cmath>
 
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/animation/aniTouchData.h"
 #include "kelpmorBase/page/commonFuncs_touch.h"
 #include "kelpmorBase/page/dragHelpers.h"
 #include "support/frame_fakes.h"
+#include "kelpmorBase/animation/stepAnimator.h"
 
 using testsupport::FrameApp;
 using Phase = engine::TouchEvent::Phase;
@@ -87,9 +88,9 @@ TEST_F(Drag, CoversLieOverTheirBoxesAndTheTargetsAreHidden) {
         EXPECT_EQ(c->parent(), a.vars().g_textBox.get());
         EXPECT_EQ(boxes[i - 1]->parent(), a.vars().g_textBox.get());
         EXPECT_FALSE(targets[i - 1]->isVisible);
-        EXPECT_EQ(fablorin::ensurePageData(*targets[i - 1]).hitNum, i);
-        EXPECT_EQ(fablorin::ensurePageData(*c).dragNum, i);
-        EXPECT_EQ(fablorin::ensurePageData(*c).follow_item.lock(), groups[i - 1]);
+        EXPECT_EQ(targets[i - 1]->ensureExt<fablorin::DragItemState>().hitNum, i);
+        EXPECT_EQ(c->ensureExt<fablorin::DragItemState>().dragNum, i);
+        EXPECT_EQ(c->ensureExt<fablorin::DragItemState>().follow_item.lock(), groups[i - 1]);
     }
     // Boxes at the back of the text group, covers on top.
     engine::Group& g = *a.vars().g_textBox;
@@ -110,7 +111,7 @@ TEST_F(Drag, DroppedOnItsOwnTargetTheItemSpringsOntoItShowsTheMarkAndReadsItsSen
     expectAt(*a.vars().emitters[0], 900, 200, 0);
     EXPECT_EQ(a.vars().emitters[0]->parent(), a.vars().g_emitter.get());
     EXPECT_FALSE(c->isVisible);
-    EXPECT_FALSE(fablorin::ensurePageData(*c).touchAvail);
+    EXPECT_FALSE(c->ensureExt<fablorin::AniTouchState>().touchAvail);
     // The other item stayed home.
     expectAt(*cover(2), box2At.x, box2At.y, 0);
 
@@ -223,17 +224,18 @@ TEST(PlanetDrag, TheObjectKeepsThePointWhereItWasGrabbed) {
     a.enter(6, 5);
     a.settle();
     a.rt().touch(Phase::Began, 320, 380);  // 20 px right of and above the centre
-    const fablorin::PageObjectData& d = fablorin::ensurePageData(*item);
-    EXPECT_FLOAT_EQ(d.forceStartX, -20);
-    EXPECT_FLOAT_EQ(d.forceStartY, 20);
-    EXPECT_TRUE(d.blockR && d.blockA && d.blockXS && d.blockYS);
-    EXPECT_FLOAT_EQ(d.target_forceX, 300);  // no jump at the press
+    const fablorin::DragItemState& dDrag = item->ensureExt<fablorin::DragItemState>();
+    const fablorin::StepAnimatorState& dAnim = item->ensureExt<fablorin::StepAnimatorState>();
+    EXPECT_FLOAT_EQ(dDrag.forceStartX, -20);
+    EXPECT_FLOAT_EQ(dDrag.forceStartY, 20);
+    EXPECT_TRUE(dAnim.blockR && dAnim.blockA && dAnim.blockXS && dAnim.blockYS);
+    EXPECT_FLOAT_EQ(dAnim.target_forceX, 300);  // no jump at the press
     a.rt().advance(20);
     EXPECT_FLOAT_EQ(item->x, 300);
     a.rt().touch(Phase::Moved, 520, 380);
-    EXPECT_EQ(d.status, "force");
-    EXPECT_DOUBLE_EQ(d.speed_force, 0.3);
-    EXPECT_DOUBLE_EQ(d.delay_force, 30);
+    EXPECT_EQ(dAnim.status, "force");
+    EXPECT_DOUBLE_EQ(dAnim.speed_force, 0.3);
+    EXPECT_DOUBLE_EQ(dAnim.delay_force, 30);
     a.rt().touch(Phase::Ended, 520, 380);
     a.rt().advance(1000);
     // After the release it settles at the last goal.

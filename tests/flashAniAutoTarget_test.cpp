@@ -9,7 +9,8 @@
 
 #include "kelpmorBase/animation/flashAniAutoTarget.h"
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/animation/stepAnimator.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 #include "kelpmorBase/shell/resourceStores.h"
 #include "platform/Log.h"
 #include "support/test_support.h"
@@ -17,7 +18,6 @@
 using fablorin::AniData;
 using fablorin::AniStep;
 using fablorin::flashAniAutoTarget;
-using fablorin::PageObjectData;
 
 namespace {
 
@@ -39,7 +39,8 @@ struct Animator : ::testing::Test {
         r->name = name;
         return r;
     }
-    PageObjectData& data() { return fablorin::ensurePageData(*obj); }
+    template <class T>
+    T& data() { return obj->ensureExt<T>(); }
     // One tick at exactly t ms.
     void tickAt(double t) { flashAniAutoTarget::tick(*obj, t, [this](int s) { sounds.push_back(s); }); }
 };
@@ -47,12 +48,12 @@ struct Animator : ::testing::Test {
 TEST_F(Animator, InitMakesTheObjectATargetAtItsPresentPlace) {
     obj->x = 310;
     ani.init(*obj);
-    const PageObjectData& d = data();
+    const auto& d = data<fablorin::StepAnimatorState>();
     EXPECT_EQ(d.status, "away");
     EXPECT_TRUE(d.addXY);
     EXPECT_EQ(d.aniIn, flashAniAutoTarget::defaultTable());
-    EXPECT_EQ(*d.firstX, 310);
-    EXPECT_EQ(*d.firstY, 400);
+    EXPECT_EQ(*data<fablorin::TweenBoxState>().firstX, 310);
+    EXPECT_EQ(*data<fablorin::TweenBoxState>().firstY, 400);
     EXPECT_EQ(d.forceX, 310);
     EXPECT_EQ(d.target_forceY, 400);
     EXPECT_DOUBLE_EQ(d.speed_force, 0.05);
@@ -69,12 +70,12 @@ TEST_F(Animator, InitMakesTheObjectATargetAtItsPresentPlace) {
     EXPECT_EQ(obj->alpha, 0);
     EXPECT_FLOAT_EQ(obj->xScale, 0.1f);
     EXPECT_EQ(obj->yScale, 1);
-    EXPECT_EQ(*data().firstX, 310);  // init again takes the present place, before the start values
+    EXPECT_EQ(*data<fablorin::TweenBoxState>().firstX, 310);  // init again takes the present place, before the start values
 
     obj->x = 300;
     o.set->addXY = 0;
     ani.init(*obj, o);
-    EXPECT_FALSE(data().addXY);
+    EXPECT_FALSE(data<fablorin::StepAnimatorState>().addXY);
     EXPECT_EQ(obj->x, 50);
     EXPECT_EQ(obj->y, 0);
 
@@ -85,7 +86,7 @@ TEST_F(Animator, InitMakesTheObjectATargetAtItsPresentPlace) {
     ani.init(*obj, o);
     EXPECT_EQ(obj->x, 1000);
     EXPECT_EQ(obj->y, 1000);
-    EXPECT_EQ(*data().firstX, 300);
+    EXPECT_EQ(*data<fablorin::TweenBoxState>().firstX, 300);
 }
 
 TEST_F(Animator, ACentreMarkerBecomesThePivotAndTheRestPlace) {
@@ -96,7 +97,7 @@ TEST_F(Animator, ACentreMarkerBecomesThePivotAndTheRestPlace) {
     EXPECT_FLOAT_EQ(obj->anchorX, 0.7f);
     EXPECT_FLOAT_EQ(obj->anchorY, 0.7f);
     EXPECT_EQ(obj->x, 340);
-    EXPECT_EQ(*data().firstY, 420);
+    EXPECT_EQ(*data<fablorin::TweenBoxState>().firstY, 420);
     EXPECT_FALSE(marker->isVisible);
     // Drawn where it was.
     const engine::Bounds b = obj->contentBounds();
@@ -107,16 +108,16 @@ TEST_F(Animator, ACentreMarkerBecomesThePivotAndTheRestPlace) {
 TEST_F(Animator, PressShrinksAlongOutCubicAndReleaseSpringsBackPastOne) {
     ani.init(*obj);
     ani.readyGo(*obj, "beganAni");
-    EXPECT_EQ(data().status, "play");
+    EXPECT_EQ(data<fablorin::StepAnimatorState>().status, "play");
     tickAt(1000);
     EXPECT_EQ(obj->xScale, 1);
     tickAt(1150);
     EXPECT_NEAR(obj->xScale, 1 - 0.1 * 0.875, 1e-6);
     tickAt(1300);
     EXPECT_EQ(obj->xScale, 0.9f);
-    EXPECT_EQ(data().status, "play");
+    EXPECT_EQ(data<fablorin::StepAnimatorState>().status, "play");
     tickAt(1317);
-    EXPECT_EQ(data().status, "away");
+    EXPECT_EQ(data<fablorin::StepAnimatorState>().status, "away");
     EXPECT_EQ(obj->xScale, 0.9f);
     EXPECT_EQ(obj->yScale, 0.9f);
 
@@ -129,7 +130,7 @@ TEST_F(Animator, PressShrinksAlongOutCubicAndReleaseSpringsBackPastOne) {
     EXPECT_GT(highest, 1.005f);
     EXPECT_LT(highest, 1.011f);
     tickAt(2310);
-    EXPECT_EQ(data().status, "away");
+    EXPECT_EQ(data<fablorin::StepAnimatorState>().status, "away");
     EXPECT_EQ(obj->xScale, 1);
     EXPECT_EQ(obj->x, 300);
     EXPECT_EQ(obj->alpha, 1);
@@ -158,14 +159,14 @@ TEST_F(Table, EachStepEndsExactlyOnItsValuesBeforeTheNextStarts) {
     EXPECT_EQ(obj->x, 350);
     tickAt(117);  // past the first step's end
     EXPECT_EQ(obj->x, 400);
-    EXPECT_EQ(data().aniPlay.turn, 2);
+    EXPECT_EQ(data<fablorin::StepAnimatorState>().aniPlay.turn, 2);
     tickAt(134);  // the second step starts from there
     EXPECT_EQ(obj->x, 400);
     tickAt(234);
     EXPECT_EQ(obj->x, 350);
     tickAt(350);  // the finite stream's last tick lands on the end too
     EXPECT_EQ(obj->x, 300);
-    EXPECT_EQ(data().status, "away");
+    EXPECT_EQ(data<fablorin::StepAnimatorState>().status, "away");
     EXPECT_EQ(log, (std::vector<std::string>{"right", "back"}));
 }
 
@@ -194,7 +195,7 @@ TEST_F(Table, RepeatCountsAndDelays) {
         ani.readyGo(*obj, table, c.stream, c.delay);
         for (double t = 10000; t <= 10000 + c.until; t += 10) tickAt(t);
         EXPECT_EQ(log, c.log);
-        EXPECT_EQ(data().status == "away", c.ended);
+        EXPECT_EQ(data<fablorin::StepAnimatorState>().status == "away", c.ended);
     }
 }
 
@@ -205,12 +206,12 @@ TEST_F(Table, AnEndlessStreamDoesNotDriftAndEveryPassStartsWhereTheLastLeft) {
         ASSERT_GE(obj->x, 300 - 1e-3);
         ASSERT_LE(obj->x, 400 + 1e-3);
     }
-    EXPECT_EQ(data().status, "play");
+    EXPECT_EQ(data<fablorin::StepAnimatorState>().status, "play");
 }
 
 TEST_F(Table, ResetPosRunsOnceAfterAFiniteStreamWithItsLine) {
     int resets = 0;
-    data().resetPos = [&](engine::Node&) { ++resets; };
+    data<fablorin::StepAnimatorState>().resetPos = [&](engine::Node&) { ++resets; };
     engine::LogCapture capture;
     ani.readyGo(*obj, table, "once");
     for (double t = 0; t <= 1000; t += 10) tickAt(t);
@@ -219,7 +220,7 @@ TEST_F(Table, ResetPosRunsOnceAfterAFiniteStreamWithItsLine) {
 }
 
 TEST_F(Table, WithoutAddXYAStepWithoutXHeadsForZero) {
-    data().addXY = false;
+    data<fablorin::StepAnimatorState>().addXY = false;
     ani.readyGo(*obj, table, "once");
     tickAt(0);
     tickAt(400);  // step 1 (to x 100) ends
@@ -234,16 +235,16 @@ TEST_F(Table, LimitsPinTheAxisAt0Point1AndZeroLeavesItFree) {
     left.x = -50, left.y = -50;
     table->steps.push_back(left);
     table->aniStream["left"] = {3, 3, 1, 0};
-    data().leftSpace = 0.1f;
+    data<fablorin::StepAnimatorState>().leftSpace = 0.1f;
     ani.readyGo(*obj, table, "left");
     for (double t = 0; t <= 200; t += 10) tickAt(t);
     EXPECT_FLOAT_EQ(obj->x, 299.9f);
     EXPECT_EQ(obj->y, 350);  // topSpace 0: free
 
     obj->x = 300, obj->y = 400;
-    data().leftSpace = 0;
-    data().rightSpace = 20;
-    data().topSpace = 10;
+    data<fablorin::StepAnimatorState>().leftSpace = 0;
+    data<fablorin::StepAnimatorState>().rightSpace = 20;
+    data<fablorin::StepAnimatorState>().topSpace = 10;
     ani.readyGo(*obj, table, "once");
     for (double t = 1000; t <= 1100; t += 10) tickAt(t);
     EXPECT_EQ(obj->x, 320);
@@ -259,7 +260,7 @@ TEST_F(Table, ChangeValuePlaysOnceAtOnceAndLeavesTheDefaultTableAsItIs) {
     to.x = 80, to.t = 100, to.e = "l";
     change.toData = {to};
     ani.changeValue(*obj, change);
-    EXPECT_NE(data().aniIn, flashAniAutoTarget::defaultTable());
+    EXPECT_NE(data<fablorin::StepAnimatorState>().aniIn, flashAniAutoTarget::defaultTable());
     for (double t = 0; t <= 200; t += 10) tickAt(t);
     EXPECT_EQ(obj->x, 380);
     // The shared default and the other object's pop are untouched.
@@ -267,10 +268,10 @@ TEST_F(Table, ChangeValuePlaysOnceAtOnceAndLeavesTheDefaultTableAsItIs) {
     EXPECT_FALSE(pop.x.has_value());
     EXPECT_EQ(*pop.t, 700);
     ani.readyGo(*other, "pop");
-    EXPECT_EQ(fablorin::ensurePageData(*other).aniPlay.moveData, flashAniAutoTarget::defaultTable());
+    EXPECT_EQ(other->ensureExt<fablorin::StepAnimatorState>().aniPlay.moveData, flashAniAutoTarget::defaultTable());
     // The object's own press and release play its changed copy from now on.
     ani.readyGo(*obj, "pop");
-    EXPECT_EQ(data().aniPlay.moveData, data().aniIn);
+    EXPECT_EQ(data<fablorin::StepAnimatorState>().aniPlay.moveData, data<fablorin::StepAnimatorState>().aniIn);
 
     // A caller's own table is changed in place and plays once without its delay.
     change.aniData = table;
@@ -280,8 +281,8 @@ TEST_F(Table, ChangeValuePlaysOnceAtOnceAndLeavesTheDefaultTableAsItIs) {
     change.toData = {to};
     obj->x = 300;
     ani.changeValue(*obj, change);
-    EXPECT_EQ(data().aniPlay.repeatAni, 1);
-    EXPECT_EQ(data().aniPlay.delay, 0);
+    EXPECT_EQ(data<fablorin::StepAnimatorState>().aniPlay.repeatAni, 1);
+    EXPECT_EQ(data<fablorin::StepAnimatorState>().aniPlay.delay, 0);
     EXPECT_EQ(*table->steps[0].x, 10);
     EXPECT_EQ(*table->steps[0].t, 100);
 }
@@ -297,7 +298,7 @@ TEST_F(Table, AFunctionThatStartsAnotherStreamHandsTheObjectOver) {
     table->steps[0].one = [this](engine::Node& self) { ani.readyGo(self, "beganAni"); };
     ani.readyGo(*obj, table, "once");
     for (double t = 0; t <= 120; t += 10) tickAt(t);
-    EXPECT_EQ(data().aniPlay.moveData, flashAniAutoTarget::defaultTable());
+    EXPECT_EQ(data<fablorin::StepAnimatorState>().aniPlay.moveData, flashAniAutoTarget::defaultTable());
     for (double t = 130; t <= 600; t += 10) tickAt(t);
     EXPECT_EQ(obj->xScale, 0.9f);
     EXPECT_EQ(log, (std::vector<std::string>{"right"}));
@@ -308,7 +309,7 @@ TEST_F(Table, BrokenStreamsPrintAndPlayNothing) {
     ani.readyGo(*obj, table, "nothing");
     table->aniStream["wrong"] = {2, 5, 1, 0};
     ani.readyGo(*obj, table, "wrong");
-    EXPECT_EQ(data().status, "away");
+    EXPECT_EQ(data<fablorin::StepAnimatorState>().status, "away");
     auto bare = named(engine::newRect(&app->stage(), 0, 0, 5, 5), "bare");
     ani.readyGo(*bare, "pop");
     EXPECT_TRUE(capture.contains("no stream nothing"));
@@ -321,7 +322,7 @@ TEST_F(Table, BrokenStreamsPrintAndPlayNothing) {
 TEST_F(Animator, TheSpringCoversItsShareOfTheDistancePerTickAndBlockedPropertiesStay) {
     ani.init(*obj);
     ani.follow(*obj);
-    PageObjectData& d = data();
+    auto& d = data<fablorin::StepAnimatorState>();
     d.blockY = true;
     d.status = "force";
     engine::TouchEvent at;
@@ -341,7 +342,7 @@ TEST_F(Animator, TheSpringCoversItsShareOfTheDistancePerTickAndBlockedProperties
 TEST_F(Animator, SpringGoalsAreSampledAfterTheirDelay) {
     ani.init(*obj);
     ani.follow(*obj);
-    PageObjectData& d = data();
+    auto& d = data<fablorin::StepAnimatorState>();
     d.status = "force";
     d.blockR = d.blockA = d.blockXS = d.blockYS = true;
     fablorin::ForceOptions o;  // delay 30 by default
@@ -367,7 +368,7 @@ TEST_F(Animator, TheSpringChasesADisplayObjectsWholePose) {
     fablorin::ForceOptions o;
     o.speed = 1;
     ani.forceCont(*obj, *goal, o);
-    data().status = "force";
+    data<fablorin::StepAnimatorState>().status = "force";
     tickAt(0);
     EXPECT_EQ(obj->x, 100);
     EXPECT_EQ(obj->rotation, 90);
@@ -377,7 +378,7 @@ TEST_F(Animator, TheSpringChasesADisplayObjectsWholePose) {
 
 TEST_F(Animator, CornerBendsTowardTheTableTimesAClampedSpring) {
     ani.init(*obj);  // 200 x 100
-    PageObjectData& d = data();
+    auto& d = data<fablorin::StepAnimatorState>();
     d.status = "force";
     d.moreXY = true;
     d.swipeSpeed = 1;
@@ -421,7 +422,7 @@ TEST_F(Animator, CornerBendsTowardTheTableTimesAClampedSpring) {
 
 TEST_F(Animator, StepsMoveTheCornersOfObjectsWithMoreXY) {
     ani.init(*obj);
-    data().moreXY = true;
+    data<fablorin::StepAnimatorState>().moreXY = true;
     auto table = std::make_shared<AniData>();
     AniStep s = step("l", 100);
     s.corners[0] = 10;
@@ -452,7 +453,7 @@ TEST_F(Animator, TheTickRunsOncePerFrameUnderTheObjectsName) {
     EXPECT_LT(obj->alpha, 0);  // out-back runs past its goal
     app->advance(450);
     EXPECT_EQ(obj->alpha, 0);
-    EXPECT_EQ(data().status, "away");
+    EXPECT_EQ(data<fablorin::StepAnimatorState>().status, "away");
 }
 
 TEST_F(Animator, ANameTakenByANewObjectCancelsTheOldTick) {
@@ -505,7 +506,7 @@ TEST_F(Animator, RemovingTheObjectOrLeavingThePageEndsItsTick) {
 
 TEST_F(Animator, TheRevealFollowsTheScrollersTravelThroughItsWindow) {
     auto scroller = named(engine::newRect(&app->stage(), 640, 1000, 100, 100), "scroller");
-    fablorin::ensurePageData(*scroller).firstY = 1000;
+    scroller->ensureExt<fablorin::TweenBoxState>().firstY = 1000;
     obj->y = 1200;  // height 100: window from 1200 - 800 - 50 = 350 to 450
     fablorin::FollowData data;
     data.x = 40, data.y = 60, data.a = 0, data.r = 30, data.xs = 0.5f, data.ys = 0.5f;
@@ -521,7 +522,7 @@ TEST_F(Animator, TheRevealFollowsTheScrollersTravelThroughItsWindow) {
         SCOPED_TRACE(c.travel);
         scroller->y = 1000 - c.travel;
         flashAniAutoTarget::followGetData(*scroller, *obj);
-        const fablorin::AniReveal& r = this->data().aniReveal;
+        const fablorin::AniReveal& r = this->data<fablorin::StepAnimatorState>().aniReveal;
         EXPECT_FLOAT_EQ(r.followX, 300 + 40 * (1 - c.p));
         EXPECT_FLOAT_EQ(r.followY, 1200 + 60 * (1 - c.p));
         EXPECT_FLOAT_EQ(r.followA, 1 - (1 - c.q));
@@ -531,8 +532,8 @@ TEST_F(Animator, TheRevealFollowsTheScrollersTravelThroughItsWindow) {
     scroller->y = 600;
     flashAniAutoTarget::followGetData(*scroller, *obj);
     ani.followCont(*obj);
-    EXPECT_EQ(this->data().status, "force");
-    EXPECT_DOUBLE_EQ(this->data().speed_force, 0.1);
+    EXPECT_EQ(this->data<fablorin::StepAnimatorState>().status, "force");
+    EXPECT_DOUBLE_EQ(this->data<fablorin::StepAnimatorState>().speed_force, 0.1);
     app->advance(3000);
     EXPECT_NEAR(obj->x, 320, 0.1);
     EXPECT_NEAR(obj->alpha, 0.5, 0.01);

@@ -7,8 +7,8 @@
 
 #include "kelpmorBase/animation/flashAniAuto.h"
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
 #include "support/test_support.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 
 namespace fa = fablorin::flashAniAuto;
 using fa::Keyframe;
@@ -86,7 +86,7 @@ TEST_F(Timeline, LaterItemsTakeTheFirstItemsPlaceAndOtherwiseTheRestValues) {
     EXPECT_EQ(c.a, 1);
     EXPECT_EQ(c.xS, 2);
     EXPECT_EQ(c.ani, "n");
-    EXPECT_EQ(*fablorin::pageData(*items[1])->firstX, 200);
+    EXPECT_EQ(*items[1]->ext<fablorin::TweenBoxState>()->firstX, 200);
     EXPECT_EQ(owner->aniItems_aff[0].size(), 2u);
 }
 

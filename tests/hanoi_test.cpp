@@ -6,7 +6,6 @@
 #include "kelpmorBase/activities/hanoi.h"
 #include "kelpmorBase/animation/flashAniAutoTarget.h"
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
 #include "support/test_support.h"
 
 using Phase = engine::TouchEvent::Phase;
@@ -56,7 +55,7 @@ TEST_F(TowersGame, TheLayoutHasFourSlotsATowerAndButtonsOverThem) {
     for (int w = 1; w <= 4; ++w) {
         EXPECT_FLOAT_EQ(piece(w).x, 300);
         EXPECT_FLOAT_EQ(piece(w).y, ys[static_cast<std::size_t>(w - 1)]);
-        EXPECT_EQ(fablorin::ensurePageData(piece(w)).weight, w);
+        EXPECT_EQ(piece(w).ensureExt<fablorin::TowerPiece>().weight, w);
     }
 }
 

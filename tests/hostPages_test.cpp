@@ -6,12 +6,11 @@
 #include "codes/hostPages.h"
 #include "codes/pageRoles.h"
 #include "kelpmorBase/activities/cardGame.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/activities/activityItems.h"
 #include "kelpmorBase/shell/useJson.h"
 #include "support/page_app.h"
 
 using Phase = engine::TouchEvent::Phase;
-using fablorin::ensurePageData;
 using testsupport::PageApp;
 
 namespace {
@@ -61,7 +60,7 @@ TEST_F(HostPage, ACardGamePlayedToItsEndStoresTheRecord) {
         int a = 0, da = 0, b = 0, db = 0;
         for (int i = 1; i <= 4; ++i)
             for (int j = 1; j <= 4; ++j)
-                if (ensurePageData(*game->allCards.cards[i]).card.hideCards[j - 1] == p) {
+                if (game->allCards.cards[i]->ensureExt<fablorin::CardState>().card.hideCards[j - 1] == p) {
                     if (i <= 2) a = i, da = j;
                     else b = i, db = j;
                 }
@@ -107,12 +106,12 @@ TEST_F(HostPage, BothSwipeBoxesSendBallsAndResetTogether) {
     auto box = [&](int b) { return objects.at("swipeBox_" + std::to_string(b) + "_01"); };
     rt().advance(500);
     drag(box(1)->x, box(1)->y, -80, 0);
-    EXPECT_EQ(ensurePageData(*box(1)).haveBall, "right");
+    EXPECT_EQ(box(1)->ensureExt<fablorin::SwipeBoxState>().haveBall, "right");
     drag(box(2)->x, box(2)->y, 0, 80);
-    EXPECT_EQ(ensurePageData(*box(2)).haveBall, "top");
+    EXPECT_EQ(box(2)->ensureExt<fablorin::SwipeBoxState>().haveBall, "top");
     rt().advance(1000);
-    EXPECT_EQ(ensurePageData(*box(1)).haveBall, "wait");
-    EXPECT_EQ(ensurePageData(*box(2)).haveBall, "wait");
+    EXPECT_EQ(box(1)->ensureExt<fablorin::SwipeBoxState>().haveBall, "wait");
+    EXPECT_EQ(box(2)->ensureExt<fablorin::SwipeBoxState>().haveBall, "wait");
     EXPECT_EQ(current(), "page_598");
 }
 

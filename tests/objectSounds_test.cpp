@@ -5,7 +5,6 @@
 
 #include "kelpmorBase/narration/sounds_target.h"
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
 #include "platform/audio/WavWriter.h"
 #include "support/test_support.h"
 
@@ -26,15 +25,16 @@ struct ObjectSounds : ::testing::Test {
             w.appendSilence(static_cast<std::uint64_t>(ms) * 8);
             EXPECT_TRUE(w.finish().ok());
         }
-        auto& d = fablorin::ensurePageData(*shelf);
+        fablorin::ObjectSound& d = shelf->ensureExt<fablorin::ObjectSound>();
         d.haveSound_path = "";
         d.haveSound_style = ".mp3";
         d.haveSound_way = "loadSound";
         d.haveSound_volume = 1;
     }
-    fablorin::PageObjectData& d() { return fablorin::ensurePageData(*shelf); }
+    template <class T>
+    T& d() { return shelf->ensureExt<T>(); }
     void play(const char* name) {
-        d().haveSound_name = name;
+        d<fablorin::ObjectSound>().haveSound_name = name;
         hub.ST->sound_ready(*shelf);
         hub.ST->sound_show(*shelf);
     }
@@ -45,35 +45,35 @@ struct ObjectSounds : ::testing::Test {
 TEST_F(ObjectSounds, ASoundPlaysOnAFreeChannelAndIsReleasedWhenItEnds) {
     engine::Audio& audio = app.rt->audio();
     play("shelve_click");
-    const int channel = d().haveSound_channel;
+    const int channel = d<fablorin::ObjectSound>().haveSound_channel;
     EXPECT_FALSE(audio.reservedChannels().count(channel));
     EXPECT_TRUE(audio.isChannelPlaying(channel));
-    const engine::SoundId sound = d().haveSound;
+    const engine::SoundId sound = d<fablorin::ObjectSound>().haveSound;
     app.rt->advance(600);
-    EXPECT_FALSE(d().haveSound);
+    EXPECT_FALSE(d<fablorin::ObjectSound>().haveSound);
     EXPECT_EQ(audio.fileOf(sound), "");  // released
-    EXPECT_EQ(d().haveSound_channel, channel);
+    EXPECT_EQ(d<fablorin::ObjectSound>().haveSound_channel, channel);
 }
 
 TEST_F(ObjectSounds, ANewSoundStopsTheOldOneAndTheOldEndLeavesItPlaying) {
     engine::Audio& audio = app.rt->audio();
     play("shelve_click");
-    const engine::SoundId first = d().haveSound;
+    const engine::SoundId first = d<fablorin::ObjectSound>().haveSound;
     app.rt->advance(100);
     play("shelve_block");
     EXPECT_EQ(audio.fileOf(first), "");
-    const engine::SoundId second = d().haveSound;
+    const engine::SoundId second = d<fablorin::ObjectSound>().haveSound;
     ASSERT_TRUE(second);
     app.rt->advance(200);  // past the first sound's end: the second plays on
-    EXPECT_EQ(d().haveSound, second);
-    EXPECT_TRUE(audio.isChannelPlaying(d().haveSound_channel));
+    EXPECT_EQ(d<fablorin::ObjectSound>().haveSound, second);
+    EXPECT_TRUE(audio.isChannelPlaying(d<fablorin::ObjectSound>().haveSound_channel));
     app.rt->advance(200);
-    EXPECT_FALSE(d().haveSound);
+    EXPECT_FALSE(d<fablorin::ObjectSound>().haveSound);
 }
 
 TEST_F(ObjectSounds, AMissingFileGivesNoSoundAndNoError) {
     play("shelve_missing");
-    EXPECT_FALSE(d().haveSound);
+    EXPECT_FALSE(d<fablorin::ObjectSound>().haveSound);
     app.rt->advance(100);
-    EXPECT_FALSE(d().haveSound);
+    EXPECT_FALSE(d<fablorin::ObjectSound>().haveSound);
 }

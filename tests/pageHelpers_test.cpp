@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
 #include "kelpmorBase/page/commonFuncs_pageHelpers.h"
 #include "platform/Log.h"
 #include "support/test_support.h"
+#include "kelpmorBase/animation/findAnchorXY.h"
 
 namespace CF = fablorin::CF;
 using engine::Bounds;
@@ -37,7 +37,7 @@ TEST(GroupsMake, CentreWithEmptyListHoldsOnlyItsHiddenMarkersAndCentre) {
     EXPECT_EQ(g->child(4), centre);
     EXPECT_EQ(g->x, 300);
     EXPECT_EQ(g->y, 200);
-    const auto& d = *fablorin::pageData(*centre);
+    const auto& d = *centre->ext<fablorin::PivotMarkers>();
     EXPECT_EQ(d.up.lock()->y, 200 - CF::kGroupMarkerReach);
     EXPECT_EQ(d.down.lock()->y, 200 + CF::kGroupMarkerReach);
     EXPECT_EQ(d.left.lock()->x, 300 - CF::kGroupMarkerReach);
@@ -70,7 +70,7 @@ TEST(GroupsMake, FiveLayersAboutOneCentreKeepEveryObjectInPlaceAndPivotOnTheCent
     expectSameBounds(picture->contentBounds(), pictureBefore, "picture");
     expectSameBounds(button->contentBounds(), buttonBefore, "button");
     // The centre's markers are those of the last group made about it.
-    EXPECT_EQ(fablorin::pageData(*centre)->up.lock()->parent(), spec.groups.at("textBox").get());
+    EXPECT_EQ(centre->ext<fablorin::PivotMarkers>()->up.lock()->parent(), spec.groups.at("textBox").get());
 
     // Scaling and turning a layer happens about the centre.
     auto items = spec.groups.at("items");
@@ -119,8 +119,8 @@ TEST(ContainerPut, ObjectFillsTheWindowOrWaitsOneHeightAbove) {
     auto c = CF::containerPut_download(bar, 400, 30, 100, 500);
     app->stage().insert(c);
     expectSameBounds(bar->contentBounds(), {100, 500, 500, 530}, "bar");
-    EXPECT_EQ(fablorin::pageData(*bar)->startCX, 0);
-    EXPECT_EQ(fablorin::pageData(*bar)->startCY, 0);
+    EXPECT_EQ(bar->ext<fablorin::ContainerPlace>()->startCX, 0);
+    EXPECT_EQ(bar->ext<fablorin::ContainerPlace>()->startCY, 0);
     // Only the window takes touches: the bar moved half out is clipped there.
     bar->addTouchListener([](const engine::TouchEvent&) { return true; });
     bar->x = -200;
@@ -130,7 +130,7 @@ TEST(ContainerPut, ObjectFillsTheWindowOrWaitsOneHeightAbove) {
     auto drop = engine::newRect(nullptr, 0, 0, 200, 80);
     auto c2 = CF::containerPut(drop, 200, 80, 10, 20);
     EXPECT_EQ(drop->y, -80);
-    EXPECT_EQ(fablorin::pageData(*drop)->startCY, -80);
+    EXPECT_EQ(drop->ext<fablorin::ContainerPlace>()->startCY, -80);
     EXPECT_EQ(c2->y, 100);
     EXPECT_EQ(c2->x, 10);
 }

@@ -4,12 +4,11 @@
 
 #include <algorithm>
 
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/page/pageImage.h"
 #include "platform/Log.h"
 #include "support/page_app.h"
 
 using fablorin::LayoutEntry;
-using fablorin::pageData;
 using testsupport::PageApp;
 
 namespace {
@@ -49,7 +48,7 @@ TEST_F(PageSceneTest, EnteringAPageBuildsItsLayoutObjectsInOrderUnderThePageScri
             EXPECT_EQ(image->x, e.x);
             EXPECT_EQ(image->y, e.y + layout.shift);
             EXPECT_FLOAT_EQ(image->alpha, e.alpha);
-            const auto* d = pageData(*image);
+            const auto* d = image->ext<fablorin::LayoutRest>();
             ASSERT_TRUE(d && d->oldAlpha && d->oriX && d->oriY && d->oriXs && d->oriYs);
             EXPECT_FLOAT_EQ(*d->oldAlpha, e.alpha);
             EXPECT_EQ(*d->oriX, image->x);
@@ -77,11 +76,11 @@ TEST_F(PageSceneTest, LayoutValuesLandAsTheDataGivesThem) {
     EXPECT_EQ(fileName(static_cast<engine::Image&>(*view(15).child(1))), "p15_layer_4.png");
     enter(328);
     EXPECT_EQ(objects(328).at("pageIn")->y, 320);
-    EXPECT_EQ(*pageData(*objects(328).at("frame_1"))->oriY, 181);
+    EXPECT_EQ(*objects(328).at("frame_1")->ext<fablorin::LayoutRest>()->oriY, 181);
     enter(364);
     EXPECT_EQ(fileName(static_cast<engine::Image&>(*objects(364).at("frame_2"))), "p364_frame_1.png");
     enter(1);
-    EXPECT_FLOAT_EQ(*pageData(*objects(1).at("item_03_03"))->oldAlpha, 204.0f / 255);
+    EXPECT_FLOAT_EQ(*objects(1).at("item_03_03")->ext<fablorin::LayoutRest>()->oldAlpha, 204.0f / 255);
     EXPECT_EQ(objects(1).at("items_01_37")->x, 266);
     EXPECT_EQ(view(1).child(0)->name, "pageIn");
 }

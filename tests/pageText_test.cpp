@@ -15,6 +15,7 @@
 #include "platform/Log.h"
 #include "platform/audio/WavWriter.h"
 #include "support/page_app.h"
+#include "kelpmorBase/text/textLines.h"
 
 using engine::TouchEvent;
 using nlohmann::json;
@@ -84,11 +85,11 @@ struct TextPage : ::testing::Test {
     std::shared_ptr<engine::Text> sentence(int n) { return vars().all_texts.at(static_cast<std::size_t>(n - 1)); }
     std::shared_ptr<engine::Text> line(int n, int i) {
         if (i == 1) return sentence(n);
-        return std::static_pointer_cast<engine::Text>(fablorin::ensurePageData(*sentence(n)).with.at(i - 2).lock());
+        return std::static_pointer_cast<engine::Text>(sentence(n)->ensureExt<fablorin::SentenceLine>().with.at(i - 2).lock());
     }
     // The centre of the cover of sentence n's line i.
     engine::Vec2 at(int n, int i = 1) {
-        auto cover = fablorin::ensurePageData(*line(n, i)).haveCover.lock();
+        auto cover = line(n, i)->ensureExt<fablorin::SentenceLine>().haveCover.lock();
         return cover ? cover->localToContent({0, 0}) : engine::Vec2{-1, -1};
     }
     void touch(TouchEvent::Phase phase, engine::Vec2 p) {
@@ -138,7 +139,7 @@ TEST_F(TextPage, TheTextOfThePageStandsInItsFramesAsSentenceObjects) {
     // Frame 1's lines in group 1, frame 2's in group 2, covers over every line.
     EXPECT_EQ(sentence(2)->parent(), objects.at("ani_1G").get());
     EXPECT_EQ(line(3, 2)->parent(), objects.at("ani_2G").get());
-    for (int n : {1, 2, 3}) EXPECT_TRUE(fablorin::ensurePageData(*sentence(n)).haveCover.lock()) << n;
+    for (int n : {1, 2, 3}) EXPECT_TRUE(sentence(n)->ensureExt<fablorin::SentenceLine>().haveCover.lock()) << n;
     // Leaving removes the sentence names.
     enter(kStory + 1);
     EXPECT_FALSE(objects.count("text_1_en"));
@@ -267,7 +268,7 @@ TEST_F(TextPage, AGroupTallerThanItsFrameScrollsAndSpringsBack) {
     enter(kStory);
     wait(1200);  // after the hint
     auto& g = *std::static_pointer_cast<engine::Group>(a.objects(kStory).at("ani_2G"));
-    fablorin::PageObjectData& d = fablorin::ensurePageData(g);
+    fablorin::TextGroupScroll& d = g.ensureExt<fablorin::TextGroupScroll>();
     ASSERT_TRUE(d.scrollAvail.value_or(false));
     ASSERT_TRUE(d.guageMask.lock());
     auto ball = d.dot_line_cover.lock();
@@ -441,7 +442,7 @@ TEST_F(TextPage, AHaveImgLineShowsTheTitlePictureInPlaceOfItsText) {
     enter(page);
     ASSERT_EQ(vars().all_texts.size(), 2u);
     EXPECT_FALSE(sentence(1)->isVisible);
-    auto picture = fablorin::ensurePageData(*sentence(1)).haveDot.lock();
+    auto picture = sentence(1)->ensureExt<fablorin::SentenceLine>().haveDot.lock();
     ASSERT_TRUE(picture);
     auto* image = dynamic_cast<engine::Image*>(picture.get());
     ASSERT_TRUE(image);

@@ -4,7 +4,6 @@
 
 #include "kelpmorBase/animation/commonPhysics.h"
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
 #include "kelpmorBase/shell/resourceStores.h"
 #include "platform/Physics.h"
 #include "support/test_support.h"
@@ -42,7 +41,7 @@ TEST_F(Physics, ABodyPushedIntoAWallStaysInside) {
     ASSERT_EQ(walls.size(), 4u);
     for (const auto& w : walls) {
         EXPECT_FALSE(w->isVisible);
-        EXPECT_EQ(fablorin::pageData(*w)->col, w->name);
+        EXPECT_EQ(w->ext<fablorin::PhysicsItem>()->col, w->name);
         EXPECT_TRUE(world.hasBody(*w)) << w->name;  // no wall of zero thickness
     }
     struct Push {
@@ -73,7 +72,7 @@ TEST_F(Physics, TheDragJointFollowsTheFinger) {
     app->frame();
     EXPECT_EQ(b->alpha, 1);
     EXPECT_EQ(app->input().focus(0), b.get());
-    EXPECT_TRUE(world.hasJoint(fablorin::pageData(*b)->tempJoint));
+    EXPECT_TRUE(world.hasJoint(b->ext<fablorin::PhysicsItem>()->tempJoint));
     // A scripted drag to the right and down, 10 px a frame, then a rest.
     float fx = 300, fy = 400;
     for (int f = 0; f < 60; ++f) {
@@ -92,7 +91,7 @@ TEST_F(Physics, TheDragJointFollowsTheFinger) {
     app->frame();
     EXPECT_EQ(b->alpha, 0.5f);
     EXPECT_EQ(app->input().focus(0), nullptr);
-    EXPECT_FALSE(fablorin::pageData(*b)->tempJoint);
+    EXPECT_FALSE(b->ext<fablorin::PhysicsItem>()->tempJoint);
 }
 
 TEST_F(Physics, ACentredDragAnchorsAtTheBodysCentreWithTheGivenSpring) {
@@ -142,12 +141,12 @@ TEST_F(Physics, TheWanderingGravityIsWholeWithinTenAndLeavesWithItsPage) {
 
 TEST_F(Physics, ThePushLiftsOnlyTheItemsBelowTheLine) {
     auto low = ball(200, 700), high = ball(600, 100), refused = ball(1000, 700);
-    fablorin::ensurePageData(*refused).gotPulse = false;
+    refused->ensureExt<fablorin::PhysicsItem>().gotPulse = false;
     CP::pushBalloon(hub, {low, high, refused}, 300, 50);
     app->frame();
-    EXPECT_EQ(fablorin::pageData(*low)->ballNum, 1);
-    EXPECT_EQ(fablorin::pageData(*high)->ballNum, 2);
-    EXPECT_EQ(fablorin::pageData(*refused)->ballNum, 0);
+    EXPECT_EQ(low->ext<fablorin::PhysicsItem>()->ballNum, 1);
+    EXPECT_EQ(high->ext<fablorin::PhysicsItem>()->ballNum, 2);
+    EXPECT_EQ(refused->ext<fablorin::PhysicsItem>()->ballNum, 0);
     app->advance(200);
     EXPECT_LT(world.linearVelocity(*low).y, -10);
     EXPECT_EQ(world.linearVelocity(*high).y, 0);

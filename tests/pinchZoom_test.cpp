@@ -5,7 +5,7 @@
 
 #include "kelpmorBase/activities/pinchZoom.h"
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 #include "support/test_support.h"
 
 namespace pz = fablorin::pinchZoom;
@@ -56,13 +56,15 @@ struct Pinch : ::testing::Test {
         vars.g_items = engine::newGroup(&app->stage());
         vars.g_items->y = 400;
         objects["pageIn"] = engine::newRect(nullptr, 0, 0, 1280, 800);
-        auto& l = fablorin::ensurePageData(*vars.g_items);
-        l.firstY = l.targetY = 400;
-        l.targetXS = l.targetYS = 1;
+        fablorin::TweenBoxState& lTween = vars.g_items->ensureExt<fablorin::TweenBoxState>();
+        fablorin::PinchLayer& lPinch = vars.g_items->ensureExt<fablorin::PinchLayer>();
+        lTween.firstY = lPinch.targetY = 400;
+        lPinch.targetXS = lPinch.targetYS = 1;
         funcs.map_return = [this] { ++returns; };
         state = pz::move(hub, vars, funcs, objects, *surface);
     }
-    fablorin::PageObjectData& layer() { return fablorin::ensurePageData(*vars.g_items); }
+    template <class T>
+    T& layer() { return vars.g_items->ensureExt<T>(); }
     void touch(Phase p, float x, float y, int id) { app->touch(p, x, y, id); }
 };
 
@@ -80,11 +82,11 @@ TEST_F(Pinch, ATapCallsMapReturnOnceAtTheReleaseAndLeavesTheGestureIdle) {
 TEST_F(Pinch, OneFingerPansVerticallyAndTheReleasePullsTheTargetBackInReach) {
     touch(Phase::Began, 600, 400, 1);
     touch(Phase::Moved, 900, 350, 1);
-    EXPECT_FLOAT_EQ(*layer().targetY, 350);
-    EXPECT_FLOAT_EQ(*layer().targetXS, 1);
+    EXPECT_FLOAT_EQ(*layer<fablorin::PinchLayer>().targetY, 350);
+    EXPECT_FLOAT_EQ(*layer<fablorin::PinchLayer>().targetXS, 1);
     touch(Phase::Ended, 900, 350, 1);
     EXPECT_EQ(returns, 0);
-    EXPECT_FLOAT_EQ(*layer().targetY, 400);  // scale 1: no reach, 50 px is past the margin
+    EXPECT_FLOAT_EQ(*layer<fablorin::PinchLayer>().targetY, 400);  // scale 1: no reach, 50 px is past the margin
 }
 
 TEST_F(Pinch, TwoFingersScaleTheTargetsWithinTheRangeAndWriteNoPan) {
@@ -94,9 +96,9 @@ TEST_F(Pinch, TwoFingersScaleTheTargetsWithinTheRangeAndWriteNoPan) {
         ASSERT_TRUE(state->distance);
         EXPECT_FLOAT_EQ(*state->distance, 200);
         touch(Phase::Moved, 700 + (to - 200), 400, 2);
-        EXPECT_FLOAT_EQ(*layer().targetXS, expected) << to;
-        EXPECT_FLOAT_EQ(*layer().targetYS, expected) << to;
-        EXPECT_FLOAT_EQ(*layer().targetY, 400);
+        EXPECT_FLOAT_EQ(*layer<fablorin::PinchLayer>().targetXS, expected) << to;
+        EXPECT_FLOAT_EQ(*layer<fablorin::PinchLayer>().targetYS, expected) << to;
+        EXPECT_FLOAT_EQ(*layer<fablorin::PinchLayer>().targetY, 400);
         touch(Phase::Ended, 700 + (to - 200), 400, 2);
         EXPECT_FALSE(state->distance);  // one finger left: the pinch is over
         EXPECT_TRUE(state->isFocus);
@@ -110,7 +112,7 @@ TEST_F(Pinch, FingersThatMeetLeaveTheScaleTargets) {
     touch(Phase::Began, 500, 400, 1);
     touch(Phase::Began, 700, 400, 2);
     touch(Phase::Moved, 500, 400, 2);
-    EXPECT_FLOAT_EQ(*layer().targetXS, 1);
+    EXPECT_FLOAT_EQ(*layer<fablorin::PinchLayer>().targetXS, 1);
 }
 
 }  // namespace

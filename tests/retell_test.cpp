@@ -3,7 +3,6 @@
 // narration player drives them, and the end of the sequence with the page.
 #include <gtest/gtest.h>
 
-#include "kelpmorBase/shell/PageObject.h"
 #include "kelpmorBase/page/retellRows.h"
 #include "kelpmorBase/page/retellTheStory.h"
 #include "support/frame_fakes.h"
@@ -52,7 +51,7 @@ struct Retell : ::testing::Test {
         for (const auto& r : fablorin::retellRows(1))
             for (int n = r.startPoint; n <= r.endPoint; ++n) clip(r.k, "en", n, ms);
     }
-    double total(int row) { return fablorin::ensurePageData(*pictures[row - 1]).total_sound_time; }
+    double total(int row) { return pictures[row - 1]->ensureExt<fablorin::RetellPicture>().total_sound_time; }
     void tap(const engine::Node& n) {
         a.rt().touch(Phase::Began, n.x, n.y);
         a.rt().touch(Phase::Ended, n.x, n.y);
@@ -103,7 +102,7 @@ TEST_F(Retell, PicturesAndArrowsStackInTheTextGroupAndStartHidden) {
     EXPECT_EQ(pictures[0]->alpha, 1);
     for (std::size_t i = 1; i < pictures.size(); ++i) EXPECT_EQ(pictures[i]->alpha, 0);
     for (const auto& arrow : arrows) EXPECT_EQ(arrow->alpha, 0);
-    const fablorin::PageObjectData& d = fablorin::ensurePageData(*pictures[3]);
+    const fablorin::RetellPicture& d = pictures[3]->ensureExt<fablorin::RetellPicture>();
     EXPECT_EQ(d.haveNum, 4);
     EXPECT_EQ(d.haveAnotherSound, 12);
     EXPECT_EQ(d.haveStartEnd.startPoint, 1);

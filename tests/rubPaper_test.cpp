@@ -8,13 +8,14 @@
 #include "kelpmorBase/animation/flashAniAutoTarget.h"
 #include "kelpmorBase/page/pageHooks.h"
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/animation/aniTouchData.h"
+#include "kelpmorBase/animation/stepAnimator.h"
 #include "support/page_app.h"
 #include "support/test_support.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 
 namespace rp = fablorin::rubPaper;
 using Phase = engine::TouchEvent::Phase;
-using fablorin::PageObjectData;
 
 namespace {
 
@@ -41,7 +42,8 @@ struct Scrubber : ::testing::Test {
         rp::follow_data_read(s, 0);
         rp::drag_began(s);
     }
-    PageObjectData& f() { return fablorin::ensurePageData(*follower); }
+    template <class T>
+    T& f() { return follower->ensureExt<T>(); }
     // Puts the handle at this travel (left of rest) and runs a move.
     bool travel(float d) {
         handle->x = 640 - d;
@@ -51,9 +53,9 @@ struct Scrubber : ::testing::Test {
 
 TEST_F(Scrubber, FollowersStartAtCut1AndChaseTheirTargets) {
     EXPECT_EQ(follower->x, 100);
-    EXPECT_EQ(f().status, "force");
-    EXPECT_FALSE(f().addXY);
-    EXPECT_DOUBLE_EQ(f().speed_force, 0.1);
+    EXPECT_EQ(f<fablorin::StepAnimatorState>().status, "force");
+    EXPECT_FALSE(f<fablorin::StepAnimatorState>().addXY);
+    EXPECT_DOUBLE_EQ(f<fablorin::StepAnimatorState>().speed_force, 0.1);
     ASSERT_EQ(s.plainCuts[0].size(), 5u);
     EXPECT_EQ(s.plainCuts[0][0], s.plainCuts[0][1]);
     EXPECT_EQ(s.plainCuts[0][4], s.plainCuts[0][3]);
@@ -76,7 +78,7 @@ TEST_F(Scrubber, TravelPicksTheCutsEitherSideAndTheShareBetween) {
         EXPECT_EQ(s.nowCut, c.nowCut);
         EXPECT_EQ(s.willCut, c.willCut);
         EXPECT_FLOAT_EQ(s.ratio, c.ratio);
-        EXPECT_FLOAT_EQ(f().forceX, c.targetX);
+        EXPECT_FLOAT_EQ(f<fablorin::StepAnimatorState>().forceX, c.targetX);
     }
     // Moving down at 150: from cut 3 toward cut 2, the same values.
     s.scrollWay_now = s.scrollWay_before = "down";
@@ -86,19 +88,19 @@ TEST_F(Scrubber, TravelPicksTheCutsEitherSideAndTheShareBetween) {
     EXPECT_EQ(s.nowCut, 3);
     EXPECT_EQ(s.willCut, 2);
     EXPECT_FLOAT_EQ(s.ratio, 0.5f);
-    EXPECT_FLOAT_EQ(f().forceX, 250);
-    EXPECT_FLOAT_EQ(f().forceA, 0.375f);
+    EXPECT_FLOAT_EQ(f<fablorin::StepAnimatorState>().forceX, 250);
+    EXPECT_FLOAT_EQ(f<fablorin::StepAnimatorState>().forceA, 0.375f);
 }
 
 TEST_F(Scrubber, ATurnIsRecordedFirstAndOnlyTenPxOfTravelUpdates) {
     EXPECT_FALSE(travel(30));  // up, as the state starts
-    EXPECT_FLOAT_EQ(f().forceX, 130);
+    EXPECT_FLOAT_EQ(f<fablorin::StepAnimatorState>().forceX, 130);
     EXPECT_FALSE(travel(35));  // 5 px: no update
-    EXPECT_FLOAT_EQ(f().forceX, 130);
+    EXPECT_FLOAT_EQ(f<fablorin::StepAnimatorState>().forceX, 130);
     EXPECT_TRUE(travel(20));   // back down: recorded, nothing updated
-    EXPECT_FLOAT_EQ(f().forceX, 130);
+    EXPECT_FLOAT_EQ(f<fablorin::StepAnimatorState>().forceX, 130);
     EXPECT_FALSE(travel(10));
-    EXPECT_FLOAT_EQ(f().forceX, 110);
+    EXPECT_FLOAT_EQ(f<fablorin::StepAnimatorState>().forceX, 110);
 }
 
 TEST_F(Scrubber, ReleasesSnapToOneWholeCutWithinTheTable) {
@@ -111,8 +113,8 @@ TEST_F(Scrubber, ReleasesSnapToOneWholeCutWithinTheTable) {
     for (const auto& c : cases) {
         s.nowCut = c.nowCut, s.willCut = c.willCut, s.ratio = c.ratio;
         rp::drag_end(s);
-        EXPECT_FLOAT_EQ(f().forceX, 100.0f * c.cut) << c.nowCut << " " << c.ratio;
-        EXPECT_FLOAT_EQ(fablorin::ensurePageData(*handle).forceX, 640 - 100.0f * (c.cut - 1));
+        EXPECT_FLOAT_EQ(f<fablorin::StepAnimatorState>().forceX, 100.0f * c.cut) << c.nowCut << " " << c.ratio;
+        EXPECT_FLOAT_EQ(handle->ensureExt<fablorin::StepAnimatorState>().forceX, 640 - 100.0f * (c.cut - 1));
     }
 }
 
@@ -209,10 +211,10 @@ TEST_F(Hooks, AReleasePastATenthMovesOnAndAShortOneSpringsBack) {
 
 TEST_F(Hooks, CornerFormStartsAtItsStepWithTheHandleJustShortOfIt) {
     bind(true, 2);
-    const PageObjectData& h = fablorin::ensurePageData(*handle);
+    const fablorin::TweenBoxState& h = handle->ensureExt<fablorin::TweenBoxState>();
     EXPECT_FLOAT_EQ(handle->x, *h.firstX - 299.9f);
     EXPECT_FLOAT_EQ(sheet->path.y4, -100);
-    EXPECT_TRUE(fablorin::ensurePageData(*handle).haveAni);
+    EXPECT_TRUE(handle->ensureExt<fablorin::AniTouchState>().haveAni);
 }
 
 }  // namespace

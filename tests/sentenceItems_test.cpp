@@ -2,8 +2,9 @@
 // page with the test animator and the fake narration player.
 #include <gtest/gtest.h>
 
-#include "kelpmorBase/shell/PageObject.h"
-#include "kelpmorBase/page/sentenceItems.h"
+#include "kelpmorBase/animation/aniTouchData.h"
+#include "kelpmorBase/text/textLines.h"
+#include "kelpmorBase/text/sentenceItems.h"
 #include "support/frame_fakes.h"
 
 using testsupport::FrameApp;
@@ -68,8 +69,8 @@ TEST_F(Choose, ButtonsStartDimInTheTextGroupWithTheirNumbers) {
     EXPECT_EQ(alphas(), (std::vector<float>{0.5f, 0.5f, 0.5f}));
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(set->buttons[i]->parent(), a.vars().g_textBox.get());
-        EXPECT_EQ(fablorin::ensurePageData(*set->buttons[i]).num, i + 1);
-        EXPECT_TRUE(fablorin::ensurePageData(*set->buttons[i]).haveAni);
+        EXPECT_EQ(set->buttons[i]->ensureExt<fablorin::SentenceButton>().num, i + 1);
+        EXPECT_TRUE(set->buttons[i]->ensureExt<fablorin::AniTouchState>().haveAni);
     }
 }
 
@@ -116,7 +117,7 @@ struct Say : Items {
                 line->name = "text_" + std::to_string(i) + "_en";
                 auto cover = engine::newRect(&view, line->x, line->y, 120, 30);
                 cover->isHitTestable = true;
-                fablorin::ensurePageData(*line).haveCover = cover;
+                line->ensureExt<fablorin::SentenceLine>().haveCover = cover;
                 pictures.push_back(p), markers.push_back(m), areas.push_back(area), lines.push_back(line),
                     covers.push_back(cover);
                 items.moveItems.push_back(p);
@@ -126,8 +127,8 @@ struct Say : Items {
             auto companion = engine::newText(&view, "more", 300, 540, 0, "", 20);
             companion->name = "text_3_en";
             auto ccover = engine::newRect(&view, 300, 540, 120, 30);
-            fablorin::ensurePageData(*companion).haveCover = ccover;
-            fablorin::ensurePageData(*lines[0]).with = {companion};
+            companion->ensureExt<fablorin::SentenceLine>().haveCover = ccover;
+            lines[0]->ensureExt<fablorin::SentenceLine>().with = {companion};
             companions.push_back(companion);
             covers.push_back(ccover);
             items.nums = {4, 7};

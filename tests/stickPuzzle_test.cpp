@@ -11,13 +11,13 @@
 #include "kelpmorBase/animation/flashAniAutoTarget.h"
 #include "kelpmorBase/page/pageHooks.h"
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/animation/stepAnimator.h"
 #include "support/overlay_app.h"
 #include "support/test_support.h"
+#include "kelpmorBase/animation/aniTouchData.h"
 
 namespace sp = fablorin::stickPuzzle;
 using Phase = engine::TouchEvent::Phase;
-using fablorin::ensurePageData;
 
 namespace {
 
@@ -32,7 +32,7 @@ bool isPermutation(std::vector<int> v) {
 bool consistent(const sp::Puzzle& p) {
     if (!isPermutation(p.slicesBox_new)) return false;
     for (const auto& piece : p.slices) {
-        const auto& d = ensurePageData(*piece);
+        const fablorin::PuzzlePiece& d = piece->ensureExt<fablorin::PuzzlePiece>();
         if (p.slicesBox_new[static_cast<std::size_t>(d.stepName - 1)] != d.boxName) return false;
     }
     return true;
@@ -137,7 +137,7 @@ struct Puzzle : ::testing::Test {
         sp::move(puzzle, animator, [&funcs](const engine::TouchEvent& e) { return funcs.aniTouch(e); }, h);
     }
     bool home(int p) {
-        const auto& d = ensurePageData(*puzzle->slices[static_cast<std::size_t>(p - 1)]);
+        const fablorin::PuzzlePiece& d = puzzle->slices[static_cast<std::size_t>(p - 1)]->ensureExt<fablorin::PuzzlePiece>();
         return d.stepName == d.boxName;
     }
 };
@@ -149,11 +149,12 @@ TEST_F(Puzzle, MakeLaysThePiecesOutInTheShuffledSlotsInSepiaUnlessHome) {
     for (int k = 1; k <= 9; ++k) {
         engine::Image* piece = puzzle->inSlot(k);
         ASSERT_NE(piece, nullptr);
-        const auto& d = ensurePageData(*piece);
-        EXPECT_EQ(d.stepName, k);
-        EXPECT_EQ(d.status, "away");
-        EXPECT_EQ(piece->name, "slices_" + std::to_string(d.boxName));
-        EXPECT_EQ(piece->filter, d.boxName == k ? engine::FilterKind::None : engine::FilterKind::Sepia);
+        const fablorin::PuzzlePiece& dPiece = piece->ensureExt<fablorin::PuzzlePiece>();
+        const fablorin::StepAnimatorState& dAnim = piece->ensureExt<fablorin::StepAnimatorState>();
+        EXPECT_EQ(dPiece.stepName, k);
+        EXPECT_EQ(dAnim.status, "away");
+        EXPECT_EQ(piece->name, "slices_" + std::to_string(dPiece.boxName));
+        EXPECT_EQ(piece->filter, dPiece.boxName == k ? engine::FilterKind::None : engine::FilterKind::Sepia);
         EXPECT_FLOAT_EQ(piece->x, puzzle->geometry.slotCentre(k).x);
         EXPECT_FLOAT_EQ(puzzle->slices_dot[static_cast<std::size_t>(k - 1)]->radius, 25);
     }
@@ -215,12 +216,13 @@ TEST_F(Puzzle, GridExchangesAfterAQuarterTowardsHigherSlotsAndThreeQuartersTowar
         make("XY", 9);
         moveNow();
         engine::Image* centre = puzzle->inSlot(5);
-        auto& d = ensurePageData(*centre);
+        fablorin::AniTouchState& dTouch = centre->ensureExt<fablorin::AniTouchState>();
+        fablorin::PuzzlePiece& dPiece = centre->ensureExt<fablorin::PuzzlePiece>();
         centre->x = 300 + c.dx, centre->y = 300 + c.dy;
         engine::TouchEvent e;
         e.phase = Phase::Moved, e.x = centre->x, e.y = centre->y, e.target = centre;
-        d.forceMove(*centre, e);
-        EXPECT_EQ(d.stepName, c.slot) << c.dx << "," << c.dy;
+        dTouch.forceMove(*centre, e);
+        EXPECT_EQ(dPiece.stepName, c.slot) << c.dx << "," << c.dy;
         EXPECT_TRUE(consistent(*puzzle));
         for (const auto& piece : puzzle->slices) piece->removeSelf();
     }
@@ -285,10 +287,10 @@ TEST_F(PuzzleHooks, PiecesTakeTouchesOnlyNPlusOneTimes100MsAfterTheFlyIn) {
     state.funcs.slices_put_stepByStep();
     // Released from the last slot to the first, one every 100 ms.
     wait(110);
-    EXPECT_EQ(ensurePageData(*puzzle->inSlot(9)).status, "force");
-    EXPECT_EQ(ensurePageData(*puzzle->inSlot(8)).status, "away");
+    EXPECT_EQ(puzzle->inSlot(9)->ensureExt<fablorin::StepAnimatorState>().status, "force");
+    EXPECT_EQ(puzzle->inSlot(8)->ensureExt<fablorin::StepAnimatorState>().status, "away");
     wait(865);  // 59 frames: 983 ms
-    EXPECT_EQ(ensurePageData(*puzzle->inSlot(1)).status, "force");
+    EXPECT_EQ(puzzle->inSlot(1)->ensureExt<fablorin::StepAnimatorState>().status, "force");
     EXPECT_FALSE(puzzle->inSlot(1)->hasTouchListeners());
     const std::vector<int> before = puzzle->slicesBox_new;
     app->touch(Phase::Began, 200, 200);

@@ -7,13 +7,13 @@
 #include "kelpmorBase/activities/swipeBox.h"
 #include "kelpmorBase/animation/flashAniAutoTarget.h"
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/activities/activityItems.h"
+#include "kelpmorBase/animation/aniTouchData.h"
 #include "support/test_support.h"
 
 namespace sb = fablorin::swipeBox;
 namespace is = fablorin::itemSwipe;
 using Phase = engine::TouchEvent::Phase;
-using fablorin::ensurePageData;
 
 namespace {
 
@@ -39,7 +39,7 @@ struct SwipeBoxes : ::testing::Test {
         sb::compareAct(hub, animator, boxes);
         app->advance(400);
     }
-    const std::string& ball(int b) { return ensurePageData(*boxes->boxes[b][1]).haveBall; }
+    const std::string& ball(int b) { return boxes->boxes[b][1]->ensureExt<fablorin::SwipeBoxState>().haveBall; }
     engine::Node& item(int b, int k) { return *boxes->boxes[b][k]; }
     void press(int b, float dx, float dy) {
         const float cx = item(b, 1).x, cy = item(b, 1).y;
@@ -85,7 +85,7 @@ TEST_F(SwipeBoxes, BothBoxesSendTheBallOfTheSwipe) {
             for (int k = 6; k <= 9; ++k) EXPECT_EQ(item(b, k).alpha, 0);
             boxes->ready = false;
             boxes->count = 0;
-            ensurePageData(item(0, 1)).haveBall = "wait";
+            (item(0, 1)).ensureExt<fablorin::SwipeBoxState>().haveBall = "wait";
         }
 }
 
@@ -130,7 +130,7 @@ struct ItemSwipe : ::testing::Test {
     fablorin::Hub hub{*app};
     std::shared_ptr<engine::Rect> item = engine::newRect(&app->stage(), 500, 400, 50, 50);
     ItemSwipe() { item->name = "drag"; }
-    fablorin::activities::SwipeItem& s() { return ensurePageData(*item).swipe; }
+    fablorin::activities::SwipeItem& s() { return item->ensureExt<fablorin::SwipeItemState>().swipe; }
     void drag(float dx, float dy) {
         is::start(hub, *item);
         engine::TouchEvent e;
@@ -205,11 +205,11 @@ TEST_F(ItemSwipe, ADropTargetStaysChosenUntilTheMoveCountPasses5) {
     EXPECT_EQ(s().preGotItemNum, 1);
     EXPECT_EQ(light->alpha, 1);
     item->x = 900;
-    ensurePageData(*item).buttonCheck = 3;
+    item->ensureExt<fablorin::AniTouchState>().buttonCheck = 3;
     is::swiping(e, *item);
     EXPECT_EQ(s().preGotItemNum, 1);
     EXPECT_EQ(light->alpha, 0.5f);
-    ensurePageData(*item).buttonCheck = 6;
+    item->ensureExt<fablorin::AniTouchState>().buttonCheck = 6;
     is::swiping(e, *item);
     EXPECT_EQ(s().preGotItemNum, 0);
 }

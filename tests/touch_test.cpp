@@ -7,14 +7,13 @@
 #include <vector>
 
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
 #include "kelpmorBase/page/commonFuncs_touch.h"
 #include "kelpmorBase/animation/stepAnimator.h"
 #include "support/test_support.h"
+#include "kelpmorBase/animation/aniTouchData.h"
 
 using engine::TouchEvent;
 using Phase = engine::TouchEvent::Phase;
-using fablorin::PageObjectData;
 
 namespace {
 
@@ -25,7 +24,8 @@ struct Stage {
     fablorin::Hub hub{*app};
     std::shared_ptr<engine::Rect> button = engine::newRect(&app->stage(), kX, kY, 200, 200);
 
-    PageObjectData& data() { return fablorin::ensurePageData(*button); }
+    template <class T>
+    T& data() { return button->ensureExt<T>(); }
     void touch(Phase p, float x = kX, float y = kY) { app->touch(p, x, y); }
     // Press, n moved events spread over the hold time, then the end of the touch.
     void gesture(double holdMs, int moves, float dx, float dy, bool cancelled) {
@@ -40,7 +40,7 @@ struct Stage {
         until(slices);
         touch(cancelled ? Phase::Cancelled : Phase::Ended, kX + dx, kY + dy);
     }
-    bool focusReleased() { return app->input().focus(0) == nullptr && !data().isFocus; }
+    bool focusReleased() { return app->input().focus(0) == nullptr && !data<fablorin::TouchFocus>().isFocus; }
 };
 
 // Records what the listener asks of the step animator.
@@ -48,7 +48,7 @@ struct FakeAnimator : fablorin::StepAnimator {
     std::vector<std::string> calls;
     void init(engine::Node& obj) override {
         calls.push_back("init");
-        fablorin::ensurePageData(obj).status = "away";
+        obj.ensureExt<fablorin::StepAnimatorState>().status = "away";
     }
     void init(engine::Node& obj, const fablorin::AnimatorInit&) override { init(obj); }
     void follow(engine::Node&) override { calls.push_back("follow"); }
@@ -89,12 +89,12 @@ TEST(AniTouchBase, TapLongPressAwayAndCancelOverPressTimeMovesAndTravel) {
         s.button->addTouchListener([&](const TouchEvent& e) { return fablorin::CF::aniTouch_base(s.hub, e); });
         int acts = 0, aways = 0, longPushes = 0, began = 0, moved = 0;
         bool longPushAtAct = false;
-        auto& d = s.data();
+        auto& d = s.data<fablorin::TapHooks>();
         d.touch_began = [&](engine::Node&, const TouchEvent&) { ++began; };
         d.touch_move = [&](engine::Node&, const TouchEvent&) { ++moved; };
         d.touch_act = [&](engine::Node& self, const TouchEvent&) {
             ++acts;
-            longPushAtAct = fablorin::pageData(self)->longPush;
+            longPushAtAct = self.ext<fablorin::TapHooks>()->longPush;
         };
         d.touch_away = [&](engine::Node&, const TouchEvent&) { ++aways; };
         d.longPush_act = [&](engine::Node&) { ++longPushes; };
@@ -118,7 +118,7 @@ TEST(AniTouchBase, LongPressFiresAtTheFirstTickPast500Ms) {
     s.button->addTouchListener([&](const TouchEvent& e) { return fablorin::CF::aniTouch_base(s.hub, e); });
     double firedAfter = -1;
     const double pressedAt = s.app->now();
-    s.data().longPush_act = [&](engine::Node&) { firedAfter = s.app->now() - pressedAt; };
+    s.data<fablorin::TapHooks>().longPush_act = [&](engine::Node&) { firedAfter = s.app->now() - pressedAt; };
     s.touch(Phase::Began);
     s.app->advance(500);
     EXPECT_LT(firedAfter, 0);
@@ -131,7 +131,7 @@ TEST(AniTouchBase, AwayWithoutTapActionRunsNeither) {
     Stage s;
     s.button->addTouchListener([&](const TouchEvent& e) { return fablorin::CF::aniTouch_base(s.hub, e); });
     int aways = 0;
-    s.data().touch_away = [&](engine::Node&, const TouchEvent&) { ++aways; };
+    s.data<fablorin::TapHooks>().touch_away = [&](engine::Node&, const TouchEvent&) { ++aways; };
     s.gesture(100, 2, 300, 0, false);
     EXPECT_EQ(aways, 0);
     EXPECT_TRUE(s.focusReleased());
@@ -142,7 +142,7 @@ TEST(AniTouchBase, PressStopsTheObjectsTweensWhereTheyAre) {
     s.button->addTouchListener([&](const TouchEvent& e) { return fablorin::CF::aniTouch_base(s.hub, e); });
     fablorin::MoveStep grow;
     grow.t = 1000, grow.xs = 2, grow.ys = 2;
-    s.data().moveData = fablorin::MoveList{grow};
+    s.data<fablorin::TweenBoxState>().moveData = fablorin::MoveList{grow};
     s.hub.TBT.move(*s.button);
     s.app->advance(500);
     const float mid = s.button->xScale;
@@ -158,14 +158,14 @@ TEST(AniTouchBase, FirstPressBeforeAnyTweenLeavesNoRestState) {
     s.button->addTouchListener([&](const TouchEvent& e) { return fablorin::CF::aniTouch_base(s.hub, e); });
     s.touch(Phase::Began);
     s.touch(Phase::Ended);
-    ASSERT_TRUE(s.data().transitionStash);
+    ASSERT_TRUE(s.data<fablorin::TweenBoxState>().transitionStash);
     s.button->x = 100;
     fablorin::MoveStep fade;
     fade.t = 100, fade.a = 0.5f;
-    s.data().moveData = fablorin::MoveList{fade};
+    s.data<fablorin::TweenBoxState>().moveData = fablorin::MoveList{fade};
     s.hub.TBT.move(*s.button);
     s.app->advance(200);
-    EXPECT_FALSE(s.data().firstX);
+    EXPECT_FALSE(s.data<fablorin::TweenBoxState>().firstX);
     EXPECT_EQ(s.button->x, 100);
 }
 
@@ -173,10 +173,10 @@ TEST(AniTouchBase, PressTimerIsMadeOnceAndGoesWithTheObject) {
     Stage s;
     s.button->addTouchListener([&](const TouchEvent& e) { return fablorin::CF::aniTouch_base(s.hub, e); });
     s.gesture(50, 0, 0, 0, false);
-    const auto first = s.data().pressCheck_timerID;
+    const auto first = s.data<fablorin::TapHooks>().pressCheck_timerID;
     const std::size_t live = s.app->timers().liveCount();
     s.gesture(50, 0, 0, 0, false);
-    EXPECT_EQ(s.data().pressCheck_timerID, first);
+    EXPECT_EQ(s.data<fablorin::TapHooks>().pressCheck_timerID, first);
     EXPECT_EQ(s.app->timers().liveCount(), live);
     EXPECT_TRUE(s.app->timers().isPaused(first));
     s.button->removeSelf();
@@ -215,7 +215,7 @@ struct Item : Stage {
         button->name = "item";
         button->addTouchListener(
             [this](const TouchEvent& e) { return fablorin::CF::aniTouch(hub, e, animator, &hooks); });
-        auto& d = data();
+        auto& d = data<fablorin::AniTouchState>();
         d.endedAct = [this](engine::Node&, const TouchEvent&) { ++endedActs; };
         d.forceEnd = [this](engine::Node&, const TouchEvent&) { ++forceEnds; };
         if (withAway) d.awayAct = [this](engine::Node&, const TouchEvent&) { ++awayActs; };
@@ -245,9 +245,9 @@ TEST(AniTouch, MovedEventCountTellsTapFromDrag) {
         Item s(c.withAway);
         int awayAtMove = 0;
         if (c.withAway)
-            s.data().awayAct = [&](engine::Node&, const TouchEvent&) {
+            s.data<fablorin::AniTouchState>().awayAct = [&](engine::Node&, const TouchEvent&) {
                 ++s.awayActs;
-                awayAtMove = *s.data().buttonCheck;
+                awayAtMove = *s.data<fablorin::AniTouchState>().buttonCheck;
             };
         s.gesture(200, c.moves, 30, 0, c.cancelled);
         EXPECT_EQ(s.clicks, 1);
@@ -292,17 +292,17 @@ TEST(AniTouch, PressesWithin1000MsOfTheLastAcceptedOneAreRefused) {
         EXPECT_EQ(s.clicks, c.accepted ? 2 : 1);
         EXPECT_EQ(s.animator->count("beganAni"), c.accepted ? 2 : 1);
         EXPECT_EQ(s.endedActs, c.accepted ? 2 : 1);
-        EXPECT_EQ(s.data().rapidCanTouchAgain, c.accepted);
+        EXPECT_EQ(s.data<fablorin::AniTouchState>().rapidCanTouchAgain, c.accepted);
         EXPECT_TRUE(s.focusReleased());
     }
 }
 
 TEST(AniTouch, RefusedPressStillMovesTheTimeStampWhenItPassedTheTimeTest) {
     Item s;
-    s.data().touchAvail = false;
+    s.data<fablorin::AniTouchState>().touchAvail = false;
     s.gesture(0, 0, 0, 0, false);
     EXPECT_EQ(s.clicks, 0);
-    s.data().touchAvail = true;
+    s.data<fablorin::AniTouchState>().touchAvail = true;
     s.app->advance(500);
     s.gesture(0, 0, 0, 0, false);  // 500 ms after the refused press's stamp
     EXPECT_EQ(s.clicks, 0);
@@ -311,7 +311,7 @@ TEST(AniTouch, RefusedPressStillMovesTheTimeStampWhenItPassedTheTimeTest) {
 TEST(AniTouch, TouchSwitchOffBetweenPressAndReleaseIgnoresTheReleaseButFreesTheFocus) {
     Item s;
     s.touch(Phase::Began);
-    ASSERT_TRUE(s.data().isFocus);
+    ASSERT_TRUE(s.data<fablorin::TouchFocus>().isFocus);
     s.hub.touchAvail = false;
     s.touch(Phase::Ended);
     EXPECT_EQ(s.endedActs, 0);
@@ -333,17 +333,17 @@ TEST(AniTouch, TouchSwitchOffRefusesThePress) {
 
 TEST(AniTouch, DragItemDropsWhateverTheMovesAndKeepsTheTravel) {
     Item s;
-    s.data().dragItem = true;
-    s.data().awayAct = nullptr;
+    s.data<fablorin::AniTouchState>().dragItem = true;
+    s.data<fablorin::AniTouchState>().awayAct = nullptr;
     s.gesture(500, 40, -250, 80, false);
     EXPECT_EQ(s.endedActs, 1);
-    EXPECT_FLOAT_EQ(s.data().eventMoveGap, -250);
+    EXPECT_FLOAT_EQ(s.data<fablorin::AniTouchState>().eventMoveGap, -250);
     EXPECT_TRUE(s.focusReleased());
 }
 
 TEST(AniTouch, SoundBlockSkipsOnlyTheCallersHooks) {
     Item s;
-    s.data().soundBlock = true;
+    s.data<fablorin::AniTouchState>().soundBlock = true;
     s.gesture(50, 0, 0, 0, false);
     EXPECT_EQ(s.clicks, 1);
     EXPECT_EQ(s.beganHook, 0);
@@ -354,14 +354,14 @@ TEST(AniTouch, SoundBlockSkipsOnlyTheCallersHooks) {
 TEST(AniTouch, AnimationsSetToNoneOrHaveAniGetNoDefaults) {
     {
         Item s;
-        s.data().beganAni = fablorin::SelfFn{};  // none
+        s.data<fablorin::AniTouchState>().beganAni = fablorin::SelfFn{};  // none
         s.gesture(50, 0, 0, 0, false);
         EXPECT_EQ(s.animator->count("beganAni"), 0);
         EXPECT_EQ(s.animator->count("endedAni"), 1);
     }
     {
         Item s;
-        s.data().haveAni = true;
+        s.data<fablorin::AniTouchState>().haveAni = true;
         s.gesture(50, 0, 0, 0, false);
         EXPECT_EQ(s.animator->count("beganAni") + s.animator->count("endedAni"), 0);
         EXPECT_EQ(s.endedActs, 1);
@@ -371,7 +371,7 @@ TEST(AniTouch, AnimationsSetToNoneOrHaveAniGetNoDefaults) {
 TEST(AniTouch, HooksAndDragHooksRunInOrder) {
     Item s;
     std::vector<std::string> order;
-    auto& d = s.data();
+    auto& d = s.data<fablorin::AniTouchState>();
     d.beganAct = [&](engine::Node&, const TouchEvent&) { order.push_back("beganAct"); };
     d.forceBegan = [&](engine::Node&, const TouchEvent&) { order.push_back("forceBegan"); };
     d.movedAct = [&](engine::Node&, const TouchEvent&) { order.push_back("movedAct"); };

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 #include "platform/Log.h"
 #include "support/test_support.h"
 
@@ -21,9 +21,10 @@ struct Box {
     std::shared_ptr<engine::Rect> rect = engine::newRect(&app->stage(), 100, 100, 80, 40);
 
     void at(double ms) { app->advance(ms - app->now()); }
-    fablorin::PageObjectData& data() { return fablorin::ensurePageData(*rect); }
+    template <class T>
+    T& data() { return rect->ensureExt<T>(); }
     void play(MoveList steps) {
-        data().moveData = std::move(steps);
+        data<fablorin::TweenBoxState>().moveData = std::move(steps);
         hub.TBT.move(*rect);
     }
 };
@@ -125,9 +126,9 @@ TEST(TweenBox, StepListsDriveEveryPropertyToStepOrRestValues) {
     for (const auto& c : cases) {
         Box b;
         c.setup(b);
-        b.data().usePath = c.usePath;
+        b.data<fablorin::TweenBoxState>().usePath = c.usePath;
         b.play(c.steps);
-        EXPECT_FALSE(b.data().moveData) << c.name;
+        EXPECT_FALSE(b.data<fablorin::TweenBoxState>().moveData) << c.name;
         for (const auto& s : c.samples) {
             b.at(s.ms);
             check(c.name, *b.rect, s);
@@ -155,10 +156,10 @@ TEST(TweenBox, HooksRunAtOnceAndOneHundredMsAfterTheLastStep) {
         SCOPED_TRACE(c.name);
         Box b;
         std::vector<double> began, ended;
-        b.data().funcData.func_began = [&](engine::Node&) { began.push_back(b.app->now()); };
-        b.data().funcData.func_ended = [&](engine::Node&) { ended.push_back(b.app->now()); };
+        b.data<fablorin::TweenBoxState>().funcData.func_began = [&](engine::Node&) { began.push_back(b.app->now()); };
+        b.data<fablorin::TweenBoxState>().funcData.func_ended = [&](engine::Node&) { ended.push_back(b.app->now()); };
         engine::LogCapture log;
-        if (c.steps) b.data().moveData = *c.steps;
+        if (c.steps) b.data<fablorin::TweenBoxState>().moveData = *c.steps;
         b.hub.TBT.move(*b.rect);
         EXPECT_EQ(began, std::vector<double>{0});
         EXPECT_EQ(log.contains("there are not data for move"), !c.steps);
@@ -170,7 +171,7 @@ TEST(TweenBox, HooksRunAtOnceAndOneHundredMsAfterTheLastStep) {
         b.at(c.endedAt + 1000);
         EXPECT_EQ(ended.size(), 1u);
         if (c.steps && c.steps->empty()) {
-            EXPECT_EQ(b.data().delay_all, 0);
+            EXPECT_EQ(b.data<fablorin::TweenBoxState>().delay_all, 0);
         }
     }
 }
@@ -184,12 +185,12 @@ TEST(TweenBox, EmptyListStartsNoTween) {
 TEST(TweenBox, SecondMoveStopsTheFirstWhereItIsAndDropsItsEndedHook) {
     Box b;
     int firstEnded = 0, secondEnded = 0;
-    b.data().funcData.func_ended = [&](engine::Node&) { ++firstEnded; };
+    b.data<fablorin::TweenBoxState>().funcData.func_ended = [&](engine::Node&) { ++firstEnded; };
     b.play(b.hub.moveData.at("touched"));
     b.at(50);
     ASSERT_NEAR(b.rect->xScale, 1.075f, 1e-3);
 
-    b.data().funcData.func_ended = [&](engine::Node&) { ++secondEnded; };
+    b.data<fablorin::TweenBoxState>().funcData.func_ended = [&](engine::Node&) { ++secondEnded; };
     b.play({step([](MoveStep& s) { s.t = 100, s.xs = 2, s.ys = 2; })});
     EXPECT_NEAR(b.rect->xScale, 1.075f, 1e-3);  // stopped in place
     b.at(100);
@@ -208,9 +209,9 @@ TEST(TweenBox, OnePresetAnimatesTwoObjectsAndStaysWhole) {
     auto other = engine::newRect(&b.app->stage(), 500, 500, 10, 10);
     const MoveList before = b.hub.moveData.at("touched");
     for (auto* n : {static_cast<engine::Node*>(b.rect.get()), static_cast<engine::Node*>(other.get())}) {
-        fablorin::ensurePageData(*n).moveData = b.hub.moveData.at("touched");
+        n->ensureExt<fablorin::TweenBoxState>().moveData = b.hub.moveData.at("touched");
         b.hub.TBT.move(*n);
-        EXPECT_FALSE(fablorin::ensurePageData(*n).moveData);
+        EXPECT_FALSE(n->ensureExt<fablorin::TweenBoxState>().moveData);
     }
     b.at(100);
     EXPECT_NEAR(b.rect->xScale, 1.1f, 1e-3);
@@ -232,14 +233,14 @@ TEST(TweenBox, ReadyRecordsRestStateOnlyOnce) {
     b.rect->x = 999;
     b.rect->alpha = 0.1f;
     b.hub.TBT.ready(*b.rect);
-    EXPECT_EQ(b.data().firstX, 100);
-    EXPECT_NEAR(*b.data().firstA, 0.7f, 1e-6);
+    EXPECT_EQ(b.data<fablorin::TweenBoxState>().firstX, 100);
+    EXPECT_NEAR(*b.data<fablorin::TweenBoxState>().firstA, 0.7f, 1e-6);
 }
 
 TEST(TweenBox, RemovingTheObjectDropsItsEndedHook) {
     Box b;
     int ended = 0;
-    b.data().funcData.func_ended = [&](engine::Node&) { ++ended; };
+    b.data<fablorin::TweenBoxState>().funcData.func_ended = [&](engine::Node&) { ++ended; };
     b.play(b.hub.moveData.at("touched"));
     b.at(100);
     b.rect->removeSelf();
@@ -253,13 +254,13 @@ TEST(TweenBox, StashCancelsLeaveEmptyStoresOnAnyObject) {
     b.hub.TBT.cancelAllTransitions(*bare);
     b.hub.TBT.cancelAllTransitionTimers_t(*bare);
     b.hub.TBT.cancelAllFuncs_t(*bare);
-    const auto& d = fablorin::ensurePageData(*bare);
+    const fablorin::TweenBoxState& d = bare->ensureExt<fablorin::TweenBoxState>();
     EXPECT_TRUE(d.transitionStash && d.transitionStash->empty());
     EXPECT_TRUE(d.transitionTimerStash && d.transitionTimerStash->empty());
     EXPECT_FALSE(d.firstX);  // cancelling records no rest state
 
     int ended = 0;
-    b.data().funcData.func_ended = [&](engine::Node&) { ++ended; };
+    b.data<fablorin::TweenBoxState>().funcData.func_ended = [&](engine::Node&) { ++ended; };
     b.play(b.hub.moveData.at("touched"));
     engine::TouchEvent e;
     e.target = b.rect.get();

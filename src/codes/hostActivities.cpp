@@ -13,7 +13,9 @@
 #include "kelpmorBase/animation/particleDesigner.h"
 #include "kelpmorBase/page/spriteGet.h"
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/activities/activityItems.h"
+#include "kelpmorBase/animation/aniTouchData.h"
+#include "kelpmorBase/narration/sounds_target.h"
 #include "platform/JsonNumber.h"
 #include "platform/Log.h"
 
@@ -49,7 +51,7 @@ cards::MakeSound effectSounds(Hub& hub, engine::Group& layer) {
             auto r = engine::newRect(group.get(), 0, 0, 1, 1);
             r->isVisible = false;
             r->name = "gameSound_" + std::to_string(n);
-            ensurePageData(*r).haveSound_name = "game_" + std::to_string(n);
+            r->ensureExt<ObjectSound>().haveSound_name = "game_" + std::to_string(n);
             (*holders)[n] = r;
             holder = r;
         }
@@ -65,9 +67,8 @@ cards::MakeSound effectSounds(Hub& hub, engine::Group& layer) {
     };
 }
 
-cards::Random freshRandom() {
-    auto rng = std::make_shared<std::mt19937>(std::random_device{}());
-    return [rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(*rng); };
+cards::Random draws(Hub& hub) {
+    return [&hub](int n) { return std::uniform_int_distribution<int>(0, n - 1)(hub.randomSource); };
 }
 
 std::vector<engine::SpriteSequence> frames(const std::vector<std::pair<std::string, std::vector<int>>>& list) {
@@ -105,7 +106,7 @@ void cardGame(Hub& hub, PageState& state, PageObjects& pageObjects, int N) {
     state.vars.cardGame = game;
     game->animator = animator;
     game->makeSound = effectSounds(hub, *items);
-    game->random = freshRandom();
+    game->random = draws(hub);
     game->gameName = "cardGame_" + std::to_string(N);
     game->counter = 0;
     game->replay = false;
@@ -119,7 +120,7 @@ void cardGame(Hub& hub, PageState& state, PageObjects& pageObjects, int N) {
     for (int i = 1; i <= 4; ++i) {
         auto card = sprite(*items, cardSheet, cardSeqs, "card_0", "card_" + std::to_string(i),
                            250.0f + 260.0f * static_cast<float>(i - 1), 420);
-        ensurePageData(*card).num = i;
+        card->ensureExt<CardState>().num = i;
         o.sprites[i] = card;
         game->allCards.cards[i] = card;
     }
@@ -233,25 +234,26 @@ void itemSwipes(Hub& hub, PageState& state, PageObjects& pageObjects, int /*N*/)
     lead->addTouchListener([&hub, weakLead, show](const engine::TouchEvent& e) {
         auto self = weakLead.lock();
         if (!self) return true;
-        PageObjectData& d = ensurePageData(*self);
+        TouchFocus& dFocus = self->ensureExt<TouchFocus>();
+        AniTouchState& dTouch = self->ensureExt<AniTouchState>();
         if (e.phase == Phase::Began) {
             hub.rt.input().setFocus(self, e.id);
-            d.isFocus = true;
-            d.buttonCheck = 0;
+            dFocus.isFocus = true;
+            dTouch.buttonCheck = 0;
             itemSwipe::start(hub, *self);
             for (auto& w : show->follow)
                 if (auto f = w.lock()) itemSwipe::start(hub, *f);
-        } else if (d.isFocus && e.phase == Phase::Moved) {
-            d.buttonCheck = d.buttonCheck.value_or(0) + 1;
+        } else if (dFocus.isFocus && e.phase == Phase::Moved) {
+            dTouch.buttonCheck = dTouch.buttonCheck.value_or(0) + 1;
             itemSwipe::swiping(e, *self);
             itemSwipe::moveShow(*show);
-        } else if (d.isFocus) {
+        } else if (dFocus.isFocus) {
             itemSwipe::swipeEnd(*self, false);
             itemSwipe::endShow(*show);
             for (auto& w : show->follow)
                 if (auto f = w.lock()) itemSwipe::swipeEnd(*f, false);
             hub.rt.input().releaseFocus(e.id);
-            d.isFocus = false;
+            dFocus.isFocus = false;
         }
         return true;
     });

@@ -2,10 +2,10 @@
 
 #include "combine/rubPaper.h"
 #include "kelpmorBase/animation/flashAniAutoTarget.h"
-#include "kelpmorBase/animation/pageCurl.h"
-#include "kelpmorBase/animation/pageCurl_main.h"
+#include "combine/pageCurl.h"
+#include "kelpmorBase/activities/pageCurl_main.h"
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/animation/aniTouchData.h"
 #include "kelpmorBase/shell/bookModel.h"
 #include "platform/Log.h"
 
@@ -84,7 +84,7 @@ void scrubber(Hub& hub, PageState& state, PageObjects& pageObjects, int) {
                            {x + 500, y - 90, 4, 1.2f, 1.2f, 1},
                            {x + 750, y - 140, 0, 1.3f, 1.3f, 1}}};
     combine::rubPaper::move(hub, state.vars, state.funcs, animator, knob, scrub);
-    ensurePageData(*knob).rapidDelay = 10;
+    knob->ensureExt<AniTouchState>().rapidDelay = 10;
     state.funcs.planet_drag();
     state.funcs.ani_init(*knob);
 }

@@ -10,7 +10,7 @@
 #include "kelpmorBase/activities/pinchZoom.h"
 #include "kelpmorBase/animation/flashAniAutoTarget.h"
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 #include "platform/Log.h"
 
 namespace fablorin::hostPages {
@@ -127,23 +127,25 @@ void pinchMap(Hub& hub, PageState& state, PageObjects& objects, int) {
     auto map = take(objects, "map", *vars.g_items);
     if (!map) return;
     engine::Group& layer = *vars.g_items;
-    PageObjectData& l = ensurePageData(layer);
-    l.firstY = l.targetY = layer.y;
-    l.targetXS = l.targetYS = layer.xScale;
+    TweenBoxState& lTween = layer.ensureExt<TweenBoxState>();
+    PinchLayer& lPinch = layer.ensureExt<PinchLayer>();
+    lTween.firstY = lPinch.targetY = layer.y;
+    lPinch.targetXS = lPinch.targetYS = layer.xScale;
     std::weak_ptr<engine::Group> weakLayer = vars.g_items;
     state.funcs.map_return = [weakLayer] {
         auto g = weakLayer.lock();
         if (!g) return;
-        PageObjectData& d = ensurePageData(*g);
-        d.targetY = d.firstY;
-        d.targetXS = d.targetYS = 1;
+        PinchLayer& dPinch = g->ensureExt<PinchLayer>();
+        TweenBoxState& dTween = g->ensureExt<TweenBoxState>();
+        dPinch.targetY = dTween.firstY;
+        dPinch.targetXS = dPinch.targetYS = 1;
     };
     hub.timerStash.put("pinchZoom_follow", hub.rt.timers().every(
                                                kFollowMs,
                                                [weakLayer] {
                                                    auto g = weakLayer.lock();
                                                    if (!g) return;
-                                                   const PageObjectData& d = ensurePageData(*g);
+                                                   const PinchLayer& d = g->ensureExt<PinchLayer>();
                                                    g->y += kFollowShare * (d.targetY.value_or(g->y) - g->y);
                                                    g->xScale += kFollowShare * (d.targetXS.value_or(1) - g->xScale);
                                                    g->yScale += kFollowShare * (d.targetYS.value_or(1) - g->yScale);

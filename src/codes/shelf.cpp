@@ -5,11 +5,11 @@
 
 #include "codes/pageSkeleton.h"
 #include "kelpmorBase/content/bookDelete.h"
-#include "kelpmorBase/overlay/overlayParts.h"
+#include "kelpmorBase/page/overlayParts.h"
 #include "kelpmorBase/page/pageFrame.h"
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/page/retellTheStory.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/animation/aniTouchData.h"
 #include "kelpmorBase/shell/bookModel.h"
 #include "platform/ImageCache.h"
 #include "platform/Log.h"
@@ -262,7 +262,7 @@ void Shelf::privateStep() {
     if (hub_.ui) hub_.ui->shalve_cover_out();
 
     for (int j = 1; j <= 4; ++j) {
-        PageObjectData& d = ensurePageData(*cover_btn[j - 1]);
+        TapHooks& d = cover_btn[j - 1]->ensureExt<TapHooks>();
         d.touch_began = [self, j](engine::Node&, const engine::TouchEvent&) {
             if (auto shelf = self.lock()) shelf->pickBook(j);
         };

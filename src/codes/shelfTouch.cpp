@@ -3,10 +3,10 @@
 
 #include "codes/shelf.h"
 #include "kelpmorBase/content/bookDelete.h"
-#include "kelpmorBase/overlay/overlayParts.h"
+#include "kelpmorBase/page/overlayParts.h"
 #include "kelpmorBase/page/pageFrame.h"
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 #include "kelpmorBase/shell/bookModel.h"
 #include "kelpmorBase/shell/cleanGo.h"
 #include "kelpmorBase/shell/startUp.h"
@@ -65,7 +65,7 @@ void Shelf::to_book(const std::string& preset, int k) {
     for (auto& shelf : book_map)
         for (Cover& c : shelf) {
             if (!c.cover) continue;
-            ensurePageData(*c.cover).usePath = true;
+            c.cover->ensureExt<TweenBoxState>().usePath = true;
             play(hub_, *c.cover, hub_.moveData[preset]);
         }
     play(hub_, *coverStrip, {{.t = 300, .x = shelve_position[k - 1], .e = "outQuad"}});
@@ -104,7 +104,7 @@ void Shelf::arrow_move(const std::string& way) {
     }
     if (engine::NodePtr arrow = object(right ? "item_04_04" : "item_04_03")) {
         hub_.TBT.ready(*arrow);
-        const float rest = ensurePageData(*arrow).firstX.value_or(arrow->x);
+        const float rest = arrow->ensureExt<TweenBoxState>().firstX.value_or(arrow->x);
         play(hub_, *arrow,
              {{.t = 100, .x = rest + (right ? 5.0f : -5.0f), .a = 1.0f, .e = "outQuad"},
               {.t = 100, .d = 100, .a = 1.0f, .e = "outQuad"}});

@@ -2,7 +2,10 @@
 
 #include "kelpmorBase/animation/flashAniAutoTarget.h"
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/animation/aniTouchData.h"
+#include "kelpmorBase/animation/stepAnimator.h"
+#include "kelpmorBase/services/transitionBox_target.h"
+#include "kelpmorBase/page/dragHelpers.h"
 
 namespace fablorin::combine::rubPaper {
 
@@ -36,38 +39,40 @@ void move(Hub&, PageVars& vars, PageFuncs& funcs, const std::shared_ptr<flashAni
         auto s = weakScrub.lock();
         auto h = s ? s->handle.lock() : nullptr;
         if (!h) return;
-        PageObjectData& d = ensurePageData(*h);
+        AniTouchState& d = h->ensureExt<AniTouchState>();
         d.touchAvail = true;
         d.forceBegan = [&funcs, weakScrub](engine::Node& self, const engine::TouchEvent& e) {
             auto sc = weakScrub.lock();
             if (!sc) return;
-            PageObjectData& hd = ensurePageData(self);
-            hd.status = "away";
+            StepAnimatorState& hdAnim = self.ensureExt<StepAnimatorState>();
+            DragItemState& hdDrag = self.ensureExt<DragItemState>();
+            hdAnim.status = "away";
             const engine::Vec2 p = touchIn(self, e);
-            hd.forceStartX = self.x - p.x;
-            hd.forceStartY = self.y - p.y;
-            hd.blockR = hd.blockA = hd.blockXS = hd.blockYS = true;
+            hdDrag.forceStartX = self.x - p.x;
+            hdDrag.forceStartY = self.y - p.y;
+            hdAnim.blockR = hdAnim.blockA = hdAnim.blockXS = hdAnim.blockYS = true;
             const float reach = sc->drag_ladder * static_cast<float>(sc->howManyStep);
             const auto back = static_cast<float>(sc->howManyStep);
             if (sc->drag_way == "X") {
-                hd.leftSpace = reach, hd.rightSpace = back, hd.topSpace = kPinned, hd.bottomSpace = kPinned;
+                hdAnim.leftSpace = reach, hdAnim.rightSpace = back, hdAnim.topSpace = kPinned, hdAnim.bottomSpace = kPinned;
             } else {
-                hd.leftSpace = kPinned, hd.rightSpace = kPinned, hd.topSpace = reach, hd.bottomSpace = back;
+                hdAnim.leftSpace = kPinned, hdAnim.rightSpace = kPinned, hdAnim.topSpace = reach, hdAnim.bottomSpace = back;
             }
-            hd.target_forceX = p.x + hd.forceStartX;
-            hd.target_forceY = p.y + hd.forceStartY;
+            hdAnim.target_forceX = p.x + hdDrag.forceStartX;
+            hdAnim.target_forceY = p.y + hdDrag.forceStartY;
             if (auto f = funcs.drag_began) f();
         };
         d.forceMove = [&funcs, weakAnimator](engine::Node& self, const engine::TouchEvent& e) {
-            PageObjectData& hd = ensurePageData(self);
+            StepAnimatorState& hdAnim = self.ensureExt<StepAnimatorState>();
+            DragItemState& hdDrag = self.ensureExt<DragItemState>();
             const engine::Vec2 p = touchIn(self, e);
-            hd.status = "force";
+            hdAnim.status = "force";
             if (auto a = weakAnimator.lock()) {
                 ForceOptions o;
                 o.delay = kDragDelay;
                 o.speed = kDragSpeed;
-                o.x = p.x + hd.forceStartX;
-                o.y = p.y + hd.forceStartY;
+                o.x = p.x + hdDrag.forceStartX;
+                o.y = p.y + hdDrag.forceStartY;
                 a->forceCont(self, e, o);
             }
             if (auto f = funcs.drag_move) f();
@@ -89,13 +94,13 @@ void move(Hub&, PageVars& vars, PageFuncs& funcs, const std::shared_ptr<flashAni
         for (std::size_t i = 0; i < s->follow_group.size() && i < s->cornerCuts.size(); ++i) {
             if (s->cornerCuts[i].size() <= static_cast<std::size_t>(s->step)) continue;
             const Corners& at = s->cornerCuts[i][s->step];
-            PageObjectData& fd = ensurePageData(*s->follow_group[i]);
+            StepAnimatorState& fd = s->follow_group[i]->ensureExt<StepAnimatorState>();
             fd.smoothCorners = at;
             if (auto* shape = dynamic_cast<engine::Shape*>(s->follow_group[i].get()))
                 shape->path = {at[0], at[1], at[2], at[3], at[4], at[5], at[6], at[7]};
         }
         // 0.1 px short of the cut, never on a whole step.
-        const PageObjectData& hd = ensurePageData(*h);
+        const TweenBoxState& hd = h->ensureExt<TweenBoxState>();
         const float to = -s->drag_ladder * static_cast<float>(s->step - 1) + kPinned;
         if (s->drag_way == "X") h->x = hd.firstX.value_or(h->x) + to;
         else h->y = hd.firstY.value_or(h->y) + to;
@@ -108,7 +113,7 @@ void move(Hub&, PageVars& vars, PageFuncs& funcs, const std::shared_ptr<flashAni
         if (a && h && vars.ani_drag) a->readyGo(*h, vars.ani_drag, "go");
     };
 
-    ensurePageData(*handle).haveAni = true;
+    handle->ensureExt<AniTouchState>().haveAni = true;
     handle->addTouchListener([&funcs](const engine::TouchEvent& e) { return funcs.aniTouch ? funcs.aniTouch(e) : true; });
 }
 

@@ -4,7 +4,7 @@
 #include "kelpmorBase/animation/particleDesigner.h"
 #include "kelpmorBase/page/commonFuncs_pageHelpers.h"
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/animation/stepAnimator.h"
 
 namespace fablorin::combine::stickPuzzle {
 
@@ -96,7 +96,7 @@ void move(Hub& hub, PageVars& vars, PageFuncs& funcs, const std::shared_ptr<flas
         auto p = weak.lock();
         auto g = slices.lock();
         if (!p || !g) return;
-        for (const auto& piece : p->slices) ensurePageData(*piece).speed_force = kFlyInSpeed;
+        for (const auto& piece : p->slices) piece->ensureExt<StepAnimatorState>().speed_force = kFlyInSpeed;
         auto k = std::make_shared<int>(p->geometry.n);
         hub.timerStash.put("game_bingoID", hub.rt.timers().every(
                                                kFlyInMs,
@@ -105,7 +105,7 @@ void move(Hub& hub, PageVars& vars, PageFuncs& funcs, const std::shared_ptr<flas
                                                    if (!pz) return;
                                                    if (*k >= 1) {
                                                        if (engine::Image* piece = pz->inSlot(*k))
-                                                           ensurePageData(*piece).status = "force";
+                                                           piece->ensureExt<StepAnimatorState>().status = "force";
                                                        --*k;
                                                    } else if (auto f = funcs.slices_move) {
                                                        f();

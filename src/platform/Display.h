@@ -15,9 +15,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/Geometry.h"
+#include "platform/Records.h"
 
 namespace engine {
 
@@ -72,12 +74,17 @@ struct TapEvent {
     Node* target = nullptr;
 };
 
-// The app hangs its own typed data on objects through this one owned slot.
-struct NodeExtension {
-    virtual ~NodeExtension() = default;
-};
+// The base of the app's own records on display objects.
+struct NodeExtension : Record {};
 
 using ListenerId = std::uint64_t;
+
+// A listener with the id it was added under.
+template <class L>
+struct ListenerEntry {
+    ListenerId id;
+    L fn;
+};
 
 class Node : public std::enable_shared_from_this<Node> {
 public:
@@ -132,17 +139,19 @@ public:
     bool dispatchTouch(const TouchEvent& e);
     bool dispatchTap(const TapEvent& e);
 
-    // Extension slot for the app's own data.
-    std::unique_ptr<NodeExtension> extension;
+    // The app's own records on this object, at most one of each type.
     template <class T>
     T* ext() {
-        return dynamic_cast<T*>(extension.get());
+        return extensions_.find<T>();
+    }
+    template <class T>
+    const T* ext() const {
+        return extensions_.find<T>();
     }
     template <class T>
     T& ensureExt() {
-        if (T* e = ext<T>()) return *e;
-        extension = std::make_unique<T>();
-        return *static_cast<T*>(extension.get());
+        static_assert(std::is_base_of_v<NodeExtension, T>);
+        return extensions_.ensure<T>();
     }
 
 protected:
@@ -152,17 +161,13 @@ protected:
 private:
     template <class Event, class Entries>
     bool dispatchTo(const Entries& entries, const Event& e);
+    Records extensions_;
     NodeKind kind_;
     std::uint64_t id_;
     Group* parent_ = nullptr;
     bool alive_ = true;
-    template <class L>
-    struct Entry {
-        ListenerId id;
-        L fn;
-    };
-    std::vector<Entry<TouchListener>> touchListeners_;
-    std::vector<Entry<TapListener>> tapListeners_;
+    std::vector<ListenerEntry<TouchListener>> touchListeners_;
+    std::vector<ListenerEntry<TapListener>> tapListeners_;
 };
 
 using NodePtr = std::shared_ptr<Node>;

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
-#include "kelpmorBase/page/findAnchorXY.h"
+#include "kelpmorBase/services/transitionBox_target.h"
+#include "kelpmorBase/animation/findAnchorXY.h"
 #include "kelpmorBase/page/pageFrame.h"
 #include "kelpmorBase/animation/stepAnimator.h"
 #include "kelpmorBase/shell/resourceStores.h"
@@ -121,18 +121,19 @@ struct TestAnimator final : fablorin::StepAnimator {
 
     void init(engine::Node& obj) override { init(obj, {}); }
     void init(engine::Node& obj, const fablorin::AnimatorInit& o) override {
-        fablorin::PageObjectData& d = fablorin::ensurePageData(obj);
+        fablorin::StepAnimatorState& dAnim = obj.ensureExt<fablorin::StepAnimatorState>();
+        fablorin::TweenBoxState& dTween = obj.ensureExt<fablorin::TweenBoxState>();
         if (o.center) {
             fablorin::findAnchorXY::findAnchor(*o.center, obj);
             obj.x = o.center->x;
             obj.y = o.center->y;
         }
-        d.status = "away";
-        d.firstX = d.forceX = d.target_forceX = obj.x;
-        d.firstY = d.forceY = d.target_forceY = obj.y;
+        dAnim.status = "away";
+        dTween.firstX = dAnim.forceX = dAnim.target_forceX = obj.x;
+        dTween.firstY = dAnim.forceY = dAnim.target_forceY = obj.y;
         if (o.set) {
-            obj.x = *d.firstX + o.set->x.value_or(0);
-            obj.y = *d.firstY + o.set->y.value_or(0);
+            obj.x = *dTween.firstX + o.set->x.value_or(0);
+            obj.y = *dTween.firstY + o.set->y.value_or(0);
             obj.rotation = o.set->r.value_or(0);
             obj.xScale = o.set->xs.value_or(1);
             obj.yScale = o.set->ys.value_or(1);
@@ -146,7 +147,7 @@ struct TestAnimator final : fablorin::StepAnimator {
         hub.timerStash.put(obj.name, rt.timers().every(10, [weak, noted, &rt] {
             auto n = weak.lock();
             if (!n) return;
-            fablorin::PageObjectData& d = fablorin::ensurePageData(*n);
+            fablorin::StepAnimatorState& d = n->ensureExt<fablorin::StepAnimatorState>();
             if (d.status != "force") return;
             if (rt.now() - *noted >= d.delay_force) {
                 d.target_forceX = d.forceX;
@@ -165,7 +166,7 @@ struct TestAnimator final : fablorin::StepAnimator {
         hub.rt.timers().after(delay, [weak] {
             auto n = weak.lock();
             if (!n) return;
-            const fablorin::PageObjectData& d = fablorin::ensurePageData(*n);
+            const fablorin::TweenBoxState& d = n->ensureExt<fablorin::TweenBoxState>();
             n->x = d.firstX.value_or(n->x);
             n->y = d.firstY.value_or(n->y);
             n->xScale = n->yScale = n->alpha = 1;

@@ -1,4 +1,4 @@
-// Fields the activities keep on their display objects (PageObjectData).
+// Fields the activities keep on their display objects.
 #pragma once
 #include <array>
 #include <functional>
@@ -50,3 +50,23 @@ struct SwipeItem {
 };
 
 }  // namespace fablorin::activities
+
+namespace fablorin {
+
+// A card of the card game, or a swipe item built on the same drag.
+struct CardState final : engine::NodeExtension {
+    int num = 0;  // the card's number
+    activities::CardItem card;
+};
+
+// A swipe box.
+struct SwipeBoxState final : engine::NodeExtension {
+    std::string haveBall;  // "wait", or the side the last ball went to
+};
+
+// An item of the item swipe.
+struct SwipeItemState final : engine::NodeExtension {
+    activities::SwipeItem swipe;
+};
+
+}  // namespace fablorin

@@ -8,7 +8,8 @@
 #include "kelpmorBase/animation/flashAniAutoTarget.h"
 #include "kelpmorBase/page/spriteGet.h"
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/activities/activityItems.h"
+#include "kelpmorBase/animation/aniTouchData.h"
 #include "platform/Log.h"
 #include "platform/Particles.h"
 
@@ -69,14 +70,16 @@ AniDataPtr cardTable(const std::weak_ptr<CardGame>& weak) {
 int openCards(const CardGame& game) {
     int n = 0;
     for (int i = 1; i <= 4; ++i)
-        if (auto& c = game.allCards.cards[i]; c && ensurePageData(*c).card.haveCard != 0) ++n;
+        if (auto& c = game.allCards.cards[i]; c && c->ensureExt<CardState>().card.haveCard != 0) ++n;
     return n;
 }
 
 // Travel along the fixed axis since the press; 0 before the axis is fixed.
-float travel(const PageObjectData& d, const engine::TouchEvent& e) {
-    if (d.pathWay == "wayX") return std::fabs(e.x - e.xStart);
-    if (d.pathWay == "wayY") return std::fabs(e.y - e.yStart);
+float travel(const engine::Node& obj, const engine::TouchEvent& e) {
+    const StepAnimatorState* d = obj.ext<StepAnimatorState>();
+    if (!d) return 0;
+    if (d->pathWay == "wayX") return std::fabs(e.x - e.xStart);
+    if (d->pathWay == "wayY") return std::fabs(e.y - e.yStart);
     return 0;
 }
 
@@ -86,42 +89,44 @@ bool listen(Hub& hub, const std::weak_ptr<CardGame>& weak, const engine::TouchEv
     if (!e.target) return true;
     engine::Node& obj = *e.target;
     const engine::NodePtr keep = obj.shared_from_this();
-    PageObjectData& d = ensurePageData(obj);
+    TouchFocus& dFocus = obj.ensureExt<TouchFocus>();
+    AniTouchState& dTouch = obj.ensureExt<AniTouchState>();
     const bool ends = e.phase == Phase::Ended || e.phase == Phase::Cancelled;
     auto refuse = [&](const char* line) {
         say(line);
-        if (ends && d.isFocus) {
+        if (ends && dFocus.isFocus) {
             hub.rt.input().releaseFocus(e.id);
-            d.isFocus = false;
+            dFocus.isFocus = false;
         }
         return true;
     };
-    if (!d.touchAvail) return refuse("cannot touch this card now");
+    if (!dTouch.touchAvail) return refuse("cannot touch this card now");
     if (auto g = weak.lock(); g && g->allCards.moving) return refuse("card is moving dont interupt now");
     auto call = [&](const TouchHook& h) {
         if (TouchHook copy = h) copy(obj, e);
     };
     if (e.phase == Phase::Began) {
         hub.rt.input().setFocus(keep, e.id);
-        d.isFocus = true;
-        d.buttonCheck = 0;
-        call(d.forceBegan);
-    } else if (d.isFocus && e.phase == Phase::Moved) {
-        d.buttonCheck = d.buttonCheck.value_or(0) + 1;
-        call(d.forceMove);
-    } else if (d.isFocus && ends) {
-        call(d.forceEnd);
+        dFocus.isFocus = true;
+        dTouch.buttonCheck = 0;
+        call(dTouch.forceBegan);
+    } else if (dFocus.isFocus && e.phase == Phase::Moved) {
+        dTouch.buttonCheck = dTouch.buttonCheck.value_or(0) + 1;
+        call(dTouch.forceMove);
+    } else if (dFocus.isFocus && ends) {
+        call(dTouch.forceEnd);
         hub.rt.input().releaseFocus(e.id);
-        d.isFocus = false;
+        dFocus.isFocus = false;
     }
     return true;
 }
 
-void pressed(PageObjectData& d) {
+void pressed(engine::Node& obj) {
+    StepAnimatorState& d = obj.ensureExt<StepAnimatorState>();
     d.status = "away";
     d.moreXY = true;
     d.pathWay.clear();
-    d.card.cardShow = 0;
+    obj.ensureExt<CardState>().card.cardShow = 0;
     d.targetsFromLeft = {30, -10, 30, 10, -30, -10, -30, 10};
     d.targetsFromRight = {-30, -10, -30, 10, 30, -10, 30, 10};
     d.targetsFromBottom = {-10, -30, 10, 30, -10, 30, 10, -30};
@@ -130,13 +135,14 @@ void pressed(PageObjectData& d) {
 
 // The bend along the axis fixed at the second move event; returns the
 // direction fixed by this event, 0 when none.
-int dragged(flashAniAutoTarget& animator, engine::Node& obj, PageObjectData& d, const engine::TouchEvent& e) {
+int dragged(flashAniAutoTarget& animator, engine::Node& obj, const engine::TouchEvent& e) {
+    StepAnimatorState& d = obj.ensureExt<StepAnimatorState>();
     d.blockX = d.blockY = d.blockR = d.blockA = d.blockXS = d.blockYS = true;
     d.status = "force";
     d.pathSpringX = (e.x - e.xStart) / 100;
     d.pathSpringY = (e.y - e.yStart) / 100;
     int fixed = 0;
-    if (d.buttonCheck.value_or(0) == 2) {
+    if (obj.ensureExt<AniTouchState>().buttonCheck.value_or(0) == 2) {
         if (std::fabs(d.pathSpringX) > std::fabs(d.pathSpringY)) {
             d.pathWay = "wayX";
             fixed = d.pathSpringX > 0 ? 1 : 2;
@@ -144,7 +150,7 @@ int dragged(flashAniAutoTarget& animator, engine::Node& obj, PageObjectData& d, 
             d.pathWay = "wayY";
             fixed = d.pathSpringY > 0 ? 3 : 4;
         }
-        d.card.resetStyle = fixed;
+        obj.ensureExt<CardState>().card.resetStyle = fixed;
     }
     ForceOptions o;
     o.delay = 30;
@@ -165,10 +171,11 @@ void closeEnd(CardGame& game) {
         auto& c = game.allCards.cards[i];
         if (!c) continue;
         show(*c, 0);
-        PageObjectData& d = ensurePageData(*c);
-        d.card.haveCard = 0;
-        d.touchAvail = true;
-        for (int j = 1; j <= 4; ++j) gallerys::light(game, i, j, d.card.matched[j - 1] == 0 ? "show" : "hide");
+        CardState& dCard = c->ensureExt<CardState>();
+        AniTouchState& dTouch = c->ensureExt<AniTouchState>();
+        dCard.card.haveCard = 0;
+        dTouch.touchAvail = true;
+        for (int j = 1; j <= 4; ++j) gallerys::light(game, i, j, dCard.card.matched[j - 1] == 0 ? "show" : "hide");
     }
 }
 
@@ -183,7 +190,7 @@ engine::Node* lightOf(CardGame& game, int card) {
     if (card < 1 || card > 4 || card > static_cast<int>(game.objects.lights.size())) return nullptr;
     auto& c = game.allCards.cards[card];
     if (!c) return nullptr;
-    const int dir = ensurePageData(*c).card.resetStyle;
+    const int dir = c->ensureExt<CardState>().card.resetStyle;
     return dir >= 1 && dir <= 4 ? game.objects.lights[card - 1][dir].light.get() : nullptr;
 }
 
@@ -214,28 +221,29 @@ void forceEndCard(Hub& hub, const std::weak_ptr<CardGame>& weak, engine::Node& o
     auto game = weak.lock();
     if (!game) return;
     auto& card = static_cast<engine::Sprite&>(obj);
-    PageObjectData& d = ensurePageData(obj);
-    if (auto hook = d.card.forceEnd_add) hook(e);
-    const bool turned = travel(d, e) >= d.card.gapCard;
-    d.touchAvail = false;
+    CardState& dCard = obj.ensureExt<CardState>();
+    AniTouchState& dTouch = obj.ensureExt<AniTouchState>();
+    if (auto hook = dCard.card.forceEnd_add) hook(e);
+    const bool turned = travel(obj, e) >= dCard.card.gapCard;
+    dTouch.touchAvail = false;
     if (!turned) {
-        d.card.cardShow = d.card.haveCard = 0;
-        d.touchAvail = true;
+        dCard.card.cardShow = dCard.card.haveCard = 0;
+        dTouch.touchAvail = true;
         game->makeSound(4, std::nullopt);
     }
-    show(card, d.card.cardShow);
+    show(card, dCard.card.cardShow);
     if (turned) {
         counter::set_right(*game);
         game->makeSound(8, std::nullopt);
         counter::flip_right(*game);
-        for (int j = 1; j <= 4; ++j) gallerys::light(*game, d.num, j, j == d.card.resetStyle ? "now" : "hide");
+        for (int j = 1; j <= 4; ++j) gallerys::light(*game, dCard.num, j, j == dCard.card.resetStyle ? "now" : "hide");
     }
     const int open = openCards(*game);
-    if (turned && open == 1) game->allCards.chooseBox_before = d.num;
-    if (turned && open == 2) game->allCards.chooseBox_after = d.num;
+    if (turned && open == 1) game->allCards.chooseBox_before = dCard.num;
+    if (turned && open == 2) game->allCards.chooseBox_after = dCard.num;
     if (open == 2) {
         for (int i = 1; i <= 4; ++i)
-            if (auto& c = game->allCards.cards[i]) ensurePageData(*c).touchAvail = false;
+            if (auto& c = game->allCards.cards[i]) c->ensureExt<AniTouchState>().touchAvail = false;
         AniStep check;
         check.ons = [&hub, weak](engine::Node&) {
             if (auto g = weak.lock()) returnAct(hub, *g);
@@ -269,12 +277,13 @@ std::array<std::array<int, 5>, 5> deal(const Random& random) {
 }
 
 void init(Hub& hub, int N, engine::Sprite& card, bool leader) {
-    PageObjectData& d = ensurePageData(card);
-    d.card.haveCard = 0;
-    d.card.gapCard = 50;
-    d.touchAvail = true;
-    d.card.resetStyle = 0;
-    d.card.matched = {};
+    CardState& dCard = card.ensureExt<CardState>();
+    AniTouchState& dTouch = card.ensureExt<AniTouchState>();
+    dCard.card.haveCard = 0;
+    dCard.card.gapCard = 50;
+    dTouch.touchAvail = true;
+    dCard.card.resetStyle = 0;
+    dCard.card.matched = {};
     if (!leader) return;
     auto game = gameOf(hub, N);
     if (!game) return;
@@ -291,7 +300,7 @@ void init(Hub& hub, int N, engine::Sprite& card, bool leader) {
     const auto hide = deal(game->random);
     for (int i = 1; i <= 4; ++i)
         if (auto& c = all.cards[i])
-            for (int j = 1; j <= 4; ++j) ensurePageData(*c).card.hideCards[j - 1] = hide[i][j];
+            for (int j = 1; j <= 4; ++j) c->ensureExt<CardState>().card.hideCards[j - 1] = hide[i][j];
 }
 
 void move(Hub& hub, int N, engine::Sprite& card) {
@@ -301,22 +310,23 @@ void move(Hub& hub, int N, engine::Sprite& card) {
     game->bigAni = cardTable(weak);
     game->animator->init(card);
     game->animator->follow(card);
-    PageObjectData& d = ensurePageData(card);
+    AniTouchState& d = card.ensureExt<AniTouchState>();
     d.forceBegan = [weak](engine::Node& self, const engine::TouchEvent&) {
         auto g = weak.lock();
         if (!g) return;
         g->makeSound(3, std::nullopt);
-        pressed(ensurePageData(self));
+        pressed(self);
     };
     d.forceMove = [weak](engine::Node& self, const engine::TouchEvent& e) {
         auto g = weak.lock();
         if (!g) return;
-        PageObjectData& pd = ensurePageData(self);
-        const int n = pd.buttonCheck.value_or(0);
-        if (n == 10 && pd.card.forceMove_10) pd.card.forceMove_10(e);
-        else if (n == 20 && pd.card.forceMove_20) pd.card.forceMove_20(e);
-        if (const int dir = dragged(*g->animator, self, pd, e))
-            pd.card.cardShow = pd.card.haveCard = pd.card.hideCards[dir - 1];
+        AniTouchState& pdTouch = self.ensureExt<AniTouchState>();
+        CardState& pdCard = self.ensureExt<CardState>();
+        const int n = pdTouch.buttonCheck.value_or(0);
+        if (n == 10 && pdCard.card.forceMove_10) pdCard.card.forceMove_10(e);
+        else if (n == 20 && pdCard.card.forceMove_20) pdCard.card.forceMove_20(e);
+        if (const int dir = dragged(*g->animator, self, e))
+            pdCard.card.cardShow = pdCard.card.haveCard = pdCard.card.hideCards[dir - 1];
     };
     d.forceEnd = [&hub, weak](engine::Node& self, const engine::TouchEvent& e) { forceEndCard(hub, weak, self, e); };
     card.addTouchListener([&hub, weak](const engine::TouchEvent& e) { return listen(hub, weak, e); });
@@ -332,7 +342,7 @@ void returnAct(Hub& hub, CardGame& game) {
     std::weak_ptr<CardGame> weak = game.weak_from_this();
     auto wobble = [](int style) { return "reset_" + std::to_string(style); };
     if (auto& last = all.cards[all.chooseBox_after]; last && all.chooseBox_after >= 1) {
-        const int style = ensurePageData(*last).card.resetStyle;
+        const int style = last->ensureExt<CardState>().card.resetStyle;
         AniStep hooks;
         hooks.ons = [weak](engine::Node&) {
             if (auto g = weak.lock()) closeStart(*g);
@@ -348,11 +358,11 @@ void returnAct(Hub& hub, CardGame& game) {
         game.animator->changeValue(*last, change);
     }
     bool found = false;
-    std::vector<PageObjectData*> open;
+    std::vector<CardState*> open;
     for (int i = 1; i <= 4; ++i) {
         auto& c = all.cards[i];
         if (!c) continue;
-        PageObjectData& d = ensurePageData(*c);
+        CardState& d = c->ensureExt<CardState>();
         if (d.card.haveCard == 0) continue;
         open.push_back(&d);
         game.animator->readyGo(*c, game.bigAni, wobble(d.card.resetStyle));
@@ -362,7 +372,7 @@ void returnAct(Hub& hub, CardGame& game) {
                 found = true;
                 newPair(hub, game, picture);
             }
-            for (PageObjectData* o : open) o->card.matched[o->card.resetStyle - 1] = 1;
+            for (CardState* o : open) o->card.matched[o->card.resetStyle - 1] = 1;
         }
         all.chooseBox = picture;
     }
@@ -393,27 +403,28 @@ void swipe(Hub& hub, const std::shared_ptr<flashAniAutoTarget>& animator, const 
            engine::Sprite& item) {
     auto table = cardTable({});
     std::weak_ptr<flashAniAutoTarget> weak = animator;
-    PageObjectData& d = ensurePageData(item);
-    d.forceBegan = [](engine::Node& self, const engine::TouchEvent&) { pressed(ensurePageData(self)); };
+    AniTouchState& d = item.ensureExt<AniTouchState>();
+    d.forceBegan = [](engine::Node& self, const engine::TouchEvent&) { pressed(self); };
     d.forceMove = [weak](engine::Node& self, const engine::TouchEvent& e) {
-        PageObjectData& pd = ensurePageData(self);
+        CardState& pd = self.ensureExt<CardState>();
         if (auto hook = pd.card.forceMove_add) hook(e);
-        if (auto a = weak.lock()) dragged(*a, self, pd, e);
+        if (auto a = weak.lock()) dragged(*a, self, e);
     };
     d.forceEnd = [weak, makeSound, table](engine::Node& self, const engine::TouchEvent& e) {
-        PageObjectData& pd = ensurePageData(self);
-        if (auto hook = pd.card.forceEnd_add) hook(e);
-        const bool swiped = travel(pd, e) >= pd.card.gapCard;
+        CardState& pdCard = self.ensureExt<CardState>();
+        AniTouchState& pdTouch = self.ensureExt<AniTouchState>();
+        if (auto hook = pdCard.card.forceEnd_add) hook(e);
+        const bool swiped = travel(self, e) >= pdCard.card.gapCard;
         if (!swiped) {
-            pd.card.cardShow = pd.card.haveCard = 0;
-            pd.touchAvail = true;
+            pdCard.card.cardShow = pdCard.card.haveCard = 0;
+            pdTouch.touchAvail = true;
             makeSound(2, std::nullopt);
         }
         show(static_cast<engine::Sprite&>(self), 0);
         if (swiped) {
             makeSound(1, std::nullopt);
-            say("got act " + std::to_string(pd.card.resetStyle));
-            if (auto act = pd.card.swipeAct) act();
+            say("got act " + std::to_string(pdCard.card.resetStyle));
+            if (auto act = pdCard.card.swipeAct) act();
         }
         if (auto a = weak.lock()) a->readyGo(self, table, "back");
     };

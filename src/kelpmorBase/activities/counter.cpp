@@ -3,6 +3,7 @@
 #include "kelpmorBase/activities/stepMaking.h"
 #include "kelpmorBase/animation/flashAniAutoTarget.h"
 #include "kelpmorBase/page/spriteGet.h"
+#include "kelpmorBase/animation/stepAnimator.h"
 
 namespace fablorin::counter {
 namespace {
@@ -48,7 +49,7 @@ void init(Hub&, cards::CardGame& game) {
         auto& s = game.objects.spritesC[i];
         if (!s) continue;
         game.animator->init(*s);
-        ensurePageData(*s).moreXY = true;
+        s->ensureExt<StepAnimatorState>().moreXY = true;
         game.pendingFace[i] = "count_b";
         game.animator->follow(*s);
     }

@@ -3,7 +3,7 @@
 #include "kelpmorBase/animation/flashAniAutoTarget.h"
 #include "kelpmorBase/page/pageFrame.h"
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/page/pageImage.h"
 #include "platform/Log.h"
 
 namespace fablorin::door {
@@ -16,7 +16,7 @@ std::shared_ptr<engine::Image> picture(Hub& hub, engine::Group& group, const cha
     auto img = engine::newImageRect(&group, contentPath(hub, std::string("imgAdd/") + name + ".png"), w, h);
     img->name = name;
     img->x = 640, img->y = 400;
-    PageObjectData& d = ensurePageData(*img);
+    LayoutRest& d = img->ensureExt<LayoutRest>();
     d.oldAlpha = 1;
     d.oriX = img->x, d.oriY = img->y;
     d.oriXs = img->xScale, d.oriYs = img->yScale;

@@ -2,7 +2,7 @@
 
 #include "kelpmorBase/activities/stepMaking.h"
 #include "kelpmorBase/animation/flashAniAutoTarget.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/animation/stepAnimator.h"
 #include "platform/Log.h"
 
 namespace fablorin::gallerys {
@@ -83,7 +83,7 @@ void init(Hub&, cards::CardGame& game) {
         o.set->xs = o.set->ys = 0.4f;
         animator.init(*pic, o);
         animator.follow(*pic);
-        PageObjectData& d = ensurePageData(*pic);
+        StepAnimatorState& d = pic->ensureExt<StepAnimatorState>();
         d.moreXY = true;
         d.addXY = false;
     }
@@ -101,7 +101,7 @@ void gameEndAni(cards::CardGame& game) {
         auto& pic = game.objects.spritesS[k];
         if (!pic) continue;
         game.animator->init(*pic);
-        ensurePageData(*pic).moreXY = true;
+        pic->ensureExt<StepAnimatorState>().moreXY = true;
         const int n = 1 + (game.random ? game.random(5) : 0);
         game.animator->readyGo(*pic, game.smallAni, "gameEnd", 500.0 * n);
     }

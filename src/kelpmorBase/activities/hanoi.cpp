@@ -5,7 +5,8 @@
 #include "kelpmorBase/animation/flashAniAutoTarget.h"
 #include "kelpmorBase/page/commonFuncs_pageHelpers.h"
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/animation/aniTouchData.h"
+#include "kelpmorBase/animation/stepAnimator.h"
 #include "platform/Log.h"
 
 namespace fablorin::hanoi {
@@ -82,11 +83,11 @@ void tapped(flashAniAutoTarget& animator, Game& g, const std::string& tower) {
         if (w == 0) return;
         play(animator, g, w, "pick", {1}, {at(g, tower, topSlot(g, tower))});
         g.picked = w;
-        ensurePageData(*g.pieces[static_cast<std::size_t>(w - 1)]).nowPos = tower;
+        g.pieces[static_cast<std::size_t>(w - 1)]->ensureExt<TowerPiece>().nowPos = tower;
         return;
     }
     const int w = g.picked;
-    const std::string from = ensurePageData(*g.pieces[static_cast<std::size_t>(w - 1)]).nowPos;
+    const std::string from = g.pieces[static_cast<std::size_t>(w - 1)]->ensureExt<TowerPiece>().nowPos;
     const int top = topPiece(g, tower);
     const AniStep here = at(g, from, topSlot(g, from));
     if (top == 0) {
@@ -103,7 +104,7 @@ void tapped(flashAniAutoTarget& animator, Game& g, const std::string& tower) {
         carry(g, w, from, tower);
     }
     g.open = false;
-    ensurePageData(*g.firstButton).waitActVar = true;
+    g.firstButton->ensureExt<WaitActFlag>().waitActVar = true;
 }
 
 }  // namespace
@@ -144,15 +145,16 @@ std::shared_ptr<Game> cont(Hub& hub, const std::shared_ptr<flashAniAutoTarget>& 
         engine::Node& piece = *pieces[static_cast<std::size_t>(i - 1)];
         const Slot& s = layout.frames.at("left")[static_cast<std::size_t>(i - 1)];
         piece.x = s.x, piece.y = s.y;
-        PageObjectData& d = ensurePageData(piece);
-        d.weight = i;
-        d.nowPos = "left";
+        TowerPiece& dTower = piece.ensureExt<TowerPiece>();
+        StepAnimatorState& dAnim = piece.ensureExt<StepAnimatorState>();
+        dTower.weight = i;
+        dTower.nowPos = "left";
         animator->init(piece);
-        d.addXY = false;
+        dAnim.addXY = false;
         animator->follow(piece);
     }
     for (std::size_t t = 0; t < 3; ++t) {
-        PageObjectData& d = ensurePageData(*buttons[t]);
+        TowerButton& d = buttons[t]->ensureExt<TowerButton>();
         d.type = "hanoiPlay";
         d.pos = kTowers[t];
     }
@@ -166,19 +168,21 @@ std::shared_ptr<Game> cont(Hub& hub, const std::shared_ptr<flashAniAutoTarget>& 
             using P = engine::TouchEvent::Phase;
             if (!e.target) return true;
             engine::Node& self = *e.target;
-            PageObjectData& d = ensurePageData(self);
+            TouchFocus& dFocus = self.ensureExt<TouchFocus>();
+            AniTouchState& dTouch = self.ensureExt<AniTouchState>();
+            TowerButton& dTowerBtn = self.ensureExt<TowerButton>();
             if (e.phase == P::Began) {
                 hub.rt.input().setFocus(self.shared_from_this(), e.id);
-                d.isFocus = true;
-                d.buttonCheck = 0;
+                dFocus.isFocus = true;
+                dTouch.buttonCheck = 0;
             } else if (e.phase == P::Moved) {
-                if (d.isFocus) d.buttonCheck = d.buttonCheck.value_or(0) + 1;
-            } else if (d.isFocus) {
+                if (dFocus.isFocus) dTouch.buttonCheck = dTouch.buttonCheck.value_or(0) + 1;
+            } else if (dFocus.isFocus) {
                 auto g = weak.lock();
                 auto a = weakAnimator.lock();
-                if (g && a && d.type == "hanoiPlay") tapped(*a, *g, d.pos);
+                if (g && a && dTowerBtn.type == "hanoiPlay") tapped(*a, *g, dTowerBtn.pos);
                 hub.rt.input().releaseFocus(e.id);
-                d.isFocus = false;
+                dFocus.isFocus = false;
             }
             return true;
         });

@@ -56,3 +56,18 @@ std::shared_ptr<Game> cont(Hub& hub, const std::shared_ptr<flashAniAutoTarget>& 
 }  // namespace hanoi
 
 }  // namespace fablorin
+
+namespace fablorin {
+
+// A piece of the towers game.
+struct TowerPiece final : engine::NodeExtension {
+    int weight = 0;       // 1 lightest to 4
+    std::string nowPos;   // the tower it was last picked from
+};
+
+// A tower button of the towers game.
+struct TowerButton final : engine::NodeExtension {
+    std::string type, pos;  // "hanoiPlay" and its tower
+};
+
+}  // namespace fablorin

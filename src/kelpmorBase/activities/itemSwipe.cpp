@@ -4,7 +4,9 @@
 
 #include "kelpmorBase/page/commonFuncs_pageHelpers.h"
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/activities/activityItems.h"
+#include "kelpmorBase/animation/aniTouchData.h"
+#include "kelpmorBase/animation/keyframeData.h"
 
 namespace fablorin::itemSwipe {
 namespace {
@@ -14,7 +16,7 @@ constexpr float engine::CornerOffsets::*kCorner[8] = {
     &engine::CornerOffsets::x1, &engine::CornerOffsets::y1, &engine::CornerOffsets::x2, &engine::CornerOffsets::y2,
     &engine::CornerOffsets::x3, &engine::CornerOffsets::y3, &engine::CornerOffsets::x4, &engine::CornerOffsets::y4};
 
-activities::SwipeItem& dataOf(engine::Node& item) { return ensurePageData(item).swipe; }
+activities::SwipeItem& dataOf(engine::Node& item) { return item.ensureExt<SwipeItemState>().swipe; }
 
 void run(const std::function<void()>& f) {
     if (auto copy = f) copy();
@@ -81,11 +83,12 @@ void tick(Hub& hub, engine::Node& item) {
 }
 
 void start(Hub& hub, engine::Node& item) {
-    PageObjectData& d = ensurePageData(item);
-    activities::SwipeItem& s = d.swipe;
+    SwipeItemState& dSwipe = item.ensureExt<SwipeItemState>();
+    KeyframeState& dKey = item.ensureExt<KeyframeState>();
+    activities::SwipeItem& s = dSwipe.swipe;
     s.acc = false;
     s.preGotItemNum = 0;
-    if (s.catchTimeline && d.keyframeLead && d.keyframeLead->status_fAA == "play") d.keyframeLead->status_fAA = "away";
+    if (s.catchTimeline && dKey.keyframeLead && dKey.keyframeLead->status_fAA == "play") dKey.keyframeLead->status_fAA = "away";
     run(s.startFuncs);
     s.swipeGo = true;
     s.swipeStartX = s.smoothX = item.x;
@@ -105,8 +108,9 @@ void start(Hub& hub, engine::Node& item) {
 }
 
 void swiping(const engine::TouchEvent& e, engine::Node& item) {
-    PageObjectData& d = ensurePageData(item);
-    activities::SwipeItem& s = d.swipe;
+    SwipeItemState& dSwipe = item.ensureExt<SwipeItemState>();
+    AniTouchState& dTouch = item.ensureExt<AniTouchState>();
+    activities::SwipeItem& s = dSwipe.swipe;
     if (!s.anotherItems.empty()) {
         for (auto& w : s.showItems)
             if (auto n = w.lock()) n->alpha = 0.5f;
@@ -116,8 +120,8 @@ void swiping(const engine::TouchEvent& e, engine::Node& item) {
                 s.preGotItemNum = static_cast<int>(i) + 1;
                 if (i < s.showItems.size())
                     if (auto n = s.showItems[i].lock()) n->alpha = 1;
-                d.buttonCheck = 0;
-            } else if (d.buttonCheck.value_or(0) > 5) {
+                dTouch.buttonCheck = 0;
+            } else if (dTouch.buttonCheck.value_or(0) > 5) {
                 s.preGotItemNum = 0;
             }
         }
@@ -132,7 +136,7 @@ void swiping(const engine::TouchEvent& e, engine::Node& item) {
 void swipingFollow(engine::Node& follower, const engine::Node& leader, float fx, float fy) {
     activities::SwipeItem& s = dataOf(follower);
     if (!s.swipeGo) return;
-    const PageObjectData* l = pageData(leader);
+    const SwipeItemState* l = leader.ext<SwipeItemState>();
     const float startX = l ? l->swipe.swipeStartX : leader.x, startY = l ? l->swipe.swipeStartY : leader.y;
     s.smoothX = s.swipeStartX + (leader.x - startX) * fx;
     s.smoothY = s.swipeStartY + (leader.y - startY) * fy;

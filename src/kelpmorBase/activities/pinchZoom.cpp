@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 #include "platform/Log.h"
 
 namespace fablorin::pinchZoom {
@@ -30,7 +30,7 @@ void remember(Surface& s, const engine::TouchEvent& e) {
 }
 
 void pressed(Hub& hub, Surface& s, engine::Node& surface, engine::Group& layer, const engine::TouchEvent& e) {
-    PageObjectData& l = ensurePageData(layer);
+    PinchLayer& l = layer.ensureExt<PinchLayer>();
     l.gotLimit = false;
     s.moveCount = 0;
     if (!s.isFocus) {
@@ -51,7 +51,7 @@ void pressed(Hub& hub, Surface& s, engine::Node& surface, engine::Group& layer, 
 }
 
 void moved(Surface& s, engine::Group& layer, const engine::TouchEvent& e) {
-    PageObjectData& l = ensurePageData(layer);
+    PinchLayer& l = layer.ensureExt<PinchLayer>();
     ++s.moveCount;
     const int n = fingers(s, e);
     if (n == 1) {
@@ -72,13 +72,14 @@ void moved(Surface& s, engine::Group& layer, const engine::TouchEvent& e) {
 
 void released(Hub& hub, Surface& s, PageFuncs& funcs, engine::Group& layer, float pictureHeight,
               const engine::TouchEvent& e) {
-    PageObjectData& l = ensurePageData(layer);
+    TweenBoxState& lTween = layer.ensureExt<TweenBoxState>();
+    PinchLayer& lPinch = layer.ensureExt<PinchLayer>();
     if (s.moveCount == 0 && funcs.map_return) {
         auto back = funcs.map_return;
         back();
     }
-    const float firstY = l.firstY.value_or(layer.y);
-    l.targetY = panReach(l.targetY.value_or(firstY), firstY, pictureHeight, l.targetYS.value_or(layer.yScale));
+    const float firstY = lTween.firstY.value_or(layer.y);
+    lPinch.targetY = panReach(lPinch.targetY.value_or(firstY), firstY, pictureHeight, lPinch.targetYS.value_or(layer.yScale));
     if (s.previousTouches.erase(e.id)) --s.numPreviousTouches;
     hub.rt.input().releaseFocus(e.id);
     // One finger of several lifted: the pinch ends, the others go on.

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "kelpmorBase/shell/handOver.h"
+#include "platform/Display.h"
 
 namespace fablorin {
 
@@ -45,5 +46,16 @@ std::shared_ptr<Surface> move(Hub& hub, PageVars& vars, PageFuncs& funcs, const 
                               engine::Node& surface);
 
 }  // namespace pinchZoom
+
+}  // namespace fablorin
+
+namespace fablorin {
+
+// The items layer of the pinch zoom: its targets.
+struct PinchLayer final : engine::NodeExtension {
+    bool gotLimit = false;
+    float thisStartGap = 0;  // the layer's y at the last press
+    std::optional<float> targetY, targetXS, targetYS;
+};
 
 }  // namespace fablorin

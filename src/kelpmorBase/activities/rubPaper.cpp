@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include "kelpmorBase/animation/flashAniAutoTarget.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/animation/stepAnimator.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 
 namespace fablorin::rubPaper {
 
@@ -17,13 +18,13 @@ bool onX(const Scrub& s) { return s.drag_way == "X"; }
 // The handle's place on its axis and its rest place there.
 float place(const Scrub& s, const engine::Node& h) { return onX(s) ? h.x : h.y; }
 float rest(const Scrub& s, engine::Node& h) {
-    const PageObjectData& d = ensurePageData(h);
+    const TweenBoxState& d = h.ensureExt<TweenBoxState>();
     return onX(s) ? d.firstX.value_or(h.x) : d.firstY.value_or(h.y);
 }
 
 // Rest corners 1 to 4 (left top, left bottom, right bottom, right top) as x, y pairs.
 Corners restCorners(engine::Node& f) {
-    const PageObjectData& d = ensurePageData(f);
+    const TweenBoxState& d = f.ensureExt<TweenBoxState>();
     const engine::Bounds box = f.localBox();
     const float x = d.firstX.value_or(f.x), y = d.firstY.value_or(f.y);
     const float w = box.width() / 2, h = box.height() / 2;
@@ -43,7 +44,7 @@ Corners cornerOffsets(const Scrub& s, std::size_t i, int k, const Corners& restA
     return out;
 }
 
-void setForce(PageObjectData& d, const Cut& c) {
+void setForce(StepAnimatorState& d, const Cut& c) {
     d.forceX = c[0], d.forceY = c[1], d.forceR = c[2], d.forceXS = c[3], d.forceYS = c[4], d.forceA = c[5];
 }
 
@@ -56,7 +57,7 @@ void moveFollow(Scrub& s, std::size_t i) {
     const int j = s.nowCut, m = s.willCut, n = s.cuts();
     if (j < 0 || j > n + 1 || m < 0 || m > n + 1) return;
     const float t = s.ratio;
-    PageObjectData& d = ensurePageData(*s.follow_group[i]);
+    StepAnimatorState& d = s.follow_group[i]->ensureExt<StepAnimatorState>();
     if (!s.corners) {
         if (i >= s.plainCuts.size() || s.plainCuts[i].empty()) return;
         const Cut& a = s.plainCuts[i][j];
@@ -87,7 +88,7 @@ void ani_init(flashAniAutoTarget& animator, Scrub& s, const std::vector<engine::
         if (i < markers.size()) o.center = markers[i];
         animator.init(f, o);
         animator.follow(f);
-        PageObjectData& d = ensurePageData(f);
+        StepAnimatorState& d = f.ensureExt<StepAnimatorState>();
         d.status = "force";
         d.addXY = false;
         d.moreXY = s.corners;
@@ -176,15 +177,16 @@ void drag_end_follow(Scrub& s, int k) {
     if (n == 0) return;
     k = std::clamp(k, 1, n);
     for (std::size_t i = 0; i < followers(s); ++i) {
-        PageObjectData& d = ensurePageData(*s.follow_group[i]);
+        StepAnimatorState& d = s.follow_group[i]->ensureExt<StepAnimatorState>();
         if (!s.corners) setForce(d, s.follow_data[i][k - 1]);
         else if (i < s.cornerCuts.size() && !s.cornerCuts[i].empty()) d.smoothCorners = s.cornerCuts[i][k];
     }
     if (auto h = s.handle.lock()) {
-        PageObjectData& d = ensurePageData(*h);
+        StepAnimatorState& dAnim = h->ensureExt<StepAnimatorState>();
+        TweenBoxState& dTween = h->ensureExt<TweenBoxState>();
         const float to = -(static_cast<float>(k) - 1) * s.drag_ladder;
-        if (onX(s)) d.forceX = d.firstX.value_or(h->x) + to;
-        else d.forceY = d.firstY.value_or(h->y) + to;
+        if (onX(s)) dAnim.forceX = dTween.firstX.value_or(h->x) + to;
+        else dAnim.forceY = dTween.firstY.value_or(h->y) + to;
     }
 }
 

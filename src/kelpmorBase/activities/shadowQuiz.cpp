@@ -5,7 +5,8 @@
 #include "kelpmorBase/page/commonFuncs_pageHelpers.h"
 #include "kelpmorBase/page/commonFuncs_touch.h"
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/animation/aniTouchData.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 #include "kelpmorBase/shell/resourceStores.h"
 #include "kelpmorBase/shell/useJson.h"
 #include "platform/Log.h"
@@ -48,16 +49,16 @@ public:
         box2_->name = "shadowQuiz_box_2";
         box2_->setFillColor(0.2f, 0.2f, 0.2f, 1);
 
-        PageObjectData& d = ensurePageData(*box1_);
+        TapHooks& d = box1_->ensureExt<TapHooks>();
         std::weak_ptr<engine::Rect> other = box2_;
         d.touch_began = [](engine::Node& self, const engine::TouchEvent&) {
             engine::logLine(kWho, "drag_began is activated");
-            PageObjectData& bd = ensurePageData(self);
+            TweenBoxState& bd = self.ensureExt<TweenBoxState>();
             bd.firstX = self.x, bd.firstY = self.y;
         };
         d.touch_move = [](engine::Node& self, const engine::TouchEvent& e) {
             engine::logLine(kWho, "drag_move is activated");
-            const PageObjectData& bd = ensurePageData(self);
+            const TweenBoxState& bd = self.ensureExt<TweenBoxState>();
             self.x = bd.firstX.value_or(self.x) + (e.x - e.xStart);
             self.y = bd.firstY.value_or(self.y) + (e.y - e.yStart);
         };

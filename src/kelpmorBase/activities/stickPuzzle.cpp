@@ -8,7 +8,10 @@
 #include "kelpmorBase/page/commonFuncs_pageHelpers.h"
 #include "kelpmorBase/page/pageFrame.h"
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/animation/aniTouchData.h"
+#include "kelpmorBase/animation/stepAnimator.h"
+#include "kelpmorBase/services/transitionBox_target.h"
+#include "kelpmorBase/page/dragHelpers.h"
 #include "platform/Log.h"
 
 namespace fablorin::stickPuzzle {
@@ -29,24 +32,27 @@ engine::Vec2 touchIn(const engine::Node& piece, const engine::TouchEvent& e) {
 
 void recolour(const Puzzle& puzzle) {
     for (const auto& piece : puzzle.slices) {
-        const PageObjectData& d = ensurePageData(*piece);
+        const PuzzlePiece& d = piece->ensureExt<PuzzlePiece>();
         piece->filter = d.stepName == d.boxName ? engine::FilterKind::None : engine::FilterKind::Sepia;
         piece->filterIntensity = 1;
     }
 }
 
 // The spring goal of a piece: the centre of its slot, on the axis it moves along.
-void goHome(const Geometry& g, PageObjectData& d) {
-    const engine::Vec2 c = g.slotCentre(d.stepName);
+void goHome(const Geometry& g, engine::Node& piece) {
+    StepAnimatorState& d = piece.ensureExt<StepAnimatorState>();
+    const engine::Vec2 c = g.slotCentre(piece.ensureExt<PuzzlePiece>().stepName);
     if (g.way != "Y") d.forceX = c.x;
     if (g.way != "X") d.forceY = c.y;
 }
 
 // Limits of travel from the piece's rest place at creation: its centre stays
 // between the first and last slot centres of its row or column, 0.1 px short.
-void setLimits(const Geometry& g, const engine::Node& piece, PageObjectData& d) {
-    const int s = d.stepName;
-    const float fx = d.firstX.value_or(piece.x), fy = d.firstY.value_or(piece.y);
+void setLimits(const Geometry& g, engine::Node& piece) {
+    StepAnimatorState& d = piece.ensureExt<StepAnimatorState>();
+    const int s = piece.ensureExt<PuzzlePiece>().stepName;
+    const TweenBoxState& rest = piece.ensureExt<TweenBoxState>();
+    const float fx = rest.firstX.value_or(piece.x), fy = rest.firstY.value_or(piece.y);
     const int across = g.way == "XY" ? g.side : g.n;
     auto span = [](float pitch, int slots, int at, float shift, float& low, float& high) {
         low = kEdge + static_cast<float>(at - 1) * pitch + shift;
@@ -81,52 +87,55 @@ void pressed(Puzzle& puzzle, engine::Node& piece, const engine::TouchEvent& e) {
     const Geometry& g = puzzle.geometry;
     if (!puzzle.speedReset) {
         puzzle.speedReset = true;
-        for (const auto& p : puzzle.slices) ensurePageData(*p).speed_force = g.speed;
+        for (const auto& p : puzzle.slices) p->ensureExt<StepAnimatorState>().speed_force = g.speed;
         engine::logLine(kWho, "speedReset is activated");
     }
     piece.toFront();
-    PageObjectData& d = ensurePageData(piece);
+    DragItemState& dDrag = piece.ensureExt<DragItemState>();
+    StepAnimatorState& dAnim = piece.ensureExt<StepAnimatorState>();
     const engine::Vec2 at = touchIn(piece, e);
-    d.forceStartX = piece.x - at.x;
-    d.forceStartY = piece.y - at.y;
-    d.blockR = d.blockA = d.blockXS = d.blockYS = true;
-    setLimits(g, piece, d);
-    d.target_forceX = at.x + d.forceStartX;
-    d.target_forceY = at.y + d.forceStartY;
+    dDrag.forceStartX = piece.x - at.x;
+    dDrag.forceStartY = piece.y - at.y;
+    dAnim.blockR = dAnim.blockA = dAnim.blockXS = dAnim.blockYS = true;
+    setLimits(g, piece);
+    dAnim.target_forceX = at.x + dDrag.forceStartX;
+    dAnim.target_forceY = at.y + dDrag.forceStartY;
 }
 
 void moved(Puzzle& puzzle, StepAnimator* animator, engine::Node& piece, const engine::TouchEvent& e) {
     const Geometry& g = puzzle.geometry;
-    PageObjectData& d = ensurePageData(piece);
+    StepAnimatorState& dAnim = piece.ensureExt<StepAnimatorState>();
+    DragItemState& dDrag = piece.ensureExt<DragItemState>();
+    PuzzlePiece& dPiece = piece.ensureExt<PuzzlePiece>();
     const engine::Vec2 at = touchIn(piece, e);
-    d.status = "force";
+    dAnim.status = "force";
     if (animator) {
         ForceOptions o;
         o.delay = kDragDelay;
         o.speed = g.speed;
-        o.x = at.x + d.forceStartX;
-        o.y = at.y + d.forceStartY;
+        o.x = at.x + dDrag.forceStartX;
+        o.y = at.y + dDrag.forceStartY;
         animator->forceCont(piece, e, o);
     }
-    const int s = d.stepName;
+    const int s = dPiece.stepName;
     const int t = slotUnder(puzzle, piece, s);
     if (t != s && t >= 1 && t <= g.n) {
         if (auto sound = puzzle.hooks.soundOut) sound();
         const int q = puzzle.slicesBox_new[static_cast<std::size_t>(t - 1)];
-        PageObjectData& qd = ensurePageData(*puzzle.slices[static_cast<std::size_t>(q - 1)]);
-        qd.stepName = s;
-        goHome(g, qd);
+        engine::Node& other = *puzzle.slices[static_cast<std::size_t>(q - 1)];
+        other.ensureExt<PuzzlePiece>().stepName = s;
+        goHome(g, other);
         puzzle.slicesBox_new[static_cast<std::size_t>(s - 1)] = q;
-        puzzle.slicesBox_new[static_cast<std::size_t>(t - 1)] = d.boxName;
-        d.stepName = t;
+        puzzle.slicesBox_new[static_cast<std::size_t>(t - 1)] = dPiece.boxName;
+        dPiece.stepName = t;
     }
     recolour(puzzle);
 }
 
 void released(Puzzle& puzzle, engine::Node& piece) {
-    PageObjectData& d = ensurePageData(piece);
+    StepAnimatorState& d = piece.ensureExt<StepAnimatorState>();
     d.speed_force = puzzle.geometry.speed;
-    goHome(puzzle.geometry, d);
+    goHome(puzzle.geometry, piece);
     if (!puzzle.solved()) return;
     engine::logLine(kWho, "bingo! you made it");
     Hooks hooks = puzzle.hooks;  // a hook may replace the puzzle's own
@@ -150,7 +159,7 @@ engine::Image* Puzzle::inSlot(int k) const {
 
 bool Puzzle::solved() const {
     return std::all_of(slices.begin(), slices.end(), [](const auto& piece) {
-        const PageObjectData* d = pageData(*piece);
+        const PuzzlePiece* d = piece->template ext<PuzzlePiece>();
         return d && d->stepName == d->boxName;
     });
 }
@@ -212,12 +221,13 @@ std::shared_ptr<Puzzle> make(Hub& hub, flashAniAutoTarget& animator, const Setti
             options.set = (*list)[static_cast<std::size_t>(k - 1)];
         }
         animator.init(*piece, options);
-        PageObjectData& d = ensurePageData(*piece);
-        d.boxName = p;
-        d.stepName = k;
+        PuzzlePiece& dPiece = piece->ensureExt<PuzzlePiece>();
+        StepAnimatorState& dAnim = piece->ensureExt<StepAnimatorState>();
+        dPiece.boxName = p;
+        dPiece.stepName = k;
         animator.follow(*piece);
-        d.forceXS = d.forceYS = s.stick_ratio;
-        d.speed_force = g.speed;
+        dAnim.forceXS = dAnim.forceYS = s.stick_ratio;
+        dAnim.speed_force = g.speed;
         puzzle->slices[static_cast<std::size_t>(p - 1)] = piece;
     }
     recolour(*puzzle);
@@ -231,23 +241,24 @@ void move(const std::shared_ptr<Puzzle>& puzzle, const std::shared_ptr<StepAnima
     std::weak_ptr<Puzzle> weak = puzzle;
     std::weak_ptr<StepAnimator> weakAnimator = animator;
     for (const auto& piece : puzzle->slices) {
-        PageObjectData& d = ensurePageData(*piece);
-        d.rapidDelay = kRapidDelay;
-        d.touchAvail = true;
-        d.forceBegan = [weak](engine::Node& self, const engine::TouchEvent& e) {
+        AniTouchState& dTouch = piece->ensureExt<AniTouchState>();
+        StepAnimatorState& dAnim = piece->ensureExt<StepAnimatorState>();
+        dTouch.rapidDelay = kRapidDelay;
+        dTouch.touchAvail = true;
+        dTouch.forceBegan = [weak](engine::Node& self, const engine::TouchEvent& e) {
             if (auto p = weak.lock()) pressed(*p, self, e);
         };
-        d.forceMove = [weak, weakAnimator](engine::Node& self, const engine::TouchEvent& e) {
+        dTouch.forceMove = [weak, weakAnimator](engine::Node& self, const engine::TouchEvent& e) {
             if (auto p = weak.lock()) moved(*p, weakAnimator.lock().get(), self, e);
         };
-        d.forceEnd = [weak](engine::Node& self, const engine::TouchEvent&) {
+        dTouch.forceEnd = [weak](engine::Node& self, const engine::TouchEvent&) {
             if (auto p = weak.lock()) released(*p, self);
         };
-        d.status = "force";
+        dAnim.status = "force";
     }
     recolour(*puzzle);
     for (const auto& piece : puzzle->slices) {
-        PageObjectData& d = ensurePageData(*piece);
+        AniTouchState& d = piece->ensureExt<AniTouchState>();
         d.beganAni = SelfFn{};
         d.endedAni = SelfFn{};
         piece->addTouchListener(listener);

@@ -86,3 +86,13 @@ void move(const std::shared_ptr<Puzzle>& puzzle, const std::shared_ptr<StepAnima
 }  // namespace stickPuzzle
 
 }  // namespace fablorin
+
+namespace fablorin {
+
+// A slide puzzle piece.
+struct PuzzlePiece final : engine::NodeExtension {
+    int boxName = 0;   // the piece's number: its home slot
+    int stepName = 0;  // the slot it occupies now
+};
+
+}  // namespace fablorin

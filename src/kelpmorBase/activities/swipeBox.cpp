@@ -5,7 +5,9 @@
 #include "kelpmorBase/activities/stepMaking.h"
 #include "kelpmorBase/animation/flashAniAutoTarget.h"
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/activities/activityItems.h"
+#include "kelpmorBase/animation/aniTouchData.h"
+#include "kelpmorBase/animation/stepAnimator.h"
 #include "platform/Log.h"
 
 namespace fablorin::swipeBox {
@@ -78,13 +80,13 @@ Way wayOf(float dx, float dy) {
     return {};
 }
 
-void preview(const WeakBox& box, const PageObjectData& d, float dx, float dy) {
+void preview(const WeakBox& box, const SwipeBoxState& d, float dx, float dy) {
     const Way w = wayOf(dx, dy);
     if (!w.ball) return;
     for (int k = 6; k <= 9; ++k) alpha(box, k, k == w.preview && d.haveBall != w.side ? 1.0f : 0.0f);
 }
 
-void send(flashAniAutoTarget& animator, const WeakBox& box, PageObjectData& d, float dx, float dy) {
+void send(flashAniAutoTarget& animator, const WeakBox& box, SwipeBoxState& d, float dx, float dy) {
     const Way w = wayOf(dx, dy);
     if (!w.ball) return;
     play(animator, box, 1, "moveAni");
@@ -103,21 +105,23 @@ bool listen(Hub& hub, const std::weak_ptr<flashAniAutoTarget>& weakAnimator, con
     auto self = box[1].lock();
     auto animator = weakAnimator.lock();
     if (!self || !animator) return true;
-    PageObjectData& d = ensurePageData(*self);
+    TouchFocus& dFocus = self->ensureExt<TouchFocus>();
+    AniTouchState& dTouch = self->ensureExt<AniTouchState>();
+    SwipeBoxState& dBox = self->ensureExt<SwipeBoxState>();
     const float dx = e.xStart - e.x, dy = e.yStart - e.y;
     if (e.phase == Phase::Began) {
         hub.rt.input().setFocus(self, e.id);
-        d.isFocus = true;
-        d.buttonCheck = 0;
-    } else if (d.isFocus && e.phase == Phase::Moved) {
-        d.buttonCheck = d.buttonCheck.value_or(0) + 1;
-        preview(box, d, dx, dy);
-    } else if (d.isFocus) {
-        if (d.haveBall.empty()) d.haveBall = "wait";
-        send(*animator, box, d, dx, dy);
+        dFocus.isFocus = true;
+        dTouch.buttonCheck = 0;
+    } else if (dFocus.isFocus && e.phase == Phase::Moved) {
+        dTouch.buttonCheck = dTouch.buttonCheck.value_or(0) + 1;
+        preview(box, dBox, dx, dy);
+    } else if (dFocus.isFocus) {
+        if (dBox.haveBall.empty()) dBox.haveBall = "wait";
+        send(*animator, box, dBox, dx, dy);
         for (int k = 6; k <= 9; ++k) alpha(box, k, 0);
         hub.rt.input().releaseFocus(e.id);
-        d.isFocus = false;
+        dFocus.isFocus = false;
     }
     return true;
 }
@@ -125,7 +129,7 @@ bool listen(Hub& hub, const std::weak_ptr<flashAniAutoTarget>& weakAnimator, con
 }  // namespace
 
 void init(flashAniAutoTarget& animator, Box& box) {
-    if (box[1]) ensurePageData(*box[1]).haveBall = "wait";
+    if (box[1]) box[1]->ensureExt<SwipeBoxState>().haveBall = "wait";
     for (int k = 1; k <= 9; ++k) {
         if (!box[k]) continue;
         animator.init(*box[k]);
@@ -136,7 +140,7 @@ void init(flashAniAutoTarget& animator, Box& box) {
 void move(Hub& hub, const std::shared_ptr<flashAniAutoTarget>& animator, Box& box) {
     for (int k = 1; k <= 5; ++k) {
         if (!box[k]) continue;
-        ensurePageData(*box[k]).aniIn = k == 1 ? boxTable() : ballTable(k);
+        box[k]->ensureExt<StepAnimatorState>().aniIn = k == 1 ? boxTable() : ballTable(k);
         animator->follow(*box[k]);
         animator->readyGo(*box[k], k == 1 ? "returnAni" : "hideAni");
     }
@@ -149,7 +153,7 @@ void move(Hub& hub, const std::shared_ptr<flashAniAutoTarget>& animator, Box& bo
 
 void compareAct(Hub& hub, const std::shared_ptr<flashAniAutoTarget>& animator, const std::shared_ptr<Boxes>& boxes) {
     std::weak_ptr<flashAniAutoTarget> weakAnimator = animator;
-    auto out = [](const Box& b) { return b[1] && ensurePageData(*b[1]).haveBall != "wait"; };
+    auto out = [](const Box& b) { return b[1] && b[1]->ensureExt<SwipeBoxState>().haveBall != "wait"; };
     hub.timerStash.put("checkCardsID", hub.rt.timers().every(10, [weakAnimator, list = boxes, out] {
         auto animator = weakAnimator.lock();
         if (!list || !animator || list->boxes.size() < 2) return;
@@ -157,7 +161,7 @@ void compareAct(Hub& hub, const std::shared_ptr<flashAniAutoTarget>& animator, c
         if (list->ready) ++list->count;
         if (list->count <= 50) return;
         for (auto& b : list->boxes) {
-            if (b[1]) ensurePageData(*b[1]).haveBall = "wait";
+            if (b[1]) b[1]->ensureExt<SwipeBoxState>().haveBall = "wait";
             for (int k = 1; k <= 5; ++k)
                 if (b[k]) animator->readyGo(*b[k], "returnAni");
         }

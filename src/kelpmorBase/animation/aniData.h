@@ -1,5 +1,5 @@
 // Step tables of the step animator, and the animation state it keeps on
-// each object it moves (in the object's PageObjectData).
+// each object it moves (in the object's StepAnimatorState).
 #pragma once
 #include <array>
 #include <functional>

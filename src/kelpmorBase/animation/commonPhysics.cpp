@@ -3,7 +3,7 @@
 #include <random>
 
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/animation/aniTouchData.h"
 #include "platform/Log.h"
 
 namespace fablorin::commonPhysics {
@@ -11,12 +11,7 @@ namespace {
 
 constexpr float kW = 1280, kH = 800;
 
-std::mt19937& random() {
-    static std::mt19937 rng{std::random_device{}()};
-    return rng;
-}
-
-int randomWhole(int from, int to) { return std::uniform_int_distribution<int>(from, to)(random()); }
+int randomWhole(Hub& hub, int from, int to) { return std::uniform_int_distribution<int>(from, to)(hub.randomSource); }
 
 void makeRound(Hub& hub, const engine::NodePtr& item, float radius) {
     engine::BodyOptions o;
@@ -48,7 +43,7 @@ void changeGravity(Hub& hub) {
     }
     hub.timerStash.put("changeGravityInID", hub.rt.timers().every(1000, [&hub] {
         engine::logLine("", "changeGravityIn");
-        world(hub).setGravity(static_cast<float>(randomWhole(-10, 10)), static_cast<float>(randomWhole(-10, 10)));
+        world(hub).setGravity(static_cast<float>(randomWhole(hub, -10, 10)), static_cast<float>(randomWhole(hub, -10, 10)));
     }));
 }
 
@@ -68,7 +63,7 @@ std::vector<std::shared_ptr<engine::Rect>> makeWalls(Hub& hub, engine::Group& gr
         auto r = engine::newRect(&group, w.x, w.y, w.w, w.h);
         r->name = w.col;
         r->isVisible = false;
-        ensurePageData(*r).col = w.col;
+        r->ensureExt<PhysicsItem>().col = w.col;
         engine::BodyOptions o;
         o.type = engine::BodyOptions::Type::Static;
         world(hub).addBody(r, o);
@@ -80,27 +75,28 @@ std::vector<std::shared_ptr<engine::Rect>> makeWalls(Hub& hub, engine::Group& gr
 bool dragBody(Hub& hub, const engine::TouchEvent& event, const DragOptions& opts) {
     engine::Node* target = event.target;
     if (!target) return true;
-    PageObjectData& d = ensurePageData(*target);
+    TouchFocus& dFocus = target->ensureExt<TouchFocus>();
+    PhysicsItem& dPhysics = target->ensureExt<PhysicsItem>();
     engine::PhysicsWorld& w = world(hub);
     using P = engine::TouchEvent::Phase;
     if (event.phase == P::Began) {
         target->alpha = 1;
         hub.rt.input().setFocus(target->shared_from_this(), event.id);
-        d.isFocus = true;
-        if (d.tempJoint) w.removeJoint(d.tempJoint);
+        dFocus.isFocus = true;
+        if (dPhysics.tempJoint) w.removeJoint(dPhysics.tempJoint);
         const engine::Vec2 anchor = opts.center ? engine::Vec2{target->x, target->y} : engine::Vec2{event.x, event.y};
-        d.tempJoint = w.newTouchJoint(*target, anchor);
-        if (opts.maxForce) w.setMaxForce(d.tempJoint, *opts.maxForce);
+        dPhysics.tempJoint = w.newTouchJoint(*target, anchor);
+        if (opts.maxForce) w.setMaxForce(dPhysics.tempJoint, *opts.maxForce);
         if (opts.frequency || opts.dampingRatio)
-            w.setSpring(d.tempJoint, opts.frequency.value_or(5), opts.dampingRatio.value_or(0.7f));
-    } else if (d.isFocus) {
+            w.setSpring(dPhysics.tempJoint, opts.frequency.value_or(5), opts.dampingRatio.value_or(0.7f));
+    } else if (dFocus.isFocus) {
         if (event.phase == P::Moved) {
-            w.setTarget(d.tempJoint, {event.x, event.y});
+            w.setTarget(dPhysics.tempJoint, {event.x, event.y});
         } else {
             hub.rt.input().releaseFocus(event.id);
-            d.isFocus = false;
-            w.removeJoint(d.tempJoint);
-            d.tempJoint = {};
+            dFocus.isFocus = false;
+            w.removeJoint(dPhysics.tempJoint);
+            dPhysics.tempJoint = {};
             target->alpha = 0.5f;
         }
     }
@@ -120,10 +116,10 @@ void makePhysicsItem(Hub& hub, const engine::NodePtr& item) {
 
 void pushBalloon(Hub& hub, std::vector<engine::NodePtr> list, float line, float gap) {
     hub.timerStash.put("pushBalloonID", hub.rt.timers().every(10, [&hub, list = std::move(list), line, gap] {
-        const int k = randomWhole(-1, 0);
+        const int k = randomWhole(hub, -1, 0);
         for (std::size_t i = 0; i < list.size(); ++i) {
             engine::Node& item = *list[i];
-            PageObjectData& d = ensurePageData(item);
+            PhysicsItem& d = item.ensureExt<PhysicsItem>();
             if (!d.gotPulse) {
                 d.gotPulse = true;
                 d.ballNum = static_cast<int>(i) + 1;

@@ -45,3 +45,15 @@ void makePhysicsItem(Hub& hub, const engine::NodePtr& item);
 void pushBalloon(Hub& hub, std::vector<engine::NodePtr> list, float line, float gap);
 
 }  // namespace fablorin::commonPhysics
+
+namespace fablorin {
+
+// A physics item or wall.
+struct PhysicsItem final : engine::NodeExtension {
+    std::string col;               // of a wall: its side ("blockTop" ...)
+    std::optional<bool> gotPulse;  // true: the upward push takes the item; set on the first push
+    int ballNum = 0;               // place in the pushed list, from 1
+    engine::JointId tempJoint;     // the touch joint while the item is dragged
+};
+
+}  // namespace fablorin

@@ -5,7 +5,8 @@
 
 #include "kelpmorBase/animation/moveCals.h"
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/animation/keyframeData.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 #include "platform/Log.h"
 
 namespace fablorin::flashAniAuto {
@@ -95,7 +96,7 @@ moveCals::Curve curveFor(const EaseList& ease, int k) {
 }  // namespace
 
 KeyframeLead* leadOf(engine::Node& lead) {
-    PageObjectData* d = pageData(lead);
+    KeyframeState* d = lead.ext<KeyframeState>();
     return d ? d->keyframeLead.get() : nullptr;
 }
 
@@ -109,7 +110,7 @@ void moveAllMaker(Owner& owner, const KeyframeDesc& desc) {
         owner.moveAll.emplace_back();
         if (gd.items.empty()) continue;
         const engine::NodePtr& lead = gd.items.front();
-        PageObjectData& leadData = ensurePageData(*lead);
+        KeyframeState& leadData = lead->ensureExt<KeyframeState>();
         leadData.keyframeLead = std::make_unique<KeyframeLead>();
         KeyframeLead& L = *leadData.keyframeLead;
         for (std::size_t j = 0; j < gd.items.size(); ++j) {
@@ -126,7 +127,7 @@ void moveAllMaker(Owner& owner, const KeyframeDesc& desc) {
                 }
             }
             if (gd.touchThis) L.touchThis = gd.touchThis;
-            PageObjectData& d = ensurePageData(item);
+            TweenBoxState& d = item.ensureExt<TweenBoxState>();
             d.firstX = item.x;
             d.firstY = item.y;
 
@@ -164,7 +165,7 @@ void moveAllMaker(Owner& owner, const KeyframeDesc& desc) {
 }
 
 void valueGet(engine::Node& lead, const RangeOrder& order) {
-    PageObjectData& d = ensurePageData(lead);
+    KeyframeState& d = lead.ensureExt<KeyframeState>();
     if (!d.keyframeLead) d.keyframeLead = std::make_unique<KeyframeLead>();
     KeyframeLead& L = *d.keyframeLead;
     L.order = order;
@@ -251,7 +252,7 @@ void makeMove(Owner& owner, int g, double now) {
             const CompiledKeyframe* v = valueOf(i, 1);
             if (!v) continue;
             engine::Node& item = *items[i];
-            const PageObjectData* d = pageData(item);
+            const TweenBoxState* d = item.ext<TweenBoxState>();
             float x = item.x, y = item.y;
             if (owner.addXY) {
                 x = v->x + O.gapsX + (*owner.addXY && d && d->firstX ? *d->firstX : 0);
@@ -370,8 +371,9 @@ void makeMove(Owner& owner, int g, double now) {
         const CompiledKeyframe* v = valueOf(i, k);
         if (!v) continue;
         engine::Node& item = *items[i];
-        PageObjectData& pd = ensurePageData(item);
-        KeyframeMotion& m = pd.keyframeMotion;
+        KeyframeState& pdKey = item.ensureExt<KeyframeState>();
+        TweenBoxState& pdTween = item.ensureExt<TweenBoxState>();
+        KeyframeMotion& m = pdKey.keyframeMotion;
         if (*L.autoCount == 1) {
             if (i == 0 && k == O.startAni) ++L.autoRepeat;
             const float w = width(item), h = height(item);
@@ -381,8 +383,8 @@ void makeMove(Owner& owner, int g, double now) {
             m.startR = item.rotation, m.startXS = item.xScale, m.startYS = item.yScale, m.startA = item.alpha;
             if (auto f = m.resetting) f(item);
             if (owner.addXY.value_or(false)) {
-                m.destinX = v->x + O.gapsX - m.startX + pd.firstX.value_or(0) - offX;
-                m.destinY = v->y + O.gapsY - m.startY + pd.firstY.value_or(0) - offY;
+                m.destinX = v->x + O.gapsX - m.startX + pdTween.firstX.value_or(0) - offX;
+                m.destinY = v->y + O.gapsY - m.startY + pdTween.firstY.value_or(0) - offY;
             } else {
                 m.destinX = v->x + O.gapsX - m.startX;
                 m.destinY = v->y + O.gapsY - m.startY;

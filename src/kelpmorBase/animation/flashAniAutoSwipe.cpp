@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 #include "platform/Log.h"
 
 namespace fablorin::flashAniAutoSwipe {
@@ -159,7 +159,7 @@ std::shared_ptr<Scrub> chaseCont(Hub& hub, std::vector<std::shared_ptr<engine::N
             item.x = p->x, item.y = p->y, item.rotation = p->r;
             item.xScale = p->xs, item.yScale = p->ys, item.alpha = p->a;
         }
-        PageObjectData& d = ensurePageData(item);
+        TweenBoxState& d = item.ensureExt<TweenBoxState>();
         d.firstX = item.x, d.firstY = item.y, d.firstR = item.rotation, d.firstA = item.alpha;
     }
     engine::logLine(kWho, "scrub ready : " + label);

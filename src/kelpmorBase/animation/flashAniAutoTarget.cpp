@@ -4,9 +4,10 @@
 #include <cmath>
 
 #include "kelpmorBase/animation/moveCals.h"
-#include "kelpmorBase/page/findAnchorXY.h"
+#include "kelpmorBase/animation/findAnchorXY.h"
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/animation/stepAnimator.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 #include "platform/Log.h"
 
 namespace fablorin {
@@ -27,9 +28,19 @@ void say(const std::string& message) { engine::logLine(kWho, message); }
 
 engine::Shape* shapeOf(engine::Node& n) { return dynamic_cast<engine::Shape*>(&n); }
 
+// The rest place the object's tween box recorded, or the fallback.
+float firstXOr(const engine::Node& obj, float fallback) {
+    const TweenBoxState* t = obj.ext<TweenBoxState>();
+    return t && t->firstX ? *t->firstX : fallback;
+}
+float firstYOr(const engine::Node& obj, float fallback) {
+    const TweenBoxState* t = obj.ext<TweenBoxState>();
+    return t && t->firstY ? *t->firstY : fallback;
+}
+
 // Start values: offsets from the rest place with addXY, else absolute.
-void applyStart(engine::Node& obj, PageObjectData& d, const AnimatorSet& set) {
-    const float fx = d.firstX.value_or(obj.x), fy = d.firstY.value_or(obj.y);
+void applyStart(engine::Node& obj, StepAnimatorState& d, const AnimatorSet& set) {
+    const float fx = firstXOr(obj, obj.x), fy = firstYOr(obj, obj.y);
     obj.x = d.addXY ? fx + set.x.value_or(0) : set.x.value_or(0);
     obj.y = d.addXY ? fy + set.y.value_or(0) : set.y.value_or(0);
     obj.rotation = set.r.value_or(0);
@@ -43,8 +54,8 @@ void applyStart(engine::Node& obj, PageObjectData& d, const AnimatorSet& set) {
     d.ring = set.s.value_or(0);
 }
 
-void applyLimits(engine::Node& obj, const PageObjectData& d) {
-    const float fx = d.firstX.value_or(obj.x), fy = d.firstY.value_or(obj.y);
+void applyLimits(engine::Node& obj, const StepAnimatorState& d) {
+    const float fx = firstXOr(obj, obj.x), fy = firstYOr(obj, obj.y);
     if (d.rightSpace != 0 && obj.x > fx + d.rightSpace) obj.x = fx + d.rightSpace;
     if (d.leftSpace != 0 && obj.x < fx - d.leftSpace) obj.x = fx - d.leftSpace;
     if (d.topSpace != 0 && obj.y < fy - d.topSpace) obj.y = fy - d.topSpace;
@@ -53,7 +64,7 @@ void applyLimits(engine::Node& obj, const PageObjectData& d) {
 
 // The corners lean toward a multiple of the chosen table, the multiple kept
 // within a hundredth of the object's size.
-void bendCorners(engine::Shape& shape, PageObjectData& d) {
+void bendCorners(engine::Shape& shape, StepAnimatorState& d) {
     const engine::Bounds box = shape.localBox();
     const Corners* table = nullptr;
     float limit = 0, spring = 0;
@@ -76,7 +87,7 @@ void bendCorners(engine::Shape& shape, PageObjectData& d) {
     }
 }
 
-void tickForce(engine::Node& obj, PageObjectData& d, double now) {
+void tickForce(engine::Node& obj, StepAnimatorState& d, double now) {
     if (!d.delayCheck_force) {
         d.target_forceX = d.forceX;
         d.target_forceY = d.forceY;
@@ -110,7 +121,7 @@ void tickForce(engine::Node& obj, PageObjectData& d, double now) {
 }
 
 // The step's keys become the targets and functions of the object.
-void takeStep(PageObjectData& d, const AniStep& step) {
+void takeStep(StepAnimatorState& d, const AniStep& step) {
     AniPlay& p = d.aniPlay;
     p.destinX = step.x.value_or(0);
     p.destinY = step.y.value_or(0);
@@ -125,7 +136,7 @@ void takeStep(PageObjectData& d, const AniStep& step) {
     d.ring = step.s.value_or(0);
 }
 
-void recordStart(engine::Node& obj, PageObjectData& d, const engine::Shape* corners) {
+void recordStart(engine::Node& obj, StepAnimatorState& d, const engine::Shape* corners) {
     AniPlay& p = d.aniPlay;
     p.startX = obj.x;
     p.startY = obj.y;
@@ -137,7 +148,7 @@ void recordStart(engine::Node& obj, PageObjectData& d, const engine::Shape* corn
         for (int i = 0; i < 8; ++i) p.startCorners[i] = corners->path.*kCorner[i];
 }
 
-void tickPlay(engine::Node& obj, PageObjectData& d, double now, const flashAniAutoTarget::MakeSound& makeSound) {
+void tickPlay(engine::Node& obj, StepAnimatorState& d, double now, const flashAniAutoTarget::MakeSound& makeSound) {
     AniPlay& p = d.aniPlay;
     const AniDataPtr data = p.moveData;  // held for the tick: a callback may start another table
     if (!data) {
@@ -186,7 +197,7 @@ void tickPlay(engine::Node& obj, PageObjectData& d, double now, const flashAniAu
     }
 
     p.destinT = step->t.value_or(0);
-    const float fx = d.firstX.value_or(0), fy = d.firstY.value_or(0);
+    const float fx = firstXOr(obj, 0), fy = firstYOr(obj, 0);
     const float changeX = d.addXY ? p.destinX - p.startX + fx : p.destinX - p.startX;
     const float changeY = d.addXY ? p.destinY - p.startY + fy : p.destinY - p.startY;
 
@@ -280,7 +291,7 @@ AniDataPtr makeDefaultTable() {
 
 // Readies a stream; false (with a line) when the object or the stream cannot play.
 bool start(engine::Node& obj, const AniDataPtr& data, const std::string& stream, std::optional<double> delayMs) {
-    PageObjectData* d = pageData(obj);
+    StepAnimatorState* d = obj.ext<StepAnimatorState>();
     if (!d || d->status.empty()) {
         say("not prepared : " + obj.name);
         return false;
@@ -327,47 +338,48 @@ const AniDataPtr& flashAniAutoTarget::defaultTable() {
 void flashAniAutoTarget::init(engine::Node& obj) { init(obj, AnimatorInit{}); }
 
 void flashAniAutoTarget::init(engine::Node& obj, const AnimatorInit& o) {
-    PageObjectData& d = ensurePageData(obj);
+    StepAnimatorState& dAnim = obj.ensureExt<StepAnimatorState>();
+    TweenBoxState& dTween = obj.ensureExt<TweenBoxState>();
     if (o.center) {
         findAnchorXY::findAnchor(*o.center, obj);
         obj.x = o.center->x;
         obj.y = o.center->y;
     }
-    d.status = "away";
-    d.addXY = true;
-    d.aniIn = defaultTable();
-    d.firstX = obj.x;
-    d.firstY = obj.y;
-    d.leftSpace = d.rightSpace = d.topSpace = d.bottomSpace = 0;
-    d.delayCheck = false;
-    d.delayCheckTime = 0;
-    d.forceX = d.target_forceX = obj.x;
-    d.forceY = d.target_forceY = obj.y;
-    d.forceR = d.target_forceR = 0;
-    d.forceXS = d.target_forceXS = 1;
-    d.forceYS = d.target_forceYS = 1;
-    d.forceA = d.target_forceA = 1;
-    d.speed_force = 0.05;
-    d.delay_force = 0;
-    d.delayCheck_force = false;
-    d.delayCheckTime_force = 0;
-    d.blockX = d.blockY = d.blockR = d.blockXS = d.blockYS = d.blockA = false;
-    d.moreXY = false;
-    d.pathWay.clear();
-    d.pathSpringX = d.pathSpringY = d.pathSpring = 0;
-    d.targetsFromLeft = d.targetsFromRight = d.targetsFromTop = d.targetsFromBottom = Corners{};
-    d.smoothCorners = Corners{};
-    d.followCorners = false;
-    d.swipeSpeed = 0.3f;
-    d.ring = 0;
-    d.onEndFinish = false;
-    const unsigned generation = d.aniPlay.generation + 1;
-    d.aniPlay = AniPlay{};
-    d.aniPlay.generation = generation;
+    dAnim.status = "away";
+    dAnim.addXY = true;
+    dAnim.aniIn = defaultTable();
+    dTween.firstX = obj.x;
+    dTween.firstY = obj.y;
+    dAnim.leftSpace = dAnim.rightSpace = dAnim.topSpace = dAnim.bottomSpace = 0;
+    dAnim.delayCheck = false;
+    dAnim.delayCheckTime = 0;
+    dAnim.forceX = dAnim.target_forceX = obj.x;
+    dAnim.forceY = dAnim.target_forceY = obj.y;
+    dAnim.forceR = dAnim.target_forceR = 0;
+    dAnim.forceXS = dAnim.target_forceXS = 1;
+    dAnim.forceYS = dAnim.target_forceYS = 1;
+    dAnim.forceA = dAnim.target_forceA = 1;
+    dAnim.speed_force = 0.05;
+    dAnim.delay_force = 0;
+    dAnim.delayCheck_force = false;
+    dAnim.delayCheckTime_force = 0;
+    dAnim.blockX = dAnim.blockY = dAnim.blockR = dAnim.blockXS = dAnim.blockYS = dAnim.blockA = false;
+    dAnim.moreXY = false;
+    dAnim.pathWay.clear();
+    dAnim.pathSpringX = dAnim.pathSpringY = dAnim.pathSpring = 0;
+    dAnim.targetsFromLeft = dAnim.targetsFromRight = dAnim.targetsFromTop = dAnim.targetsFromBottom = Corners{};
+    dAnim.smoothCorners = Corners{};
+    dAnim.followCorners = false;
+    dAnim.swipeSpeed = 0.3f;
+    dAnim.ring = 0;
+    dAnim.onEndFinish = false;
+    const unsigned generation = dAnim.aniPlay.generation + 1;
+    dAnim.aniPlay = AniPlay{};
+    dAnim.aniPlay.generation = generation;
     if (o.set) {
-        if (o.set->addXY == 0) d.addXY = false;
-        if (o.set->addXY == 1) d.addXY = true;
-        applyStart(obj, d, *o.set);
+        if (o.set->addXY == 0) dAnim.addXY = false;
+        if (o.set->addXY == 1) dAnim.addXY = true;
+        applyStart(obj, dAnim, *o.set);
         if (o.center_g) obj.x = obj.y = kCenterG;
     }
 }
@@ -393,7 +405,7 @@ void flashAniAutoTarget::follow(engine::Node& obj) {
 }
 
 void flashAniAutoTarget::tick(engine::Node& obj, double nowMs, const MakeSound& makeSound) {
-    PageObjectData* d = pageData(obj);
+    StepAnimatorState* d = obj.ext<StepAnimatorState>();
     if (!d) return;
     const double now = std::floor(nowMs);  // whole ms, as the stamps
     if (d->status == "force") tickForce(obj, *d, now);
@@ -401,12 +413,12 @@ void flashAniAutoTarget::tick(engine::Node& obj, double nowMs, const MakeSound& 
 }
 
 void flashAniAutoTarget::readyGo(engine::Node& obj, const std::string& stream) {
-    const PageObjectData* d = pageData(obj);
+    const StepAnimatorState* d = obj.ext<StepAnimatorState>();
     start(obj, d && d->aniIn ? d->aniIn : defaultTable(), stream, std::nullopt);
 }
 
 void flashAniAutoTarget::readyGo(engine::Node& obj, const std::string& stream, double delayMs) {
-    const PageObjectData* d = pageData(obj);
+    const StepAnimatorState* d = obj.ext<StepAnimatorState>();
     start(obj, d && d->aniIn ? d->aniIn : defaultTable(), stream, delayMs);
 }
 
@@ -416,7 +428,7 @@ void flashAniAutoTarget::readyGo(engine::Node& obj, const AniDataPtr& data, cons
 }
 
 void flashAniAutoTarget::changeValue(engine::Node& obj, const ChangeOptions& o) {
-    PageObjectData* d = pageData(obj);
+    StepAnimatorState* d = obj.ext<StepAnimatorState>();
     if (!d || d->status.empty()) {
         say("not prepared : " + obj.name);
         return;
@@ -441,7 +453,7 @@ void flashAniAutoTarget::changeValue(engine::Node& obj, const ChangeOptions& o) 
 }
 
 void flashAniAutoTarget::forceCont(engine::Node& obj, const engine::Node& source, const ForceOptions& o) {
-    PageObjectData& d = ensurePageData(obj);
+    StepAnimatorState& d = obj.ensureExt<StepAnimatorState>();
     d.delay_force = o.delay.value_or(kForceDelay);
     d.speed_force = o.speed.value_or(0.05);
     if (!d.blockX) d.forceX = o.x.value_or(source.x);
@@ -453,7 +465,7 @@ void flashAniAutoTarget::forceCont(engine::Node& obj, const engine::Node& source
 }
 
 void flashAniAutoTarget::reset(engine::Node& obj, const AnimatorSet& set) {
-    PageObjectData* d = pageData(obj);
+    StepAnimatorState* d = obj.ext<StepAnimatorState>();
     if (!d || d->status.empty()) {
         say("not prepared : " + obj.name);
         return;
@@ -462,7 +474,7 @@ void flashAniAutoTarget::reset(engine::Node& obj, const AnimatorSet& set) {
 }
 
 void flashAniAutoTarget::followInit(engine::Node& obj, const FollowData& data) {
-    AniReveal& r = ensurePageData(obj).aniReveal;
+    AniReveal& r = obj.ensureExt<StepAnimatorState>().aniReveal;
     r.hideX = data.x, r.hideY = data.y, r.hideA = data.a, r.hideR = data.r, r.hideXS = data.xs, r.hideYS = data.ys;
     r.followDelay = data.delayGap, r.moreBox = data.moreBox, r.rootGap = data.rootGap;
     AnimatorInit o;
@@ -474,12 +486,13 @@ void flashAniAutoTarget::followInit(engine::Node& obj, const FollowData& data) {
 }
 
 void flashAniAutoTarget::followGetData(const engine::Node& scroller, engine::Node& obj) {
-    PageObjectData& d = ensurePageData(obj);
-    AniReveal& r = d.aniReveal;
-    const PageObjectData* s = pageData(scroller);
+    StepAnimatorState& dAnim = obj.ensureExt<StepAnimatorState>();
+    TweenBoxState& dTween = obj.ensureExt<TweenBoxState>();
+    AniReveal& r = dAnim.aniReveal;
+    const TweenBoxState* s = scroller.ext<TweenBoxState>();
     const float travel = (s && s->firstY ? *s->firstY : scroller.y) - scroller.y;
     const float h = obj.localBox().height();
-    const float fx = d.firstX.value_or(obj.x), fy = d.firstY.value_or(obj.y);
+    const float fx = dTween.firstX.value_or(obj.x), fy = dTween.firstY.value_or(obj.y);
     const float windowStart = r.rootGap == 0 ? r.moreBox + fy - kScreenHeight - h / 2 + r.followDelay
                                              : r.moreBox - kScreenHeight + r.rootGap + r.followDelay;
     const float windowEnd = windowStart + h;
@@ -502,7 +515,7 @@ void flashAniAutoTarget::followGetData(const engine::Node& scroller, engine::Nod
 }
 
 void flashAniAutoTarget::followCont(engine::Node& obj) {
-    PageObjectData& d = ensurePageData(obj);
+    StepAnimatorState& d = obj.ensureExt<StepAnimatorState>();
     d.status = "force";
     const AniReveal& r = d.aniReveal;
     ForceOptions o;

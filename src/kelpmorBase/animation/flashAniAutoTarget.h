@@ -1,7 +1,7 @@
 // The step animator: moves each prepared object through named streams of
 // eased steps, or lets it chase spring goals that follow a finger.
 //
-// Every object keeps its whole animation state in its PageObjectData; the
+// Every object keeps its whole animation state in its StepAnimatorState; the
 // animator holds only the hub (for the page's timer stash) and the sound
 // operation of step sounds. Each followed object has its own repeating tick,
 // a page timer under the object's name bound to the object: it ends when the

@@ -1,6 +1,6 @@
 // Keyframe timelines: the description a page writes, its compiled form, and
 // the marks and play state that compiling and playing keep on a group's
-// lead item (in its PageObjectData).
+// lead item (in its KeyframeState).
 #pragma once
 #include <functional>
 #include <map>
@@ -120,3 +120,13 @@ struct KeyframeMotion {
 };
 
 }  // namespace fablorin::flashAniAuto
+
+namespace fablorin {
+
+// What a keyframe timeline keeps on an object it moves.
+struct KeyframeState final : engine::NodeExtension {
+    std::unique_ptr<flashAniAuto::KeyframeLead> keyframeLead;  // on a group's lead item: its marks and play state
+    flashAniAuto::KeyframeMotion keyframeMotion;
+};
+
+}  // namespace fablorin

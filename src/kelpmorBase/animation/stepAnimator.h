@@ -7,10 +7,46 @@
 #include <optional>
 #include <string>
 
-#include "kelpmorBase/shell/PageObject.h"
 #include "platform/Display.h"
+#include "kelpmorBase/animation/aniData.h"
+#include "kelpmorBase/animation/aniTouchData.h"
 
 namespace fablorin {
+
+// The step animator's state on an object it animates.
+struct StepAnimatorState final : engine::NodeExtension {
+    std::string status;  // "away", "play", "force"; empty until the animator prepared the object
+    // Spring mode: goals, goals in use, speed (share of the distance per
+    // tick), the delay before new goals are taken, blocked properties.
+    float forceX = 0, forceY = 0, forceR = 0, forceXS = 1, forceYS = 1, forceA = 1;
+    float target_forceX = 0, target_forceY = 0, target_forceR = 0, target_forceXS = 1, target_forceYS = 1,
+          target_forceA = 1;
+    double speed_force = 0.05, delay_force = 0;
+    bool blockX = false, blockY = false, blockR = false, blockXS = false, blockYS = false, blockA = false;
+    bool delayCheck_force = false;    // the goals in use have been sampled
+    double delayCheckTime_force = 0;  // whole ms of that sampling
+    // Streams: true makes x and y of steps and start values offsets from firstX, firstY.
+    bool addXY = true;
+    AniDataPtr aniIn;  // the object's own step table, played by its press and release hooks
+    AniPlay aniPlay;   // the stream being played
+    bool delayCheck = false;    // the stream's delay has been stamped
+    double delayCheckTime = 0;  // whole ms of that stamp
+    int ring = 0;               // sound id of the current step
+    bool onEndFinish = false;   // the current step's end function has run
+    SelfFn resetPos;            // runs when a finite stream ends
+    // Px the object may go from its rest place on each side; 0: no limit.
+    float leftSpace = 0, rightSpace = 0, topSpace = 0, bottomSpace = 0;
+    // Corners: steps move the four path corners; in "force" they bend by
+    // pathSpringX or pathSpringY along pathWay ("", "wayX", "wayY").
+    bool moreXY = false;
+    std::string pathWay;
+    float pathSpringX = 0, pathSpringY = 0, pathSpring = 0;
+    Corners targetsFromLeft{}, targetsFromRight{}, targetsFromTop{}, targetsFromBottom{};
+    Corners smoothCorners{};     // corner goals of the bend, or the goals a scrubber sets
+    bool followCorners = false;  // in "force" without a pathWay the corners chase smoothCorners
+    float swipeSpeed = 0.3f;     // share of the distance the corners cover per tick
+    AniReveal aniReveal;
+};
 
 // Values applied at once by init: x and y as offsets from the rest place.
 // addXY 0 or 1 switches offsets off or on first (init only); corners need
@@ -51,7 +87,7 @@ public:
 
     // Sets the spring's delay, speed and goals; the tick takes them over.
     virtual void forceCont(engine::Node& obj, const engine::TouchEvent& source, const ForceOptions& o) {
-        PageObjectData& d = ensurePageData(obj);
+        StepAnimatorState& d = obj.ensureExt<StepAnimatorState>();
         d.delay_force = o.delay.value_or(30);
         d.speed_force = o.speed.value_or(0.05);
         if (!d.blockX) d.forceX = o.x.value_or(source.x);

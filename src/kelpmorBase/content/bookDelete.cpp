@@ -114,12 +114,12 @@ void delete_ask(Hub& hub) {
 }
 
 void delete_ing(Hub& hub) {
-    hub.delete_status = "ing";
+    hub.delete_status = Hub::DeleteStatus::Ing;
     showPopup(hub, "delete_ing", PopupForm::Say);
 }
 
 void delete_done(Hub& hub) {
-    hub.delete_status = "done";
+    hub.delete_status = Hub::DeleteStatus::Done;
     if (hub.check_source) {
         auto refresh = hub.check_source;
         refresh();
@@ -128,7 +128,7 @@ void delete_done(Hub& hub) {
 }
 
 void delete_not(Hub& hub) {
-    hub.delete_status = "done";
+    hub.delete_status = Hub::DeleteStatus::Done;
     showPopup(hub, "delete_not", PopupForm::SayOk);
 }
 

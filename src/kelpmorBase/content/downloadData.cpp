@@ -14,7 +14,8 @@
 #include "kelpmorBase/animation/myRigsel.h"
 #include "kelpmorBase/content/getData.h"
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/services/appEngine.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 #include "kelpmorBase/shell/appLeave.h"
 #include "kelpmorBase/shell/bookModel.h"
 #include "kelpmorBase/page/commonFuncs_pageHelpers.h"
@@ -60,7 +61,7 @@ std::string englishNormalFont(const Hub& hub) {
 }
 
 void play(Hub& hub, engine::Node& obj, MoveList steps) {
-    ensurePageData(obj).moveData = std::move(steps);
+    obj.ensureExt<TweenBoxState>().moveData = std::move(steps);
     hub.TBT.move(obj);
 }
 
@@ -114,7 +115,7 @@ private:
             haveUpdate();
             return;
         }
-        if (installedAtShow_ && hub_.ui && hub_.ui->group_bar_upDown() == "up") hub_.ui->bar_down();
+        if (installedAtShow_ && hub_.ui && hub_.ui->group_bar_upDown() == services::BarPlace::Up) hub_.ui->bar_down();
         downloadData();
     }
 
@@ -179,6 +180,7 @@ private:
         req.stallTimeoutMs = options_.stallTimeoutMs;
         req.lowSpeedBytesPerSecond = options_.lowSpeedBytesPerSecond;
         req.lowSpeedWindowMs = options_.lowSpeedWindowMs;
+        req.userAgent = services::kUserAgent;
         transfer_ = hub_.rt.http().download(std::move(req), [this](const engine::DownloadEvent& e) { onTransfer(e); });
     }
 

@@ -5,7 +5,8 @@
 #include "kelpmorBase/page/commonFuncs_touch.h"
 #include "kelpmorBase/page/pageFrame.h"
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/animation/aniTouchData.h"
+#include "kelpmorBase/text/textLines.h"
 #include "kelpmorBase/shell/cleanGo.h"
 #include "kelpmorBase/text/pickText.h"
 #include "platform/Files.h"
@@ -51,37 +52,40 @@ bool scrollTouch(Hub& hub, const engine::TouchEvent& e) {
     if (!e.target || !e.target->isGroup()) return true;
     const engine::NodePtr keep = e.target->shared_from_this();
     auto& group = static_cast<engine::Group&>(*keep);
-    PageObjectData& g = ensurePageData(group);
+    TextGroupScroll& gScroll = group.ensureExt<TextGroupScroll>();
+    TouchFocus& gFocus = group.ensureExt<TouchFocus>();
+    SentenceLine& gLine = group.ensureExt<SentenceLine>();
+    CoverTextItem& gCover = group.ensureExt<CoverTextItem>();
     engine::Input& input = hub.rt.input();
-    const bool avail = g.scrollAvail.value_or(false);
+    const bool avail = gScroll.scrollAvail.value_or(false);
 
     if (e.phase == Phase::Began) {
         input.setFocus(keep, e.id);
-        g.isFocus = true;
-        if (!g.scrollFirstY) g.scrollFirstY = group.y;
+        gFocus.isFocus = true;
+        if (!gScroll.scrollFirstY) gScroll.scrollFirstY = group.y;
         if (avail) {
             hub.rt.tweens().cancelAll(&group);
-            g.scrollStart = group.y;
-            auto ball = g.dot_line_cover.lock();
-            g.scrollStart_bar = ball ? ball->y : g.scrollTop;
+            gLine.scrollStart = group.y;
+            auto ball = gScroll.dot_line_cover.lock();
+            gLine.scrollStart_bar = ball ? ball->y : gScroll.scrollTop;
         }
         // The lock holds swipes while a finger is down; the value it had before
         // the first finger comes back when the touch ends (auto play keeps its lock).
-        if (!g.rockBefore) g.rockBefore = hub.autoRead_rock;
+        if (!gCover.rockBefore) gCover.rockBefore = hub.autoRead_rock;
         hub.autoRead_rock = true;
         return true;
     }
-    if (!g.isFocus) return true;
+    if (!gFocus.isFocus) return true;
     if (e.phase == Phase::Moved) {
-        if (avail) pickText::scrollBy(group, g.scrollStart, g.scrollStart_bar, e.y - e.yStart);
+        if (avail) pickText::scrollBy(group, gLine.scrollStart, gLine.scrollStart_bar, e.y - e.yStart);
         return true;
     }
     if (hub.basket_pastTime > hub.basket_pastTimeLimit && avail) pickText::springBack(hub, group);
     input.releaseFocus(e.id);
-    g.isFocus = false;
+    gFocus.isFocus = false;
     hub.holdBtn_sleep();
-    if (g.rockBefore) hub.autoRead_rock = *g.rockBefore;
-    g.rockBefore.reset();
+    if (gCover.rockBefore) hub.autoRead_rock = *gCover.rockBefore;
+    gCover.rockBefore.reset();
     return true;
 }
 
@@ -114,7 +118,7 @@ void move(Hub& hub, PageFuncs& funcs, engine::Group& parentGroup, const coverTex
         button->name = std::string("lan_") + b.lan;
         button->x = kButtonX;
         button->y = b.y;
-        ensurePageData(*button).lan = b.lan;
+        button->ensureExt<CoverTextItem>().lan = b.lan;
         lanButtons.push_back(button);
     }
 
@@ -134,7 +138,7 @@ void move(Hub& hub, PageFuncs& funcs, engine::Group& parentGroup, const coverTex
     ball->alpha = 0.5f;
     ball->x = kTrackX;
     ball->y = kScrollTop;
-    PageObjectData& g = ensurePageData(*entries);
+    TextGroupScroll& g = entries->ensureExt<TextGroupScroll>();
     g.scrollTop = kScrollTop;
     g.scrollBottom = kScrollBottom;
     g.container_height = kPanelHeight;
@@ -169,7 +173,7 @@ void move(Hub& hub, PageFuncs& funcs, engine::Group& parentGroup, const coverTex
         if (auto group = entriesRef.lock()) group->insert(text);
     };
     funcs.reload_page = [&hub](const engine::TouchEvent& e) {
-        const PageObjectData* d = e.target ? pageData(*e.target) : nullptr;
+        const CoverTextItem* d = e.target ? e.target->ext<CoverTextItem>() : nullptr;
         if (!d || d->lan.empty()) return;
         hub.cover_lan = d->lan;
         cleanGo(hub, hub.curPage, hub.curPage);
@@ -188,7 +192,7 @@ void move(Hub& hub, PageFuncs& funcs, engine::Group& parentGroup, const coverTex
     // 9. The buttons' action: switches the language on a release within 100 px sideways.
     auto reload = funcs.reload_page;
     for (const auto& button : lanButtons) {
-        ensurePageData(*button).touch_act = [reload](engine::Node&, const engine::TouchEvent& e) { reload(e); };
+        button->ensureExt<TapHooks>().touch_act = [reload](engine::Node&, const engine::TouchEvent& e) { reload(e); };
         button->addTouchListener([&hub](const engine::TouchEvent& e) { return CF::aniTouch_base(hub, e); });
     }
 
@@ -201,7 +205,7 @@ void move(Hub& hub, PageFuncs& funcs, engine::Group& parentGroup, const coverTex
     // 11, 12. Hidden in English; the current language's button lit.
     panel->isVisible = hub.cover_lan != "en";
     for (const auto& button : lanButtons)
-        button->alpha = ensurePageData(*button).lan == hub.cover_lan ? 1.f : 0.2f;
+        button->alpha = button->ensureExt<CoverTextItem>().lan == hub.cover_lan ? 1.f : 0.2f;
 
     // 13.
     outer->insert(panel);

@@ -10,6 +10,7 @@
 #include "kelpmorBase/covers/coverTexts.h"
 #include "kelpmorBase/shell/handOver.h"
 #include "kelpmorBase/shell/useJson.h"
+#include "platform/Display.h"
 
 namespace fablorin {
 struct Hub;
@@ -31,3 +32,13 @@ void move(Hub& hub, PageFuncs& funcs, engine::Group& parentGroup, const coverTex
           const useJson::Json& settings);
 
 }  // namespace fablorin::coverText
+
+namespace fablorin {
+
+// An item of the cover-text panel.
+struct CoverTextItem final : engine::NodeExtension {
+    std::string lan;                 // of a language button: its cover language
+    std::optional<bool> rockBefore;  // of the entries: hub.autoRead_rock before a touch on them began
+};
+
+}  // namespace fablorin

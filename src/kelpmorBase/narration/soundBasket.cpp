@@ -4,7 +4,7 @@
 #include <string>
 
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/text/textLines.h"
 #include "kelpmorBase/shell/bookModel.h"
 #include "kelpmorBase/shell/useJson.h"
 #include "platform/Log.h"
@@ -131,7 +131,7 @@ public:
         if (!hub_.callAnotherSound) {
             call(funcs.hold_texts);
             colour(vars, order);
-            const PageObjectData& d = ensurePageData(*vars.all_texts[order - 1]);
+            const SentenceLine& d = vars.all_texts[order - 1]->ensureExt<SentenceLine>();
             if (d.start_end && vars.all_texts[order - 1]->y > kScreenHeight)
                 for (int m = d.start_end->first; m <= d.start_end->second; ++m) colour(vars, m);
         }
@@ -208,7 +208,7 @@ private:
         };
         const auto& s = vars.all_texts[n - 1];
         paint(*s);
-        for (const auto& w : ensurePageData(*s).with)
+        for (const auto& w : s->ensureExt<SentenceLine>().with)
             if (auto l = w.lock()) paint(*l);
     }
 

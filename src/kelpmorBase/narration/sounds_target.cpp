@@ -3,7 +3,6 @@
 #include <string>
 
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
 #include "platform/Log.h"
 
 namespace fablorin::sounds_target {
@@ -16,7 +15,7 @@ public:
     explicit ObjectSounds(Hub& hub) : hub_(hub) {}
 
     void sound_ready(engine::Node& obj) override {
-        PageObjectData& d = ensurePageData(obj);
+        ObjectSound& d = obj.ensureExt<ObjectSound>();
         if (d.haveSound) sound_cancel(obj);
         engine::Audio& audio = hub_.rt.audio();
         const int channel = audio.findFreeChannel(1);
@@ -32,7 +31,7 @@ public:
     }
 
     void sound_show(engine::Node& obj) override {
-        PageObjectData& d = ensurePageData(obj);
+        ObjectSound& d = obj.ensureExt<ObjectSound>();
         if (!d.haveSound || !d.haveSound_channel) return;
         engine::Audio& audio = hub_.rt.audio();
         audio.setVolume(d.haveSound_volume, d.haveSound_channel);
@@ -43,13 +42,13 @@ public:
         // The end of this play acts only while the object still holds this sound.
         options.onComplete = [this, weak, played](const engine::PlayEnded&) {
             auto o = weak.lock();
-            if (o && ensurePageData(*o).haveSound == played) sound_cancel(*o);
+            if (o && o->ensureExt<ObjectSound>().haveSound == played) sound_cancel(*o);
         };
         if (!audio.play(d.haveSound, options)) sound_cancel(obj);
     }
 
     void sound_cancel(engine::Node& obj) override {
-        PageObjectData& d = ensurePageData(obj);
+        ObjectSound& d = obj.ensureExt<ObjectSound>();
         engine::Audio& audio = hub_.rt.audio();
         if (d.haveSound_channel) audio.stop(d.haveSound_channel);
         say("channel clean : " + std::to_string(d.haveSound_channel));

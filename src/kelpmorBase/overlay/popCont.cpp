@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "kelpmorBase/page/commonFuncs_touch.h"
-#include "kelpmorBase/overlay/overlayParts.h"
+#include "kelpmorBase/page/overlayParts.h"
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/animation/aniTouchData.h"
 #include "kelpmorBase/shell/multiLan.h"
 
 namespace fablorin {
@@ -26,7 +26,7 @@ std::shared_ptr<engine::Image> picture(Hub& hub, const std::string& file, float 
 
 void onRelease(Hub& hub, engine::Node& obj, std::function<void()> act, bool pulse) {
     if (pulse)
-        ensurePageData(obj).touch_began = [&hub](engine::Node& self, const engine::TouchEvent&) {
+        obj.ensureExt<TapHooks>().touch_began = [&hub](engine::Node& self, const engine::TouchEvent&) {
             overlay::pulse(hub, self);
         };
     overlay::onTap(hub, obj, [act = std::move(act)](const engine::TouchEvent&) { act(); });

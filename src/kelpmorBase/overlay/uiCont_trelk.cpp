@@ -2,11 +2,12 @@
 #include <cmath>
 
 #include "kelpmorBase/overlay/Overlay.h"
-#include "kelpmorBase/overlay/overlayParts.h"
+#include "kelpmorBase/page/overlayParts.h"
 #include "kelpmorBase/page/commonFuncs_touch.h"
 #include "kelpmorBase/recording/recorderBox_2.h"
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/animation/aniTouchData.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 #include "kelpmorBase/shell/useJson.h"
 
 namespace fablorin::overlay {
@@ -146,7 +147,7 @@ void Overlay::makeItems() {
     hub_.TBT.ready(*btn_code_g);
     hub_.TBT.ready(*group_bar.group);
     group_bar.group->alpha = 0;
-    group_bar.upDown = "down";
+    group_bar.upDown = services::BarPlace::Down;
 }
 
 void Overlay::makeBar() {
@@ -306,7 +307,7 @@ void Overlay::wireTouches() {
     // The delete button's action is the home page's; the listener is set once here.
     onTap(hub_, *layer["btn_delete"], [](const engine::TouchEvent&) {});
     for (int i = 0; i < 3; ++i) {
-        PageObjectData& d = ensurePageData(*readStyle_g[i]);
+        TapHooks& d = readStyle_g[i]->ensureExt<TapHooks>();
         d.touch_began = [this, i](engine::Node&, const engine::TouchEvent&) { pulse(hub_, *readStyle[i].button); };
         onTap(hub_, *readStyle_g[i], [this, i](const engine::TouchEvent&) {
             if (i == 0) readStyle_1_act();
@@ -370,7 +371,7 @@ void Overlay::showUi() {
 void Overlay::hideUi() {
     setVisible(btn_code_g, false);
     setVisible(layer["away"], false);
-    if (group_bar.upDown == "up") bar_down();
+    if (group_bar.upDown == services::BarPlace::Up) bar_down();
 }
 
 // ---- menu button and bar ----
@@ -379,14 +380,14 @@ void Overlay::bar_up() {
     if (hub_.curPage != 1)
         for (const auto& n : {engine::NodePtr(push_page), push_line, engine::NodePtr(push_readStyle)}) n->alpha = 1;
     play(hub_, *group_bar.group, {{.t = 200, .a = 1.0f, .e = "outQuad"}});
-    group_bar.upDown = "up";
+    group_bar.upDown = services::BarPlace::Up;
     autoRead_check();
 }
 
 void Overlay::bar_down() {
     for (const auto& n : {engine::NodePtr(push_page), push_line, engine::NodePtr(push_readStyle)}) n->alpha = 0;
     play(hub_, *group_bar.group, {{.t = 200, .a = 0.0f, .e = "outQuad"}});
-    group_bar.upDown = "down";
+    group_bar.upDown = services::BarPlace::Down;
     autoRead_check();
 }
 
@@ -394,12 +395,12 @@ void Overlay::bar_cont(const engine::TouchEvent& event) {
     hub_.TBT.cancelAllTransitions(*group_bar.group);
     if (std::fabs(event.y - event.yStart) >= 50) return;
     engine::Node& button = *layer["btn_code"];
-    const PageObjectData& d = ensurePageData(button);
+    const TweenBoxState& d = button.ensureExt<TweenBoxState>();
     const float rest = d.firstXS.value_or(1);
     play(hub_, button,
          {{.t = 100, .xs = rest * 1.1f, .ys = rest * 1.1f, .e = "outQuad"},
           {.t = 100, .d = 100, .xs = rest, .ys = rest, .e = "outQuad"}});
-    if (group_bar.upDown == "down") bar_up();
+    if (group_bar.upDown == services::BarPlace::Down) bar_up();
     else bar_down();
 }
 

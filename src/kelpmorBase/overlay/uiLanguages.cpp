@@ -2,9 +2,9 @@
 #include <utility>
 
 #include "kelpmorBase/overlay/Overlay.h"
-#include "kelpmorBase/overlay/overlayParts.h"
+#include "kelpmorBase/page/overlayParts.h"
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 #include "kelpmorBase/shell/cleanGo.h"
 #include "kelpmorBase/shell/useJson.h"
 
@@ -108,7 +108,7 @@ void Overlay::subIcons_show(LangButton& b) {
     for (int i = 0; i < 4; ++i) {
         engine::Node& icon = *b.icons[i];
         hub_.TBT.ready(icon);
-        const float restY = ensurePageData(icon).firstY.value_or(icon.y);
+        const float restY = icon.ensureExt<TweenBoxState>().firstY.value_or(icon.y);
         icon.alpha = 0;
         icon.y = restY + 5;
         play(hub_, icon, {{.t = 300, .d = 100.0 * (i + 1), .y = restY, .a = 1.0f, .e = "outQuad"}});
@@ -121,7 +121,7 @@ void Overlay::subIcons_hide(LangButton& b) {
     for (int i = 0; i < 4; ++i) {
         engine::Node& icon = *b.icons[i];
         hub_.TBT.ready(icon);
-        const float restY = ensurePageData(icon).firstY.value_or(icon.y);
+        const float restY = icon.ensureExt<TweenBoxState>().firstY.value_or(icon.y);
         play(hub_, icon, {{.t = 300, .d = 400 - 100.0 * (i + 1), .y = restY + 5, .a = 0.0f, .e = "outQuad"}});
     }
     b.showIcon = false;

@@ -1,9 +1,9 @@
 // The book-opening cover, the three navigation questions and the three ways
 // of leaving or restarting a book.
 #include "kelpmorBase/overlay/Overlay.h"
-#include "kelpmorBase/overlay/overlayParts.h"
+#include "kelpmorBase/page/overlayParts.h"
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 #include "kelpmorBase/shell/appLeave.h"
 #include "kelpmorBase/shell/cleanGo.h"
 
@@ -14,7 +14,7 @@ void Overlay::shalve_cover_in() {
     play(hub_, *layer["shalve_back"], {{.t = 1000, .a = 1.0f, .e = "outQuad"}});
     for (const char* name : {"tale_transition_1", "tale_transition_2"}) {
         engine::Node& p = *layer[name];
-        const float restY = ensurePageData(p).firstY.value_or(p.y);
+        const float restY = p.ensureExt<TweenBoxState>().firstY.value_or(p.y);
         p.alpha = 0;
         p.y = restY - 30;
         p.xScale = p.yScale = 1;
@@ -28,7 +28,7 @@ void Overlay::shalve_cover_out() {
     play(hub_, *layer["shalve_back"], {{.t = 1000, .d = 300, .a = 0.0f}});
     play(hub_, *layer["tale_transition_1"], {{.t = 500, .a = 0.0f, .e = "outQuad"}});
     engine::Node& second = *layer["tale_transition_2"];
-    const float restY = ensurePageData(second).firstY.value_or(second.y);
+    const float restY = second.ensureExt<TweenBoxState>().firstY.value_or(second.y);
     play(hub_, second, {{.t = 500, .y = restY - 10, .xs = 1.08f, .ys = 1.08f, .a = 0.0f, .e = "inQuad"}});
     play(hub_, *layer["tale_transition_3"], {{.t = 800, .xs = 0.1f, .ys = 0.1f, .a = 0.0f, .e = "inQuad"}});
 }

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/animation/findAnchorXY.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
 
@@ -23,7 +23,7 @@ std::shared_ptr<engine::Container> putIn(const engine::NodePtr& object, float wi
     object->anchorY = 0;
     object->x = 0;
     object->y = objectY;
-    PageObjectData& d = ensurePageData(*object);
+    ContainerPlace& d = object->ensureExt<ContainerPlace>();
     d.startCX = 0;
     d.startCY = objectY;
     c->insert(object);
@@ -55,7 +55,7 @@ void groupsMake(groupSpec& spec) {
 
         engine::logLine("groupsMake", "group " + std::to_string(i + 1));
         const float cx = centre->x, cy = centre->y;
-        PageObjectData& d = ensurePageData(*centre);
+        PivotMarkers& d = centre->ensureExt<PivotMarkers>();
         auto up = hiddenMarker(*g, cx, cy - kGroupMarkerReach);
         auto down = hiddenMarker(*g, cx, cy + kGroupMarkerReach);
         auto left = hiddenMarker(*g, cx - kGroupMarkerReach, cy);
@@ -104,7 +104,7 @@ void waitAct(Hub& hub, engine::Node& obj, int ticks, std::function<void()> callb
                                                   kTickMs,
                                                   [weak, count, ticks, callback = std::move(callback)] {
                                                       auto n = weak.lock();
-                                                      PageObjectData* d = n ? pageData(*n) : nullptr;
+                                                      WaitActFlag* d = n ? n->ext<WaitActFlag>() : nullptr;
                                                       if (!d || !d->waitActVar) return;
                                                       if (++*count < ticks) return;
                                                       *count = 0;

@@ -76,3 +76,17 @@ void emitterMake(Hub& hub, std::vector<std::shared_ptr<particleDesigner::Emitter
 namespace CF = commonFuncs;
 
 }  // namespace fablorin
+
+namespace fablorin {
+
+// An object put into a clipping container (containerPut).
+struct ContainerPlace final : engine::NodeExtension {
+    std::optional<float> startCX, startCY;  // position inside the container when put in
+};
+
+// The flag waitAct watches.
+struct WaitActFlag final : engine::NodeExtension {
+    bool waitActVar = false;  // a wait is asked for
+};
+
+}  // namespace fablorin

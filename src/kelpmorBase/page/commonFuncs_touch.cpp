@@ -4,7 +4,8 @@
 #include <string>
 
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/animation/aniTouchData.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 #include "kelpmorBase/animation/stepAnimator.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
@@ -31,12 +32,12 @@ void call(const std::optional<SelfFn>& h, engine::Node& self) {
 
 bool ends(Phase p) { return p == Phase::Ended || p == Phase::Cancelled; }
 
-void takeFocus(Hub& hub, const engine::NodePtr& node, PageObjectData& d, int touchId) {
+void takeFocus(Hub& hub, const engine::NodePtr& node, TouchFocus& d, int touchId) {
     hub.rt.input().setFocus(node, touchId);
     d.isFocus = true;
 }
 
-void dropFocus(Hub& hub, PageObjectData& d, int touchId) {
+void dropFocus(Hub& hub, TouchFocus& d, int touchId) {
     hub.rt.input().releaseFocus(touchId);
     d.isFocus = false;
 }
@@ -55,87 +56,89 @@ bool aniTouch(Hub& hub, const engine::TouchEvent& e, const std::shared_ptr<StepA
     if (!e.target) return true;
     engine::Node& obj = *e.target;
     const engine::NodePtr keep = obj.shared_from_this();
-    PageObjectData& d = ensurePageData(obj);
+    TouchFocus& dFocus = obj.ensureExt<TouchFocus>();
+    AniTouchState& dTouch = obj.ensureExt<AniTouchState>();
+    StepAnimatorState& dAnim = obj.ensureExt<StepAnimatorState>();
 
     if (!hub.touchAvail) {
         engine::logLine("aniTouch", "touch is off : " + obj.name);
         // The touch still ends here: give up the focus and undo the press look.
-        if (ends(e.phase) && d.isFocus) {
-            dropFocus(hub, d, e.id);
-            call(d.endedAni, obj);
+        if (ends(e.phase) && dFocus.isFocus) {
+            dropFocus(hub, dFocus, e.id);
+            call(dTouch.endedAni, obj);
         }
         return true;
     }
-    if (d.status.empty() && animator) {
+    if (dAnim.status.empty() && animator) {
         animator->init(obj);
         animator->follow(obj);
     }
-    if (!d.buttonCheck) {
-        d.buttonCheck = 0;
-        if (!d.haveAni && animator) {
-            if (!d.beganAni) d.beganAni = defaultAni(animator, "beganAni");
-            if (!d.endedAni) d.endedAni = defaultAni(animator, "endedAni");
+    if (!dTouch.buttonCheck) {
+        dTouch.buttonCheck = 0;
+        if (!dTouch.haveAni && animator) {
+            if (!dTouch.beganAni) dTouch.beganAni = defaultAni(animator, "beganAni");
+            if (!dTouch.endedAni) dTouch.endedAni = defaultAni(animator, "endedAni");
         }
-        d.rapidGap = 0;
+        dTouch.rapidGap = 0;
     }
 
     switch (e.phase) {
         case Phase::Began: {
             const double now = hub.rt.now();
             bool pass = true;
-            if (!d.gotDelay) {
-                d.gotDelay = now;
+            if (!dTouch.gotDelay) {
+                dTouch.gotDelay = now;
             } else {
-                d.rapidGap = now - *d.gotDelay;
-                pass = d.rapidGap > d.rapidDelay + kClockSlack;
-                if (pass) d.gotDelay = now;
+                dTouch.rapidGap = now - *dTouch.gotDelay;
+                pass = dTouch.rapidGap > dTouch.rapidDelay + kClockSlack;
+                if (pass) dTouch.gotDelay = now;
             }
-            d.rapidCanTouchAgain = pass;
-            if (!d.touchAvail || !pass) {
-                engine::logLine("aniTouch", "refused : " + obj.name + " rapidGap " + std::to_string(d.rapidGap));
+            dTouch.rapidCanTouchAgain = pass;
+            if (!dTouch.touchAvail || !pass) {
+                engine::logLine("aniTouch", "refused : " + obj.name + " rapidGap " + std::to_string(dTouch.rapidGap));
                 return true;
             }
             if (hub.click_sound) {
                 auto click = hub.click_sound;
                 click();
             }
-            takeFocus(hub, keep, d, e.id);
-            call(d.beganAni, obj);
-            d.buttonCheck = 0;
-            call(d.beganAct, obj, e);
-            call(d.forceBegan, obj, e);
-            if (hooks && hooks->began && !d.soundBlock) hooks->began();
+            takeFocus(hub, keep, dFocus, e.id);
+            call(dTouch.beganAni, obj);
+            dTouch.buttonCheck = 0;
+            call(dTouch.beganAct, obj, e);
+            call(dTouch.forceBegan, obj, e);
+            if (hooks && hooks->began && !dTouch.soundBlock) hooks->began();
             break;
         }
         case Phase::Moved: {
-            if (!d.isFocus) break;
-            d.buttonCheck = *d.buttonCheck + 1;
-            call(d.movedAct, obj, e);
-            call(d.forceMove, obj, e);
-            if (*d.buttonCheck > hub.awayActGap && d.awayAct) {
-                dropFocus(hub, d, e.id);
-                call(d.awayAct, obj, e);
-                call(d.endedAni, obj);
+            if (!dFocus.isFocus) break;
+            dTouch.buttonCheck = *dTouch.buttonCheck + 1;
+            call(dTouch.movedAct, obj, e);
+            call(dTouch.forceMove, obj, e);
+            if (*dTouch.buttonCheck > hub.awayActGap && dTouch.awayAct) {
+                dropFocus(hub, dFocus, e.id);
+                call(dTouch.awayAct, obj, e);
+                call(dTouch.endedAni, obj);
             }
             break;
         }
         case Phase::Ended:
         case Phase::Cancelled: {
-            if (!d.isFocus) break;
+            if (!dFocus.isFocus) break;
             const bool cancelled = e.phase == Phase::Cancelled;
-            call(d.endedAni, obj);
-            if (!d.dragItem) {
+            call(dTouch.endedAni, obj);
+            if (!dTouch.dragItem) {
                 // A touch with awayActGap or more moved events is no tap.
-                if (!cancelled && *d.buttonCheck < hub.awayActGap) call(d.endedAct, obj, e);
-            } else if (d.endedAct) {
+                if (!cancelled && *dTouch.buttonCheck < hub.awayActGap) call(dTouch.endedAct, obj, e);
+            } else if (dTouch.endedAct) {
                 // A drag item's release is its drop, whatever the moves.
                 engine::logLine("aniTouch", "drag moved " + std::to_string(e.x - e.xStart));
-                d.eventMoveGap = e.x - e.xStart;
-                call(d.endedAct, obj, e);
+                dTouch.eventMoveGap = e.x - e.xStart;
+                call(dTouch.endedAct, obj, e);
             }
-            call(d.forceEnd, obj, e);
-            if (hooks && hooks->ended && !d.soundBlock) hooks->ended();
-            dropFocus(hub, d, e.id);
+            call(dTouch.forceEnd, obj, e);
+            if (hooks && hooks->ended && !dTouch.soundBlock) hooks->ended();
+            dropFocus(hub, dFocus, e.id);
             break;
         }
     }
@@ -146,25 +149,27 @@ bool aniTouch_base(Hub& hub, const engine::TouchEvent& e) {
     if (!e.target) return true;
     engine::Node& obj = *e.target;
     const engine::NodePtr keep = obj.shared_from_this();
-    PageObjectData& d = ensurePageData(obj);
+    TapHooks& dTap = obj.ensureExt<TapHooks>();
+    TweenBoxState& dTween = obj.ensureExt<TweenBoxState>();
+    TouchFocus& dFocus = obj.ensureExt<TouchFocus>();
     engine::Timers& timers = hub.rt.timers();
 
     switch (e.phase) {
         case Phase::Began: {
-            d.longPush = false;
-            if (!d.transitionStash) d.transitionStash.emplace();
+            dTap.longPush = false;
+            if (!dTween.transitionStash) dTween.transitionStash.emplace();
             hub.TBT.cancelAllTransitions(obj);
-            if (timers.isActive(d.pressCheck_timerID)) {
-                timers.resume(d.pressCheck_timerID);
+            if (timers.isActive(dTap.pressCheck_timerID)) {
+                timers.resume(dTap.pressCheck_timerID);
             } else {
                 // The press timer is the object's: bound to it, paused between presses.
                 std::weak_ptr<engine::Node> weak = keep;
                 engine::Runtime& rt = hub.rt;
-                d.pressCheck_timerID = timers.every(
+                dTap.pressCheck_timerID = timers.every(
                     kPressTickMs,
                     [weak, &rt] {
                         auto n = weak.lock();
-                        PageObjectData* pd = n ? pageData(*n) : nullptr;
+                        TapHooks* pd = n ? n->ext<TapHooks>() : nullptr;
                         if (!pd || pd->longPush || rt.now() - pd->pressStart <= kLongPushMs + kClockSlack) return;
                         engine::logLine("aniTouch_base", "long push : " + n->name);
                         pd->longPush = true;
@@ -172,28 +177,28 @@ bool aniTouch_base(Hub& hub, const engine::TouchEvent& e) {
                     },
                     0, keep);
             }
-            call(d.touch_began, obj, e);
-            d.pressStart = hub.rt.now();
-            takeFocus(hub, keep, d, e.id);
+            call(dTap.touch_began, obj, e);
+            dTap.pressStart = hub.rt.now();
+            takeFocus(hub, keep, dFocus, e.id);
             break;
         }
         case Phase::Moved:
-            if (d.isFocus) call(d.touch_move, obj, e);
+            if (dFocus.isFocus) call(dTap.touch_move, obj, e);
             break;
         case Phase::Ended:
         case Phase::Cancelled: {
-            if (!d.isFocus) break;
-            timers.pause(d.pressCheck_timerID);
-            if (e.phase == Phase::Ended && d.touch_act) {
+            if (!dFocus.isFocus) break;
+            timers.pause(dTap.pressCheck_timerID);
+            if (e.phase == Phase::Ended && dTap.touch_act) {
                 const float dx = std::fabs(e.x - e.xStart);
                 if (dx < hub.aniTouchBaseAvailGap) {
-                    call(d.touch_act, obj, e);
+                    call(dTap.touch_act, obj, e);
                 } else {
                     engine::logLine("aniTouch_base", "away : " + std::to_string(dx));
-                    call(d.touch_away, obj, e);
+                    call(dTap.touch_away, obj, e);
                 }
             }
-            dropFocus(hub, d, e.id);
+            dropFocus(hub, dFocus, e.id);
             break;
         }
     }
@@ -203,7 +208,7 @@ bool aniTouch_base(Hub& hub, const engine::TouchEvent& e) {
 bool aniTouch_base_block(Hub& hub, const engine::TouchEvent& e) {
     if (!e.target) return true;
     engine::Node& obj = *e.target;
-    PageObjectData& d = ensurePageData(obj);
+    TouchFocus& d = obj.ensureExt<TouchFocus>();
     if (e.phase == Phase::Began) {
         takeFocus(hub, obj.shared_from_this(), d, e.id);
     } else if (ends(e.phase) && d.isFocus) {

@@ -1,7 +1,7 @@
 // The shared touch listeners. Each consumes every event it receives, takes
 // the touch focus at an accepted press and gives it up at the end of the
 // touch, whatever else happens; a cancelled touch runs no tap action.
-// Object hooks live in the object's PageObjectData and run only when set.
+// Object hooks live in the object's touch records (aniTouchData.h) and run only when set.
 #pragma once
 #include <functional>
 #include <memory>

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/animation/aniTouchData.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 #include "kelpmorBase/page/commonFuncs_pageHelpers.h"
 #include "kelpmorBase/page/commonFuncs_touch.h"
 #include "kelpmorBase/animation/stepAnimator.h"
@@ -26,7 +27,7 @@ float width(const engine::Node& n) { return n.localBox().width() * std::fabs(n.x
 float height(const engine::Node& n) { return n.localBox().height() * std::fabs(n.yScale); }
 
 void noteFirst(engine::Node& n) {
-    PageObjectData& d = ensurePageData(n);
+    DragItemState& d = n.ensureExt<DragItemState>();
     d.follow_firstX = n.x;
     d.follow_firstY = n.y;
 }
@@ -34,30 +35,32 @@ void noteFirst(engine::Node& n) {
 }  // namespace
 
 void planet_drag(const std::shared_ptr<StepAnimator>& animator, engine::Node& object) {
-    PageObjectData& d = ensurePageData(object);
+    AniTouchState& d = object.ensureExt<AniTouchState>();
     d.touchAvail = true;
     d.forceBegan = [](engine::Node& self, const engine::TouchEvent& e) {
-        PageObjectData& s = ensurePageData(self);
+        StepAnimatorState& sAnim = self.ensureExt<StepAnimatorState>();
+        DragItemState& sDrag = self.ensureExt<DragItemState>();
         const engine::Vec2 p = touchIn(self, e);
-        s.status = "away";
-        s.forceStartX = self.x - p.x;
-        s.forceStartY = self.y - p.y;
-        s.blockR = s.blockA = s.blockXS = s.blockYS = true;
-        s.target_forceX = p.x + s.forceStartX;
-        s.target_forceY = p.y + s.forceStartY;
+        sAnim.status = "away";
+        sDrag.forceStartX = self.x - p.x;
+        sDrag.forceStartY = self.y - p.y;
+        sAnim.blockR = sAnim.blockA = sAnim.blockXS = sAnim.blockYS = true;
+        sAnim.target_forceX = p.x + sDrag.forceStartX;
+        sAnim.target_forceY = p.y + sDrag.forceStartY;
     };
     std::weak_ptr<StepAnimator> weak = animator;
     d.forceMove = [weak](engine::Node& self, const engine::TouchEvent& e) {
-        PageObjectData& s = ensurePageData(self);
-        s.status = "force";
+        StepAnimatorState& sAnim = self.ensureExt<StepAnimatorState>();
+        DragItemState& sDrag = self.ensureExt<DragItemState>();
+        sAnim.status = "force";
         auto a = weak.lock();
         if (!a) return;
         const engine::Vec2 p = touchIn(self, e);
         ForceOptions o;
         o.delay = 30;
         o.speed = 0.3;
-        o.x = p.x + s.forceStartX;
-        o.y = p.y + s.forceStartY;
+        o.x = p.x + sDrag.forceStartX;
+        o.y = p.y + sDrag.forceStartY;
         a->forceCont(self, e, o);
     };
     d.forceEnd = [](engine::Node&, const engine::TouchEvent&) {};
@@ -72,7 +75,7 @@ void dragItems(Hub& hub, PageVars& vars, PageFuncs& funcs, PageObjects& pageObje
         return;
     }
     for (std::size_t i = 0; i < data->hitTest_targets.size(); ++i) {
-        ensurePageData(*data->hitTest_targets[i]).hitNum = static_cast<int>(i) + 1;
+        data->hitTest_targets[i]->ensureExt<DragItemState>().hitNum = static_cast<int>(i) + 1;
         data->hitTest_targets[i]->isVisible = false;
     }
     std::weak_ptr<dragData> weakData = data;
@@ -87,7 +90,7 @@ void dragItems(Hub& hub, PageVars& vars, PageFuncs& funcs, PageObjects& pageObje
         cover->name = "hitTest_box_cover_" + std::to_string(i);
         if (static_cast<int>(d->hitTest_box_cover.size()) < i) d->hitTest_box_cover.resize(i);
         d->hitTest_box_cover[i - 1] = cover;
-        PageObjectData& c = ensurePageData(*cover);
+        DragItemState& c = cover->ensureExt<DragItemState>();
         const std::string group = "ani_" + std::to_string(i + d->before_group_howMany) + "G";
         auto item = pageObjects.find(group);
         if (item != pageObjects.end() && item->second) {
@@ -108,22 +111,24 @@ void dragItems(Hub& hub, PageVars& vars, PageFuncs& funcs, PageObjects& pageObje
     funcs.drag_prepare = [&hub, &funcs, weakData, weakAnimator](engine::Rect& cover) {
         auto a = weakAnimator.lock();
         planet_drag(a, cover);
-        PageObjectData& c = ensurePageData(cover);
+        AniTouchState& c = cover.ensureExt<AniTouchState>();
         c.beganAni = SelfFn{};
         c.endedAni = SelfFn{};
         c.dragItem = true;
         c.beganAct = [](engine::Node& self, const engine::TouchEvent&) {
-            PageObjectData& s = ensurePageData(self);
-            s.speed_force = 0.1;
-            if (auto box = s.follow_back.lock()) box->toFront();
-            if (auto item = s.follow_item.lock()) item->toFront();
+            StepAnimatorState& sAnim = self.ensureExt<StepAnimatorState>();
+            DragItemState& sDrag = self.ensureExt<DragItemState>();
+            sAnim.speed_force = 0.1;
+            if (auto box = sDrag.follow_back.lock()) box->toFront();
+            if (auto item = sDrag.follow_item.lock()) item->toFront();
             self.toFront();
         };
         c.endedAct = [&funcs, weakData](engine::Node& self, const engine::TouchEvent&) {
-            PageObjectData& s = ensurePageData(self);
-            s.speed_force = 0.1;
-            s.forceX = s.firstX.value_or(self.x);
-            s.forceY = s.firstY.value_or(self.y);
+            StepAnimatorState& sAnim = self.ensureExt<StepAnimatorState>();
+            TweenBoxState& sTween = self.ensureExt<TweenBoxState>();
+            sAnim.speed_force = 0.1;
+            sAnim.forceX = sTween.firstX.value_or(self.x);
+            sAnim.forceY = sTween.firstY.value_or(self.y);
             auto d = weakData.lock();
             if (d && funcs.check_answer) funcs.check_answer(static_cast<engine::Rect&>(self), d->hitTest_targets);
         };
@@ -138,7 +143,7 @@ void dragItems(Hub& hub, PageVars& vars, PageFuncs& funcs, PageObjects& pageObje
         for (std::size_t i = 0; i < d->hitTest_box_cover.size(); ++i) {
             engine::Rect& cover = *d->hitTest_box_cover[i];
             funcs.drag_prepare(cover);
-            ensurePageData(cover).dragNum = static_cast<int>(i) + 1;
+            cover.ensureExt<DragItemState>().dragNum = static_cast<int>(i) + 1;
             vars.g_textBox->insert(d->hitTest_box[i]);
             d->hitTest_box[i]->toBack();
         }
@@ -149,13 +154,13 @@ void dragItems(Hub& hub, PageVars& vars, PageFuncs& funcs, PageObjects& pageObje
             auto d = weakData.lock();
             if (!d) return;
             for (const auto& cover : d->hitTest_box_cover) {
-                const PageObjectData& c = ensurePageData(*cover);
+                const DragItemState& c = cover->ensureExt<DragItemState>();
                 const float dx = c.follow_firstX.value_or(cover->x) - cover->x;
                 const float dy = c.follow_firstY.value_or(cover->y) - cover->y;
                 for (const auto& weak : {c.follow_back, c.follow_item}) {
                     auto n = weak.lock();
                     if (!n) continue;
-                    const PageObjectData& f = ensurePageData(*n);
+                    const DragItemState& f = n->ensureExt<DragItemState>();
                     n->x = f.follow_firstX.value_or(n->x) - dx;
                     n->y = f.follow_firstY.value_or(n->y) - dy;
                 }
@@ -166,14 +171,16 @@ void dragItems(Hub& hub, PageVars& vars, PageFuncs& funcs, PageObjects& pageObje
 
     funcs.check_answer = [&hub, &vars, &funcs, d = data](engine::Rect& cover,
                                                          const std::vector<engine::NodePtr>& targets) {
-        PageObjectData& c = ensurePageData(cover);
+        DragItemState& cDrag = cover.ensureExt<DragItemState>();
+        AniTouchState& cTouch = cover.ensureExt<AniTouchState>();
+        StepAnimatorState& cAnim = cover.ensureExt<StepAnimatorState>();
         for (const auto& target : targets) {
-            const int hitNum = ensurePageData(*target).hitNum;
-            if (!hitTest(&cover, target.get()) || c.dragNum != hitNum) continue;
-            engine::logLine("check_answer", std::to_string(c.dragNum) + " on " + std::to_string(hitNum));
-            c.touchAvail = false;
-            c.forceX = target->x;
-            c.forceY = target->y;
+            const int hitNum = target->ensureExt<DragItemState>().hitNum;
+            if (!hitTest(&cover, target.get()) || cDrag.dragNum != hitNum) continue;
+            engine::logLine("check_answer", std::to_string(cDrag.dragNum) + " on " + std::to_string(hitNum));
+            cTouch.touchAvail = false;
+            cAnim.forceX = target->x;
+            cAnim.forceY = target->y;
             std::vector<std::shared_ptr<particleDesigner::Emitter>> made;
             emitterMake(hub, made, "emitter_mark", target->x, target->y, *vars.g_emitter);
             vars.emitters.insert(vars.emitters.end(), made.begin(), made.end());

@@ -48,3 +48,16 @@ void aniTouchAway();
 }  // namespace commonFuncs
 
 }  // namespace fablorin
+
+namespace fablorin {
+
+// A drag item (planet_drag, dragItems).
+struct DragItemState final : engine::NodeExtension {
+    float forceStartX = 0, forceStartY = 0;  // grab offset: object minus touch at the press
+    int dragNum = 0;                         // of a cover: its item number
+    int hitNum = 0;                          // of a target: its item number
+    std::weak_ptr<engine::Node> follow_back, follow_item;  // of a cover: its box and its text group
+    std::optional<float> follow_firstX, follow_firstY;     // position when the item was made
+};
+
+}  // namespace fablorin

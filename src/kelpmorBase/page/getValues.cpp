@@ -1,7 +1,7 @@
 #include "kelpmorBase/page/getValues.h"
 
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 #include "platform/Runtime.h"
 
 namespace fablorin::getValues {
@@ -33,10 +33,11 @@ Grid& getPosi(Hub& hub, engine::Group& group, Grid& grid, bool makeBoxes) {
         box->y = p.y;
         box->alpha = 1;
         box->name = "box_" + std::to_string(k);
-        PageObjectData& d = ensurePageData(*box);
-        d.firstX = p.x;
-        d.firstY = p.y;
-        d.col_1 = d.col_2 = d.col_3 = 1;
+        TweenBoxState& dTween = box->ensureExt<TweenBoxState>();
+        GridBoxColour& dColour = box->ensureExt<GridBoxColour>();
+        dTween.firstX = p.x;
+        dTween.firstY = p.y;
+        dColour.col_1 = dColour.col_2 = dColour.col_3 = 1;
         grid.boxes[k - 1] = box;
 
         auto label = engine::newText(&group, std::to_string(k), p.x, p.y, 100, grid.font, kLabelSize,

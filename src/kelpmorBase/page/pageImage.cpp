@@ -2,7 +2,6 @@
 
 #include "config.h"
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
 #include "platform/ImageCache.h"
 
 namespace fablorin::pageImage {
@@ -25,7 +24,7 @@ void prefetch(Hub& hub, const std::string& file, float w, float h) {
 }
 
 void recordRest(engine::Node& node) {
-    PageObjectData& d = ensurePageData(node);
+    LayoutRest& d = node.ensureExt<LayoutRest>();
     d.oldAlpha = node.alpha;
     d.oriX = node.x;
     d.oriY = node.y;

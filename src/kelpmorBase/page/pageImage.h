@@ -29,3 +29,13 @@ void recordRest(engine::Node& node);
 
 }  // namespace pageImage
 }  // namespace fablorin
+
+namespace fablorin {
+
+// Rest alpha, position and scale of a layout object or a picture that stands
+// in for one, set once when the object is made.
+struct LayoutRest final : engine::NodeExtension {
+    std::optional<float> oldAlpha, oriX, oriY, oriXs, oriYs;
+};
+
+}  // namespace fablorin

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
 
@@ -91,7 +90,7 @@ void reUseItems(Hub& hub, const engine::NodePtr& first, PictureStore& store, con
 
 void duplicateItem(Hub& hub, const std::string& key, engine::Node& model, engine::Group& group, float gapX,
                    float gapY, int page) {
-    PageObjectData& d = ensurePageData(model);
+    PictureTwins& d = model.ensureExt<PictureTwins>();
     auto found = d.twins.find(key);
     if (found == d.twins.end()) {
         PictureStore s;

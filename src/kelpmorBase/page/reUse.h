@@ -1,17 +1,30 @@
 // Picture items: a page's full picture shown in the place and shape of
 // another object (the page curl swaps the two pictures of a turn with them).
 #pragma once
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "kelpmorBase/shell/PageObject.h"
 #include "platform/Display.h"
 
 namespace fablorin {
 
 struct Hub;
+
+// The picture items made into one store, newest last.
+struct PictureStore {
+    std::vector<std::shared_ptr<engine::Image>> items;
+    std::weak_ptr<engine::Group> thisG;  // where the items go
+    int callScreen = 0;                  // page of the last item made
+    std::string atFirst;                 // "done" once reUseItems has used the store
+};
+
+// An object's duplicates, by key.
+struct PictureTwins final : engine::NodeExtension {
+    std::map<std::string, PictureStore> twins;
+};
 
 // Where and how a picture item is drawn.
 struct PictureModel {

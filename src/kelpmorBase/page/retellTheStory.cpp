@@ -3,7 +3,8 @@
 #include <memory>
 
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/animation/aniTouchData.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 #include "kelpmorBase/page/commonFuncs_touch.h"
 #include "kelpmorBase/shell/useJson.h"
 #include "platform/Log.h"
@@ -25,7 +26,7 @@ void reveal(Hub& hub, engine::Node& obj, double d) {
     step.t = kRevealMs;
     step.e = "outQuad";
     step.d = d;
-    ensurePageData(obj).moveData = MoveList{step};
+    obj.ensureExt<TweenBoxState>().moveData = MoveList{step};
     hub.TBT.move(obj);
 }
 
@@ -44,7 +45,7 @@ double tellingTime(Hub& hub, const std::string& bookId, const std::string& voice
 }
 
 void readRow(Hub& hub, PageVars& vars, PageFuncs& funcs, engine::Node& picture) {
-    const PageObjectData& d = ensurePageData(picture);
+    const RetellPicture& d = picture.ensureExt<RetellPicture>();
     if (hub.narration) hub.narration->autoPlay_part_anotherSound_play(funcs, vars, d.haveStartEnd, d.haveAnotherSound);
 }
 
@@ -90,7 +91,7 @@ void retellTheStory_move(Hub& hub, PageVars& vars, PageFuncs& funcs, PageObjects
         pictures->push_back(picture);
         if (!picture) continue;
         vars.g_textBox->insert(picture);
-        PageObjectData& d = ensurePageData(*picture);
+        RetellPicture& d = picture->ensureExt<RetellPicture>();
         d.haveStartEnd = {row.startPoint, row.endPoint, ""};
         d.haveAnotherSound = row.k;
         d.haveNum = i;
@@ -120,12 +121,12 @@ void retellTheStory_move(Hub& hub, PageVars& vars, PageFuncs& funcs, PageObjects
         }
         stopOtherPage(hub);
         readRow(hub, vars, funcs, picture);
-        const PageObjectData& d = ensurePageData(picture);
+        const RetellPicture& d = picture.ensureExt<RetellPicture>();
         const int i = d.haveNum;
         if (i < 1 || i >= static_cast<int>(pictures->size())) return;
         if (auto next = (*pictures)[i].lock()) {
             reveal(hub, *next, d.total_sound_time + kRevealMs);
-            if (auto arrow = ensurePageData(*next).haveArrow.lock()) reveal(hub, *arrow, d.total_sound_time);
+            if (auto arrow = next->ensureExt<RetellPicture>().haveArrow.lock()) reveal(hub, *arrow, d.total_sound_time);
         }
     };
 
@@ -149,7 +150,7 @@ void retellTheStory_move(Hub& hub, PageVars& vars, PageFuncs& funcs, PageObjects
             },
             picture);
         reveal(hub, *picture, kRevealMs);
-        if (auto arrow = ensurePageData(*picture).haveArrow.lock()) reveal(hub, *arrow, 0);
+        if (auto arrow = picture->ensureExt<RetellPicture>().haveArrow.lock()) reveal(hub, *arrow, 0);
     };
 
     hub.retellTheStory_howMany = R;
@@ -159,7 +160,7 @@ void retellTheStory_move(Hub& hub, PageVars& vars, PageFuncs& funcs, PageObjects
     for (const auto& weak : *pictures) {
         engine::NodePtr picture = weak.lock();
         if (!picture) continue;
-        ensurePageData(*picture).touch_act = [&vars](engine::Node&, const engine::TouchEvent& e) {
+        picture->ensureExt<TapHooks>().touch_act = [&vars](engine::Node&, const engine::TouchEvent& e) {
             if (vars.explain_this) vars.explain_this(e);
         };
         picture->addTouchListener([&hub](const engine::TouchEvent& e) { return aniTouch_base(hub, e); });

@@ -10,6 +10,8 @@
 #include "kelpmorBase/shell/handOver.h"
 #include "kelpmorBase/shell/bookModel.h"
 #include "kelpmorBase/page/retellRows.h"
+#include "kelpmorBase/services/Services.h"
+#include "platform/Display.h"
 
 namespace fablorin {
 
@@ -31,5 +33,18 @@ void retellTheStory_clear(Hub& hub);
 
 // "01" to "09", then "10" and up.
 std::string twoDigits(int i);
+
+}  // namespace fablorin
+
+namespace fablorin {
+
+// A retell picture (retellTheStory_move).
+struct RetellPicture final : engine::NodeExtension {
+    int haveNum = 0;           // row number
+    int haveAnotherSound = 0;  // page within the book whose clips the row reads
+    services::SentenceRange haveStartEnd;
+    double total_sound_time = 0;            // ms: the row's clips plus the gaps between them
+    std::weak_ptr<engine::Node> haveArrow;  // the arrow revealed with this picture
+};
 
 }  // namespace fablorin

@@ -1,6 +1,5 @@
 #include "kelpmorBase/page/spriteGet.h"
 
-#include "kelpmorBase/shell/PageObject.h"
 #include "platform/Log.h"
 
 namespace fablorin::spriteGet {
@@ -56,7 +55,7 @@ void makeSet(const engine::SpriteSheet& sheet, SpriteAll& spriteAll, const Spec&
     for (int i = m + 1; i <= m + spec.howMany; ++i) {
         make(sheet, list, i, spec);
         engine::Sprite& s = *list[static_cast<std::size_t>(i) - 1];
-        PageObjectData& d = ensurePageData(s);
+        SpriteSetItem& d = s.ensureExt<SpriteSetItem>();
         if (static_cast<std::size_t>(i) <= positions.size()) {
             const Position& p = positions[static_cast<std::size_t>(i) - 1];
             s.x = p.x;
@@ -68,7 +67,7 @@ void makeSet(const engine::SpriteSheet& sheet, SpriteAll& spriteAll, const Spec&
     }
     for (int i = m + 1; i <= m + spec.howMany; ++i) {
         const auto& sprite = list[static_cast<std::size_t>(i) - 1];
-        PageObjectData& d = ensurePageData(*sprite);
+        SpriteSetItem& d = sprite->ensureExt<SpriteSetItem>();
         d.num = i;
         sprite->name = std::to_string(count) + "_" + std::to_string(i);
         std::weak_ptr<engine::Sprite> self = sprite;

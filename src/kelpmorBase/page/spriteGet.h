@@ -53,3 +53,14 @@ void makeSet(const engine::SpriteSheet& sheet, SpriteAll& spriteAll, const Spec&
 
 }  // namespace spriteGet
 }  // namespace fablorin
+
+namespace fablorin {
+
+// A sprite of a set (spriteGet.makeSet).
+struct SpriteSetItem final : engine::NodeExtension {
+    int num = 0;       // its place in the set's list, from 1
+    int numPosi = 0;   // from its position entry
+    std::function<void(const std::string& sequence)> moves;  // plays that sequence on this sprite
+};
+
+}  // namespace fablorin

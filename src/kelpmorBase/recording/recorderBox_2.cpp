@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "kelpmorBase/overlay/overlayParts.h"
+#include "kelpmorBase/page/overlayParts.h"
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/shell/useJson.h"
 #include "platform/Files.h"

@@ -15,13 +15,16 @@
 #include "kelpmorBase/shell/List1.h"
 #include "kelpmorBase/shell/TimerStash.h"
 #include "kelpmorBase/shell/handOver.h"
-#include "kelpmorBase/animation/transitionBox_moveDatas.h"
-#include "kelpmorBase/animation/transitionBox_target.h"
+#include "kelpmorBase/services/transitionBox_moveDatas.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 #include "platform/Timers.h"
 #include "kelpmorBase/services/Services.h"
+#include "kelpmorBase/services/appEngine.h"
 #include "kelpmorBase/shell/styleSet.h"
-#include "kelpmorBase/text/textRoom.h"
+#include "kelpmorBase/shell/textRoom.h"
 #include "platform/Physics.h"
+#include "platform/audio/Audio.h"
+#include "platform/Records.h"
 #include "platform/Runtime.h"
 
 namespace fablorin {
@@ -57,6 +60,7 @@ struct FontRoles {
 struct Hub {
     explicit Hub(engine::Runtime& runtime) : rt(runtime), timerStash(runtime.timers()), timerStash_main(runtime.timers()) {
         rt.input().onTilt = [this](engine::Vec2 g) { xGravity = g.x, yGravity = g.y; };
+        rt.audio().setReservedChannels(services::reservedChannels());
     }
     Hub(const Hub&) = delete;
     Hub& operator=(const Hub&) = delete;
@@ -322,13 +326,17 @@ struct Hub {
 
     // Book deletion. `delete_on` is the home page's delete mode (`delete` is a C++ keyword).
     bool delete_on = false;
-    std::string delete_status = "wait";  // "wait", "ing", "done"
+    enum class DeleteStatus { Wait, Ing, Done };
+    DeleteStatus delete_status = DeleteStatus::Wait;
     engine::TimerHandle delete_askID, delete_doneID;  // hub timers: a page change leaves them running
     std::function<void()> check_source;  // the home page's refresh of its covers
 
     // ---- activities ----
-    // The draws of the activities (shuffles, sounds, emitter places); tests seed it.
+    // The app's one random source (shuffles, sounds, emitter places, physics pushes); tests seed it.
     std::mt19937 randomSource{std::random_device{}()};
+
+    // ---- what modules above the hub keep for the run, one record of each type ----
+    engine::Records moduleStates;
 };
 
 }  // namespace fablorin

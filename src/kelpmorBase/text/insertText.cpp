@@ -5,7 +5,8 @@
 
 #include "kelpmorBase/page/pageFrame.h"
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/services/transitionBox_target.h"
+#include "kelpmorBase/text/textLines.h"
 #include "kelpmorBase/text/insertTextIn.h"
 #include "kelpmorBase/text/pickText.h"
 #include "platform/ImageCache.h"
@@ -70,23 +71,24 @@ std::shared_ptr<engine::Text> insertLine(Hub& hub, PageObjects& pageObjects, eng
     auto line = engine::newText(nullptr, spec.lines[i], p.gap_left + p.x, y, p.width,
                                 fontOf(hub, lan, spec.thisFont[i]), p.fontSize, alignOf(p.align));
     line->name = spec.with[i];
-    PageObjectData& d = ensurePageData(*line);
-    d.col_1 = static_cast<float>(p.col_1) / 255;
-    d.col_2 = static_cast<float>(p.col_2) / 255;
-    d.col_3 = static_cast<float>(p.col_3) / 255;
-    line->setFillColor(d.col_1, d.col_2, d.col_3, 1);
+    LineColour& dColour = line->ensureExt<LineColour>();
+    SentenceLine& dLine = line->ensureExt<SentenceLine>();
+    dColour.col_1 = static_cast<float>(p.col_1) / 255;
+    dColour.col_2 = static_cast<float>(p.col_2) / 255;
+    dColour.col_3 = static_cast<float>(p.col_3) / 255;
+    line->setFillColor(dColour.col_1, dColour.col_2, dColour.col_3, 1);
 
     if (auto group = std::dynamic_pointer_cast<engine::Group>(object(pageObjects, spec.withG[i]))) {
         group->insert(line);
-        d.haveGroup = group;
-        d.haveHeight = p.fontSize;
-        d.haveGapX = p.gap_left;
+        dLine.haveGroup = group;
+        dLine.haveHeight = p.fontSize;
+        dLine.haveGapX = p.gap_left;
     } else {
         say("no text group " + spec.withG[i] + " for \"" + spec.lines[i] + "\"");
     }
-    d.start_end = spec.start_end[i];
-    d.dot = spec.dot[i];
-    if (spec.comeAlong[i]) d.comeAlong = *spec.comeAlong[i];
+    dLine.start_end = spec.start_end[i];
+    dLine.dot = spec.dot[i];
+    if (spec.comeAlong[i]) dLine.comeAlong = *spec.comeAlong[i];
     lines.push_back(line);
     return line;
 }
@@ -100,9 +102,9 @@ void insertTexts_drive(Hub& hub, PageObjects& pageObjects, engine::Node& frame, 
         engine::NodePtr sentence = object(pageObjects, name);
         if (!sentence) {
             pageObjects[name] = line;
-            ensurePageData(*line).with.clear();
+            line->ensureExt<SentenceLine>().with.clear();
         } else {
-            ensurePageData(*sentence).with.push_back(line);
+            sentence->ensureExt<SentenceLine>().with.push_back(line);
         }
     }
 }
@@ -112,14 +114,14 @@ void colour(engine::Node& line, float r, float g, float b, float a) {
 }
 
 void makeCover(Hub& hub, engine::Text& line, int N, PageFuncs& funcs, PageVars& vars) {
-    PageObjectData& d = ensurePageData(line);
+    SentenceLine& d = line.ensureExt<SentenceLine>();
     auto group = d.haveGroup.lock();
     if (!group) return;
     auto cover = engine::newRect(group.get(), line.x - d.haveGapX, line.y, line.wrapWidth, d.haveHeight * 1.4f);
     cover->name = "cover_" + line.name;
     cover->isVisible = false;
     cover->isHitTestable = true;
-    PageObjectData& c = ensurePageData(*cover);
+    SentenceLine& c = cover->ensureExt<SentenceLine>();
     c.num = d.num;
     c.start_end = d.start_end;
     d.haveCover = cover;
@@ -151,13 +153,13 @@ void makeCover(Hub& hub, engine::Text& line, int N, PageFuncs& funcs, PageVars& 
 // Every line of every sentence takes its own colour back.
 void hold_texts(PageVars& vars) {
     auto restore = [](engine::Node& line) {
-        const PageObjectData& d = ensurePageData(line);
+        const LineColour& d = line.ensureExt<LineColour>();
         colour(line, d.col_1, d.col_2, d.col_3, 1);
     };
     for (const auto& s : vars.all_texts) {
         if (!s) continue;
         restore(*s);
-        for (const auto& w : ensurePageData(*s).with)
+        for (const auto& w : s->ensureExt<SentenceLine>().with)
             if (auto l = w.lock()) restore(*l);
     }
 }
@@ -169,10 +171,11 @@ void putGroup_onContainer(Hub& hub, PageVars& vars, PageObjects& pageObjects, in
     auto frameBox = boxOf(object(pageObjects, frameName(k)));
     if (!group || !frameBox) return;
     const auto& frame = *frameBox;
-    PageObjectData& g = ensurePageData(*group);
-    g.container_height = frame.height;
+    TextGroupScroll& gScroll = group->ensureExt<TextGroupScroll>();
+    TweenBoxState& gTween = group->ensureExt<TweenBoxState>();
+    gScroll.container_height = frame.height;
     if (group->localBox().height() < frame.height) {
-        g.scrollAvail = false;
+        gScroll.scrollAvail = false;
         return;
     }
     if (levelOne(hub)) {
@@ -180,7 +183,7 @@ void putGroup_onContainer(Hub& hub, PageVars& vars, PageObjects& pageObjects, in
         group->isVisible = false;
         return;
     }
-    g.scrollAvail = true;
+    gScroll.scrollAvail = true;
     if (!vars.bookCover_middle) {
         say("no page layer for the scrolling text of frame " + std::to_string(k));
         return;
@@ -193,22 +196,22 @@ void putGroup_onContainer(Hub& hub, PageVars& vars, PageObjects& pageObjects, in
     group->x = -frame.x;
     group->y = -frame.y;
     container->insert(group);
-    g.guageMask = container;
+    gScroll.guageMask = container;
 
     const float L = 0.7f * frame.height;
     const float trackX = frame.x - frame.width / 2 + 5;
     auto track = engine::newLine(nullptr, {{trackX, frame.y - L / 2}, {trackX, frame.y + L / 2}}, 6, {0, 0, 0, 0.2f});
     track->name = "dot_line_left_" + std::to_string(k);
-    g.dot_line_left = track;
+    gScroll.dot_line_left = track;
 
     auto ball = engine::newImageRect(nullptr, contentPath(hub, "imgAdd/mainUI/scroll_line_ball.png"), 10, 10);
     ball->name = "dot_line_cover_" + std::to_string(k);
     ball->alpha = 0.5f;
     ball->x = trackX;
     ball->y = frame.y - L / 2;
-    g.scrollTop = frame.y - L / 2;
-    g.scrollBottom = frame.y + L / 2;
-    g.dot_line_cover = ball;
+    gScroll.scrollTop = frame.y - L / 2;
+    gScroll.scrollBottom = frame.y + L / 2;
+    gScroll.dot_line_cover = ball;
 
     vars.bookCover_middle->insert(container);
     vars.bookCover_middle->insert(track);
@@ -216,7 +219,7 @@ void putGroup_onContainer(Hub& hub, PageVars& vars, PageObjects& pageObjects, in
 
     // Hint: the text rises 23 px and sinks back.
     hub.TBT.ready(*group);
-    const float restY = g.firstY.value_or(group->y);
+    const float restY = gTween.firstY.value_or(group->y);
     MoveStep up, back;
     up.t = 300;
     up.y = restY - 23;
@@ -225,7 +228,7 @@ void putGroup_onContainer(Hub& hub, PageVars& vars, PageObjects& pageObjects, in
     back.y = restY;
     back.e = "outQuad";
     back.d = 500;
-    g.moveData = MoveList{up, back};
+    gTween.moveData = MoveList{up, back};
     hub.TBT.move(*group);
 }
 
@@ -282,10 +285,10 @@ void numberSentences(PageVars& vars, PageObjects& pageObjects, const std::string
     for (int n = 1;; ++n) {
         auto sentence = std::dynamic_pointer_cast<engine::Text>(object(pageObjects, "text_" + std::to_string(n) + "_" + lan));
         if (!sentence) break;
-        PageObjectData& d = ensurePageData(*sentence);
+        SentenceLine& d = sentence->ensureExt<SentenceLine>();
         d.num = n;
         for (const auto& w : d.with)
-            if (auto l = w.lock()) ensurePageData(*l).num = n;
+            if (auto l = w.lock()) l->ensureExt<SentenceLine>().num = n;
         vars.all_texts.push_back(sentence);
     }
 }
@@ -298,7 +301,7 @@ void markTexts(Hub& hub, PageFuncs& funcs, PageVars& vars, PageObjects&, int N) 
     funcs.hold_texts = [&vars] { hold_texts(vars); };
     for (const auto& s : vars.all_texts) {
         makeCover(hub, *s, N, funcs, vars);
-        for (const auto& w : ensurePageData(*s).with)
+        for (const auto& w : s->ensureExt<SentenceLine>().with)
             if (auto l = std::dynamic_pointer_cast<engine::Text>(w.lock())) makeCover(hub, *l, N, funcs, vars);
     }
 }

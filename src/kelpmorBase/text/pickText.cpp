@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/animation/aniTouchData.h"
+#include "kelpmorBase/text/textLines.h"
 #include "platform/Log.h"
 
 namespace fablorin::pickText {
@@ -28,7 +29,7 @@ void holdTexts(PageFuncs& funcs) {
 void holdAction(Hub& hub, PageFuncs& funcs, PageVars& vars, std::weak_ptr<engine::Node> coverRef) {
     auto cover = coverRef.lock();
     if (!cover || !hub.narration) return;
-    const PageObjectData& c = ensurePageData(*cover);
+    const SentenceLine& c = cover->ensureExt<SentenceLine>();
     const int n = c.num;
     if (!c.start_end) {
         tapSentence(hub, funcs, vars, n);
@@ -36,14 +37,14 @@ void holdAction(Hub& hub, PageFuncs& funcs, PageVars& vars, std::weak_ptr<engine
     }
     hub.narration->autoPlay_part(funcs, vars, {c.start_end->first, c.start_end->second, ""});
     if (n < 1 || n > static_cast<int>(vars.all_texts.size())) return;
-    for (int m : ensurePageData(*vars.all_texts[n - 1]).comeAlong)
+    for (int m : vars.all_texts[n - 1]->ensureExt<SentenceLine>().comeAlong)
         if (m >= 1 && m <= static_cast<int>(vars.all_texts.size())) colourHighlight(hub, *vars.all_texts[m - 1]);
 }
 
 }  // namespace
 
 void springBack(Hub& hub, engine::Group& group) {
-    PageObjectData& g = ensurePageData(group);
+    TextGroupScroll& g = group.ensureExt<TextGroupScroll>();
     if (!g.scrollAvail.value_or(false) || !g.scrollFirstY) return;
     const float off = group.y - *g.scrollFirstY;
     const float overflow = group.localBox().height() - g.container_height;
@@ -68,7 +69,7 @@ void springBack(Hub& hub, engine::Group& group) {
 }
 
 void scrollBy(engine::Group& group, float scrollStart, float scrollStart_bar, float dy) {
-    PageObjectData& g = ensurePageData(group);
+    TextGroupScroll& g = group.ensureExt<TextGroupScroll>();
     if (!g.scrollAvail.value_or(false)) return;
     group.y = scrollStart + dy;
     const float overflow = group.localBox().height() - g.container_height;
@@ -82,7 +83,7 @@ void highlight(Hub& hub, PageVars& vars, int n) {
     if (n < 1 || n > static_cast<int>(vars.all_texts.size())) return;
     const auto& s = vars.all_texts[n - 1];
     colourHighlight(hub, *s);
-    for (const auto& w : ensurePageData(*s).with)
+    for (const auto& w : s->ensureExt<SentenceLine>().with)
         if (auto l = w.lock()) colourHighlight(hub, *l);
 }
 
@@ -99,14 +100,15 @@ bool pick_text(Hub& hub, PageFuncs& funcs, PageVars& vars, const engine::TouchEv
     if (!e.target) return true;
     const engine::NodePtr keep = e.target->shared_from_this();  // a turn removes the page under us
     engine::Node& cover = *keep;
-    PageObjectData& c = ensurePageData(cover);
+    TouchFocus& cFocus = cover.ensureExt<TouchFocus>();
+    SentenceLine& cLine = cover.ensureExt<SentenceLine>();
     engine::Input& input = hub.rt.input();
     const bool ends = e.phase == Phase::Ended || e.phase == Phase::Cancelled;
     if (!hub.touchAvail) {
         engine::logLine("pick_text", "pick_text is not avail now");
-        if (ends && c.isFocus) {
+        if (ends && cFocus.isFocus) {
             input.releaseFocus(e.id);
-            c.isFocus = false;
+            cFocus.isFocus = false;
             hub.holdBtn_sleep();
         }
         return true;
@@ -119,20 +121,20 @@ bool pick_text(Hub& hub, PageFuncs& funcs, PageVars& vars, const engine::TouchEv
         auto act = hub.comeAlongAct;
         act();
     }
-    const int n = c.num;
+    const int n = cLine.num;
     if (n < 1 || n > static_cast<int>(vars.all_texts.size())) return true;
-    auto group = ensurePageData(*vars.all_texts[n - 1]).haveGroup.lock();
+    auto group = vars.all_texts[n - 1]->ensureExt<SentenceLine>().haveGroup.lock();
 
     if (e.phase == Phase::Began) {
         input.setFocus(cover.shared_from_this(), e.id);
-        c.isFocus = true;
+        cFocus.isFocus = true;
         if (group) {
-            PageObjectData& g = ensurePageData(*group);
+            TextGroupScroll& g = group->ensureExt<TextGroupScroll>();
             if (!g.scrollFirstY) g.scrollFirstY = group->y;
             if (g.scrollAvail.value_or(false)) {
                 hub.rt.tweens().cancelAll(group.get());  // the finger takes over from the hint or a spring
-                c.scrollStart = group->y;
-                if (auto ball = g.dot_line_cover.lock()) c.scrollStart_bar = ball->y;
+                cLine.scrollStart = group->y;
+                if (auto ball = g.dot_line_cover.lock()) cLine.scrollStart_bar = ball->y;
             }
         }
         if (!hub.autoRead_rock) {
@@ -144,13 +146,13 @@ bool pick_text(Hub& hub, PageFuncs& funcs, PageVars& vars, const engine::TouchEv
         }
         return true;
     }
-    if (!c.isFocus) return true;
+    if (!cFocus.isFocus) return true;
     hub.holdBtn_count_add = 1;
     const float dy = e.y - e.yStart, dx = e.x - e.xStart;
 
     if (e.phase == Phase::Moved) {
         if (std::fabs(dy) > kHoldStill) hub.holdBtn_count_add = 0;
-        if (group) scrollBy(*group, c.scrollStart, c.scrollStart_bar, dy);
+        if (group) scrollBy(*group, cLine.scrollStart, cLine.scrollStart_bar, dy);
         return true;
     }
 
@@ -171,7 +173,7 @@ bool pick_text(Hub& hub, PageFuncs& funcs, PageVars& vars, const engine::TouchEv
         }
     }
     input.releaseFocus(e.id);
-    c.isFocus = false;
+    cFocus.isFocus = false;
     hub.holdBtn_sleep();
     return true;
 }

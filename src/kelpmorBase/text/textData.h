@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "kelpmorBase/shell/PageObject.h"
-#include "kelpmorBase/text/textRoom.h"
+#include "kelpmorBase/text/textLines.h"
+#include "kelpmorBase/shell/textRoom.h"
 #include "platform/Result.h"
 
 namespace fablorin::textData {
@@ -21,7 +21,7 @@ inline const std::vector<std::string>& languages() {
     return lans;
 }
 
-using Marker = PageObjectData::Marker;
+using Marker = LineMarker;
 
 // The twelve placement values of one line.
 struct Drive {

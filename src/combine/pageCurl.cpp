@@ -1,10 +1,11 @@
-#include "kelpmorBase/animation/pageCurl.h"
+#include "combine/pageCurl.h"
 
 #include "combine/rubPaper.h"
 #include "kelpmorBase/animation/flashAniAutoTarget.h"
 #include "kelpmorBase/page/pageFrame.h"
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/animation/aniTouchData.h"
+#include "kelpmorBase/page/pageImage.h"
 #include "platform/Files.h"
 #include "platform/ImageCache.h"
 #include "platform/Log.h"
@@ -27,7 +28,7 @@ std::shared_ptr<engine::Image> picture(Hub& hub, engine::Group* parent, const st
     img->x = x, img->y = y;
     img->alpha = 1;
     img->name = objectName;
-    PageObjectData& d = ensurePageData(*img);
+    LayoutRest& d = img->ensureExt<LayoutRest>();
     d.oldAlpha = 1;
     d.oriX = img->x, d.oriY = img->y, d.oriXs = img->xScale, d.oriYs = img->yScale;
     return img;
@@ -149,7 +150,7 @@ void move(Hub& hub, PageVars& vars, PageFuncs& funcs, engine::Group& group,
     scrub->follow_group = {set.copy1, set.copy2};
     scrub->follow_data = cornerTable();
     combine::rubPaper::move(hub, vars, funcs, animator, set.dragBack, scrub);
-    ensurePageData(*set.dragBack).rapidDelay = 10;
+    set.dragBack->ensureExt<AniTouchState>().rapidDelay = 10;
 
     // Snap, then take the pictures away and hand back to the page.
     std::weak_ptr<engine::Image> copy1 = set.copy1;

@@ -1,15 +1,14 @@
-#include "kelpmorBase/animation/transitionBox_target.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 
 #include <string>
 
-#include "kelpmorBase/shell/PageObject.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
 
 namespace fablorin {
 
 void transitionBox_target::ready(engine::Node& obj) {
-    PageObjectData& d = ensurePageData(obj);
+    TweenBoxState& d = obj.ensureExt<TweenBoxState>();
     if (!d.transitionStash) {
         d.transitionStash.emplace();
         d.transitionTimerStash.emplace();
@@ -28,7 +27,7 @@ void transitionBox_target::ready(engine::Node& obj) {
 
 void transitionBox_target::move(engine::Node& obj) {
     ready(obj);
-    PageObjectData& d = ensurePageData(obj);
+    TweenBoxState& d = obj.ensureExt<TweenBoxState>();
     const engine::NodePtr self = obj.shared_from_this();
 
     if (d.moveData) {
@@ -74,7 +73,7 @@ void transitionBox_target::move(engine::Node& obj) {
         hooks.func_began(obj);
     }
     if (hooks.func_ended) {
-        PageObjectData& after = ensurePageData(obj);
+        TweenBoxState& after = obj.ensureExt<TweenBoxState>();
         if (!after.funcStash) after.funcStash.emplace();
         if (!after.transitionTimerStash) after.transitionTimerStash.emplace();
         after.funcStash->func_ended = hooks.func_ended;
@@ -92,14 +91,14 @@ void transitionBox_target::move(engine::Node& obj) {
 }
 
 void transitionBox_target::cancelAllTransitions(engine::Node& obj) {
-    PageObjectData& d = ensurePageData(obj);
+    TweenBoxState& d = obj.ensureExt<TweenBoxState>();
     if (d.transitionStash)
         for (const auto& [key, h] : *d.transitionStash) rt_.tweens().cancel(h);
     d.transitionStash = TransitionStash{};
 }
 
 void transitionBox_target::cancelAllTransitionTimers_t(engine::Node& obj) {
-    PageObjectData& d = ensurePageData(obj);
+    TweenBoxState& d = obj.ensureExt<TweenBoxState>();
     if (d.transitionTimerStash)
         for (const auto& [key, h] : *d.transitionTimerStash) rt_.timers().cancel(h);
     d.transitionTimerStash = TransitionTimerStash{};
@@ -109,6 +108,6 @@ void transitionBox_target::cancelAllTransitionTimers(const engine::TouchEvent& e
     if (event.target) cancelAllTransitionTimers_t(*event.target);
 }
 
-void transitionBox_target::cancelAllFuncs_t(engine::Node& obj) { ensurePageData(obj).funcStash = FuncData{}; }
+void transitionBox_target::cancelAllFuncs_t(engine::Node& obj) { obj.ensureExt<TweenBoxState>().funcStash = FuncData{}; }
 
 }  // namespace fablorin

@@ -1,11 +1,12 @@
-#include "kelpmorBase/overlay/overlayParts.h"
+#include "kelpmorBase/page/overlayParts.h"
 
 #include <utility>
 
 #include "kelpmorBase/page/commonFuncs_touch.h"
 #include "kelpmorBase/page/pageFrame.h"
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/animation/aniTouchData.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 
 namespace fablorin::overlay {
 namespace {
@@ -28,14 +29,14 @@ std::shared_ptr<engine::Image> docImage(Hub& hub, const std::string& file, float
 }
 
 void play(Hub& hub, engine::Node& obj, MoveList steps) {
-    ensurePageData(obj).moveData = std::move(steps);
+    obj.ensureExt<TweenBoxState>().moveData = std::move(steps);
     hub.TBT.move(obj);
 }
 
 void pulse(Hub& hub, engine::Node& obj) { play(hub, obj, hub.moveData["touched"]); }
 
 void onTap(Hub& hub, engine::Node& obj, std::function<void(const engine::TouchEvent&)> act) {
-    PageObjectData& d = ensurePageData(obj);
+    TapHooks& d = obj.ensureExt<TapHooks>();
     const bool listening = static_cast<bool>(d.touch_act);
     d.touch_act = [act = std::move(act)](engine::Node&, const engine::TouchEvent& e) { act(e); };
     if (!listening) obj.addTouchListener([&hub](const engine::TouchEvent& e) { return CF::aniTouch_base(hub, e); });

@@ -1,6 +1,5 @@
-#include "kelpmorBase/page/findAnchorXY.h"
+#include "kelpmorBase/animation/findAnchorXY.h"
 
-#include "kelpmorBase/shell/PageObject.h"
 #include "platform/Log.h"
 
 namespace fablorin::findAnchorXY {
@@ -34,7 +33,7 @@ std::shared_ptr<engine::Group> findAnchor_g(engine::Node& marker) {
 
     auto g = engine::newGroup();
     const float mx = marker.x, my = marker.y;
-    PageObjectData& d = ensurePageData(marker);
+    PivotMarkers& d = marker.ensureExt<PivotMarkers>();
     auto up = hiddenMarker(*g, mx, my - kMarkerReach);
     auto down = hiddenMarker(*g, mx, my + kMarkerReach);
     auto left = hiddenMarker(*g, mx - kMarkerReach, my);

@@ -1,9 +1,11 @@
-#include "kelpmorBase/page/sentenceItems.h"
+#include "kelpmorBase/text/sentenceItems.h"
 
 #include <cmath>
 
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/animation/aniTouchData.h"
+#include "kelpmorBase/services/transitionBox_target.h"
+#include "kelpmorBase/text/textLines.h"
 #include "kelpmorBase/animation/stepAnimator.h"
 #include "platform/Log.h"
 
@@ -20,7 +22,7 @@ engine::NodePtr at(const std::vector<engine::NodePtr>& list, int i) {
 }
 
 void setCover(engine::Node& line, bool visible) {
-    if (auto cover = ensurePageData(line).haveCover.lock()) cover->isVisible = visible;
+    if (auto cover = line.ensureExt<SentenceLine>().haveCover.lock()) cover->isVisible = visible;
 }
 
 }  // namespace
@@ -29,16 +31,17 @@ void chooseBox(Hub& hub, PageVars& vars, PageFuncs& funcs, const std::shared_ptr
     for (std::size_t i = 0; i < set->buttons.size(); ++i) {
         engine::Node& b = *set->buttons[i];
         b.alpha = 0.5f;
-        PageObjectData& d = ensurePageData(b);
-        d.num = static_cast<int>(i) + 1;
-        d.haveAni = true;
+        SentenceButton& dButton = b.ensureExt<SentenceButton>();
+        AniTouchState& dTouch = b.ensureExt<AniTouchState>();
+        dButton.num = static_cast<int>(i) + 1;
+        dTouch.haveAni = true;
         if (vars.g_textBox) vars.g_textBox->insert(set->buttons[i]);
     }
     funcs.choose_button = [&hub, &vars, &funcs, set](const engine::TouchEvent& e) {
         if (!e.target) return;
         for (const auto& b : set->buttons) b->alpha = 0.5f;
         e.target->alpha = 1;
-        const int num = ensurePageData(*e.target).num;
+        const int num = e.target->ensureExt<SentenceButton>().num;
         if (num < 1 || num > static_cast<int>(set->start_ends.size()) || num > static_cast<int>(set->pages.size())) {
             say("chooseBox", "no range for button " + std::to_string(num));
             return;
@@ -72,7 +75,7 @@ void sayThis(Hub& hub, PageVars& vars, PageFuncs& funcs, PageObjects& pageObject
             if (i < items.touchItems.size()) {
                 engine::Node& area = *items.touchItems[i];
                 area.alpha = 0.01f;
-                PageObjectData& a = ensurePageData(area);
+                SentenceButton& a = area.ensureExt<SentenceButton>();
                 a.num = static_cast<int>(i) + 1;
                 a.sayItem = i < items.nums.size() ? items.nums[i] : 0;
             }
@@ -96,7 +99,7 @@ void sayThis(Hub& hub, PageVars& vars, PageFuncs& funcs, PageObjects& pageObject
             hidden.set->a = 0;
             animator->init(*line, hidden);
             animator->follow(*line);
-            const auto companions = ensurePageData(*line).with;
+            const auto companions = line->ensureExt<SentenceLine>().with;
             for (std::size_t j = 0; j < companions.size(); ++j) {
                 engine::NodePtr c = companions[j].lock();
                 if (!c) continue;
@@ -126,12 +129,13 @@ void sayThis(Hub& hub, PageVars& vars, PageFuncs& funcs, PageObjects& pageObject
     std::weak_ptr<StepAnimator> weakAnimator = animator;
     funcs.call_text = [&hub, &funcs, set, weakAnimator](const engine::TouchEvent& e) {
         if (!e.target) return true;
-        PageObjectData& area = ensurePageData(*e.target);
-        if (!area.touchAvail || hub.menuShow_rock) return true;
+        AniTouchState& areaTouch = e.target->ensureExt<AniTouchState>();
+        SentenceButton& areaButton = e.target->ensureExt<SentenceButton>();
+        if (!areaTouch.touchAvail || hub.menuShow_rock) return true;
         auto a = weakAnimator.lock();
-        const int n = area.num;
+        const int n = areaButton.num;
         if (engine::NodePtr picture = at(set->moveItems, n); picture && a) a->readyGo(*picture, "pop");
-        const int sentence = area.sayItem;
+        const int sentence = areaButton.sayItem;
         auto read = [&funcs, sentence] {
             if (funcs.call_ment) funcs.call_ment(sentence);
         };
@@ -139,7 +143,7 @@ void sayThis(Hub& hub, PageVars& vars, PageFuncs& funcs, PageObjects& pageObject
                            hub.rt.timers().after(kSayDelayMs, read, e.target->shared_from_this()));
         if (engine::NodePtr line = at(set->textItems, n)) {
             if (a) a->readyGo(*line, "pop", kSayDelayMs);
-            for (const auto& weak : ensurePageData(*line).with) {
+            for (const auto& weak : line->ensureExt<SentenceLine>().with) {
                 engine::NodePtr c = weak.lock();
                 if (!c) continue;
                 setCover(*c, true);
@@ -147,7 +151,7 @@ void sayThis(Hub& hub, PageVars& vars, PageFuncs& funcs, PageObjects& pageObject
             }
             setCover(*line, true);
         }
-        area.touchAvail = false;
+        areaTouch.touchAvail = false;
         return false;
     };
 }
@@ -174,7 +178,7 @@ void sayThis_empty(Hub& hub, PageVars& vars, PageObjects& pageObjects, const std
         step.t = 1000;
         step.e = "outElastic";
         step.d = 1000.0 * static_cast<double>(i + 1);
-        ensurePageData(obj).moveData = MoveList{step};
+        obj.ensureExt<TweenBoxState>().moveData = MoveList{step};
         hub.TBT.move(obj);
     }
 }

@@ -18,7 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "kelpmorBase/shell/PageObject.h"
+#include "kelpmorBase/animation/aniTouchData.h"
+#include "kelpmorBase/page/reUse.h"
 #include "platform/Display.h"
 
 namespace fablorin {

@@ -17,3 +17,13 @@ void findAnchor(engine::Node& marker, engine::Node& object);
 std::shared_ptr<engine::Group> findAnchor_g(engine::Node& marker);
 
 }  // namespace fablorin::findAnchorXY
+
+namespace fablorin {
+
+// The four far-out marker rectangles of the last group made about this
+// object (groupsMake, findAnchor_g).
+struct PivotMarkers final : engine::NodeExtension {
+    std::weak_ptr<engine::Rect> up, down, left, right;
+};
+
+}  // namespace fablorin

@@ -15,6 +15,7 @@
 
 #include "platform/Timers.h"
 #include "platform/Tweens.h"
+#include "platform/Display.h"
 
 namespace engine {
 class Node;
@@ -65,6 +66,24 @@ public:
 
 private:
     engine::Runtime& rt_;
+};
+
+}  // namespace fablorin
+
+namespace fablorin {
+
+// What the tween box keeps on an object it moves. The stashes are absent
+// until the object is prepared (by ready or by a touch listener).
+struct TweenBoxState final : engine::NodeExtension {
+    std::optional<MoveList> moveData;  // the list the next move plays
+    FuncData funcData;                 // hooks around every list played
+    bool usePath = false;              // steps tween the corner offsets only
+    std::optional<TransitionStash> transitionStash;
+    std::optional<TransitionTimerStash> transitionTimerStash;
+    std::optional<FuncData> funcStash;
+    // Rest state, recorded by the first ready or set by the object's owner.
+    std::optional<float> firstX, firstY, firstXS, firstYS, firstR, firstA;
+    std::optional<double> delay_all;  // t + d of the last step of the list last played
 };
 
 }  // namespace fablorin

@@ -9,6 +9,7 @@
 
 #include "kelpmorBase/shell/handOver.h"
 #include "kelpmorBase/services/Services.h"
+#include "platform/Display.h"
 
 namespace fablorin {
 
@@ -52,5 +53,15 @@ void sayThis(Hub& hub, PageVars& vars, PageFuncs& funcs, PageObjects& pageObject
 void sayThis_empty(Hub& hub, PageVars& vars, PageObjects& pageObjects, const std::vector<std::string>& names);
 
 }  // namespace commonFuncs
+
+}  // namespace fablorin
+
+namespace fablorin {
+
+// A sentence-linked button or touch area (chooseBox, sayThis).
+struct SentenceButton final : engine::NodeExtension {
+    int num = 0;      // button or touch-area number
+    int sayItem = 0;  // of a touch area: the sentence it reads
+};
 
 }  // namespace fablorin

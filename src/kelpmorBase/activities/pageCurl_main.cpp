@@ -1,4 +1,4 @@
-#include "kelpmorBase/animation/pageCurl_main.h"
+#include "kelpmorBase/activities/pageCurl_main.h"
 
 #include <cmath>
 
@@ -10,6 +10,7 @@
 #include "platform/ImageCache.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "kelpmorBase/animation/aniTouchData.h"
 
 namespace fablorin::pageCurl_main {
 
@@ -315,7 +316,7 @@ void Controller::movedAct(const engine::TouchEvent& e) {
         reverseCheck = 0;
         if ((direction == "next" && e.x > reverseCheckWith) || (direction == "prev" && e.x < reverseCheckWith)) {
             say("the drag turned back: let go");
-            ensurePageData(*area).isFocus = false;
+            area->ensureExt<TouchFocus>().isFocus = false;
             endedAct(e);
         }
         reverseCheckWith = e.x;
@@ -329,7 +330,8 @@ void Controller::endedAct(const engine::TouchEvent& e) {
 }
 
 bool Controller::listener(const engine::TouchEvent& e) {
-    PageObjectData& d = ensurePageData(*area);
+    AniTouchState& dTouch = area->ensureExt<AniTouchState>();
+    TouchFocus& dFocus = area->ensureExt<TouchFocus>();
     if (!hub->touchAvail || hub->autoRead_rock) {
         say("touch is off");
         return true;
@@ -339,27 +341,27 @@ bool Controller::listener(const engine::TouchEvent& e) {
             hub->aniTouch_holdTime = 0;
             const double now = hub->rt.now();
             bool pass = true;
-            if (d.gotDelay) {
-                d.rapidGap = now - *d.gotDelay;
-                pass = d.rapidGap > d.rapidDelay;
+            if (dTouch.gotDelay) {
+                dTouch.rapidGap = now - *dTouch.gotDelay;
+                pass = dTouch.rapidGap > dTouch.rapidDelay;
             }
-            if (pass) d.gotDelay = now;
-            d.rapidCanTouchAgain = pass;
-            if (!pass || !d.touchAvail) {
-                say("cannot touch this button now " + std::to_string(d.rapidGap));
+            if (pass) dTouch.gotDelay = now;
+            dTouch.rapidCanTouchAgain = pass;
+            if (!pass || !dTouch.touchAvail) {
+                say("cannot touch this button now " + std::to_string(dTouch.rapidGap));
                 return true;
             }
             if (!havePageMove) beganAct(e);
             hub->rt.input().setFocus(area, e.id);
-            d.isFocus = true;
+            dFocus.isFocus = true;
             break;
         }
         case Phase::Moved:
-            if (d.isFocus && !havePageMove) movedAct(e);
+            if (dFocus.isFocus && !havePageMove) movedAct(e);
             break;
         case Phase::Ended:
         case Phase::Cancelled: {
-            if (!d.isFocus) break;
+            if (!dFocus.isFocus) break;
             const float dx = e.x - e.xStart;
             const float turn = static_cast<float>(hub->pageTurnAvail);
             if (std::fabs(dx) > 10) {
@@ -389,7 +391,7 @@ bool Controller::listener(const engine::TouchEvent& e) {
                 say("moved " + std::to_string(dx));
             }
             hub->rt.input().releaseFocus(e.id);
-            d.isFocus = false;
+            dFocus.isFocus = false;
             break;
         }
     }
@@ -408,7 +410,7 @@ std::shared_ptr<Controller> move(Hub& hub, int N, const Layers& layers) {
     c->area->name = "rebArea";
     c->area->isVisible = false;  // it only takes touches
     c->area->isHitTestable = true;
-    PageObjectData& ad = ensurePageData(*c->area);
+    AniTouchState& ad = c->area->ensureExt<AniTouchState>();
     ad.haveAni = true;
     ad.rapidDelay = 1000;
     c->frontPicture = pagePicture(hub, *layers.front, 1);
