@@ -57,6 +57,7 @@ protected:
 
 TEST_F(Update, InstallsTheUpdateBehindItsSkeletonsThenEntersTheHomePage) {
     server.set(kUpdatePath, {200, zipBytes(updateEntries()), ContentServer::Answer::Slow});
+    engine::LogCapture log;
     Launch l(docs, base, quick());
     enter(l);
     fablorin::myRigsel::Rigsel& rig = fablorin::myRigsel::rigsel(*l.hub);
@@ -94,6 +95,15 @@ TEST_F(Update, InstallsTheUpdateBehindItsSkeletonsThenEntersTheHomePage) {
     EXPECT_EQ(rig.size(), 0u);  // both skeletons removed before the home page
     EXPECT_EQ(l.overlay->builds, 1);
     EXPECT_EQ(server.asked(), std::vector<std::string>{kUpdatePath});
+
+    // The extraction's event, then every unpacked entry in order.
+    const std::vector<std::string> lines = log.lines();
+    const auto named = std::find(lines.begin(), lines.end(), "downloadData : event.name:unzip");
+    ASSERT_NE(named, lines.end());
+    std::vector<std::string> after(named + 1, std::min(lines.end(), named + 2 + static_cast<long>(updateEntries().size())));
+    std::vector<std::string> want{"downloadData : event.type:extract"};
+    for (const ZipEntry& e : updateEntries()) want.push_back("downloadData : " + e.name);
+    EXPECT_EQ(after, want);
 }
 
 TEST_F(Update, TheAddressIsASetting) {

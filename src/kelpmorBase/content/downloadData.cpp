@@ -143,6 +143,7 @@ private:
         req.fileName = kWholeArchive;
         req.connectTimeoutMs = options_.connectTimeoutMs;
         req.stallTimeoutMs = options_.stallTimeoutMs;
+        req.progress = true;
         transfer_ = hub_.rt.http().download(std::move(req), [this](const engine::DownloadEvent& e) { onTransfer(e); });
         every("watchingID", 10, &DownloadScene::watching);
     }
@@ -183,6 +184,7 @@ private:
             req.fileName = file;
             req.connectTimeoutMs = options_.connectTimeoutMs;
             req.stallTimeoutMs = options_.stallTimeoutMs;
+        req.progress = true;
             transfer_ = hub_.rt.http().download(std::move(req), [this](const engine::DownloadEvent& e) { onTransfer(e); });
         }
         every("watchingID", 10, &DownloadScene::watching);
@@ -234,6 +236,11 @@ private:
             say("Unzip error");
             failed();
             return;
+        }
+        if (update_) {
+            say("event.name:unzip");
+            say("event.type:extract");
+            for (const auto& entry : e.entries) say(entry);
         }
         vars_.status = "done";
     }

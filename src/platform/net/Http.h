@@ -17,6 +17,7 @@
 // cancel(id) the listener is never called again. An error also prints
 // "download : URL: reason". The address always comes from the caller.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ struct DownloadRequest {
     long stallTimeoutMs = 30000;  // fails when no byte arrives for this long
     int maxRedirects = 8;
     long progressEveryMs = 20;  // at most one progress event per this long (0: one per block received)
+    std::optional<bool> progress;  // report progress events; unset reports none
 };
 
 struct DownloadEvent {
