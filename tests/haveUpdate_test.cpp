@@ -92,7 +92,7 @@ TEST_F(Update, InstallsTheUpdateBehindItsSkeletonsThenEntersTheHomePage) {
 
     for (const ZipEntry& e : updateEntries()) EXPECT_EQ(testsupport::readFile(docs + "/" + e.name), e.data) << e.name;
     EXPECT_EQ(l.settings()["upDateDownloaded"], 1);
-    EXPECT_EQ(rig.size(), 0u);  // both skeletons removed before the home page
+    EXPECT_EQ(rig.running(), 0u);  // both skeletons removed before the home page
     EXPECT_EQ(l.overlay->builds, 1);
     EXPECT_EQ(server.asked(), std::vector<std::string>{kUpdatePath});
 
@@ -141,7 +141,7 @@ TEST_P(UpdateFails, ShowsTheMessageThenTheHomePageWithTheContentAsItWas) {
     ASSERT_TRUE(l.runUntil([&] { return sys.alertOpen(); }));
     const double shownAt = l.rt->now();
     EXPECT_EQ(sys.alerts()[0].message, "Not founded Wi-Fi connection.");
-    EXPECT_EQ(fablorin::myRigsel::rigsel(*l.hub).size(), 0u);  // the skeletons stopped
+    EXPECT_EQ(fablorin::myRigsel::rigsel(*l.hub).running(), 0u);  // the skeletons stopped
     ASSERT_TRUE(l.runUntil([&] { return l.scene() == "page_1"; }));
     EXPECT_GE(l.rt->now() - shownAt, 3000 - 17);
     EXPECT_FALSE(sys.alertOpen());
