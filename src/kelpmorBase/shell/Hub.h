@@ -180,6 +180,9 @@ struct Hub {
     std::map<int, std::map<std::string, std::function<void()>>> removeBox;
     std::map<int, std::function<void()>> ok_cont_with;
     std::map<int, std::function<void()>> textBox_use_go;
+    // State records of the scenes outside the page numbering, by key ("shadowQuiz"); each
+    // scene's module owns its record's type.
+    std::map<std::string, std::shared_ptr<void>> handOverNamed;
 
     // Resource stores.
     TimerStash timerStash;       // timers of the current page
