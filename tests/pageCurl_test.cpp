@@ -68,12 +68,10 @@ TEST(PageCurl, TheCurlScrubberAndCoverCurlPagesCarryTheHookBlockAndAHost) {
 
 class CurlPage : public ::testing::Test, public PageApp {
 protected:
+    // The curl's mask is the app's own: the documents folder holds none here.
     void SetUp() override {
         std::filesystem::create_directories(docs() + "/imgAdd");
-        testsupport::makePng(docs() + "/imgAdd/mask.png", 1288, 808, [](int x, int y) {
-            const bool in = x >= 4 && x < 1284 && y >= 4 && y < 804;
-            return in ? testsupport::Rgba{255, 255, 255, 255} : testsupport::Rgba{0, 0, 0, 255};
-        });
+        ASSERT_FALSE(std::filesystem::exists(docs() + "/imgAdd/mask.png"));
     }
     void TearDown() override { rt().scenes().removeAll(); }
 

@@ -30,7 +30,8 @@ void show(const engine::NodePtr& n, bool on) {
 }
 
 void putMask(Hub& hub, engine::Group& layer) {
-    const std::string path = contentPath(hub, "imgAdd/mask.png");
+    // The mask comes with the app, not with the content.
+    const std::string path = hub.rt.files().path("imgAdd/mask.png", engine::Folder::Resource);
     int w = 0, h = 0;
     if (!engine::fileExistsOnDisk(path) || !engine::ImageCache::instance().size(path, w, h)) {
         say("no mask " + path);
