@@ -22,7 +22,7 @@
 #include <functional>
 #include <string>
 
-#include "kelpmorBase/animation/pageCurl.h"
+#include "combine/pageCurl.h"
 #include "bench_pictures.h"
 #include "platform/Display.h"
 #include "platform/render/Renderer.h"

@@ -5,13 +5,13 @@
 
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/page/display_spaceScreen.h"
-#include "kelpmorBase/page/findAnchorXY.h"
+#include "kelpmorBase/animation/findAnchorXY.h"
 #include "kelpmorBase/page/getValues.h"
 #include "kelpmorBase/page/numPosition.h"
 #include "kelpmorBase/page/reUse.h"
 #include "platform/Log.h"
 #include "support/test_support.h"
-#include "kelpmorBase/animation/transitionBox_target.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 
 namespace {
 struct App {

@@ -10,7 +10,7 @@
 #include "kelpmorBase/animation/flashAniAutoTarget.h"
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/animation/stepAnimator.h"
-#include "kelpmorBase/animation/transitionBox_target.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 #include "kelpmorBase/shell/resourceStores.h"
 #include "platform/Log.h"
 #include "support/test_support.h"

@@ -8,7 +8,7 @@
 #include "kelpmorBase/animation/flashAniAuto.h"
 #include "kelpmorBase/shell/Hub.h"
 #include "support/test_support.h"
-#include "kelpmorBase/animation/transitionBox_target.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 
 namespace fa = fablorin::flashAniAuto;
 using fa::Keyframe;

@@ -9,7 +9,7 @@
 #include "codes/pageRoles.h"
 #include "kelpmorBase/animation/flashAniAutoTarget.h"
 #include "kelpmorBase/page/dragHelpers.h"
-#include "kelpmorBase/page/sentenceItems.h"
+#include "kelpmorBase/text/sentenceItems.h"
 #include "platform/Driver.h"
 #include "support/frame_fakes.h"
 #include "support/page_app.h"

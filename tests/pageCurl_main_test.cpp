@@ -4,7 +4,7 @@
 // runs out, and auto play turning an ordinary page once it has run.
 #include <gtest/gtest.h>
 
-#include "kelpmorBase/animation/pageCurl_main.h"
+#include "kelpmorBase/activities/pageCurl_main.h"
 #include "support/page_app.h"
 
 namespace pm = fablorin::pageCurl_main;

@@ -10,7 +10,7 @@
 #include "codes/hostPages.h"
 #include "codes/pageRoles.h"
 #include "kelpmorBase/animation/flashAniAutoTarget.h"
-#include "kelpmorBase/animation/pageCurl.h"
+#include "combine/pageCurl.h"
 #include "platform/Driver.h"
 #include "platform/ImageCache.h"
 #include "support/pixels.h"

@@ -5,7 +5,7 @@
 #include "kelpmorBase/page/commonFuncs_pageHelpers.h"
 #include "platform/Log.h"
 #include "support/test_support.h"
-#include "kelpmorBase/page/findAnchorXY.h"
+#include "kelpmorBase/animation/findAnchorXY.h"
 
 namespace CF = fablorin::CF;
 using engine::Bounds;

@@ -5,7 +5,7 @@
 
 #include "kelpmorBase/activities/pinchZoom.h"
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/animation/transitionBox_target.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 #include "support/test_support.h"
 
 namespace pz = fablorin::pinchZoom;

@@ -12,7 +12,7 @@
 #include "kelpmorBase/animation/stepAnimator.h"
 #include "support/page_app.h"
 #include "support/test_support.h"
-#include "kelpmorBase/animation/transitionBox_target.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 
 namespace rp = fablorin::rubPaper;
 using Phase = engine::TouchEvent::Phase;

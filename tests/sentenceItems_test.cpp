@@ -4,7 +4,7 @@
 
 #include "kelpmorBase/animation/aniTouchData.h"
 #include "kelpmorBase/text/textLines.h"
-#include "kelpmorBase/page/sentenceItems.h"
+#include "kelpmorBase/text/sentenceItems.h"
 #include "support/frame_fakes.h"
 
 using testsupport::FrameApp;

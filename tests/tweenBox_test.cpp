@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/animation/transitionBox_target.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 #include "platform/Log.h"
 #include "support/test_support.h"
 

@@ -2,8 +2,8 @@
 
 #include "combine/rubPaper.h"
 #include "kelpmorBase/animation/flashAniAutoTarget.h"
-#include "kelpmorBase/animation/pageCurl.h"
-#include "kelpmorBase/animation/pageCurl_main.h"
+#include "combine/pageCurl.h"
+#include "kelpmorBase/activities/pageCurl_main.h"
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/animation/aniTouchData.h"
 #include "kelpmorBase/shell/bookModel.h"

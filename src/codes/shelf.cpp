@@ -5,7 +5,7 @@
 
 #include "codes/pageSkeleton.h"
 #include "kelpmorBase/content/bookDelete.h"
-#include "kelpmorBase/overlay/overlayParts.h"
+#include "kelpmorBase/page/overlayParts.h"
 #include "kelpmorBase/page/pageFrame.h"
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/page/retellTheStory.h"

@@ -4,7 +4,7 @@
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/animation/aniTouchData.h"
 #include "kelpmorBase/animation/stepAnimator.h"
-#include "kelpmorBase/animation/transitionBox_target.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 #include "kelpmorBase/page/dragHelpers.h"
 
 namespace fablorin::combine::rubPaper {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/animation/transitionBox_target.h"
-#include "kelpmorBase/page/findAnchorXY.h"
+#include "kelpmorBase/services/transitionBox_target.h"
+#include "kelpmorBase/animation/findAnchorXY.h"
 #include "kelpmorBase/page/pageFrame.h"
 #include "kelpmorBase/animation/stepAnimator.h"
 #include "kelpmorBase/shell/resourceStores.h"

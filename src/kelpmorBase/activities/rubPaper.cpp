@@ -5,7 +5,7 @@
 
 #include "kelpmorBase/animation/flashAniAutoTarget.h"
 #include "kelpmorBase/animation/stepAnimator.h"
-#include "kelpmorBase/animation/transitionBox_target.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 
 namespace fablorin::rubPaper {
 

@@ -6,7 +6,7 @@
 #include "kelpmorBase/animation/moveCals.h"
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/animation/keyframeData.h"
-#include "kelpmorBase/animation/transitionBox_target.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 #include "platform/Log.h"
 
 namespace fablorin::flashAniAuto {

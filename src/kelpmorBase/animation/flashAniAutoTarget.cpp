@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "kelpmorBase/animation/moveCals.h"
-#include "kelpmorBase/page/findAnchorXY.h"
+#include "kelpmorBase/animation/findAnchorXY.h"
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/animation/stepAnimator.h"
-#include "kelpmorBase/animation/transitionBox_target.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 #include "platform/Log.h"
 
 namespace fablorin {

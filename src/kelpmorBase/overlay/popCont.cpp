@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "kelpmorBase/page/commonFuncs_touch.h"
-#include "kelpmorBase/overlay/overlayParts.h"
+#include "kelpmorBase/page/overlayParts.h"
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/animation/aniTouchData.h"
 #include "kelpmorBase/shell/multiLan.h"

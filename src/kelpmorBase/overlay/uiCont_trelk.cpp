@@ -2,12 +2,12 @@
 #include <cmath>
 
 #include "kelpmorBase/overlay/Overlay.h"
-#include "kelpmorBase/overlay/overlayParts.h"
+#include "kelpmorBase/page/overlayParts.h"
 #include "kelpmorBase/page/commonFuncs_touch.h"
 #include "kelpmorBase/recording/recorderBox_2.h"
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/animation/aniTouchData.h"
-#include "kelpmorBase/animation/transitionBox_target.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 #include "kelpmorBase/shell/useJson.h"
 
 namespace fablorin::overlay {

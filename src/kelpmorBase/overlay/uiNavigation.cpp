@@ -1,9 +1,9 @@
 // The book-opening cover, the three navigation questions and the three ways
 // of leaving or restarting a book.
 #include "kelpmorBase/overlay/Overlay.h"
-#include "kelpmorBase/overlay/overlayParts.h"
+#include "kelpmorBase/page/overlayParts.h"
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/animation/transitionBox_target.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 #include "kelpmorBase/shell/appLeave.h"
 #include "kelpmorBase/shell/cleanGo.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/page/findAnchorXY.h"
+#include "kelpmorBase/animation/findAnchorXY.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
 

@@ -6,7 +6,7 @@
 
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/animation/aniTouchData.h"
-#include "kelpmorBase/animation/transitionBox_target.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 #include "kelpmorBase/animation/stepAnimator.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"

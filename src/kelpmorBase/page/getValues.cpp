@@ -1,8 +1,7 @@
 #include "kelpmorBase/page/getValues.h"
 
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/animation/transitionBox_target.h"
-#include "kelpmorBase/text/textLines.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 #include "platform/Runtime.h"
 
 namespace fablorin::getValues {
@@ -35,7 +34,7 @@ Grid& getPosi(Hub& hub, engine::Group& group, Grid& grid, bool makeBoxes) {
         box->alpha = 1;
         box->name = "box_" + std::to_string(k);
         TweenBoxState& dTween = box->ensureExt<TweenBoxState>();
-        LineColour& dColour = box->ensureExt<LineColour>();
+        GridBoxColour& dColour = box->ensureExt<GridBoxColour>();
         dTween.firstX = p.x;
         dTween.firstY = p.y;
         dColour.col_1 = dColour.col_2 = dColour.col_3 = 1;

@@ -11,6 +11,11 @@ namespace fablorin {
 
 struct Hub;
 
+// A grid box's colour, 0 to 1.
+struct GridBoxColour final : engine::NodeExtension {
+    float col_1 = 1, col_2 = 1, col_3 = 1;
+};
+
 // rows counts cells along x, cols lines along y. Positions are numbered from
 // 1 by howMany and a grid may be extended by further calls.
 struct Grid {

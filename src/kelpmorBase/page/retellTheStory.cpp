@@ -4,7 +4,7 @@
 
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/animation/aniTouchData.h"
-#include "kelpmorBase/animation/transitionBox_target.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 #include "kelpmorBase/page/commonFuncs_touch.h"
 #include "kelpmorBase/shell/useJson.h"
 #include "platform/Log.h"

@@ -1,6 +1,6 @@
 #include "kelpmorBase/recording/recorderBox.h"
 
-#include "kelpmorBase/overlay/overlayParts.h"
+#include "kelpmorBase/page/overlayParts.h"
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/shell/useJson.h"
 #include "platform/JsonNumber.h"

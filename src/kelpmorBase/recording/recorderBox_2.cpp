@@ -3,7 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "kelpmorBase/overlay/overlayParts.h"
+#include "kelpmorBase/page/overlayParts.h"
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/shell/useJson.h"
 #include "platform/Files.h"

@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "kelpmorBase/shell/handOver.h"
+#include "platform/Display.h"
 
 namespace fablorin {
 struct Hub;
+struct PageFuncs;
+struct PageVars;
 }
 
 namespace fablorin::services {

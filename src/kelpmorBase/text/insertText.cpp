@@ -5,7 +5,7 @@
 
 #include "kelpmorBase/page/pageFrame.h"
 #include "kelpmorBase/shell/Hub.h"
-#include "kelpmorBase/animation/transitionBox_target.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 #include "kelpmorBase/text/textLines.h"
 #include "kelpmorBase/text/insertTextIn.h"
 #include "kelpmorBase/text/pickText.h"

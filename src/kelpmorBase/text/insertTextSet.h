@@ -6,7 +6,7 @@
 #include <string>
 
 #include "kelpmorBase/services/Services.h"
-#include "kelpmorBase/text/textRoom.h"
+#include "kelpmorBase/shell/textRoom.h"
 
 namespace fablorin::insertTextSet {
 

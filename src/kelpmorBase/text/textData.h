@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kelpmorBase/text/textLines.h"
-#include "kelpmorBase/text/textRoom.h"
+#include "kelpmorBase/shell/textRoom.h"
 #include "platform/Result.h"
 
 namespace fablorin::textData {

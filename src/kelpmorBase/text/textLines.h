@@ -33,7 +33,7 @@ struct SentenceLine final : engine::NodeExtension {
     float scrollStart = 0, scrollStart_bar = 0;
 };
 
-// A line's own colour, or a grid box's (getPosi), 0 to 1.
+// A line's own colour, 0 to 1.
 struct LineColour final : engine::NodeExtension {
     float col_1 = 1, col_2 = 1, col_3 = 1;
 };

@@ -1,4 +1,4 @@
-#include "kelpmorBase/animation/transitionBox_target.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "kelpmorBase/overlay/overlayParts.h"
+#include "kelpmorBase/page/overlayParts.h"
 
 #include <utility>
 
@@ -6,7 +6,7 @@
 #include "kelpmorBase/page/pageFrame.h"
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/animation/aniTouchData.h"
-#include "kelpmorBase/animation/transitionBox_target.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 
 namespace fablorin::overlay {
 namespace {

@@ -1,4 +1,4 @@
-#include "kelpmorBase/animation/transitionBox_moveDatas.h"
+#include "kelpmorBase/services/transitionBox_moveDatas.h"
 
 namespace fablorin::transitionBox_moveDatas {
 

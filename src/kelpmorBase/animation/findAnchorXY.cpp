@@ -1,4 +1,4 @@
-#include "kelpmorBase/page/findAnchorXY.h"
+#include "kelpmorBase/animation/findAnchorXY.h"
 
 #include "platform/Log.h"
 

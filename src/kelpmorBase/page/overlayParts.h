@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "kelpmorBase/animation/transitionBox_target.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 #include "platform/Display.h"
 
 namespace fablorin {

@@ -1,4 +1,4 @@
-#include "kelpmorBase/animation/pageCurl.h"
+#include "combine/pageCurl.h"
 
 #include "combine/rubPaper.h"
 #include "kelpmorBase/animation/flashAniAutoTarget.h"

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "kelpmorBase/animation/transitionBox_target.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 
 namespace fablorin {
 

@@ -1,10 +1,10 @@
-#include "kelpmorBase/page/sentenceItems.h"
+#include "kelpmorBase/text/sentenceItems.h"
 
 #include <cmath>
 
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/animation/aniTouchData.h"
-#include "kelpmorBase/animation/transitionBox_target.h"
+#include "kelpmorBase/services/transitionBox_target.h"
 #include "kelpmorBase/text/textLines.h"
 #include "kelpmorBase/animation/stepAnimator.h"
 #include "platform/Log.h"

@@ -1,4 +1,4 @@
-#include "kelpmorBase/animation/pageCurl_main.h"
+#include "kelpmorBase/activities/pageCurl_main.h"
 
 #include <cmath>
 
