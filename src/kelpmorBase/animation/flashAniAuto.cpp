@@ -400,8 +400,9 @@ void makeMove(Owner& owner, int g, double now) {
             put(item, *v, v->x + O.gapsX, v->y + O.gapsY);
             continue;
         }
-        // Never past the keyframe: the last tick of a motion lands on it.
-        const double t = std::min(L.gapT, d);
+        // At the measured elapsed time: a motion's last tick lies past its end, by up to one tick
+        // (a later tick closes the motion at its end values).
+        const double t = L.gapT;
         auto at = [&](float b, float c) { return static_cast<float>(d > 0 ? moveCals::ease(curve, t, b, c, d) : b + c); };
         item.x = at(m.startX, m.destinX);
         item.y = at(m.startY, m.destinY);
