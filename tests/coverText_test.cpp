@@ -46,7 +46,7 @@ struct Covers : ::testing::Test {
     fablorin::Hub& hub = a.hub;
 
     Covers() {
-        coverTexts::forget();
+        coverTexts::forget(hub);
         fablorin::installPageFrame(hub);
         fablorin::insertText::install(hub);
         fablorin::insertTextSet::module()->prepare(hub);
@@ -63,7 +63,7 @@ struct Covers : ::testing::Test {
     }
     ~Covers() override {
         a.rt().scenes().removeAll();
-        coverTexts::forget();
+        coverTexts::forget(hub);
     }
 
     void write(const std::string& name, const std::string& content) {
@@ -346,7 +346,7 @@ TEST_F(Covers, AMissingOrRefusedFileGivesAnEmptyPanelAndALine) {
     hub.cover_lan = "ko";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        coverTexts::forget();
+        coverTexts::forget(hub);
         const std::string path = a.docs() + "/text_data/qm_r_b01/front.json";
         std::remove(path.c_str());
         if (c.content) write("qm_r_b01/front.json", c.content);

@@ -13,25 +13,19 @@ class HomePage final : public PageScript {
 public:
     void init(Hub& hub, PageObjects& pageObjects, int N, engine::Group& sceneGroup) override {
         PageState& state = pageSkeleton::freshState(hub, N);
-        shelf_ = std::make_shared<Shelf>(hub, pageObjects);
-        shelf_->build(state, sceneGroup);
-        // The shelf goes with the page; its hooks hold it weakly.
+        auto shelf = std::make_shared<Shelf>(hub, pageObjects);
+        shelf->build(state, sceneGroup);
+        // The shelf goes with the page: the page's clean-up holds it, its hooks hold it weakly.
         auto& clean = hub.removeBox[N]["clean"];
-        clean = [pageClean = clean, this] {
+        clean = [pageClean = clean, shelf]() mutable {
             if (pageClean) pageClean();
-            shelf_.reset();
+            shelf.reset();
         };
     }
-
-private:
-    std::shared_ptr<Shelf> shelf_;  // the visit's shelf; its hooks hold it weakly
 };
 
 }  // namespace
 
-PageScript& code_1() {
-    static HomePage home;
-    return home;
-}
+std::unique_ptr<PageScript> code_1() { return std::make_unique<HomePage>(); }
 
 }  // namespace fablorin::codes

@@ -44,9 +44,6 @@ public:
 
 }  // namespace
 
-PageScript& code_855() {
-    static ReloadPage reload;
-    return reload;
-}
+std::unique_ptr<PageScript> code_855() { return std::make_unique<ReloadPage>(); }
 
 }  // namespace fablorin::codes

@@ -57,24 +57,17 @@ protected:
 
 }  // namespace
 
-PageScript* bookPage(const Hub& hub, const std::string& bookId, int k) {
-    static std::map<std::pair<std::string, int>, std::unique_ptr<BookPageScript>> scripts;
-    const auto key = std::make_pair(bookId, k);
-    if (auto it = scripts.find(key); it != scripts.end()) return it->second.get();
-    if (const int b = bookOfId(hub, bookId); b != 0) {
-        const int pages = hub.pageGaps[b];
-        if (k < 1 || k > pages) return nullptr;
-        auto& slot = scripts[key];
-        const int N = hub.getGap(b - 1) + k;
-        const PageConfig config = pageConfig(b, k, pages, N);
-        if (config.role == PageRole::Retell) slot = std::make_unique<RetellPageScript>(config);
-        else if (config.coverText) slot = std::make_unique<CoverPageScript>(config);
-        else if (auto host = hostPages::hostOf(N))
-            slot = std::make_unique<HostPageScript>(config, host);
-        else slot = std::make_unique<BookPageScript>(config);
-        return slot.get();
-    }
-    return nullptr;
+std::unique_ptr<PageScript> bookPage(const Hub& hub, const std::string& bookId, int k) {
+    const int b = bookOfId(hub, bookId);
+    if (b == 0) return nullptr;
+    const int pages = hub.pageGaps[b];
+    if (k < 1 || k > pages) return nullptr;
+    const int N = hub.getGap(b - 1) + k;
+    const PageConfig config = pageConfig(b, k, pages, N);
+    if (config.role == PageRole::Retell) return std::make_unique<RetellPageScript>(config);
+    if (config.coverText) return std::make_unique<CoverPageScript>(config);
+    if (auto host = hostPages::hostOf(N)) return std::make_unique<HostPageScript>(config, host);
+    return std::make_unique<BookPageScript>(config);
 }
 
 }  // namespace fablorin::codes

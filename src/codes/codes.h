@@ -1,6 +1,7 @@
 // The page scripts by page: the home page (code_1), the reload page
 // (code_855) and every book page, found by book id and page within the book.
 #pragma once
+#include <memory>
 #include <string>
 
 #include "codes/PageScript.h"
@@ -11,9 +12,9 @@ struct Hub;
 
 namespace fablorin::codes {
 
-PageScript& code_1();
-PageScript& code_855();
+std::unique_ptr<PageScript> code_1();
+std::unique_ptr<PageScript> code_855();
 // Page k of the book with that id; null when the book model has no such page.
-PageScript* bookPage(const Hub& hub, const std::string& bookId, int k);
+std::unique_ptr<PageScript> bookPage(const Hub& hub, const std::string& bookId, int k);
 
 }  // namespace fablorin::codes

@@ -67,9 +67,8 @@ cards::MakeSound effectSounds(Hub& hub, engine::Group& layer) {
     };
 }
 
-cards::Random freshRandom() {
-    auto rng = std::make_shared<std::mt19937>(std::random_device{}());
-    return [rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(*rng); };
+cards::Random draws(Hub& hub) {
+    return [&hub](int n) { return std::uniform_int_distribution<int>(0, n - 1)(hub.randomSource); };
 }
 
 std::vector<engine::SpriteSequence> frames(const std::vector<std::pair<std::string, std::vector<int>>>& list) {
@@ -107,7 +106,7 @@ void cardGame(Hub& hub, PageState& state, PageObjects& pageObjects, int N) {
     state.vars.cardGame = game;
     game->animator = animator;
     game->makeSound = effectSounds(hub, *items);
-    game->random = freshRandom();
+    game->random = draws(hub);
     game->gameName = "cardGame_" + std::to_string(N);
     game->counter = 0;
     game->replay = false;

@@ -16,10 +16,10 @@
 #include <optional>
 #include <string>
 #include <type_traits>
-#include <typeindex>
 #include <vector>
 
 #include "platform/Geometry.h"
+#include "platform/Records.h"
 
 namespace engine {
 
@@ -74,10 +74,8 @@ struct TapEvent {
     Node* target = nullptr;
 };
 
-// The app hangs its own typed data on objects through this one owned slot.
-struct NodeExtension {
-    virtual ~NodeExtension() = default;
-};
+// The base of the app's own records on display objects.
+struct NodeExtension : Record {};
 
 using ListenerId = std::uint64_t;
 
@@ -137,22 +135,16 @@ public:
     // The app's own records on this object, at most one of each type.
     template <class T>
     T* ext() {
-        for (auto& e : extensions_)
-            if (e.type == typeid(T)) return static_cast<T*>(e.record.get());
-        return nullptr;
+        return extensions_.find<T>();
     }
     template <class T>
     const T* ext() const {
-        for (const auto& e : extensions_)
-            if (e.type == typeid(T)) return static_cast<const T*>(e.record.get());
-        return nullptr;
+        return extensions_.find<T>();
     }
     template <class T>
     T& ensureExt() {
         static_assert(std::is_base_of_v<NodeExtension, T>);
-        if (T* e = ext<T>()) return *e;
-        extensions_.push_back({typeid(T), std::make_unique<T>()});
-        return *static_cast<T*>(extensions_.back().record.get());
+        return extensions_.ensure<T>();
     }
 
 protected:
@@ -162,11 +154,7 @@ protected:
 private:
     template <class Event, class Entries>
     bool dispatchTo(const Entries& entries, const Event& e);
-    struct ExtensionEntry {
-        std::type_index type;
-        std::unique_ptr<NodeExtension> record;
-    };
-    std::vector<ExtensionEntry> extensions_;
+    Records extensions_;
     NodeKind kind_;
     std::uint64_t id_;
     Group* parent_ = nullptr;

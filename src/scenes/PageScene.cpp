@@ -84,17 +84,17 @@ void PageScene::prefetchNeighbours() {
 }
 
 void PageScene::runScript(engine::Group& view) {
-    PageScript* script = nullptr;
+    script_.reset();
     if (n_ == 1) {
-        script = &codes::code_1();
+        script_ = codes::code_1();
     } else if (n_ == hub_.reLoad_page) {
-        script = &codes::code_855();
+        script_ = codes::code_855();
     } else if (const int b = bookOfPage(hub_, n_); b != 0) {
         hub_.getNowPath = hub_.bookGaps[b];
         hub_.getNowPage = n_ - hub_.getGap(b - 1);
-        script = codes::bookPage(hub_, hub_.getNowPath, hub_.getNowPage);
+        script_ = codes::bookPage(hub_, hub_.getNowPath, hub_.getNowPage);
     }
-    if (script) script->init(hub_, objects_, n_, view);
+    if (script_) script_->init(hub_, objects_, n_, view);
     else engine::logLine("PageScene", "no page script for page " + std::to_string(n_));
     commonBottom::init(hub_, objects_, n_, view);
 }

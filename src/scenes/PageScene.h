@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "codes/PageScript.h"
 #include "kelpmorBase/shell/handOver.h"
 #include "platform/Scenes.h"
 #include "scenes/PageLayout.h"
@@ -50,6 +51,7 @@ private:
     Hub& hub_;
     int n_;
     PageLayout layout_;
+    std::unique_ptr<PageScript> script_;  // the visit's page script
     PageObjects objects_;
     double kAutoPlay_;
 };

@@ -11,12 +11,7 @@ namespace {
 
 constexpr float kW = 1280, kH = 800;
 
-std::mt19937& random() {
-    static std::mt19937 rng{std::random_device{}()};
-    return rng;
-}
-
-int randomWhole(int from, int to) { return std::uniform_int_distribution<int>(from, to)(random()); }
+int randomWhole(Hub& hub, int from, int to) { return std::uniform_int_distribution<int>(from, to)(hub.randomSource); }
 
 void makeRound(Hub& hub, const engine::NodePtr& item, float radius) {
     engine::BodyOptions o;
@@ -48,7 +43,7 @@ void changeGravity(Hub& hub) {
     }
     hub.timerStash.put("changeGravityInID", hub.rt.timers().every(1000, [&hub] {
         engine::logLine("", "changeGravityIn");
-        world(hub).setGravity(static_cast<float>(randomWhole(-10, 10)), static_cast<float>(randomWhole(-10, 10)));
+        world(hub).setGravity(static_cast<float>(randomWhole(hub, -10, 10)), static_cast<float>(randomWhole(hub, -10, 10)));
     }));
 }
 
@@ -121,7 +116,7 @@ void makePhysicsItem(Hub& hub, const engine::NodePtr& item) {
 
 void pushBalloon(Hub& hub, std::vector<engine::NodePtr> list, float line, float gap) {
     hub.timerStash.put("pushBalloonID", hub.rt.timers().every(10, [&hub, list = std::move(list), line, gap] {
-        const int k = randomWhole(-1, 0);
+        const int k = randomWhole(hub, -1, 0);
         for (std::size_t i = 0; i < list.size(); ++i) {
             engine::Node& item = *list[i];
             PhysicsItem& d = item.ensureExt<PhysicsItem>();

@@ -27,10 +27,10 @@ std::optional<std::string> entryFault(const Json& e, Entry& out) {
 }
 
 // The files read so far, by name: each is read once for the run.
-std::map<std::string, Book>& cache() {
-    static std::map<std::string, Book> loaded;
-    return loaded;
-}
+struct ReadFiles final : engine::Record {
+    std::map<std::string, Book> loaded;
+};
+std::map<std::string, Book>& cache(Hub& hub) { return hub.moduleStates.ensure<ReadFiles>().loaded; }
 
 }  // namespace
 
@@ -74,15 +74,15 @@ std::string fileName(const std::string& bookId, bool front) {
 
 List listFor(Hub& hub, const std::string& bookId, bool front, const std::string& lan) {
     const std::string name = fileName(bookId, front);
-    auto it = cache().find(name);
-    if (it == cache().end()) {
+    auto it = cache(hub).find(name);
+    if (it == cache(hub).end()) {
         // A file that is missing or refused is looked for again at the next visit.
         auto book = read(hub.rt.files().path(name, engine::Folder::Documents));
         if (!book) {
             engine::logLine(name, book.error() + " (refused: the cover shows no texts)");
             return {};
         }
-        it = cache().emplace(name, std::move(book.value())).first;
+        it = cache(hub).emplace(name, std::move(book.value())).first;
     }
     auto found = it->second.find(lan);
     if (found == it->second.end()) {
@@ -92,6 +92,6 @@ List listFor(Hub& hub, const std::string& bookId, bool front, const std::string&
     return found->second;
 }
 
-void forget() { cache().clear(); }
+void forget(Hub& hub) { cache(hub).clear(); }
 
 }  // namespace fablorin::coverTexts

@@ -39,6 +39,6 @@ std::string fileName(const std::string& bookId, bool front);
 List listFor(Hub& hub, const std::string& bookId, bool front, const std::string& lan);
 
 // Forgets the files read so far (tests).
-void forget();
+void forget(Hub& hub);
 
 }  // namespace fablorin::coverTexts

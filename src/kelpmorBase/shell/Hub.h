@@ -22,6 +22,7 @@
 #include "kelpmorBase/shell/styleSet.h"
 #include "kelpmorBase/shell/textRoom.h"
 #include "platform/Physics.h"
+#include "platform/Records.h"
 #include "platform/Runtime.h"
 
 namespace fablorin {
@@ -330,8 +331,11 @@ struct Hub {
     std::function<void()> check_source;  // the home page's refresh of its covers
 
     // ---- activities ----
-    // The draws of the activities (shuffles, sounds, emitter places); tests seed it.
+    // The app's one random source (shuffles, sounds, emitter places, physics pushes); tests seed it.
     std::mt19937 randomSource{std::random_device{}()};
+
+    // ---- what modules above the hub keep for the run, one record of each type ----
+    engine::Records moduleStates;
 };
 
 }  // namespace fablorin

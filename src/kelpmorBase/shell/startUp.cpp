@@ -1,8 +1,5 @@
 #include "kelpmorBase/shell/startUp.h"
 
-#include <cstdlib>
-#include <ctime>
-
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/shell/appLeave.h"
 #include "kelpmorBase/shell/bookModel.h"
@@ -79,8 +76,6 @@ void startUp(Hub& hub, const config::StartOptions& options, const services::Serv
     hub.kAutoPlay = sw.kAutoPlay;
     hub.kBookmark = sw.kBookmark;
     hub.kBidi = sw.kBidi;
-
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
 
     // Texts and styles (the device language first: the settings' defaults use it).
     setFonts(hub, options.fonts);
