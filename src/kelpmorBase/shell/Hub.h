@@ -242,8 +242,9 @@ struct Hub {
     int awayActGap = 16;               // moved events after which a press is no tap
     float aniTouchBaseAvailGap = 100;  // px a tap may slide sideways
 
-    // Click sound of pressed items; the narration player installs it.
-    std::function<void()> click_sound;
+    // Interface sounds: the click of pressed items, the page turn, the slide and the
+    // alert. The page frame installs them; a page's controller may stand in for them.
+    std::function<void()> click_sound, pageTurn_sound, slide_sound, alertShow_sound;
 
     // Hold-button service: one paused repeating 10 ms timer that counts how
     // long a finger rests on a sentence, in timer ticks.
