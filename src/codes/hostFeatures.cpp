@@ -27,6 +27,11 @@ void pageCurl(Hub& hub, PageState& state, PageObjects&, int N) {
     auto animator = animatorOf(state);
     engine::Group* layer = state.vars.g_pageCurl.get();
     if (!animator || !layer) return;
+    // Once a curl played off its pictures, the edge has nothing left to take.
+    state.funcs.ui_call = [layer] {
+        if (auto edge = layer->findByName("curlEdge")) edge->removeSelf();
+        engine::logLine("hostPages", "the curl is done");
+    };
     pageCurl::move(hub, state.vars, state.funcs, *layer, animator, pageInBook, kCurlPictures, false);
 
     // A finger on the right edge takes the hidden handle: it then follows the drag.
