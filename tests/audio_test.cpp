@@ -204,6 +204,8 @@ TEST(HeadlessAudio, PauseFreezesThePositionAndResumeShiftsTheEnd) {
 TEST(HeadlessAudio, FindFreeChannelSkipsReservedAndBusyChannels) {
     testsupport::HeadlessApp app;
     auto& audio = app->audio();
+    EXPECT_TRUE(audio.reservedChannels().empty());  // the engine reserves nothing of its own
+    audio.setReservedChannels({1, 2, 3, 4, 15, 16, 22, 23, 24, 25});
     EXPECT_EQ(audio.channelCount(), 32);
     EXPECT_EQ(audio.findFreeChannel(), 5);
     auto tone = load(*app, "tone.wav");

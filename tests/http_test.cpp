@@ -81,6 +81,9 @@ protected:
                                              });
         });
         s.Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.set_content("", "text/plain"); });
+        s.Get("/agent", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.has_header("User-Agent") ? req.get_header_value("User-Agent") : "(none)", "text/plain");
+        });
         s.Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/file.bin"); });
         s.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
         s.Get("/to-file", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/hostname"); });
@@ -190,6 +193,17 @@ TEST_F(Http, ProgressEventsOnlyWhenAskedFor) {
         EXPECT_EQ(run.count(Phase::Began), 1);
         EXPECT_EQ(run.events.back().phase, Phase::Ended);
         EXPECT_EQ(testsupport::readFile(run.events.back().path), body_);
+    }
+}
+
+TEST_F(Http, TheRequestsUserAgentIsSentAndNoneWhenItIsEmpty) {
+    for (const std::string agent : {"fablorin", ""}) {
+        testsupport::HeadlessApp app;
+        auto req = request(app, server_.url("/agent"));
+        req.userAgent = agent;
+        Run run = fetch(app, req);
+        ASSERT_TRUE(run.finished()) << agent;
+        EXPECT_EQ(testsupport::readFile(app.temp.file("dl/file.bin")), agent.empty() ? "(none)" : agent);
     }
 }
 

@@ -69,6 +69,15 @@ std::pair<int, int> findOnShelves(const Hub& hub, int b) {
 
 }  // namespace
 
+TEST(Hub, TheAppsReservedChannelsAreNeverHandedOutAsFree) {
+    HeadlessApp app;
+    Hub hub(*app.rt);
+    const auto reserved = fablorin::services::reservedChannels();
+    EXPECT_EQ(app->audio().reservedChannels(), reserved);
+    for (int from = 1; from <= app->audio().channelCount(); ++from)
+        EXPECT_FALSE(reserved.count(app->audio().findFreeChannel(from))) << from;
+}
+
 TEST(BookModel, EveryBookHasItsPagesIdShelfAndShelfPosition) {
     HeadlessApp app;
     Hub hub(*app.rt);

@@ -9,6 +9,7 @@
 #include "kelpmorBase/animation/myRigsel.h"
 #include "kelpmorBase/content/getData.h"
 #include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/services/appEngine.h"
 #include "kelpmorBase/services/transitionBox_target.h"
 #include "kelpmorBase/shell/appLeave.h"
 #include "kelpmorBase/shell/bookModel.h"
@@ -137,14 +138,7 @@ private:
             return;
         }
         say("download progress is about to start");
-        engine::DownloadRequest req;
-        req.url = updateAddress_;
-        req.folder = hub_.rt.files().dir(engine::Folder::Temporary);
-        req.fileName = kWholeArchive;
-        req.connectTimeoutMs = options_.connectTimeoutMs;
-        req.stallTimeoutMs = options_.stallTimeoutMs;
-        req.progress = true;
-        transfer_ = hub_.rt.http().download(std::move(req), [this](const engine::DownloadEvent& e) { onTransfer(e); });
+        fetch(updateAddress_, kWholeArchive);
         every("watchingID", 10, &DownloadScene::watching);
     }
 
@@ -177,18 +171,22 @@ private:
             say("no content server address");
             canFetch = false;
         }
-        if (canFetch) {
-            engine::DownloadRequest req;
-            req.url = url;
-            req.folder = hub_.rt.files().dir(engine::Folder::Temporary);
-            req.fileName = file;
-            req.connectTimeoutMs = options_.connectTimeoutMs;
-            req.stallTimeoutMs = options_.stallTimeoutMs;
-        req.progress = true;
-            transfer_ = hub_.rt.http().download(std::move(req), [this](const engine::DownloadEvent& e) { onTransfer(e); });
-        }
+        if (canFetch) fetch(url, file);
         every("watchingID", 10, &DownloadScene::watching);
         if (!canFetch) failed();
+    }
+
+    // Starts the transfer of one archive into the temporary folder.
+    void fetch(const std::string& url, const std::string& file) {
+        engine::DownloadRequest req;
+        req.url = url;
+        req.folder = hub_.rt.files().dir(engine::Folder::Temporary);
+        req.fileName = file;
+        req.connectTimeoutMs = options_.connectTimeoutMs;
+        req.stallTimeoutMs = options_.stallTimeoutMs;
+        req.userAgent = services::kUserAgent;
+        req.progress = true;
+        transfer_ = hub_.rt.http().download(std::move(req), [this](const engine::DownloadEvent& e) { onTransfer(e); });
     }
 
     void onTransfer(const engine::DownloadEvent& e) {

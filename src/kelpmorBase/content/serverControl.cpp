@@ -2,6 +2,7 @@
 
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/content/contentInstall.h"
+#include "kelpmorBase/services/appEngine.h"
 #include "platform/Log.h"
 
 namespace fablorin::serverControl {
@@ -26,6 +27,7 @@ void zipHandle(Hub& hub, engine::DownloadRequest options, const std::string& add
     options.url = address;
     options.folder = hub.rt.files().dir(engine::Folder::Temporary);
     options.fileName = fileName;
+    options.userAgent = services::kUserAgent;
     hub.rt.http().download(std::move(options), [&hub, done = std::move(done)](const engine::DownloadEvent& e) {
         using P = engine::DownloadEvent::Phase;
         if (e.phase == P::Error) {

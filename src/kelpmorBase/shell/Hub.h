@@ -19,9 +19,11 @@
 #include "kelpmorBase/services/transitionBox_target.h"
 #include "platform/Timers.h"
 #include "kelpmorBase/services/Services.h"
+#include "kelpmorBase/services/appEngine.h"
 #include "kelpmorBase/shell/styleSet.h"
 #include "kelpmorBase/shell/textRoom.h"
 #include "platform/Physics.h"
+#include "platform/audio/Audio.h"
 #include "platform/Records.h"
 #include "platform/Runtime.h"
 
@@ -58,6 +60,7 @@ struct FontRoles {
 struct Hub {
     explicit Hub(engine::Runtime& runtime) : rt(runtime), timerStash(runtime.timers()), timerStash_main(runtime.timers()) {
         rt.input().onTilt = [this](engine::Vec2 g) { xGravity = g.x, yGravity = g.y; };
+        rt.audio().setReservedChannels(services::reservedChannels());
     }
     Hub(const Hub&) = delete;
     Hub& operator=(const Hub&) = delete;

@@ -25,12 +25,9 @@ constexpr double kForever = std::numeric_limits<double>::infinity();
 
 }  // namespace
 
-std::set<int> Audio::defaultReservedChannels() { return {1, 2, 3, 4, 15, 16, 22, 23, 24, 25}; }
-
 Audio::Audio(int channels)
     : channels_(static_cast<std::size_t>(std::max(1, channels)) + 1),
-      volumes_(static_cast<std::size_t>(std::max(1, channels)) + 1, 1.0f),
-      reserved_(defaultReservedChannels()) {}
+      volumes_(static_cast<std::size_t>(std::max(1, channels)) + 1, 1.0f) {}
 
 Audio::~Audio() = default;
 

@@ -12,7 +12,7 @@
 //
 // Channel 0 in the channel-taking calls means every channel (play: the first
 // free one). findFreeChannel never returns a reserved channel; reserved
-// channels are played only by asking for them.
+// channels (none until the app names them) are played only by asking for them.
 //
 // Handles are ids, never reused; stop, dispose and the like are safe on an
 // unknown, stopped or disposed handle, twice too. A missing or undecodable
@@ -69,9 +69,6 @@ struct ChannelState {
 class Audio {
 public:
     static constexpr int kDefaultChannels = 32;
-    // 1 music, 2 page turn, 3 click, 4 alert, 15 narration, 16 recordings,
-    // 22 slide, 23-25 demo and pager sounds.
-    static std::set<int> defaultReservedChannels();
 
     virtual ~Audio();
     Audio(const Audio&) = delete;

@@ -147,7 +147,7 @@ void fetch(const Context& ctx, const DownloadRequest& req) {
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, req.connectTimeoutMs);
     curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 512L * 1024L);
-    curl_easy_setopt(e, CURLOPT_USERAGENT, "fablorin");
+    if (!req.userAgent.empty()) curl_easy_setopt(e, CURLOPT_USERAGENT, req.userAgent.c_str());
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errbuf);
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);

@@ -30,6 +30,7 @@ struct DownloadRequest {
     std::string folder;    // absolute; made when missing
     std::string fileName;  // name inside folder
     std::vector<std::string> headers;  // extra request headers, "Name: value"
+    std::string userAgent;             // sent when not empty
     long connectTimeoutMs = 15000;
     long stallTimeoutMs = 30000;  // fails when no byte arrives for this long
     int maxRedirects = 8;
