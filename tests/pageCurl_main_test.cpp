@@ -140,6 +140,27 @@ TEST_F(CoverCurl, ItsFourSoundsStandInForTheHubsOnItsPageAndAreLoadedAhead) {
     hub.soundPlayer.reset();
 }
 
+TEST_F(CoverCurl, APreparedTurnStopsTheRecordingPlaybackFirst) {
+    auto narration = std::make_shared<testsupport::FakeNarration>(hub);
+    hub.narration = narration;
+    struct Case {
+        float dx;
+        bool prepared;
+    };
+    for (const Case& c : {Case{-20, false}, Case{-200, true}, Case{200, true}}) {
+        SCOPED_TRACE(c.dx);
+        open();
+        narration->calls.clear();
+        const std::string before = current();
+        swipe(c.dx);
+        const auto first = std::find(narration->calls.begin(), narration->calls.end(), "rec_play_reset");
+        EXPECT_EQ(first != narration->calls.end(), c.prepared);
+        EXPECT_EQ(current() != before, c.prepared);
+        rt().advance(1100);
+    }
+    hub.narration.reset();
+}
+
 TEST_F(CoverCurl, ASwipeIsTurnedOrRefusedAndTouchAlwaysComesBack) {
     struct Case {
         const char* name;

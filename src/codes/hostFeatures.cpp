@@ -60,6 +60,10 @@ void coverCurl(Hub& hub, PageState& state, PageObjects&, int N) {
     for (auto* g : {&layers.cover, &layers.front, &layers.back, &layers.masked, &layers.shadow})
         *g = engine::newGroup(layer);
     auto controller = pageCurl_main::move(hub, N, layers);
+    // A turn prepared here stops a recording being played back first.
+    controller->recordClose = [&hub] {
+        if (hub.narration) hub.narration->rec_play_reset();
+    };
     // The turn's pictures start as this page's and the next one's.
     controller->change_pic(N, N + 1);
 }
