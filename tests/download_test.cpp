@@ -259,7 +259,7 @@ protected:
         l.rt->frame();
         ASSERT_EQ(l.scene(), "page_1");
         ASSERT_EQ(l.overlay->builds, overlayBuilt ? 1 : 0);
-        if (overlayBuilt) l.overlay->ui->group_bar.upDown = "up";
+        if (overlayBuilt) l.overlay->ui->group_bar.upDown = fablorin::services::BarPlace::Up;
         l.hub->dataDownloadEach = bookGap;
         l.hub->jumpPage = 2;
         l.rt->scenes().gotoScene("downloadData");

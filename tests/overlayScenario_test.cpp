@@ -113,7 +113,7 @@ TEST(OverlayScenario, OpenBookThreeReadItPlayItDeleteItAndFetchItAgain) {
     EXPECT_TRUE(ribbon->isVisible);
 
     // Delete mode (the bar is still up), the book, OK.
-    ASSERT_EQ(a.ui().group_bar.upDown, "up");
+    ASSERT_EQ(a.ui().group_bar.upDown, fablorin::services::BarPlace::Up);
     a.tapOn("btn_delete");
     EXPECT_TRUE(hub.delete_on);
     a.tap(267, 460);

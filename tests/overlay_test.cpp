@@ -90,17 +90,17 @@ TEST_F(OverlayTest, TheMenuButtonRaisesAndLowersTheBarAndTheBarAnswersOnlyWhenUp
     EXPECT_EQ(a.scene(), "page_6");
     a.tapOn("btn_code");
     a.wait(300);
-    EXPECT_EQ(a.ui().group_bar.upDown, "up");
+    EXPECT_EQ(a.ui().group_bar.upDown, fablorin::services::BarPlace::Up);
     EXPECT_FLOAT_EQ(bar.alpha, 1);
     EXPECT_FLOAT_EQ(a.ui().push_page->alpha, 1);
     EXPECT_EQ(a.ui().push_page->text(), " 5 / 18 page ( Read by myself )");
     // A press that drags 60 px upwards does nothing.
     a.drag(63, 757, 63, 697);
     a.wait(300);
-    EXPECT_EQ(a.ui().group_bar.upDown, "up");
+    EXPECT_EQ(a.ui().group_bar.upDown, fablorin::services::BarPlace::Up);
     a.tapOn("btn_code");
     a.wait(300);
-    EXPECT_EQ(a.ui().group_bar.upDown, "down");
+    EXPECT_EQ(a.ui().group_bar.upDown, fablorin::services::BarPlace::Down);
     EXPECT_FLOAT_EQ(bar.alpha, 0);
     EXPECT_FLOAT_EQ(a.ui().push_page->alpha, 0);
 }
@@ -147,7 +147,7 @@ TEST_F(OverlayTest, ReadByMyselfAndAutoPlayEnterTheFourthPage) {
     a.tapOn("btn_code");  // bar up: auto play lowers it first
     a.wait(300);
     tapChoice(a, 3);
-    EXPECT_EQ(a.ui().group_bar.upDown, "down");
+    EXPECT_EQ(a.ui().group_bar.upDown, fablorin::services::BarPlace::Down);
     EXPECT_TRUE(a.hub.autoRead_rock);
     EXPECT_FALSE(a.ui().voiceAndText_g->isVisible);
     EXPECT_EQ(a.scene(), "page_4");  // the page turns 100 ms later

@@ -424,7 +424,7 @@ TEST_F(Frame, PageAndTitleLabelsInFourLanguages) {
 }
 
 TEST_F(Frame, WithTheBarUpTheLabelsShowOnBookPages) {
-    a.ui().group_bar.upDown = "up";
+    a.ui().group_bar.upDown = fablorin::services::BarPlace::Up;
     a.enter(1, 1);
     EXPECT_EQ(a.pushPage->alpha, 0);
     EXPECT_EQ(a.pushLine->alpha, 0);

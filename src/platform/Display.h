@@ -79,6 +79,13 @@ struct NodeExtension : Record {};
 
 using ListenerId = std::uint64_t;
 
+// A listener with the id it was added under.
+template <class L>
+struct ListenerEntry {
+    ListenerId id;
+    L fn;
+};
+
 class Node : public std::enable_shared_from_this<Node> {
 public:
     explicit Node(NodeKind kind);
@@ -159,13 +166,8 @@ private:
     std::uint64_t id_;
     Group* parent_ = nullptr;
     bool alive_ = true;
-    template <class L>
-    struct Entry {
-        ListenerId id;
-        L fn;
-    };
-    std::vector<Entry<TouchListener>> touchListeners_;
-    std::vector<Entry<TapListener>> tapListeners_;
+    std::vector<ListenerEntry<TouchListener>> touchListeners_;
+    std::vector<ListenerEntry<TapListener>> tapListeners_;
 };
 
 using NodePtr = std::shared_ptr<Node>;

@@ -75,13 +75,8 @@ private:
     Group& root_;
     Vec2 gravity_;
     std::map<int, TouchState> touches_;
-    template <class L>
-    struct Entry {
-        ListenerId id;
-        L fn;
-    };
-    std::vector<Entry<TouchListener>> stageTouch_;
-    std::vector<Entry<KeyListener>> keys_;
+    std::vector<ListenerEntry<TouchListener>> stageTouch_;
+    std::vector<ListenerEntry<KeyListener>> keys_;
     ListenerId nextId_ = 1;
     double lastTapTime_ = -1e9;
     Vec2 lastTapAt_;

@@ -74,7 +74,7 @@ struct FakeUi final : fablorin::services::OverlayUi {
     void showUi() override { ++shown; }
     void bar_down() override {
         ++barDowns;
-        group_bar.upDown = "down";
+        group_bar.upDown = fablorin::services::BarPlace::Down;
     }
     int prepared = 0;
     void prepare() override { ++prepared; }

@@ -97,7 +97,7 @@ private:
             haveUpdate();
             return;
         }
-        if (installedAtShow_ && hub_.ui && hub_.ui->group_bar_upDown() == "up") hub_.ui->bar_down();
+        if (installedAtShow_ && hub_.ui && hub_.ui->group_bar_upDown() == services::BarPlace::Up) hub_.ui->bar_down();
         downloadData();
     }
 

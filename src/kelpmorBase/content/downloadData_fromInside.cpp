@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "kelpmorBase/content/downloadData.h"
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/shell/appLeave.h"
 #include "kelpmorBase/content/contentInstall.h"
@@ -25,7 +26,7 @@ constexpr std::array<const char*, 4> kLabels{
 class InstallerScene final : public contentScene::ContentScene {
 public:
     InstallerScene(Hub& hub, Options options) : ContentScene(hub), options_(std::move(options)) {
-        if (options_.archive.empty()) options_.archive = hub_.rt.files().path(kArchive, engine::Folder::Resource);
+        if (options_.archive.empty()) options_.archive = hub_.rt.files().path(downloadData::kWholeArchive, engine::Folder::Resource);
     }
     ~InstallerScene() override { stopOwnJobs(); }
 

@@ -20,11 +20,10 @@ struct Hub;
 namespace fablorin::downloadData_fromInside {
 
 inline constexpr const char* kSceneName = sceneName::downloadData_fromInside;
-inline constexpr const char* kArchive = "qm_r_all_data.zip";
 inline constexpr double kPollMs = 10000;
 
 struct Options {
-    std::string archive;  // absolute path; empty: kArchive among the app's resources
+    std::string archive;  // absolute path; empty: downloadData::kWholeArchive among the app's resources
 };
 
 // Registers the scene under kSceneName. Its first creation in a run switches

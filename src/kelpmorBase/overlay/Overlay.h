@@ -123,6 +123,8 @@ private:
     void makeModes();
     void wireTouches();
     void setAutoReadLook(int selected);
+    // Runs start at once, or after the level-1 question when ask is set.
+    void startAfterLevelOneConfirm(bool ask, std::function<void()> start);
     LangButton& buttonOf(const std::string& setting);
     // The language setting "text" or "voice" (the device language when unset).
     std::string languageSetting(const std::string& key);

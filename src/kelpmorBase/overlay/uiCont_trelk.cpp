@@ -148,7 +148,7 @@ void Overlay::makeItems() {
     hub_.TBT.ready(*btn_code_g);
     hub_.TBT.ready(*group_bar.group);
     group_bar.group->alpha = 0;
-    group_bar.upDown = "down";
+    group_bar.upDown = services::BarPlace::Down;
 }
 
 void Overlay::makeBar() {
@@ -383,7 +383,7 @@ void Overlay::showUi() {
 void Overlay::hideUi() {
     setVisible(btn_code_g, false);
     setVisible(layer["away"], false);
-    if (group_bar.upDown == "up") bar_down();
+    if (group_bar.upDown == services::BarPlace::Up) bar_down();
 }
 
 // ---- menu button and bar ----
@@ -392,14 +392,14 @@ void Overlay::bar_up() {
     if (hub_.curPage != 1)
         for (const auto& n : {engine::NodePtr(push_page), push_line, engine::NodePtr(push_readStyle)}) n->alpha = 1;
     play(hub_, *group_bar.group, {{.t = 200, .a = 1.0f, .e = "outQuad"}});
-    group_bar.upDown = "up";
+    group_bar.upDown = services::BarPlace::Up;
     autoRead_check();
 }
 
 void Overlay::bar_down() {
     for (const auto& n : {engine::NodePtr(push_page), push_line, engine::NodePtr(push_readStyle)}) n->alpha = 0;
     play(hub_, *group_bar.group, {{.t = 200, .a = 0.0f, .e = "outQuad"}});
-    group_bar.upDown = "down";
+    group_bar.upDown = services::BarPlace::Down;
     autoRead_check();
 }
 
@@ -412,7 +412,7 @@ void Overlay::bar_cont(const engine::TouchEvent& event) {
     play(hub_, button,
          {{.t = 100, .xs = rest * 1.1f, .ys = rest * 1.1f, .e = "outQuad"},
           {.t = 100, .d = 100, .xs = rest, .ys = rest, .e = "outQuad"}});
-    if (group_bar.upDown == "down") bar_up();
+    if (group_bar.upDown == services::BarPlace::Down) bar_up();
     else bar_down();
 }
 

@@ -64,14 +64,7 @@ void Overlay::readStyle_2_act() {
         cleanGo(hub_, hub_.pageGap + 4, hub_.pageGap + 4);
         pop_->pop_hide();
     };
-    if (!levelOne(hub_)) {
-        start();
-        return;
-    }
-    hub_.pop_style = "alert_level_1";
-    hub_.pop_act = start;
-    hub_.pop_cancel_act = [this] { pop_->pop_hide(); };
-    pop_->pop_say_ok();
+    startAfterLevelOneConfirm(levelOne(hub_), start);
 }
 
 void Overlay::readStyle_3_act() {
@@ -83,7 +76,7 @@ void Overlay::readStyle_3_act() {
         hub_.readStyle = "auto";
         voiceAndText_g->isVisible = false;
         recin_g_2->isVisible = false;
-        if (group_bar.upDown == "up") bar_down();
+        if (group_bar.upDown == services::BarPlace::Up) bar_down();
         hub_.timerStash.put("cleanGoInID", hub_.rt.timers().after(100, [this] {
             hub_.autoRead_rock = true;
             hub_.readStyle = "auto";
@@ -92,12 +85,16 @@ void Overlay::readStyle_3_act() {
         autoRead_check();
         pop_->pop_hide();
     };
-    if (!levelOne(hub_) || hub_.autoRead_repeat != "repeat_none") {
+    startAfterLevelOneConfirm(levelOne(hub_) && hub_.autoRead_repeat == "repeat_none", start);
+}
+
+void Overlay::startAfterLevelOneConfirm(bool ask, std::function<void()> start) {
+    if (!ask) {
         start();
         return;
     }
     hub_.pop_style = "alert_level_1";
-    hub_.pop_act = start;
+    hub_.pop_act = std::move(start);
     hub_.pop_cancel_act = [this] { pop_->pop_hide(); };
     pop_->pop_say_ok();
 }
@@ -114,7 +111,9 @@ void Overlay::setAutoReadLook(int selected) {
     }
 }
 
-void Overlay::autoRead_check() { autoRead_bar->isVisible = hub_.readStyle == "auto" && group_bar.upDown == "down"; }
+void Overlay::autoRead_check() {
+    autoRead_bar->isVisible = hub_.readStyle == "auto" && group_bar.upDown == services::BarPlace::Down;
+}
 
 void Overlay::autoRead_reset() {
     setAutoReadLook(1);

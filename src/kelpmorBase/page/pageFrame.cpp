@@ -64,7 +64,7 @@ std::string lookup(const std::map<std::string, std::string>& table, const std::s
 // shown at full alpha on book pages, the title label too past page 3.
 void barLabels(services::OverlayUi& ui, int N, int k) {
     if (ui.push_page) ui.push_page->isVisible = N != 1;
-    if (ui.group_bar.upDown != "up" || N == 1) return;
+    if (ui.group_bar.upDown != services::BarPlace::Up || N == 1) return;
     if (ui.push_page) ui.push_page->alpha = 1;
     if (ui.push_line) ui.push_line->alpha = 1;
     if (k > 3 && ui.push_readStyle) ui.push_readStyle->alpha = 1;

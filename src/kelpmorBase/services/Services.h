@@ -20,6 +20,9 @@ struct PageVars;
 
 namespace fablorin::services {
 
+// Where the overlay's bottom bar is.
+enum class BarPlace { Up, Down };
+
 // The overlay's operations (hub `ui`).
 class OverlayUi {
 public:
@@ -32,10 +35,10 @@ public:
     virtual void shalve_cover_out() = 0;
     // Shows the menu button group and the away button.
     virtual void showUi() = 0;
-    // Closes the bottom bar (its `upDown` becomes "down").
+    // Closes the bottom bar (its `upDown` becomes Down).
     virtual void bar_down() = 0;
-    // `upDown` of the bottom bar's group `group_bar`: "up" while the bar is open, else "down".
-    std::string group_bar_upDown() const { return group_bar.upDown; }
+    // `upDown` of the bottom bar's group `group_bar`: Up while the bar is open, else Down.
+    BarPlace group_bar_upDown() const { return group_bar.upDown; }
 
     // ---- page frame ----
     // Refreshes the overlay's controls for `curPage`.
@@ -48,7 +51,7 @@ public:
     std::shared_ptr<engine::Node> push_line;                  // the line between them
     struct Bar {
         std::shared_ptr<engine::Group> group;
-        std::string upDown = "down";  // "up" while the bar is raised
+        BarPlace upDown = BarPlace::Down;  // Up while the bar is raised
     } group_bar;
     // The three mode buttons (read by myself, read to me, auto play), each with its label.
     struct ModeButton {
