@@ -3,6 +3,7 @@
 // and the life of each object's tick.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -152,20 +153,24 @@ struct Table : Animator {
     }
 };
 
-TEST_F(Table, EachStepEndsExactlyOnItsValuesBeforeTheNextStarts) {
+TEST_F(Table, AStepsLastTickEasesPastItsEndAndAFiniteStreamsLastTickSetsNothing) {
+    int moves = 0;
+    table->steps[1].onm = [&](engine::Node&) { ++moves; };
     ani.readyGo(*obj, table, "once");
     tickAt(0);
     tickAt(50);
     EXPECT_EQ(obj->x, 350);
-    tickAt(117);  // past the first step's end
-    EXPECT_EQ(obj->x, 400);
+    tickAt(117);  // past the first step's end: the curve at 117 of 100 ms, unclamped
+    EXPECT_FLOAT_EQ(obj->x, 417);
     EXPECT_EQ(data<fablorin::StepAnimatorState>().aniPlay.turn, 2);
-    tickAt(134);  // the second step starts from there
-    EXPECT_EQ(obj->x, 400);
+    tickAt(134);  // the second step starts from there, back to the rest position
+    EXPECT_FLOAT_EQ(obj->x, 417);
     tickAt(234);
-    EXPECT_EQ(obj->x, 350);
-    tickAt(350);  // the finite stream's last tick lands on the end too
-    EXPECT_EQ(obj->x, 300);
+    EXPECT_FLOAT_EQ(obj->x, 358.5f);
+    EXPECT_EQ(moves, 2);
+    tickAt(350);  // the finite stream ends: no value set, no onm
+    EXPECT_FLOAT_EQ(obj->x, 358.5f);
+    EXPECT_EQ(moves, 2);
     EXPECT_EQ(data<fablorin::StepAnimatorState>().status, "away");
     EXPECT_EQ(log, (std::vector<std::string>{"right", "back"}));
 }
@@ -201,11 +206,18 @@ TEST_F(Table, RepeatCountsAndDelays) {
 
 TEST_F(Table, AnEndlessStreamDoesNotDriftAndEveryPassStartsWhereTheLastLeft) {
     ani.readyGo(*obj, table, "ever");
+    // A step's last tick lies up to one tick (17 ms) past its end; the targets stay
+    // anchored to the rest position, so the passes never stray further than that.
+    float lowFirst = 1e9f, highFirst = -1e9f, lowLast = 1e9f, highLast = -1e9f;
     for (double t = 0; t <= 30000; t += 17) {
         tickAt(t);
-        ASSERT_GE(obj->x, 300 - 1e-3);
-        ASSERT_LE(obj->x, 400 + 1e-3);
+        ASSERT_GE(obj->x, 300 - 20);
+        ASSERT_LE(obj->x, 400 + 20);
+        if (t < 3000) lowFirst = std::min(lowFirst, obj->x), highFirst = std::max(highFirst, obj->x);
+        if (t > 27000) lowLast = std::min(lowLast, obj->x), highLast = std::max(highLast, obj->x);
     }
+    EXPECT_NEAR(lowLast, lowFirst, 20);
+    EXPECT_NEAR(highLast, highFirst, 20);
     EXPECT_EQ(data<fablorin::StepAnimatorState>().status, "play");
 }
 
@@ -222,12 +234,14 @@ TEST_F(Table, ResetPosRunsOnceAfterAFiniteStreamWithItsLine) {
 TEST_F(Table, WithoutAddXYAStepWithoutXHeadsForZero) {
     data<fablorin::StepAnimatorState>().addXY = false;
     ani.readyGo(*obj, table, "once");
-    tickAt(0);
-    tickAt(400);  // step 1 (to x 100) ends
-    EXPECT_EQ(obj->x, 100);
-    tickAt(401);
-    tickAt(700);
+    for (double t = 0; t <= 100; t += 10) tickAt(t);
+    EXPECT_EQ(obj->x, 100);  // step 1's end, x 100
+    // Step 1's last tick (110) eases past it to 80; step 2 begins on the next tick.
+    for (double t = 110; t <= 320; t += 10) tickAt(t);
+    EXPECT_EQ(obj->x, 0);  // step 2 has no x: it heads for 0
+    tickAt(330);
     EXPECT_EQ(obj->x, 0);
+    EXPECT_EQ(data<fablorin::StepAnimatorState>().status, "away");
 }
 
 TEST_F(Table, LimitsPinTheAxisAt0Point1AndZeroLeavesItFree) {
@@ -250,9 +264,14 @@ TEST_F(Table, LimitsPinTheAxisAt0Point1AndZeroLeavesItFree) {
     EXPECT_EQ(obj->x, 320);
 }
 
-TEST_F(Table, ChangeValuePlaysOnceAtOnceAndLeavesTheDefaultTableAsItIs) {
+TEST_F(Table, ChangeValuePlaysOnceAtOnceAndChangesTheSharedDefaultTable) {
     auto other = named(engine::newRect(&app->stage(), 600, 400, 50, 50), "item_02");
     ani.init(*other);
+    // The default lives as long as the process: put it back for the tests after this one.
+    struct Restore {
+        AniStep kept = flashAniAutoTarget::defaultTable()->steps[2];
+        ~Restore() { flashAniAutoTarget::defaultTable()->steps[2] = kept; }
+    } restore;
     fablorin::ChangeOptions change;
     change.aniName = "pop";
     change.whereData = {3};
@@ -260,18 +279,17 @@ TEST_F(Table, ChangeValuePlaysOnceAtOnceAndLeavesTheDefaultTableAsItIs) {
     to.x = 80, to.t = 100, to.e = "l";
     change.toData = {to};
     ani.changeValue(*obj, change);
-    EXPECT_NE(data<fablorin::StepAnimatorState>().aniIn, flashAniAutoTarget::defaultTable());
-    for (double t = 0; t <= 200; t += 10) tickAt(t);
+    EXPECT_EQ(data<fablorin::StepAnimatorState>().aniIn, flashAniAutoTarget::defaultTable());
+    for (double t = 0; t <= 100; t += 10) tickAt(t);
     EXPECT_EQ(obj->x, 380);
-    // The shared default and the other object's pop are untouched.
+    // The change is in the shared default: every object's pop plays it from now on.
     const AniStep& pop = flashAniAutoTarget::defaultTable()->steps[2];
-    EXPECT_FALSE(pop.x.has_value());
-    EXPECT_EQ(*pop.t, 700);
+    EXPECT_EQ(*pop.x, 80);
+    EXPECT_EQ(*pop.t, 100);
     ani.readyGo(*other, "pop");
     EXPECT_EQ(other->ensureExt<fablorin::StepAnimatorState>().aniPlay.moveData, flashAniAutoTarget::defaultTable());
-    // The object's own press and release play its changed copy from now on.
-    ani.readyGo(*obj, "pop");
-    EXPECT_EQ(data<fablorin::StepAnimatorState>().aniPlay.moveData, data<fablorin::StepAnimatorState>().aniIn);
+    for (double t = 1000; t <= 1100; t += 10) flashAniAutoTarget::tick(*other, t, {});
+    EXPECT_EQ(other->x, 680);
 
     // A caller's own table is changed in place and plays once without its delay.
     change.aniData = table;
@@ -433,9 +451,11 @@ TEST_F(Animator, StepsMoveTheCornersOfObjectsWithMoreXY) {
     tickAt(0);
     tickAt(50);
     EXPECT_FLOAT_EQ(obj->path.x1, 5);
-    tickAt(150);
+    tickAt(100);
     EXPECT_FLOAT_EQ(obj->path.x1, 10);
     EXPECT_FLOAT_EQ(obj->path.y4, -4);
+    tickAt(150);  // the stream's end keeps the corners where they are
+    EXPECT_FLOAT_EQ(obj->path.x1, 10);
     EXPECT_EQ(obj->x, 300);
 }
 

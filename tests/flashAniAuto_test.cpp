@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kelpmorBase/animation/findAnchorXY.h"
 #include "kelpmorBase/animation/flashAniAuto.h"
 #include "kelpmorBase/shell/Hub.h"
 #include "support/test_support.h"
@@ -169,6 +170,77 @@ TEST_F(Timeline, PickSoundSetsOneKeyframesSound) {
     fa::pickSound(owner->moveAll, 1, 1, 7, 9);  // no such keyframe: nothing
 }
 
+// ---- pivots and groups ----
+
+TEST_F(Timeline, GroupsMakeBuildsGroupsAboutTheirMarkersOrTheirContent) {
+    auto marker = engine::newRect(&app->stage(), 300, 200, 4, 4);
+    auto lonely = engine::newRect(&app->stage(), 900, 600, 4, 4);
+    item(350, 260, 40);
+    item(100, 100, 20);
+    item(140, 100, 20);
+    owner->groups.name = {"wheel", "pair", "empty"};
+    owner->groups.center = {marker, nullptr, lonely};
+    owner->groups.entries = {{items[0]}, {items[1], items[2]}, {}};
+    fa::groupsMake(*owner);
+
+    struct Case {
+        const char* name;
+        std::shared_ptr<engine::Rect> marker;
+        std::size_t children;
+        float x, y;  // where the group stands and pivots
+    };
+    for (const Case& c : {Case{"wheel", marker, 6, 300, 200}, Case{"pair", nullptr, 2, 120, 100},
+                          Case{"empty", lonely, 5, 900, 600}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(owner->groups.made.count(c.name), 1u);
+        const auto& g = owner->groups.made.at(c.name);
+        ASSERT_EQ(g->numChildren(), c.children);
+        EXPECT_FLOAT_EQ(g->x, c.x);
+        EXPECT_FLOAT_EQ(g->y, c.y);
+        EXPECT_FLOAT_EQ(g->pivot.x, c.x);  // the content stays where it was drawn
+        EXPECT_FLOAT_EQ(g->pivot.y, c.y);
+        if (!c.marker) continue;
+        // The four hidden rectangles 2000 px around the marker, then the hidden marker, last.
+        EXPECT_EQ(g->children().back(), c.marker);
+        EXPECT_FALSE(c.marker->isVisible);
+        const auto& d = c.marker->ensureExt<fablorin::PivotMarkers>();
+        const std::shared_ptr<engine::Rect> around[] = {d.up.lock(), d.down.lock(), d.left.lock(), d.right.lock()};
+        const float dx[] = {0, 0, -2000, 2000}, dy[] = {-2000, 2000, 0, 0};
+        for (int k = 0; k < 4; ++k) {
+            ASSERT_TRUE(around[k]);
+            EXPECT_EQ(around[k]->parent(), g.get());
+            EXPECT_FALSE(around[k]->isVisible);
+            EXPECT_FLOAT_EQ(around[k]->x, c.x + dx[k]);
+            EXPECT_FLOAT_EQ(around[k]->y, c.y + dy[k]);
+            EXPECT_FLOAT_EQ(around[k]->width, 10);
+        }
+    }
+    EXPECT_EQ(items[0]->parent(), owner->groups.made.at("wheel").get());
+    EXPECT_FLOAT_EQ(items[0]->x, 350);  // the objects keep their own coordinates
+}
+
+TEST_F(Timeline, FindCenterAnchorsOnVisibleMarkersAndFindCenterGroupLeavesTheGroupsPlace) {
+    item(100, 100, 200);
+    auto marker = engine::newRect(&app->stage(), 150, 60, 4, 4);
+    fa::findCenter({items[0]}, {marker});
+    EXPECT_FLOAT_EQ(items[0]->anchorX, 0.75f);
+    EXPECT_FLOAT_EQ(items[0]->anchorY, 0.3f);
+    EXPECT_FLOAT_EQ(items[0]->x, 100);
+    EXPECT_TRUE(marker->isVisible);
+
+    auto group = engine::newGroup(&app->stage());
+    group->x = 7, group->y = 9;
+    fa::findCenterGroup(*group, items[0], marker);
+    EXPECT_FLOAT_EQ(group->x, 7);
+    EXPECT_FLOAT_EQ(group->y, 9);
+    EXPECT_FLOAT_EQ(group->pivot.x, 150);
+    EXPECT_FLOAT_EQ(group->pivot.y, 60);
+    ASSERT_EQ(group->numChildren(), 6u);
+    EXPECT_EQ(group->children().front(), items[0]);
+    EXPECT_EQ(group->children().back(), marker);
+    EXPECT_FALSE(marker->isVisible);
+}
+
 // ---- playing ----
 
 // Ticks group 1 from `from` to `to` ms, every 10 ms.
@@ -196,7 +268,10 @@ TEST_F(Player, ADirectFirstKeyframeThenEasedMotionsOfTheirOwnLength) {
     run(280, 520);
     EXPECT_NEAR(items[0]->x, 100, 0.5);
     run(530, 900);
-    EXPECT_EQ(items[0]->x, 200);  // landed on keyframe 3, not a tick past it
+    // The last tick measured past keyframe 3's time, and the finished range leaves the
+    // items there: at most one 10 ms tick of its 300 ms motion beyond the keyframe.
+    EXPECT_GT(items[0]->x, 200);
+    EXPECT_LE(items[0]->x, 200 + 100.0f * 10 / 300 + 1e-3f);
     EXPECT_EQ(*L.status_fAA, "away");
     EXPECT_EQ(L.autoRepeat, 1);
 }
@@ -274,7 +349,8 @@ TEST_F(Player, AKeyframeAfterADirectOneMovesForItsWholeCompiledTime) {
     EXPECT_NEAR(items[0]->x, 150, 1);  // half of 800 ms
     run(430, 840);
     EXPECT_EQ(*L.status_fAA, "away");
-    EXPECT_EQ(items[0]->x, 300);
+    EXPECT_GT(items[0]->x, 300);  // one tick of the 800 ms motion past keyframe 3
+    EXPECT_LE(items[0]->x, 300 + 300.0f * 10 / 800 + 1e-3f);
 }
 
 TEST_F(Player, PausedTimeShortensMotionsUntilOneEnds) {

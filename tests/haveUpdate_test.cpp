@@ -57,6 +57,7 @@ protected:
 
 TEST_F(Update, InstallsTheUpdateBehindItsSkeletonsThenEntersTheHomePage) {
     server.set(kUpdatePath, {200, zipBytes(updateEntries()), ContentServer::Answer::Slow});
+    engine::LogCapture log;
     Launch l(docs, base, quick());
     enter(l);
     fablorin::myRigsel::Rigsel& rig = fablorin::myRigsel::rigsel(*l.hub);
@@ -91,9 +92,18 @@ TEST_F(Update, InstallsTheUpdateBehindItsSkeletonsThenEntersTheHomePage) {
 
     for (const ZipEntry& e : updateEntries()) EXPECT_EQ(testsupport::readFile(docs + "/" + e.name), e.data) << e.name;
     EXPECT_EQ(l.settings()["upDateDownloaded"], 1);
-    EXPECT_EQ(rig.size(), 0u);  // both skeletons removed before the home page
+    EXPECT_EQ(rig.running(), 0u);  // both skeletons removed before the home page
     EXPECT_EQ(l.overlay->builds, 1);
     EXPECT_EQ(server.asked(), std::vector<std::string>{kUpdatePath});
+
+    // The extraction's event, then every unpacked entry in order.
+    const std::vector<std::string> lines = log.lines();
+    const auto named = std::find(lines.begin(), lines.end(), "downloadData : event.name:unzip");
+    ASSERT_NE(named, lines.end());
+    std::vector<std::string> after(named + 1, std::min(lines.end(), named + 2 + static_cast<long>(updateEntries().size())));
+    std::vector<std::string> want{"downloadData : event.type:extract"};
+    for (const ZipEntry& e : updateEntries()) want.push_back("downloadData : " + e.name);
+    EXPECT_EQ(after, want);
 }
 
 TEST_F(Update, TheAddressIsASetting) {
@@ -131,7 +141,7 @@ TEST_P(UpdateFails, ShowsTheMessageThenTheHomePageWithTheContentAsItWas) {
     ASSERT_TRUE(l.runUntil([&] { return sys.alertOpen(); }));
     const double shownAt = l.rt->now();
     EXPECT_EQ(sys.alerts()[0].message, "Not founded Wi-Fi connection.");
-    EXPECT_EQ(fablorin::myRigsel::rigsel(*l.hub).size(), 0u);  // the skeletons stopped
+    EXPECT_EQ(fablorin::myRigsel::rigsel(*l.hub).running(), 0u);  // the skeletons stopped
     ASSERT_TRUE(l.runUntil([&] { return l.scene() == "page_1"; }));
     EXPECT_GE(l.rt->now() - shownAt, 3000 - 17);
     EXPECT_FALSE(sys.alertOpen());

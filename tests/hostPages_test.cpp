@@ -3,8 +3,11 @@
 // item swipe's drag within its bounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "codes/hostPages.h"
 #include "codes/pageRoles.h"
+#include "kelpmorBase/animation/flashAniAuto.h"
 #include "kelpmorBase/activities/cardGame.h"
 #include "kelpmorBase/activities/activityItems.h"
 #include "kelpmorBase/shell/useJson.h"
@@ -113,6 +116,30 @@ TEST_F(HostPage, BothSwipeBoxesSendBallsAndResetTogether) {
     EXPECT_EQ(box(1)->ensureExt<fablorin::SwipeBoxState>().haveBall, "wait");
     EXPECT_EQ(box(2)->ensureExt<fablorin::SwipeBoxState>().haveBall, "wait");
     EXPECT_EQ(current(), "page_598");
+}
+
+TEST_F(HostPage, TheSwipeItemBobsOnItsTimelineUntilASwipeCatchesIt) {
+    enterPage(629);
+    auto item = objects(629).at("itemSwipe_drag");
+    const fablorin::flashAniAuto::KeyframeLead* lead = fablorin::flashAniAuto::leadOf(*item);
+    ASSERT_TRUE(lead);
+    const float y0 = item->y;
+    float low = y0, high = y0;
+    for (int i = 0; i < 100; ++i) {  // over a second and a half: the rise to 12 px above and back
+        rt().frame();
+        low = std::min(low, item->y), high = std::max(high, item->y);
+    }
+    EXPECT_NEAR(low, y0 - 12, 1);
+    EXPECT_NEAR(high, y0, 0.5);
+    EXPECT_EQ(lead->status_fAA.value_or(""), "play");
+
+    drag(item->x, item->y, 100, 0, 4);  // the swipe's start stops the timeline
+    EXPECT_EQ(lead->status_fAA.value_or(""), "away");
+    rt().advance(2000);
+    const float settled = item->y;
+    rt().advance(1000);
+    EXPECT_FLOAT_EQ(item->y, settled);  // no more bobbing
+    EXPECT_EQ(current(), "page_629");
 }
 
 TEST_F(HostPage, TheItemSwipeKeepsItsItemWithinBounds) {

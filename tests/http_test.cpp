@@ -168,7 +168,8 @@ protected:
 
     engine::DownloadRequest request(testsupport::HeadlessApp& app, const std::string& url) {
         // A progress event for every block: the loopback transfer is quick.
-        return {.url = url, .folder = app.temp.file("dl"), .fileName = "file.bin", .progressEveryMs = 0};
+        return {.url = url, .folder = app.temp.file("dl"), .fileName = "file.bin", .progressEveryMs = 0,
+                .progress = true};
     }
 };
 
@@ -199,6 +200,20 @@ TEST_F(Http, DownloadReportsProgressInOrderAndSavesTheExactBytes) {
     EXPECT_EQ(end.path, app.temp.file("dl/file.bin"));
     EXPECT_EQ(testsupport::readFile(end.path), body_);
     EXPECT_EQ(listFolder(app.temp.file("dl")), std::vector<std::string>{"file.bin"});
+}
+
+TEST_F(Http, ProgressEventsOnlyWhenAskedFor) {
+    testsupport::HeadlessApp app;
+    for (std::optional<bool> asked : {std::optional<bool>{}, std::optional<bool>{false}}) {
+        auto req = request(app, server_.url("/file.bin"));
+        req.progress = asked;
+        Run run = fetch(app, req);
+        ASSERT_TRUE(run.finished());
+        EXPECT_EQ(run.count(Phase::Progress), 0);
+        EXPECT_EQ(run.count(Phase::Began), 1);
+        EXPECT_EQ(run.events.back().phase, Phase::Ended);
+        EXPECT_EQ(testsupport::readFile(run.events.back().path), body_);
+    }
 }
 
 TEST_F(Http, TheRequestsUserAgentIsSentAndNoneWhenItIsEmpty) {

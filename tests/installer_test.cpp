@@ -144,7 +144,7 @@ TEST(PlaceholderProgress, ShowsTheBackdropAndTheTransferText) {
     const std::size_t timers = l.rt->timers().liveCount();
     l.rt->scenes().gotoScene("page_1");
     l.rt->advance(100);
-    EXPECT_EQ(fablorin::myRigsel::rigsel(*l.hub).size(), 0u);
+    EXPECT_EQ(fablorin::myRigsel::rigsel(*l.hub).running(), 0u);
     EXPECT_LT(l.rt->timers().liveCount(), timers);
 }
 

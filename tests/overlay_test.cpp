@@ -62,6 +62,25 @@ TEST_F(OverlayTest, PrepareShowsEachControlOnThePagesAndModesItServes) {
     }
 }
 
+TEST_F(OverlayTest, TheTapeButtonLiesOffScreenInTheBarWhileTapesAreOff) {
+    EXPECT_FALSE(a.hub.record_avail);
+    EXPECT_EQ(a.hub.recordAvailHowmany, 0);
+    auto& ui = a.ui();
+    EXPECT_TRUE(ui.recin_g.empty());
+    engine::Node& rec = a.layer("btn_rec");
+    EXPECT_FLOAT_EQ(rec.x, 760);
+    EXPECT_FLOAT_EQ(rec.y, 754 + 1600);
+    EXPECT_EQ(rec.parent(), a.layer("bar").parent());
+    EXPECT_NE(dynamic_cast<engine::Image&>(rec).file.find("imgAdd/mainUI/btn_rec.png"), std::string::npos);
+    const auto* box = dynamic_cast<engine::Shape*>(&rec);
+    ASSERT_TRUE(box);
+    EXPECT_FLOAT_EQ(box->width, 96);
+    EXPECT_FLOAT_EQ(box->height, 94);
+    engine::LogCapture log;
+    ui.btn_rec_cont();
+    EXPECT_TRUE(log.contains("btn_rec_cont : tapes 0"));
+}
+
 TEST_F(OverlayTest, TheMenuButtonRaisesAndLowersTheBarAndTheBarAnswersOnlyWhenUp) {
     a.install(kBook1);
     a.enterBook(kBook1, 5);

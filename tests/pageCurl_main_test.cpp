@@ -4,7 +4,11 @@
 // runs out, and auto play turning an ordinary page once it has run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "kelpmorBase/activities/pageCurl_main.h"
+#include "kelpmorBase/page/pageFrame.h"
+#include "support/frame_fakes.h"
 #include "support/page_app.h"
 
 namespace pm = fablorin::pageCurl_main;
@@ -86,6 +90,75 @@ TEST_F(CoverCurl, ItStandsInForTheHubsAutoTurnOnItsPageOnlyAndAutoPlayStillTurns
     hub.autoTurnWay = "next";
     hub.autoTurn();
     EXPECT_EQ(current(), "page_801");
+}
+
+TEST_F(CoverCurl, ItsFourSoundsStandInForTheHubsOnItsPageAndAreLoadedAhead) {
+    auto sound = std::make_shared<testsupport::FakeSound>();
+    hub.soundPlayer = sound;
+    fablorin::installPageFrame(hub);  // the hub's own sounds
+    open();
+    std::vector<std::string> files;
+    for (const char* f : {"effect/alertShow.mp3", "effect/pageTurn.mp3", "effect/slide.mp3", "effect/ui_open.mp3"})
+        files.push_back(docs() + "/" + f);
+    std::vector<std::string> preloaded = sound->preloaded;
+    std::sort(preloaded.begin(), preloaded.end());
+    EXPECT_EQ(preloaded, files);
+
+    struct Case {
+        const char* name;
+        std::function<void()> fablorin::Hub::*op;
+        const char* file;
+        int onPage, elsewhere;  // channels: the controller's, then the hub's own
+    };
+    const Case cases[] = {
+        {"slide", &fablorin::Hub::slide_sound, "effect/slide.mp3", 22, 22},
+        {"turn", &fablorin::Hub::pageTurn_sound, "effect/pageTurn.mp3", 2, 2},
+        {"click", &fablorin::Hub::click_sound, "effect/ui_open.mp3", 24, 3},
+        {"alert", &fablorin::Hub::alertShow_sound, "effect/alertShow.mp3", 25, 4},
+    };
+    engine::LogCapture log;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sound->plays.clear();
+        ASSERT_TRUE(hub.*c.op);
+        (hub.*c.op)();
+        ASSERT_EQ(sound->plays.size(), 1u);
+        EXPECT_EQ(sound->plays[0], (std::pair<int, std::string>{c.onPage, docs() + "/" + c.file}));
+        EXPECT_EQ(sound->channels.at(c.onPage).fadeInMs, 100);
+    }
+    EXPECT_TRUE(log.contains("slide_sound on channel 22"));
+    EXPECT_TRUE(log.contains("pageTurn_sound on channel 2"));
+
+    open(kCover + 2);  // left: the hub's own come back
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sound->plays.clear();
+        (hub.*c.op)();
+        ASSERT_EQ(sound->plays.size(), 1u);
+        EXPECT_EQ(sound->plays[0], (std::pair<int, std::string>{c.elsewhere, docs() + "/" + c.file}));
+    }
+    hub.soundPlayer.reset();
+}
+
+TEST_F(CoverCurl, APreparedTurnStopsTheRecordingPlaybackFirst) {
+    auto narration = std::make_shared<testsupport::FakeNarration>(hub);
+    hub.narration = narration;
+    struct Case {
+        float dx;
+        bool prepared;
+    };
+    for (const Case& c : {Case{-20, false}, Case{-200, true}, Case{200, true}}) {
+        SCOPED_TRACE(c.dx);
+        open();
+        narration->calls.clear();
+        const std::string before = current();
+        swipe(c.dx);
+        const auto first = std::find(narration->calls.begin(), narration->calls.end(), "rec_play_reset");
+        EXPECT_EQ(first != narration->calls.end(), c.prepared);
+        EXPECT_EQ(current() != before, c.prepared);
+        rt().advance(1100);
+    }
+    hub.narration.reset();
 }
 
 TEST_F(CoverCurl, ASwipeIsTurnedOrRefusedAndTouchAlwaysComesBack) {

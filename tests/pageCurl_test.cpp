@@ -13,6 +13,7 @@
 #include "combine/pageCurl.h"
 #include "platform/Driver.h"
 #include "platform/ImageCache.h"
+#include "platform/Log.h"
 #include "support/pixels.h"
 #include "support/page_app.h"
 
@@ -56,24 +57,26 @@ TEST(PageCurl, TheCurlScrubberAndCoverCurlPagesCarryTheHookBlockAndAHost) {
     struct Case {
         int book, k, pages, page;
     };
-    const Case hosts[] = {{26, 5, 27, kCurlPage}, {27, 6, 28, 503}, {37, 2, 15, 798}};
+    const Case hosts[] = {{26, 5, 27, kCurlPage}, {26, 6, 27, kCurlPage + 1}, {27, 6, 28, 503}, {37, 2, 15, 798}};
     for (const auto& c : hosts) {
         EXPECT_TRUE(fablorin::pageConfig(c.book, c.k, c.pages, c.page).hookBlock) << c.page;
         EXPECT_NE(fablorin::hostPages::hostOf(c.page), nullptr) << c.page;
     }
-    EXPECT_FALSE(fablorin::pageConfig(26, 6, 27, kCurlPage + 1).hookBlock);
-    EXPECT_EQ(fablorin::hostPages::hostOf(kCurlPage + 1), nullptr);
+    // The curl's two hosts stand side by side: a walk over them meets both of its streams.
+    EXPECT_EQ(fablorin::hostPages::hostOf(kCurlPage + 1), fablorin::hostPages::hostOf(kCurlPage));
+    for (int page : {kCurlPage - 1, kCurlPage + 2}) {
+        EXPECT_FALSE(fablorin::pageConfig(26, page - 471, 27, page).hookBlock) << page;
+        EXPECT_EQ(fablorin::hostPages::hostOf(page), nullptr) << page;
+    }
     EXPECT_FALSE(fablorin::pageConfig(38, 2, 15, 813).hookBlock);  // another level-1 cover
 }
 
 class CurlPage : public ::testing::Test, public PageApp {
 protected:
+    // The curl's mask is the app's own: the documents folder holds none here.
     void SetUp() override {
         std::filesystem::create_directories(docs() + "/imgAdd");
-        testsupport::makePng(docs() + "/imgAdd/mask.png", 1288, 808, [](int x, int y) {
-            const bool in = x >= 4 && x < 1284 && y >= 4 && y < 804;
-            return in ? testsupport::Rgba{255, 255, 255, 255} : testsupport::Rgba{0, 0, 0, 255};
-        });
+        ASSERT_FALSE(std::filesystem::exists(docs() + "/imgAdd/mask.png"));
     }
     void TearDown() override { rt().scenes().removeAll(); }
 
@@ -200,8 +203,40 @@ TEST_F(CurlPage, AnArrivalSwingsTheHandleALittleUntilThePageIsLeft) {
     EXPECT_NEAR(low, 640 - 15.1, 0.5);
     EXPECT_NEAR(high, 640 + 15.1, 0.5);
     EXPECT_TRUE(hub.timerStash.has("dragBack"));
-    enter(kCurlPage + 1);
+    enter(kCurlPage - 1);
     EXPECT_FALSE(hub.timerStash.has("dragBack"));
+}
+
+TEST_F(CurlPage, AWalkOverItsTwoHostsSwingsOnTheLaterAndPlaysOffOnTheReturn) {
+    engine::LogCapture log;
+    enter(kCurlPage - 1);
+    open();  // the first curl: no stream
+    EXPECT_TRUE(log.contains("have no before page"));
+    EXPECT_EQ(hub.beforePage, 5);
+
+    enter(kCurlPage + 1);  // a later page: the swing
+    hub.touchAvail = true;
+    EXPECT_TRUE(log.contains("this page is next page"));
+    EXPECT_EQ(hub.beforePage, 6);
+    auto swing = view(kCurlPage + 1).findByName("dragBack", true);
+    ASSERT_TRUE(swing);
+    float low = 1e9f;
+    for (int i = 0; i < 150; ++i) {
+        rt().frame();
+        low = std::min(low, swing->x);
+    }
+    EXPECT_NEAR(low, 640 - 15.1, 0.5);
+
+    log.clear();
+    open();  // back on the earlier host: its page plays off and the page's ui_call clears the edge
+    EXPECT_TRUE(log.contains("this page is prev page"));
+    EXPECT_TRUE(view(kCurlPage).findByName("curlEdge", true));
+    EXPECT_NE(dumpLine("page_prev").find("file=curl_6.png"), std::string::npos);
+    rt().advance(1200);
+    EXPECT_FALSE(view(kCurlPage).findByName("page_1", true));
+    EXPECT_FALSE(view(kCurlPage).findByName("curlEdge", true));
+    EXPECT_TRUE(log.contains("hostPages : the curl is done"));
+    EXPECT_EQ(hub.beforePage, 5);
 }
 
 }  // namespace

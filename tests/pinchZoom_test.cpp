@@ -42,6 +42,27 @@ TEST(PinchDelta, TheFirstOtherFingerInTheTable) {
     EXPECT_FLOAT_EQ(d->second, 20);
 }
 
+TEST(PinchDelta, PrepareTheOperationOnTheVars) {
+    testsupport::HeadlessApp app;
+    fablorin::Hub hub{*app};
+    fablorin::PageVars vars;
+    pz::prepare(hub, vars);
+    ASSERT_TRUE(vars.PZ_calculateDelta);
+    std::map<int, engine::TouchEvent> touches;
+    engine::TouchEvent a, b, e;
+    a.id = 3, a.x = 10, a.y = 700;
+    b.id = 5, b.x = 900, b.y = 100;
+    touches[3] = a, touches[5] = b;
+    e.id = 7, e.x = 40, e.y = 600;  // a finger not in the table: the first entry is taken
+    const auto d = vars.PZ_calculateDelta(touches, e);
+    ASSERT_TRUE(d);
+    EXPECT_FLOAT_EQ(d->first, -30);
+    EXPECT_FLOAT_EQ(d->second, 100);
+    touches.erase(5);
+    e.id = 3;
+    EXPECT_FALSE(vars.PZ_calculateDelta(touches, e));  // no other finger
+}
+
 struct Pinch : ::testing::Test {
     testsupport::HeadlessApp app;
     fablorin::Hub hub{*app};

@@ -58,8 +58,32 @@ TEST_F(ShadowQuiz, ADragMovesTheBoxAndAShortSidewaysOnePrintsTheOverlap) {
             EXPECT_NE(out.find(std::string("shadowQuiz : ") + c.printed), std::string::npos) << c.dx << "," << c.dy;
         } else {
             EXPECT_EQ(out.find("drag_act"), std::string::npos);
+            EXPECT_NE(out.find("aniTouch_base is away with avail gap : " + std::to_string(static_cast<int>(c.dx))),
+                      std::string::npos)
+                << out;
         }
     }
+}
+
+TEST_F(ShadowQuiz, TheStateRecordIsTheHubsAndHideEmptiesIt) {
+    using fablorin::shadowQuiz::state;
+    ASSERT_NE(state(hub), nullptr);
+    EXPECT_EQ(state(hub)->vars.shadowBox.get(), view().children()[1].get());
+    EXPECT_EQ(state(hub)->vars.shadowBox->name, "shadowBox");
+    EXPECT_TRUE(state(hub)->funcs.drag_began && state(hub)->funcs.drag_move && state(hub)->funcs.drag_act);
+
+    // The record's hooks are the box's: a drag through them moves it.
+    box(1).x = 640, box(1).y = 200;
+    const std::string out = drag(240, 0);
+    EXPECT_FLOAT_EQ(box(1).x, 880);
+    EXPECT_NE(out.find("aniTouch_base is away with avail gap : 240"), std::string::npos) << out;
+    EXPECT_EQ(out.find("shadowQuiz : true"), std::string::npos);
+    EXPECT_EQ(out.find("shadowQuiz : false"), std::string::npos);
+
+    app->scenes().removeAll();
+    ASSERT_NE(state(hub), nullptr);
+    EXPECT_FALSE(state(hub)->vars.shadowBox);
+    EXPECT_FALSE(state(hub)->funcs.drag_act);
 }
 
 }  // namespace

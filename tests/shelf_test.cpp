@@ -229,13 +229,21 @@ TEST_F(ShelfTest, DeleteModeAsksKeepsTheControlsAndTheLanguagesAndDeletesTheBook
     EXPECT_EQ(a().hub.shelveNum, 38);
     a().back();
     a().wait(400);
+    // The tapped cover stays pressed; a drag from its slot puts it back (the first shelf stays).
+    EXPECT_FALSE(node("items_01_38").isVisible);
+    EXPECT_TRUE(node("items_01_38_cover").isVisible);
+    a().drag(kSlotX[1], kCoverY, kSlotX[1] + 150, kCoverY);
+    a().wait(300);
+    EXPECT_TRUE(node("items_01_38").isVisible);
+    EXPECT_FALSE(node("items_01_38_cover").isVisible);
 
     a().tap(kSlotX[0], kCoverY);
     a().wait(800);
     EXPECT_EQ(a().pop().message()->text(), a().hub.pop_messages.at("delete_ask"));
     EXPECT_TRUE(a().ui().btn_code_g->isVisible);
-    EXPECT_TRUE(node("items_01_37").isVisible);
-    EXPECT_FALSE(node("items_01_37_cover").isVisible);
+    EXPECT_FALSE(node("items_01_37").isVisible);  // pressed: the lift copy stands in for it
+    EXPECT_TRUE(node("items_01_37_cover").isVisible);
+    EXPECT_FLOAT_EQ(node("items_01_37_cover").xScale, 0.95f);
     EXPECT_EQ(a().settings()["text"], "ko");
     EXPECT_EQ(a().settings()["voice"], "ko");
     a().tap(516, 477);

@@ -213,7 +213,7 @@ TEST_F(Wrapper, PlayWithoutQueueSnapsToTheSetupPoseFirst) {
     EXPECT_EQ(g->entry()->state->current(0)->animation->name, "idle");
 }
 
-TEST_F(Wrapper, RemoveFreesTheSkeletonAndLeavesItsGroupFrozen) {
+TEST_F(Wrapper, RemoveStopsTheSkeletonKeepsItsEntryAndLeavesItsGroupFrozen) {
     auto g = make("rigselAni_down");
     g->play("animation", true, true);
     app->advance(300);
@@ -222,15 +222,25 @@ TEST_F(Wrapper, RemoveFreesTheSkeletonAndLeavesItsGroupFrozen) {
     engine::LogCapture log;
     g->remove();
     EXPECT_TRUE(log.contains("V:remove is activated"));
-    EXPECT_TRUE(entry.expired());
-    EXPECT_EQ(rig.size(), 0u);
+    EXPECT_FALSE(entry.expired());
+    EXPECT_EQ(rig.find("rigselAni_down"), entry.lock());
+    EXPECT_EQ(rig.size(), 1u);
+    EXPECT_EQ(rig.running(), 0u);
     EXPECT_EQ(app->timers().liveCount(), timers - 1);
     const float y = arrowY(*g);
     app->advance(300);
     EXPECT_EQ(arrowY(*g), y);
     EXPECT_EQ(g->parent(), &app->stage());
     g->play("animation", true, false);  // harmless once removed
+    const float posed = arrowY(*g);
     g->remove();
+    app->advance(300);
+    EXPECT_EQ(arrowY(*g), posed);
+    // A skeleton of the same name replaces the kept entry.
+    auto again = make("rigselAni_down");
+    EXPECT_TRUE(entry.expired());
+    EXPECT_EQ(rig.size(), 1u);
+    EXPECT_EQ(rig.running(), 1u);
 }
 
 TEST_F(Wrapper, ASecondSkeletonUnderANameStopsAndFreesTheFirst) {

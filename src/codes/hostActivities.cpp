@@ -9,6 +9,7 @@
 #include "kelpmorBase/activities/counter.h"
 #include "kelpmorBase/activities/itemSwipe.h"
 #include "kelpmorBase/activities/swipeBox.h"
+#include "kelpmorBase/animation/flashAniAuto.h"
 #include "kelpmorBase/animation/flashAniAutoTarget.h"
 #include "kelpmorBase/animation/particleDesigner.h"
 #include "kelpmorBase/page/spriteGet.h"
@@ -199,6 +200,28 @@ void swipeBoxes(Hub& hub, PageState& state, PageObjects& pageObjects, int /*N*/)
     swipeBox::compareAct(hub, animator, boxes);
 }
 
+// The item bobs up and down on a keyframe timeline of its own until it is taken.
+static void bob(Hub& hub, PageState& state, const engine::NodePtr& item) {
+    auto owner = std::make_shared<flashAniAuto::Owner>();
+    owner->name = "itemSwipe_bob";
+    owner->addXY = true;
+    flashAniAuto::Keyframe rest, up;
+    rest.t = up.t = 600;
+    rest.x = rest.y = up.x = 0;
+    up.y = -12;
+    rest.e = up.e = "io";
+    flashAniAuto::GroupDesc group;
+    group.items = {item};
+    group.keyframes = {{rest, up}};
+    flashAniAuto::moveAllMaker(*owner, {group});
+    owner->moveAllFuncs = flashAniAuto::moveAllFuncsMaker(owner, {group});
+    flashAniAuto::update(hub, owner);
+    flashAniAuto::MoveOptions endless;
+    endless.howRepeat = 0;
+    flashAniAuto::getMove(*owner, 1, 1, 2, endless);
+    state.vars.activity = owner;
+}
+
 void itemSwipes(Hub& hub, PageState& state, PageObjects& pageObjects, int /*N*/) {
     engine::Group* items = state.vars.g_items.get();
     if (!items) return;
@@ -211,12 +234,14 @@ void itemSwipes(Hub& hub, PageState& state, PageObjects& pageObjects, int /*N*/)
     for (const auto& n : {glow, target, followers[0], followers[1], lead})
         if (n) items->insert(n);
     itemSwipe::Options o;
+    o.catchTimeline = true;  // the first swipe stops the bobbing below
     o.limitX = {-380, 380};
     o.limitY = {-160, 160};
     o.anotherItems = {target};
     o.showItems = {glow};
     glow->alpha = 0.5f;
     itemSwipe::init(*lead, o);
+    bob(hub, state, lead);
     auto show = std::make_shared<itemSwipe::Show>();
     show->draw = lead;
     const float speedX[] = {0.5f, -0.3f}, speedY[] = {0.2f, 0.4f};

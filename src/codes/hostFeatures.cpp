@@ -27,6 +27,11 @@ void pageCurl(Hub& hub, PageState& state, PageObjects&, int N) {
     auto animator = animatorOf(state);
     engine::Group* layer = state.vars.g_pageCurl.get();
     if (!animator || !layer) return;
+    // Once a curl played off its pictures, the edge has nothing left to take.
+    state.funcs.ui_call = [layer] {
+        if (auto edge = layer->findByName("curlEdge")) edge->removeSelf();
+        engine::logLine("hostPages", "the curl is done");
+    };
     pageCurl::move(hub, state.vars, state.funcs, *layer, animator, pageInBook, kCurlPictures, false);
 
     // A finger on the right edge takes the hidden handle: it then follows the drag.
@@ -55,6 +60,10 @@ void coverCurl(Hub& hub, PageState& state, PageObjects&, int N) {
     for (auto* g : {&layers.cover, &layers.front, &layers.back, &layers.masked, &layers.shadow})
         *g = engine::newGroup(layer);
     auto controller = pageCurl_main::move(hub, N, layers);
+    // A turn prepared here stops a recording being played back first.
+    controller->recordClose = [&hub] {
+        if (hub.narration) hub.narration->rec_play_reset();
+    };
     // The turn's pictures start as this page's and the next one's.
     controller->change_pic(N, N + 1);
 }

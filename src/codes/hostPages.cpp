@@ -8,7 +8,7 @@ namespace {
 constexpr struct {
     int page;
     Host host;
-} kHosts[] = {{476, pageCurl},   {503, scrubber},  {566, cardGame},
+} kHosts[] = {{476, pageCurl},   {477, pageCurl},  {503, scrubber},  {566, cardGame},
               {598, swipeBoxes}, {629, itemSwipes}, {655, slidePuzzle},
               {681, towersGame}, {711, doorCover}, {742, pinchMap},
               {798, coverCurl}};

@@ -151,6 +151,7 @@ void pinchMap(Hub& hub, PageState& state, PageObjects& objects, int) {
                                                    g->yScale += kFollowShare * (d.targetYS.value_or(1) - g->yScale);
                                                },
                                                0, vars.g_items));
+    pinchZoom::prepare(hub, vars);
     vars.activity = pinchZoom::move(hub, vars, state.funcs, objects, *map);
 }
 

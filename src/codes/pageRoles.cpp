@@ -31,7 +31,7 @@ constexpr PageCounts kPageStory[] = {{22, {30, 30}},  {396, {50, 40}}, {397, {50
 // pages that host an activity follow the first three.
 constexpr struct {
     int book, k;
-} kStoryHooks[] = {{1, 10}, {2, 3}, {15, 3}, {26, 5}, {27, 6}, {29, 10}, {30, 10}, {31, 10},
+} kStoryHooks[] = {{1, 10}, {2, 3}, {15, 3}, {26, 5}, {26, 6}, {27, 6}, {29, 10}, {30, 10}, {31, 10},
                      {32, 9},  {33, 9},  {34, 9},  {35, 10}};
 // Covers with the page hooks: book 37's front cover hosts the cover-page curl controller.
 constexpr struct {

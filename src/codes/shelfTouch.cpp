@@ -150,12 +150,7 @@ void Shelf::findBook(int slot) {
     say("findBook : " + std::to_string(b) + " " + std::to_string(book_room) + " " + std::to_string(slot));
     if (hub_.resetRecord) hub_.resetRecord(hub_.shelveNum);
     if (deleting) {
-        // The cover is put back: nothing opens.
-        Cover& c = book_map[book_room - 1][slot - 1];
-        if (c.cover) {
-            c.cover->isVisible = true;
-            c.copy->isVisible = false;
-        }
+        // Nothing opens; the cover stays pressed until a drag from its slot puts it back.
         if (installed(b)) {
             say("ready to remove source of this book.");
             delete_ask(hub_);

@@ -36,7 +36,8 @@ std::shared_ptr<engine::Image> picture(Hub& hub, engine::Group* parent, const st
 
 // The mask image of the page turns; nothing when it cannot be read.
 bool putMask(Hub& hub, engine::Group& frame, float x) {
-    const std::string path = contentPath(hub, "imgAdd/mask.png");
+    // The mask comes with the app, not with the content.
+    const std::string path = hub.rt.files().path("imgAdd/mask.png", engine::Folder::Resource);
     int w = 0, h = 0;
     if (!engine::fileExistsOnDisk(path) || !engine::ImageCache::instance().size(path, w, h)) {
         say("no curl mask " + path);

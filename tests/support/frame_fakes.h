@@ -60,6 +60,13 @@ struct FakeSound final : fablorin::services::SoundPlayer {
         if (it == durations.end()) return std::nullopt;
         return it->second;
     }
+    std::vector<std::string> preloaded;  // paths loaded ahead, in order
+    bool preload(const std::string& path) override {
+        preloaded.push_back(path);
+        for (const auto& m : missing)
+            if (m == path) return false;
+        return true;
+    }
     int playsOn(int channel) const {
         int n = 0;
         for (const auto& p : plays) n += p.first == channel;

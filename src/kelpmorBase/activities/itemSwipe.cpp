@@ -50,6 +50,7 @@ void init(engine::Node& item, const std::optional<Options>& options) {
         s.startFuncs = o.startFuncs, s.addFuncs = o.addFuncs, s.endFuncs = o.endFuncs;
         s.accHave = o.accHave, s.acc = o.acc, s.moreXY = o.moreXY;
         if (o.targets) s.targets = *o.targets;
+        s.catchTimeline = o.catchTimeline;
     }
     s.noSpace = s.leftSpace == 0 && s.rightSpace == 0 && s.topSpace == 0 && s.bottomSpace == 0;
     s.swipeGo = false;

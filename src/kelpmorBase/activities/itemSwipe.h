@@ -28,6 +28,7 @@ struct Options {
     std::function<void()> startFuncs, addFuncs, endFuncs;
     bool accHave = false, acc = false, moreXY = false;
     std::optional<std::array<float, 8>> targets;
+    bool catchTimeline = false;  // a swipe's start stops the item's running keyframe timeline
 };
 
 // A leader and the followers that move with it.

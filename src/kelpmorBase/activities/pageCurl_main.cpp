@@ -30,7 +30,8 @@ void show(const engine::NodePtr& n, bool on) {
 }
 
 void putMask(Hub& hub, engine::Group& layer) {
-    const std::string path = contentPath(hub, "imgAdd/mask.png");
+    // The mask comes with the app, not with the content.
+    const std::string path = hub.rt.files().path("imgAdd/mask.png", engine::Folder::Resource);
     int w = 0, h = 0;
     if (!engine::fileExistsOnDisk(path) || !engine::ImageCache::instance().size(path, w, h)) {
         say("no mask " + path);
@@ -52,6 +53,14 @@ std::shared_ptr<engine::Image> pagePicture(Hub& hub, engine::Group& layer, int p
 void mirror(engine::Shape& s, float shift) {
     s.path.x1 = s.path.x2 = shift;
     s.path.x3 = s.path.x4 = -shift;
+}
+
+// The hub's operation of an interface sound, by its name.
+std::function<void()>& hubSound(Hub& hub, const std::string& name) {
+    if (name == "slide_sound") return hub.slide_sound;
+    if (name == "pageTurn_sound") return hub.pageTurn_sound;
+    if (name == "alertShow_sound") return hub.alertShow_sound;
+    return hub.click_sound;
 }
 
 }  // namespace
@@ -434,16 +443,22 @@ std::shared_ptr<Controller> move(Hub& hub, int N, const Layers& layers) {
     // The controller's operations stand in for the hub's while its page is shown.
     std::weak_ptr<Controller> weak = c;
     c->autoTurnBefore = hub.autoTurn;
-    c->clickBefore = hub.click_sound;
     hub.autoTurn = [weak] {
         if (auto s = weak.lock()) s->autoTurn();
     };
-    hub.click_sound = [weak] {
-        if (auto s = weak.lock()) s->play("click_sound");
-    };
+    for (const auto& [name, sound] : sounds()) {
+        std::function<void()>& op = hubSound(hub, name);
+        c->soundsBefore[name] = op;
+        op = [weak, name = name] {
+            if (auto s = weak.lock()) s->play(name);
+        };
+        // Loaded now, so the first play does not wait for the file.
+        if (hub.soundPlayer && !hub.soundPlayer->preload(contentPath(hub, sound.file)))
+            say("cannot load " + sound.file);
+    }
     hub.removeBox[N]["pageCurl_main"] = [&hub, c] {
         hub.autoTurn = c->autoTurnBefore;
-        hub.click_sound = c->clickBefore;
+        for (const auto& [name, before] : c->soundsBefore) hubSound(hub, name) = before;
         hub.touchAvail = true;
     };
 

@@ -73,7 +73,8 @@ struct Controller {
     bool wayCheckDone = false;
     float reverseCheckWith = 0;
 
-    std::function<void()> autoTurnBefore, clickBefore;  // the hub's, given back on leaving
+    std::function<void()> autoTurnBefore;  // the hub's, given back on leaving
+    std::map<std::string, std::function<void()>> soundsBefore;  // the hub's sound operations, by name
 
     // Operations (public for the page and the tests).
     void play(const std::string& sound) const;

@@ -94,6 +94,8 @@ void released(Hub& hub, Surface& s, PageFuncs& funcs, engine::Group& layer, floa
 
 }  // namespace
 
+void prepare(Hub&, PageVars& vars) { vars.PZ_calculateDelta = calculateDelta; }
+
 std::optional<std::pair<float, float>> calculateDelta(const std::map<int, engine::TouchEvent>& touches,
                                                       const engine::TouchEvent& event) {
     for (const auto& [id, other] : touches)

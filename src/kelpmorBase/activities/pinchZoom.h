@@ -40,6 +40,9 @@ std::optional<std::pair<float, float>> calculateDelta(const std::map<int, engine
 // Where a released pan target goes: within the reach, or back to it when 30 px or more beyond.
 float panReach(float targetY, float firstY, float pictureHeight, float targetYS);
 
+// Publishes calculateDelta on vars as PZ_calculateDelta.
+void prepare(Hub& hub, PageVars& vars);
+
 // Installs the listener on the surface; vars.g_items is the layer, pageIn
 // among the objects the page picture. The state is returned for the page.
 std::shared_ptr<Surface> move(Hub& hub, PageVars& vars, PageFuncs& funcs, const PageObjects& objects,

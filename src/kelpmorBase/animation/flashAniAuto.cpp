@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kelpmorBase/animation/findAnchorXY.h"
 #include "kelpmorBase/animation/moveCals.h"
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/animation/keyframeData.h"
@@ -93,6 +94,53 @@ moveCals::Curve curveFor(const EaseList& ease, int k) {
     return c ? c : inOut;
 }
 
+// The anchor that puts the item's pivot on the marker.
+void anchorOn(engine::Node& item, const engine::Node& marker) {
+    if (width(item) > 0 && height(item) > 0) {
+        item.anchorX = 0.5f + (marker.x - item.x) / width(item);
+        item.anchorY = 0.5f + (marker.y - item.y) / height(item);
+    } else {
+        item.anchorX = item.anchorY = 0.5f;
+    }
+}
+
+// The four hidden rectangles around the marker, then the hidden marker, into the group.
+void surround(engine::Group& g, const engine::NodePtr& marker) {
+    const float cx = marker->x, cy = marker->y;
+    auto rect = [&g](float x, float y) {
+        auto r = engine::newRect(nullptr, x, y, 10, 10);
+        r->isVisible = false;
+        return r;
+    };
+    auto up = rect(cx, cy - kGroupReach), down = rect(cx, cy + kGroupReach);
+    auto left = rect(cx - kGroupReach, cy), right = rect(cx + kGroupReach, cy);
+    PivotMarkers& d = marker->ensureExt<PivotMarkers>();
+    d.up = up, d.down = down, d.left = left, d.right = right;
+    marker->isVisible = false;
+    for (const auto& r : {up, down, left, right}) g.insert(r);
+    g.insert(marker);
+}
+
+// Children anchored with the group at its middle: the group turns and scales
+// there. Hidden children count, as the marker rectangles must.
+void anchorChildren(engine::Group& g) {
+    bool any = false;
+    engine::Bounds b;
+    for (const engine::NodePtr& c : g.children()) {
+        const engine::Bounds cb = c->localBox();
+        const engine::Affine m = c->localTransform();
+        for (engine::Vec2 p : {engine::Vec2{cb.xMin, cb.yMin}, engine::Vec2{cb.xMax, cb.yMin},
+                               engine::Vec2{cb.xMin, cb.yMax}, engine::Vec2{cb.xMax, cb.yMax}}) {
+            p = m.apply(p);
+            if (!any) b = {p.x, p.y, p.x, p.y};
+            b.xMin = std::min(b.xMin, p.x), b.yMin = std::min(b.yMin, p.y);
+            b.xMax = std::max(b.xMax, p.x), b.yMax = std::max(b.yMax, p.y);
+            any = true;
+        }
+    }
+    g.pivot = {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
+}
+
 }  // namespace
 
 KeyframeLead* leadOf(engine::Node& lead) {
@@ -118,9 +166,8 @@ void moveAllMaker(Owner& owner, const KeyframeDesc& desc) {
             owner.aniItems_aff[gi].push_back(gd.items[j]);
             if (gd.centers) {
                 const engine::NodePtr marker = j < gd.centers->size() ? (*gd.centers)[j] : nullptr;
-                if (marker && width(item) > 0 && height(item) > 0) {
-                    item.anchorX = 0.5f + (marker->x - item.x) / width(item);
-                    item.anchorY = 0.5f + (marker->y - item.y) / height(item);
+                if (marker) {
+                    anchorOn(item, *marker);
                     marker->isVisible = false;
                 } else {
                     item.anchorX = item.anchorY = 0.5f;
@@ -162,6 +209,41 @@ void moveAllMaker(Owner& owner, const KeyframeDesc& desc) {
             owner.moveAll[gi].push_back(std::move(list));
         }
     }
+}
+
+void groupsMake(Owner& owner) {
+    GroupSpec& spec = owner.groups;
+    for (std::size_t i = 0; i < spec.entries.size(); ++i) {
+        if (i >= spec.name.size()) {
+            engine::logLine(kWho, "no name for group " + std::to_string(i + 1));
+            return;
+        }
+        auto g = engine::newGroup();
+        spec.made[spec.name[i]] = g;
+        const engine::NodePtr marker = i < spec.center.size() ? spec.center[i] : nullptr;
+        for (const engine::NodePtr& obj : spec.entries[i])
+            if (obj) g->insert(obj);
+        if (marker) {
+            engine::logLine(kWho, "group " + spec.name[i] + " about its marker");
+            surround(*g, marker);
+        }
+        anchorChildren(*g);
+        // At the marker; without one, where its content's middle is (nothing moves on the screen).
+        g->x = marker ? marker->x : g->pivot.x;
+        g->y = marker ? marker->y : g->pivot.y;
+    }
+}
+
+void findCenter(const std::vector<engine::NodePtr>& items, const std::vector<engine::NodePtr>& markers) {
+    for (std::size_t i = 0; i < items.size() && i < markers.size(); ++i)
+        if (items[i] && markers[i]) anchorOn(*items[i], *markers[i]);
+}
+
+void findCenterGroup(engine::Group& group, const engine::NodePtr& obj, const engine::NodePtr& marker) {
+    if (!marker) return;
+    if (obj) group.insert(obj);
+    surround(group, marker);
+    anchorChildren(group);
 }
 
 void valueGet(engine::Node& lead, const RangeOrder& order) {
@@ -400,8 +482,9 @@ void makeMove(Owner& owner, int g, double now) {
             put(item, *v, v->x + O.gapsX, v->y + O.gapsY);
             continue;
         }
-        // Never past the keyframe: the last tick of a motion lands on it.
-        const double t = std::min(L.gapT, d);
+        // At the measured elapsed time: a motion's last tick lies past its end, by up to one tick
+        // (a later tick closes the motion at its end values).
+        const double t = L.gapT;
         auto at = [&](float b, float c) { return static_cast<float>(d > 0 ? moveCals::ease(curve, t, b, c, d) : b + c); };
         item.x = at(m.startX, m.destinX);
         item.y = at(m.startY, m.destinY);

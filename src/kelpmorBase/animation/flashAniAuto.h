@@ -7,6 +7,7 @@
 // Groups and keyframes are numbered from 1 in every operation.
 #pragma once
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,15 @@ namespace flashAniAuto {
 // moveAllFuncs[g - 1][k - 1]: runs when the motion into keyframe k of group g ends.
 using MoveAllFuncs = std::vector<std::vector<std::function<void()>>>;
 
+// The groups groupsMake builds: group i named name[i] with the objects of
+// entries[i], about center[i] (null: a group without a marker).
+struct GroupSpec {
+    std::vector<std::string> name;
+    std::vector<engine::NodePtr> center;
+    std::vector<std::vector<engine::NodePtr>> entries;
+    std::map<std::string, std::shared_ptr<engine::Group>> made;  // filled by groupsMake, by name
+};
+
 // One set of groups, made by the page.
 struct Owner {
     std::string name;  // names the tick timer: owners on one page differ
@@ -35,6 +45,7 @@ struct Owner {
     std::function<void(int sound)> makeSound;
     std::function<void(engine::Node& item, const std::string& ani)> makeAni;
     std::vector<int> thisUpdate;  // the groups the tick drives
+    GroupSpec groups;             // what groupsMake builds
 };
 
 // The lead item's marks and play state; null before compiling.
@@ -43,6 +54,23 @@ KeyframeLead* leadOf(engine::Node& lead);
 // Compiles the description into the owner's aniItems_aff and moveAll, sets
 // the pivots and rest places of the items and the marks on each lead item.
 void moveAllMaker(Owner& owner, const KeyframeDesc& desc);
+
+// Markers of a group about a marker lie this far above, below, left and right of it.
+constexpr float kGroupReach = 2000;
+
+// Builds the owner's groups. A group about a marker holds the entry's objects,
+// then four hidden 10 x 10 rectangles kGroupReach around the marker (kept on
+// the marker as up, down, left, right) and the hidden marker; it stands at the
+// marker and turns and scales about the middle of its content, which the
+// rectangles make the marker. A group without a marker pivots on the middle of
+// its content, where it stands.
+void groupsMake(Owner& owner);
+// Moves each item's anchor onto its marker; the markers stay visible, nothing moves.
+void findCenter(const std::vector<engine::NodePtr>& items, const std::vector<engine::NodePtr>& markers);
+// Puts obj into group with the four hidden rectangles around the marker and the
+// hidden marker, and pivots the group on the middle of its content; the group's
+// x and y stay.
+void findCenterGroup(engine::Group& group, const engine::NodePtr& obj, const engine::NodePtr& marker);
 
 // Writes a range order onto a lead item; group g's lead with the second form.
 void valueGet(engine::Node& lead, const RangeOrder& order);

@@ -201,7 +201,6 @@ void tickPlay(engine::Node& obj, StepAnimatorState& d, double now, const flashAn
     const float changeX = d.addXY ? p.destinX - p.startX + fx : p.destinX - p.startX;
     const float changeY = d.addXY ? p.destinY - p.startY + fy : p.destinY - p.startY;
 
-    bool finished = false;
     if (elapsed > p.destinT) {
         if (AniFn f = p.onEnd) {
             f(obj);
@@ -213,8 +212,14 @@ void tickPlay(engine::Node& obj, StepAnimatorState& d, double now, const flashAn
                 p.turn = p.startAni;
                 p.beganTHave = false;
             } else if (p.repeatTurn >= p.repeatAni) {
+                // The stream is over: the object keeps the values of the tick before.
                 d.status = "away";
-                finished = true;
+                if (d.resetPos) {
+                    engine::logLine(kWho, "item is resetted");
+                    SelfFn f = d.resetPos;
+                    f(obj);
+                }
+                return;
             } else {
                 ++p.repeatTurn;
                 p.turn = p.startAni;
@@ -230,10 +235,9 @@ void tickPlay(engine::Node& obj, StepAnimatorState& d, double now, const flashAn
         if (replaced()) return;
     }
 
-    // Never past the step's end: the tick that ends a step lands on its end values.
-    const double t = std::min(elapsed, p.destinT);
+    // The tick that ends a step still eases at its own elapsed time, past the step's end.
     auto at = [&](float b, float c) {
-        return static_cast<float>(p.destinT > 0 ? moveCals::ease(curve, t, b, c, p.destinT) : b + c);
+        return static_cast<float>(p.destinT > 0 ? moveCals::ease(curve, elapsed, b, c, p.destinT) : b + c);
     };
     obj.x = at(p.startX, changeX);
     obj.y = at(p.startY, changeY);
@@ -245,12 +249,6 @@ void tickPlay(engine::Node& obj, StepAnimatorState& d, double now, const flashAn
         for (int i = 0; i < 8; ++i)
             corners->path.*kCorner[i] = at(p.startCorners[i], p.destinCorners[i] - p.startCorners[i]);
     applyLimits(obj, d);
-
-    if (finished && d.resetPos) {
-        engine::logLine(kWho, "item is resetted");
-        SelfFn f = d.resetPos;
-        f(obj);
-    }
 }
 
 void mergeStep(AniStep& into, const AniStep& from) {
@@ -433,12 +431,8 @@ void flashAniAutoTarget::changeValue(engine::Node& obj, const ChangeOptions& o) 
         say("not prepared : " + obj.name);
         return;
     }
-    AniDataPtr data = o.aniData ? o.aniData : d->aniIn ? d->aniIn : defaultTable();
-    if (data == defaultTable()) {
-        // The shared default stays as it is; the object gets its own changed copy.
-        data = std::make_shared<AniData>(*data);
-        if (!d->aniIn || d->aniIn == defaultTable()) d->aniIn = data;
-    }
+    // Changed in place: every object playing the table, the shared default included, sees the change.
+    const AniDataPtr data = o.aniData ? o.aniData : d->aniIn ? d->aniIn : defaultTable();
     if (!start(obj, data, o.aniName, o.delay.value_or(0))) return;
     d->aniPlay.repeatAni = 1;
     const std::size_t n = std::min(o.whereData.size(), o.toData.size());

@@ -46,7 +46,7 @@ public:
     explicit flashAniAutoTarget(Hub& hub, MakeSound makeSound = {});
 
     // The table every object gets from init: "appear", "disappear", "pop",
-    // "beganAni", "endedAni". Never edited: changeValue copies it first.
+    // "beganAni", "endedAni". One for the process: changeValue edits it in place.
     static const AniDataPtr& defaultTable();
 
     void init(engine::Node& obj) override;
@@ -58,8 +58,8 @@ public:
     // A stream of any table, after its own delay unless one is given.
     void readyGo(engine::Node& obj, const AniDataPtr& data, const std::string& stream,
                  std::optional<double> delayMs = std::nullopt);
-    // Plays the stream once with the changed steps. Changes to the default
-    // table go into a copy that becomes the object's own table.
+    // Plays the stream once with the changed steps, changed in the table
+    // itself: every object that plays it sees the change.
     void changeValue(engine::Node& obj, const ChangeOptions& options);
     using StepAnimator::forceCont;
     // Spring goals from a display object (its rotation, scales and alpha too).

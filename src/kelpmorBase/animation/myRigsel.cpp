@@ -1,5 +1,7 @@
 #include "kelpmorBase/animation/myRigsel.h"
 
+#include <algorithm>
+
 #include "kelpmorBase/shell/Hub.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
@@ -47,6 +49,11 @@ std::shared_ptr<Entry> Rigsel::find(const std::string& name) const {
 }
 
 void Rigsel::stop(Entry& e) { rt_.timers().cancel(e.timerId); }
+
+std::size_t Rigsel::running() const {
+    return static_cast<std::size_t>(
+        std::count_if(OBJ.begin(), OBJ.end(), [this](const auto& kv) { return rt_.timers().isActive(kv.second->timerId); }));
+}
 
 std::shared_ptr<RigselGroup> Rigsel::getRigsel(const std::string& name, const std::string& folder) {
     // Skeletons whose group left the display are stopped already: free them.
@@ -116,10 +123,9 @@ void Rigsel::playAnim(const std::string& name, const std::string& animation, boo
 }
 
 void Rigsel::remove(const std::string& name) {
-    auto it = OBJ.find(name);
-    if (it == OBJ.end()) return;
-    stop(*it->second);
-    OBJ.erase(it);
+    auto e = find(name);
+    if (!e) return;
+    stop(*e);  // the entry stays until a skeleton of the same name replaces it
     say("V:remove is activated");
 }
 

@@ -7,8 +7,8 @@
 // attachment name + ".png" (folder is a path prefix, no separator added).
 // The update timer is bound to the group: removing the group, or the scene
 // it is in, stops it. A second skeleton under a name stops and frees the
-// first; `remove` stops a skeleton and frees its data, leaving the group on
-// the display in its last pose.
+// first; `remove` stops a skeleton, leaving the group on the display in its
+// last pose and its entry in the table.
 #pragma once
 #include <map>
 #include <memory>
@@ -54,7 +54,7 @@ public:
     void setMix(const std::string& from, const std::string& to, double seconds);
     void flipX(bool flag = false);
     void flipY(bool flag = false);
-    // The wrapper's entry while the skeleton runs; null after remove.
+    // The wrapper's entry, null once another skeleton replaced it.
     std::shared_ptr<myRigsel::Entry> entry() const { return entry_.lock(); }
 
 private:
@@ -84,6 +84,7 @@ public:
 
     std::shared_ptr<Entry> find(const std::string& name) const;
     std::size_t size() const { return OBJ.size(); }
+    std::size_t running() const;  // entries whose skeleton still updates
 
 private:
     void update(Entry& e);

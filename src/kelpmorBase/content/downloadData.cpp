@@ -181,6 +181,7 @@ private:
         req.lowSpeedBytesPerSecond = options_.lowSpeedBytesPerSecond;
         req.lowSpeedWindowMs = options_.lowSpeedWindowMs;
         req.userAgent = services::kUserAgent;
+        req.progress = true;
         transfer_ = hub_.rt.http().download(std::move(req), [this](const engine::DownloadEvent& e) { onTransfer(e); });
     }
 
@@ -264,6 +265,11 @@ private:
             say("Unzip error");
             failed();
             return;
+        }
+        if (update_) {
+            say("event.name:unzip");
+            say("event.type:extract");
+            for (const auto& entry : e.entries) say(entry);
         }
         vars_.status = "done";
     }

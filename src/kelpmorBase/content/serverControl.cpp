@@ -23,6 +23,7 @@ void zipHandle(Hub& hub, engine::DownloadRequest options, const std::string& add
         say("not a plain file name: \"" + fileName + "\"");
         return;
     }
+    if (!options.progress) options.progress = true;
     options.url = address;
     options.folder = hub.rt.files().dir(engine::Folder::Temporary);
     options.fileName = fileName;

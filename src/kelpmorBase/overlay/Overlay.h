@@ -73,6 +73,8 @@ public:
     void exitIn();
     void goToHome();
     void goToReadAgain();
+    // The tape button's action: the per-page tapes are off in this build, so it only says so.
+    void btn_rec_cont();
     void awayAct();
 
     // ---- language pickers ----
@@ -106,6 +108,9 @@ public:
     std::array<std::array<std::shared_ptr<engine::Image>, 4>, 10> books;
     std::array<int, 10> bookMark{};
     std::shared_ptr<engine::Group> bookGroupAll;
+    // The per-page tapes, in the order of their numbers; none in this build. Those listed
+    // when the overlay is built go into the bar's button group.
+    std::vector<engine::NodePtr> recin_g;
     // The recording panel; its group is `recin_g_2`.
     std::shared_ptr<recorderBox_2::Panel> recorder;
 

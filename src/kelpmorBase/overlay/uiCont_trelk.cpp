@@ -9,6 +9,7 @@
 #include "kelpmorBase/animation/aniTouchData.h"
 #include "kelpmorBase/services/transitionBox_target.h"
 #include "kelpmorBase/shell/useJson.h"
+#include "platform/Log.h"
 
 namespace fablorin::overlay {
 namespace {
@@ -182,6 +183,16 @@ void Overlay::makeBar() {
     add(touchArea(1131, 758, "cover_exit"));
     add(touchArea(1025, 758, "cover_list"));
     add(touchArea(919, 758, "cover_init"));
+    // The tape button: two screen heights below its place while tapes are off.
+    auto rec = docImage(hub_, "imgAdd/mainUI/btn_rec.png", 96, 94, 760, 754 + (hub_.record_avail ? 0 : 2 * 800));
+    rec->name = "btn_rec";
+    add(rec);
+    for (const engine::NodePtr& tape : recin_g)
+        if (tape) bar_buttons->insert(tape);
+}
+
+void Overlay::btn_rec_cont() {
+    engine::logLine("uiCont_trelk", "btn_rec_cont : tapes " + std::to_string(hub_.recordAvailHowmany));
 }
 
 void Overlay::makePickers() {
@@ -304,6 +315,7 @@ void Overlay::wireTouches() {
     onTap(hub_, *layer["cover_exit"], [this](const engine::TouchEvent&) { exit(); });
     onTap(hub_, *layer["cover_list"], [this](const engine::TouchEvent&) { goToHome(); });
     onTap(hub_, *layer["cover_init"], [this](const engine::TouchEvent&) { goToReadAgain(); });
+    onTap(hub_, *layer["btn_rec"], [this](const engine::TouchEvent&) { btn_rec_cont(); });
     // The delete button's action is the home page's; the listener is set once here.
     onTap(hub_, *layer["btn_delete"], [](const engine::TouchEvent&) {});
     for (int i = 0; i < 3; ++i) {

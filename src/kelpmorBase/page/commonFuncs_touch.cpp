@@ -1,6 +1,7 @@
 #include "kelpmorBase/page/commonFuncs_touch.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "kelpmorBase/shell/Hub.h"
@@ -13,6 +14,14 @@
 namespace fablorin::commonFuncs {
 
 namespace {
+
+// A travel as a reader would write it: whole pixels without a fraction.
+std::string travelText(float px) {
+    if (px == std::floor(px) && std::fabs(px) < 1e9f) return std::to_string(static_cast<long long>(px));
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", px);
+    return buf;
+}
 using Phase = engine::TouchEvent::Phase;
 
 constexpr double kLongPushMs = 500;
@@ -194,7 +203,7 @@ bool aniTouch_base(Hub& hub, const engine::TouchEvent& e) {
                 if (dx < hub.aniTouchBaseAvailGap) {
                     call(dTap.touch_act, obj, e);
                 } else {
-                    engine::logLine("aniTouch_base", "away : " + std::to_string(dx));
+                    engine::logLine("", "aniTouch_base is away with avail gap : " + travelText(dx));
                     call(dTap.touch_away, obj, e);
                 }
             }

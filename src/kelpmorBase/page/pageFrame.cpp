@@ -336,22 +336,24 @@ std::string contentPath(const Hub& hub, const std::string& name) {
     return hub.rt.files().path(name, hub.isDemo ? engine::Folder::Resource : engine::Folder::Documents);
 }
 
-void pageTurn_sound(Hub& hub) {
+void controlSound(Hub& hub, int channel, const std::string& file) {
     if (!hub.soundPlayer) return;
-    hub.soundPlayer->stop(kPageTurnChannel);
-    hub.soundPlayer->play(kPageTurnChannel, contentPath(hub, "effect/pageTurn.mp3"), 0, std::nullopt, 100);
+    hub.soundPlayer->stop(channel);
+    hub.soundPlayer->play(channel, contentPath(hub, file), 0, std::nullopt, 100);
 }
 
-void click_sound(Hub& hub) {
-    if (!hub.soundPlayer) return;
-    hub.soundPlayer->stop(kClickChannel);
-    hub.soundPlayer->play(kClickChannel, contentPath(hub, "effect/ui_open.mp3"), 0, std::nullopt, 100);
-}
+void pageTurn_sound(Hub& hub) { controlSound(hub, kPageTurnChannel, "effect/pageTurn.mp3"); }
+
+void click_sound(Hub& hub) { controlSound(hub, kClickChannel, "effect/ui_open.mp3"); }
 
 void installPageFrame(Hub& hub) {
     hub.prepare_common_2 = commonFuncs::prepare_common_2;
     if (!hub.goPage) hub.goPage = [](const engine::TouchEvent&) { return false; };
     if (!hub.click_sound) hub.click_sound = [&hub] { click_sound(hub); };
+    if (!hub.pageTurn_sound) hub.pageTurn_sound = [&hub] { pageTurn_sound(hub); };
+    if (!hub.slide_sound) hub.slide_sound = [&hub] { controlSound(hub, kSlideChannel, "effect/slide.mp3"); };
+    if (!hub.alertShow_sound)
+        hub.alertShow_sound = [&hub] { controlSound(hub, kAlertChannel, "effect/alertShow.mp3"); };
 }
 
 namespace commonFuncs {
@@ -372,7 +374,10 @@ void prepare_common_2(Hub& hub, PageVars& vars, PageFuncs& funcs, int N, engine:
         sceneGroup.y -= 80;
     }
     hub.touchAvail = false;
-    if (N != 1 && hub.whereFrom != hub.reLoad_page) pageTurn_sound(hub);
+    if (N != 1 && hub.whereFrom != hub.reLoad_page) {
+        if (auto turn = hub.pageTurn_sound) turn();
+        else pageTurn_sound(hub);
+    }
 
     funcs.pageCurl = [&hub, &vars](const std::string& direction) { fablorin::pageCurl(hub, vars, direction); };
     funcs.bookCover_middle_mask_mask_ready = [&hub, &vars, &funcs, N, &sceneGroup,

@@ -15,7 +15,8 @@ namespace fablorin {
 struct Hub;
 
 // Fixed sound channels.
-inline constexpr int kMusicChannel = 1, kPageTurnChannel = 2, kClickChannel = 3;
+inline constexpr int kMusicChannel = 1, kPageTurnChannel = 2, kClickChannel = 3, kAlertChannel = 4,
+                     kSlideChannel = 22;
 
 // Puts `prepare_common_2` on the hub, seeds `goPage` (each page's frame points
 // it at the page swipe's turn, for swipes that start on text), and gives the hub a
@@ -28,6 +29,8 @@ std::string contentPath(const Hub& hub, const std::string& name);
 
 // Stops channel 2 and plays the page-turn sound on it once.
 void pageTurn_sound(Hub& hub);
+// Stops the channel and plays the content's file there once, fading in over 100 ms.
+void controlSound(Hub& hub, int channel, const std::string& file);
 // Stops channel 3 and plays the click sound on it once.
 void click_sound(Hub& hub);
 

@@ -24,6 +24,7 @@ public:
     void stop(int channel) override;
     bool isChannelPlaying(int channel) const override;
     std::optional<double> getDuration(const std::string& path) override;
+    bool preload(const std::string& path) override { return static_cast<bool>(load(path)); }
 
     std::size_t heldBytes() const { return held_; }
     std::size_t heldClips() const { return loaded_.size(); }

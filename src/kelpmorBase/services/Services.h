@@ -132,6 +132,8 @@ public:
     virtual bool isChannelPlaying(int channel) const = 0;
     // The clip's length in ms; nothing when the file does not load.
     virtual std::optional<double> getDuration(const std::string& path) = 0;
+    // Loads the file ahead of its first play; false when it does not load.
+    virtual bool preload(const std::string& path) { return getDuration(path).has_value(); }
 };
 
 // A range of sentences read by the narration player, with the optional language of its clips.

@@ -184,6 +184,9 @@ struct Hub {
     std::map<int, std::map<std::string, std::function<void()>>> removeBox;
     std::map<int, std::function<void()>> ok_cont_with;
     std::map<int, std::function<void()>> textBox_use_go;
+    // State records of the scenes outside the page numbering, by key ("shadowQuiz"); each
+    // scene's module owns its record's type.
+    std::map<std::string, std::shared_ptr<void>> handOverNamed;
 
     // Resource stores.
     TimerStash timerStash;       // timers of the current page
@@ -242,8 +245,9 @@ struct Hub {
     int awayActGap = 16;               // moved events after which a press is no tap
     float aniTouchBaseAvailGap = 100;  // px a tap may slide sideways
 
-    // Click sound of pressed items; the narration player installs it.
-    std::function<void()> click_sound;
+    // Interface sounds: the click of pressed items, the page turn, the slide and the
+    // alert. The page frame installs them; a page's controller may stand in for them.
+    std::function<void()> click_sound, pageTurn_sound, slide_sound, alertShow_sound;
 
     // Hold-button service: one paused repeating 10 ms timer that counts how
     // long a finger rests on a sentence, in timer ticks.

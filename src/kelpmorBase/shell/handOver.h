@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Display.h"
@@ -71,6 +72,12 @@ struct PageVars {
 
     // ---- slide puzzle hooks ----
     std::shared_ptr<engine::Group> g_slices, g_bingo;  // the pieces; the celebration's emitters
+
+    // ---- pinch zoom ----
+    // The first finger in a touch table other than the event's, and (its x - event x, its y - event y).
+    std::function<std::optional<std::pair<float, float>>(const std::map<int, engine::TouchEvent>& touches,
+                                                         const engine::TouchEvent& event)>
+        PZ_calculateDelta;
 
     // ---- hosted activities ----
     std::shared_ptr<void> activity;  // the state of the activity the page hosts, for this visit

@@ -36,6 +36,7 @@ struct Transfer {
     Transfer(const Context& c, const DownloadRequest& r) : ctx(c), req(r) {}
 
     void progress(bool force) {
+        if (!req.progress.value_or(false)) return;
         const auto now = Clock::now();
         if (bytes == reportedBytes || (!force && now - lastProgress < std::chrono::milliseconds(req.progressEveryMs)))
             return;

@@ -20,6 +20,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@ struct DownloadRequest {
     std::function<std::uint64_t(const std::string& folder)> freeBytes;
     int maxRedirects = 8;
     long progressEveryMs = 20;  // at most one progress event per this long (0: one per block received)
+    std::optional<bool> progress;  // report progress events; unset reports none
 };
 
 struct DownloadEvent {
