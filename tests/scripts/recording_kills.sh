@@ -55,7 +55,23 @@ if last:
 PY
 }
 
-howMany() { python3 -c 'import json,sys; e=json.load(open(sys.argv[1])).get("record_data",[0,0])[1]; print(e["howMany"] if e else 0)' "$DOCS/jsonDataFile.json"; }
+# The recordings the next start lists: those of the settings, and a whole file whose
+# note says it landed unlisted (the start lists it again).
+howMany() {
+  python3 - "$DOCS" <<'PY'
+import json, os, sys
+docs = sys.argv[1]
+e = json.load(open(os.path.join(docs, "jsonDataFile.json"))).get("record_data", [0, 0])[1]
+listed = set(e["orderSet"][: e["howMany"]]) if e else set()
+count = len(listed)
+for n in range(1, 6):
+    note = os.path.join(docs, "2_%d.wav.note" % n)
+    wav = os.path.join(docs, "2_%d.wav" % n)
+    if n not in listed and os.path.isfile(note) and os.path.isfile(wav) and open(note).read().startswith("page "):
+        count += 1
+print(min(count, 5))
+PY
+}
 add() { echo "tap 1208 $((239 + 76 * $1))"; }
 # With four recordings or more, the oldest goes (slot 1, then delete) before the next.
 stepsFor() {
