@@ -116,3 +116,51 @@ TEST(CaptureRecorder, TheDefaultDeviceRecordsOrRefusesCleanly) {
     EXPECT_NEAR(engine::audioFileDurationMs(dir.file("a.wav")).value(), ms.value(), 1);
     EXPECT_EQ(filesIn(dir.path()), 1u);
 }
+
+// A recording stops growing at the room its disk had and is completed whole with
+// what fit; too little room refuses the start.
+TEST(HeadlessRecorder, TheFreeSpaceLimitsTheRecordingWhichStaysWhole) {
+    constexpr std::uint64_t kSecond = 22050 * 2;
+    struct Case {
+        const char* name;
+        std::uint64_t room;  // beyond the reserve and the header
+        bool starts;
+        double ms;  // after 3 s on the clock
+    };
+    const Case cases[] = {
+        {"plenty", 100 * kSecond, true, 3000},
+        {"room for 1.5 s", kSecond * 3 / 2, true, 1500},
+        {"room for an odd byte count", kSecond + 1, true, 1000},
+        {"room for just under a second", kSecond - 2, false, 0},
+        {"none", 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::HeadlessApp app;
+        auto& rec = app->recorder();
+        const std::uint64_t free = engine::Recorder::kReserveBytes + 44 + c.room;
+        std::string asked;
+        rec.setFreeBytes([&](const std::string& folder) {
+            asked = folder;
+            return free;
+        });
+        const std::string path = app->files().path("12_3.wav", engine::Folder::Documents);
+        ASSERT_EQ(rec.start(path).ok(), c.starts);
+        EXPECT_EQ(asked, std::filesystem::path(path).parent_path().string());
+        EXPECT_EQ(rec.outOfRoom(), !c.starts);
+        if (!c.starts) {
+            EXPECT_EQ(filesIn(app.docs.path()), 0u);
+            continue;
+        }
+        app->advance(1000);
+        EXPECT_EQ(rec.outOfRoom(), c.ms < 1000);
+        app->advance(2000);
+        EXPECT_EQ(rec.outOfRoom(), c.ms < 3000);
+        auto ms = rec.stop();
+        ASSERT_TRUE(ms.ok());
+        EXPECT_NEAR(ms.value(), c.ms, 1);
+        expectMonoPcmWav(path, rec.sampleRate());
+        EXPECT_LE(std::filesystem::file_size(path), 44 + c.room);
+        EXPECT_EQ(filesIn(app.docs.path()), 1u);
+    }
+}

@@ -470,3 +470,56 @@ TEST(RecordingPanel, AKillBetweenTheTwoWritesIsFinishedAtTheNextStart) {
     EXPECT_EQ(d->entry()["howMany"], 0);
     EXPECT_TRUE(bookFiles(*d).empty());
 }
+
+// A full disk: a recording that runs out of room ends there, whole and listed, and
+// the reader is told; with no room it does not begin. The settings stay intact.
+TEST(RecordingPanel, AFullDiskEndsTheRecordingWholeAndListedAndSaysSo) {
+    constexpr std::uint64_t kSecond = 22050 * 2;
+    struct Case {
+        const char* name;
+        std::uint64_t roomBytes;  // beyond the reserve
+        int listed;
+        double ms;  // the recording's length
+    };
+    const Case cases[] = {
+        {"room for two seconds", 2 * kSecond, 1, 2000},
+        {"room for half a second", kSecond / 2, 0, 0},
+        {"no room at all", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Panel a(settingsWithOneRecording());
+        writeSilence(a.file(1), 500);
+        std::uint64_t free = engine::Recorder::kReserveBytes + 44 + c.roomBytes;
+        a.rt().recorder().setFreeBytes([&free](const std::string&) { return free; });
+        a.press("btn_record");
+        a.press("r_btn_add");
+        a.wait(5000);
+        EXPECT_FALSE(a.panel().recording());
+        EXPECT_EQ(a.status(), "ready");
+        ASSERT_TRUE(a.pop().isOpen());
+        EXPECT_EQ(static_cast<engine::Text&>(a.layer("Pop_message")).text(), "There is not enough storage space.");
+        const Json written = a.written();
+        EXPECT_EQ(written["page_1"], "");
+        EXPECT_EQ(written["dataDownloaded"], 1);
+        EXPECT_EQ(a.entry()["howMany"], 1 + c.listed);
+        EXPECT_EQ(a.entry()["nameSet"][0], (Json{{"s", 4}, {"e", 1}}));
+        if (c.listed == 0) {
+            EXPECT_FALSE(std::filesystem::exists(a.file(2)));
+        } else {
+            EXPECT_NEAR(engine::audioFileDurationMs(a.file(2)).value(), c.ms, 1);
+            EXPECT_EQ(std::filesystem::file_size(a.file(2)), 44 + c.roomBytes);
+            EXPECT_EQ(a.entry()["nameSet"][1]["s"], 4);
+        }
+        // OK closes the popup; the list shows what was kept, and the newest plays.
+        a.tapOn("pop_ok_middle");
+        a.wait(400);
+        EXPECT_FALSE(a.pop().isOpen());
+        EXPECT_TRUE(a.reachable("r_btn_slot_" + std::to_string(1 + c.listed)));
+        a.press("r_btn_slot_" + std::to_string(1 + c.listed));
+        EXPECT_EQ(a.status(), "play");
+        const auto channels = a.rt().audio().activeChannels();
+        ASSERT_EQ(channels.size(), 1u);
+        EXPECT_EQ(std::filesystem::path(channels[0].file).filename(), c.listed ? "2_2.wav" : "2_1.wav");
+    }
+}

@@ -23,7 +23,7 @@ fail() { echo "recording_kills : $*" >&2; [ -f "$TMP/out.txt" ] && tail -20 "$TM
 # $2 = "last": every whole 2_<n>.wav is listed and no note is left.
 check() {
   python3 - "$DOCS" "$1" "${2:-}" <<'PY' || fail "run $1"
-import json, os, re, sys
+import hashlib, json, os, re, sys
 docs, run, last = sys.argv[1], sys.argv[2], sys.argv[3] == "last"
 try:
     data = json.load(open(os.path.join(docs, "jsonDataFile.json")))
@@ -34,6 +34,14 @@ listed = set(entry["orderSet"][: entry["howMany"]]) if entry else set()
 for n in listed:
     assert os.path.isfile(os.path.join(docs, "2_%d.wav" % n)), "listed 2_%d.wav has no file" % n
     assert entry["nameSet"][n - 1]["s"] > 0, "2_%d.wav is listed without its page" % n
+# A recording listed before the run is, while still listed, the same file: none is overwritten.
+digests = {str(n): hashlib.sha256(open(os.path.join(docs, "2_%d.wav" % n), "rb").read()).hexdigest() for n in listed}
+seen = os.path.join(os.path.dirname(docs), "listed.json")
+before = json.load(open(seen)) if os.path.exists(seen) else {}
+for n, digest in before.items():
+    if n in digests:
+        assert digests[n] == digest, "listed 2_%s.wav was overwritten" % n
+json.dump(digests, open(seen, "w"))
 names = os.listdir(docs)
 kept = [f for f in names if ".kept" in f]
 assert not kept, "kept aside: %s" % kept
@@ -47,21 +55,42 @@ if last:
 PY
 }
 
-howMany() { python3 -c 'import json,sys; e=json.load(open(sys.argv[1])).get("record_data",[0,0])[1]; print(e["howMany"] if e else 0)' "$DOCS/jsonDataFile.json"; }
+# The recordings the next start lists: those of the settings, and a whole file whose
+# note says it landed unlisted (the start lists it again).
+howMany() {
+  python3 - "$DOCS" <<'PY'
+import json, os, sys
+docs = sys.argv[1]
+e = json.load(open(os.path.join(docs, "jsonDataFile.json"))).get("record_data", [0, 0])[1]
+listed = set(e["orderSet"][: e["howMany"]]) if e else set()
+count = len(listed)
+for n in range(1, 6):
+    note = os.path.join(docs, "2_%d.wav.note" % n)
+    wav = os.path.join(docs, "2_%d.wav" % n)
+    if n not in listed and os.path.isfile(note) and os.path.isfile(wav) and open(note).read().startswith("page "):
+        count += 1
+print(min(count, 5))
+PY
+}
 add() { echo "tap 1208 $((239 + 76 * $1))"; }
 # With four recordings or more, the oldest goes (slot 1, then delete) before the next.
 stepsFor() {
   local h="$1" s="wait 2000; page 23; wait 1500; tap 1208 162; wait 400"
-  if [ "$h" -ge 4 ]; then s="$s; tap 1208 239; wait 400; tap 1208 199; wait 400"; h=$((h - 1)); fi
+  if [ "$h" -ge 4 ]; then s="$s; tap 1208 239; wait 400; tap 1208 363; wait 400"; h=$((h - 1)); fi
   echo "$s; $(add "$h"); wait 700; tap 1208 162; wait 400; wait 100000000"
 }
 for run in $(seq 1 "$RUNS"); do
+  # The last run's lines must not be taken for this one's.
+  rm -f "$TMP/out.txt"
   "$BIN" --headless --documents "$DOCS" --steps "$(stepsFor "$(howMany)")" >"$TMP/out.txt" 2>&1 &
   APP=$!
-  for _ in $(seq 1 400); do
-    grep -q "record_status_record : 2_" "$TMP/out.txt" 2>/dev/null && break
+  began=""
+  for _ in $(seq 1 3000); do
+    if grep -q "record_status_record : 2_" "$TMP/out.txt" 2>/dev/null; then began=1; break; fi
+    kill -0 "$APP" 2>/dev/null || break
     sleep 0.01
   done
+  [ -n "$began" ] || fail "run $run never began a recording"
   sleep "0.$(printf '%03d' $((RANDOM % 200)))"
   kill -9 "$APP" 2>/dev/null || true
   wait "$APP" 2>/dev/null || true
@@ -71,4 +100,4 @@ done
 "$BIN" --headless --documents "$DOCS" --steps "wait 2000; page 23; wait 500; quit" >"$TMP/out.txt" 2>&1 \
   || fail "the last run failed"
 check last last
-echo "recording_kills : $RUNS kills; $(howMany) listed, every whole recording listed, nothing kept aside"
+echo "recording_kills : $RUNS kills, each after its recording began; $(howMany) listed, none overwritten, every whole recording listed, nothing kept aside"

@@ -7,6 +7,7 @@
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/animation/aniTouchData.h"
 #include "kelpmorBase/shell/multiLan.h"
+#include "platform/Log.h"
 
 namespace fablorin {
 namespace {
@@ -108,6 +109,7 @@ void popCont::pop_prepare() {
 void popCont::show(Form form) {
     pop_prepare();
     open_ = true;
+    askedOn_ = hub_.curPage;
     const bool two = form == Form::TwoButtons, one = form == Form::OneButton;
     play(hub_, *block_, {{.t = 300, .a = 1.0f, .e = "outQuad"}});
     play(hub_, *box_, {{.t = 500, .d = 200, .xs = 1.0f, .ys = 1.0f, .a = 1.0f, .e = "outElastic"}});
@@ -146,6 +148,16 @@ void popCont::pop_hide() {
     else hub.onKeyEvent_act = [&hub] {
         if (hub.ui) hub.ui->first_cont();
     };
+}
+
+// A question belongs to the page it was asked on: on another it no longer fits.
+void popCont::pop_newScreen(int page) {
+    if (!open_ || askedOn_ == page) return;
+    engine::logLine("popCont", hub_.pop_style + " was asked on page " + std::to_string(askedOn_) +
+                                   "; closed unanswered on page " + std::to_string(page));
+    hub_.pop_act = nullptr;
+    hub_.pop_cancel_act = nullptr;
+    pop_hide();
 }
 
 void popCont::pop_ok() {

@@ -33,6 +33,7 @@ public:
     void pop_say() override;
     void pop_say_ok() override;
     void pop_hide() override;
+    void pop_newScreen(int page) override;
     void pop_ok();
     void pop_cancel();
 
@@ -46,6 +47,7 @@ private:
 
     Hub& hub_;
     bool open_ = false;
+    int askedOn_ = 0;  // the page shown when the popup opened
     std::shared_ptr<engine::Group> outer_, box_;
     std::shared_ptr<engine::Rect> block_;
     std::shared_ptr<engine::Image> back_, ok_, cancel_, okMiddle_;

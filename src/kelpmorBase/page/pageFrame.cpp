@@ -400,6 +400,7 @@ void prepare_common_2(Hub& hub, PageVars& vars, PageFuncs& funcs, int N, engine:
     if (k == 3) hub.readStyle = "by";
     backgroundMusic(hub, N, k);
 
+    if (hub.pop) hub.pop->pop_newScreen(N);
     if (N == 1) hub.onKeyEvent_act = [&hub] {
         if (hub.ui) hub.ui->exit();
     };

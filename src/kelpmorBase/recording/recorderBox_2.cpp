@@ -296,6 +296,13 @@ void Panel::setPlaying(bool playing) {
 // ---- status ----
 
 void Panel::poll() {
+    // A recording that filled its disk's room ends there, listed, and the reader is told.
+    if (recordingNumber_ != 0 && hub_.rt.recorder().outOfRoom()) {
+        say("recorderBox_2", fileOf(recordingNumber_) + " filled the free space: ended there");
+        endRecording();
+        status_ = "ready";
+        tellNoRoom();
+    }
     if (status_ == status_now_) return;
     status_now_ = status_;
     if (status_ == "idle") status_closing(false);
@@ -392,6 +399,7 @@ void Panel::beginRecording() {
         // A refused recorder (no microphone, no permission) lists nothing: the list comes back.
         say("record_status_record", "record_status_record : cannot record " + fileOf(n) + ": " + started.error());
         status_ = "ready";
+        if (hub_.rt.recorder().outOfRoom()) tellNoRoom();
         return;
     }
     say("record_status_record", "record_status_record : " + fileOf(n));
@@ -420,6 +428,16 @@ void Panel::endRecording() {
     }
     save();
     (void)hub_.rt.files().remove(noteOf(n), Folder::Documents);
+}
+
+void Panel::tellNoRoom() {
+    if (!hub_.pop) return;
+    Hub& hub = hub_;
+    hub.pop_style = "space_alert";
+    hub.pop_act = [&hub] {
+        if (hub.pop) hub.pop->pop_hide();
+    };
+    hub.pop->pop_say_ok();
 }
 
 void Panel::stopPlayback() {

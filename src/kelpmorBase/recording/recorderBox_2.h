@@ -79,6 +79,7 @@ private:
     void beginRecording();
     void endRecording();
     void stopPlayback();
+    void tellNoRoom();
     void btn_delete();
     void save();
     void takeBook(int b);

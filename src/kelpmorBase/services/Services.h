@@ -95,6 +95,8 @@ public:
     virtual void pop_say() = 0;     // no button; back key: `pop_hide`
     virtual void pop_say_ok() = 0;  // one OK; back key: `pop_act`
     virtual void pop_hide() = 0;    // back key: `ui.exit` on page 1, else `ui.first_cont`
+    // Page N is shown: a popup asked on another page closes with no action.
+    virtual void pop_newScreen(int) {}
 };
 
 // The overlay controller (`UC`).

@@ -47,6 +47,11 @@ void app_leave_check_restart(Hub& hub) { exitMessage(hub, "exit_restart", "app_l
 
 bool onKeyEvent(Hub& hub, const engine::KeyEvent& event) {
     if (event.keyName != "back" || event.phase != engine::KeyEvent::Phase::Up) return false;
+    // While the cover closes toward another screen, no question of this one is asked.
+    if (hub.rt.timers().isActive(hub.timerStash.get("goPageID"))) {
+        engine::logLine("onKeyEvent", "back during a change of screen: nothing asked");
+        return true;
+    }
     // A copy: the action may point the field elsewhere while it runs.
     std::function<void()> act = hub.onKeyEvent_act;
     if (act) act();

@@ -44,10 +44,17 @@ Status CaptureRecorder::start(const std::string& path) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return refuse(std::string("no audio: ") + SDL_GetError());
         sdlAudio_ = true;
     }
+    const std::uint64_t room = roomFor(path);
+    refusedForRoom_ = false;
+    if (Status s = checkRoom(path, room); !s) {
+        refusedForRoom_ = true;
+        return s;
+    }
     {
         std::lock_guard<std::mutex> lock(m_);
         Status s = writer_.open(path, sampleRate());
         if (!s) return refuse(s.error());
+        writer_.setLimit(room);
     }
     SDL_AudioSpec want{};
     want.freq = sampleRate();
@@ -70,6 +77,12 @@ Status CaptureRecorder::start(const std::string& path) {
     }
     SDL_PauseAudioDevice(device_, 0);
     return okStatus();
+}
+
+bool CaptureRecorder::outOfRoom() const {
+    if (device_ == 0) return refusedForRoom_;
+    std::lock_guard<std::mutex> lock(m_);
+    return writer_.full();
 }
 
 Result<double> CaptureRecorder::stop() {

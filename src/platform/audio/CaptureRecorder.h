@@ -19,6 +19,7 @@ public:
     Status start(const std::string& path) override;
     Result<double> stop() override;
     bool isRecording() const override { return device_ != 0; }
+    bool outOfRoom() const override;
     // Waits until the device has delivered at least samples samples in this
     // recording, at most timeoutMs of real time; returns whether it has.
     bool waitForSamples(std::size_t samples, int timeoutMs);
@@ -30,10 +31,11 @@ private:
     std::string deviceName_;
     SDL_AudioDeviceID device_ = 0;
     bool sdlAudio_ = false;
-    std::mutex m_;
+    mutable std::mutex m_;
     std::condition_variable delivered_;
     std::size_t samples_ = 0;  // delivered in this recording
     WavWriter writer_;
+    bool refusedForRoom_ = false;
 };
 
 }  // namespace engine

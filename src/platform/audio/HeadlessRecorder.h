@@ -15,15 +15,19 @@ public:
     Status start(const std::string& path) override;
     Result<double> stop() override;
     bool isRecording() const override { return writer_.isOpen(); }
+    bool outOfRoom() const override;
     // The microphone's signal: the sample at a frame of the recording (from 0).
     using Input = std::function<std::int16_t(std::uint64_t frame)>;
     void setInput(Input input) { input_ = std::move(input); }
 
 private:
+    std::uint64_t framesSoFar() const;
     std::function<double()> clock_;
     Input input_;
     WavWriter writer_;
     double startedAt_ = 0;
+    std::uint64_t room_ = 0;  // bytes of samples the running recording may take
+    bool refusedForRoom_ = false;
 };
 
 }  // namespace engine

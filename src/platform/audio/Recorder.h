@@ -7,6 +7,8 @@
 // implementations: CaptureRecorder (an SDL capture device) and
 // HeadlessRecorder (silence as long as the frame clock ran).
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/Result.h"
@@ -27,12 +29,32 @@ public:
     // length in ms. Fails when nothing is recorded or the file cannot be written.
     virtual Result<double> stop() = 0;
     virtual bool isRecording() const = 0;
+    // True once the running recording has filled the room its disk had (it
+    // grows no more; stop keeps what fit), and after a start refused for want
+    // of room, until the next start.
+    virtual bool outOfRoom() const = 0;
+
+    // The free bytes of a folder's disk; the file system's figure unless set.
+    using FreeBytes = std::function<std::uint64_t(const std::string& folder)>;
+    void setFreeBytes(FreeBytes f) { freeBytes_ = std::move(f); }
+    // Left free on the disk, for the settings and the listing that follow.
+    static constexpr std::uint64_t kReserveBytes = 512 * 1024;
+    // A recording starts only with room for at least this long.
+    static constexpr double kMinimumMs = 1000;
 
     // Takes effect at the next start.
     void setSampleRate(int hz) { sampleRate_ = hz > 0 ? hz : kDefaultSampleRate; }
     int sampleRate() const { return sampleRate_; }
 
+protected:
+    // The bytes of samples a recording into path may take: the free space
+    // less the reserve and the header.
+    std::uint64_t roomFor(const std::string& path) const;
+    // Fails, with a printed line, unless path has room for kMinimumMs.
+    Status checkRoom(const std::string& path, std::uint64_t room) const;
+
 private:
+    FreeBytes freeBytes_;
     int sampleRate_ = kDefaultSampleRate;
 };
 

@@ -56,9 +56,12 @@ Status WavWriter::open(const std::string& path, int sampleRate, int channels) {
     rate_ = sampleRate;
     channels_ = channels;
     dataBytes_ = 0;
-    failed_ = false;
+    limit_ = UINT64_MAX;
+    failed_ = full_ = false;
     file_ = std::fopen(temp_.c_str(), "wb");
     if (!file_) return fail("cannot write " + path + ": " + std::strerror(errno));
+    // Unbuffered: a short write tells how much reached the disk.
+    std::setvbuf(file_, nullptr, _IONBF, 0);
     unsigned char h[44];
     header(h, rate_, channels_, 0);
     if (std::fwrite(h, 1, sizeof h, file_) != sizeof h) failed_ = true;
@@ -66,12 +69,24 @@ Status WavWriter::open(const std::string& path, int sampleRate, int channels) {
 }
 
 bool WavWriter::append(const std::int16_t* samples, std::size_t count) {
-    if (!file_ || failed_) return false;
+    if (!file_ || failed_ || full_) return false;
+    const std::uint64_t frame = 2u * static_cast<unsigned>(channels_);
+    const std::uint64_t room = limit_ > dataBytes_ ? (limit_ - dataBytes_) / frame * frame : 0;
+    if (count * 2 > room) {
+        count = static_cast<std::size_t>(room / 2);
+        full_ = true;
+    }
     std::vector<unsigned char> bytes(count * 2);
     for (std::size_t i = 0; i < count; ++i) put16(&bytes[i * 2], static_cast<std::uint16_t>(samples[i]));
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
-    else dataBytes_ += bytes.size();
-    return !failed_;
+    const std::size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), file_);
+    // A part of a frame that landed is cut off at finish.
+    dataBytes_ += written / frame * frame;
+    if (written != bytes.size()) {
+        if (errno == ENOSPC || errno == EDQUOT) full_ = true;
+        else failed_ = true;
+        std::clearerr(file_);
+    }
+    return !failed_ && !full_;
 }
 
 bool WavWriter::appendSilence(std::uint64_t frames) {
@@ -90,7 +105,8 @@ Status WavWriter::finish() {
     unsigned char h[44];
     const std::uint32_t data = dataBytes_ > 0xFFFFFFF0u ? 0xFFFFFFF0u : static_cast<std::uint32_t>(dataBytes_);
     header(h, rate_, channels_, data);
-    bool ok = !failed_ && std::fseek(file_, 0, SEEK_SET) == 0 && std::fwrite(h, 1, sizeof h, file_) == sizeof h;
+    bool ok = !failed_ && ::ftruncate(::fileno(file_), static_cast<off_t>(44 + dataBytes_)) == 0;
+    ok = ok && std::fseek(file_, 0, SEEK_SET) == 0 && std::fwrite(h, 1, sizeof h, file_) == sizeof h;
     ok = std::fflush(file_) == 0 && ok;
     ok = ::fsync(::fileno(file_)) == 0 && ok;
     ok = std::fclose(file_) == 0 && ok;

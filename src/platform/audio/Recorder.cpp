@@ -1,0 +1,33 @@
+#include "platform/audio/Recorder.h"
+
+#include <sys/statvfs.h>
+
+#include <filesystem>
+
+#include "platform/Log.h"
+
+namespace engine {
+
+std::uint64_t Recorder::roomFor(const std::string& path) const {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    std::uint64_t free = 0;
+    if (freeBytes_) {
+        free = freeBytes_(folder);
+    } else {
+        struct statvfs vfs;
+        if (::statvfs(folder.empty() ? "." : folder.c_str(), &vfs) != 0) return UINT64_MAX;  // unknown: no limit
+        free = static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+    }
+    const std::uint64_t kept = kReserveBytes + 44;
+    return free > kept ? free - kept : 0;
+}
+
+Status Recorder::checkRoom(const std::string& path, std::uint64_t room) const {
+    const auto needed = static_cast<std::uint64_t>(kMinimumMs * sampleRate() / 1000) * 2;
+    if (room >= needed) return okStatus();
+    const std::string why = "not enough free space for " + path + " (" + std::to_string(room) + " bytes of room)";
+    logLine("recorder", why);
+    return fail(why);
+}
+
+}  // namespace engine
