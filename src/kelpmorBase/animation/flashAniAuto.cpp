@@ -107,7 +107,7 @@ void anchorOn(engine::Node& item, const engine::Node& marker) {
 // The four hidden rectangles around the marker, then the hidden marker, into the group.
 void surround(engine::Group& g, const engine::NodePtr& marker) {
     const float cx = marker->x, cy = marker->y;
-    auto rect = [&g](float x, float y) {
+    auto rect = [](float x, float y) {
         auto r = engine::newRect(nullptr, x, y, 10, 10);
         r->isVisible = false;
         return r;
