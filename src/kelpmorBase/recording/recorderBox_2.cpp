@@ -7,6 +7,7 @@
 #include "kelpmorBase/page/overlayParts.h"
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/shell/useJson.h"
+#include "platform/FileWriter.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/audio/AudioFile.h"
@@ -193,6 +194,13 @@ void Panel::save() {
     }
     records_[static_cast<std::size_t>(book_ - 1)] = saved.toJson();
     useJson::put(hub_, "record_data", records_);
+}
+
+// The settings may be written off the event loop: a step that must follow the
+// listing on disk (a note's removal, a file's) waits for it.
+void Panel::saveToDisk() {
+    save();
+    hub_.rt.writer().flush();
 }
 
 void Panel::takeBook(int b) {
@@ -426,7 +434,7 @@ void Panel::endRecording() {
     } else if (betweenWrites) {
         betweenWrites();
     }
-    save();
+    saveToDisk();
     (void)hub_.rt.files().remove(noteOf(n), Folder::Documents);
 }
 
@@ -451,7 +459,7 @@ void Panel::btn_delete() {
     const int n = work_.removeSlot(nowPlayCount_);
     status_ = "ready";
     (void)hub_.rt.files().writeAtomic(noteOf(n), Folder::Documents, "gone");
-    save();
+    saveToDisk();
     std::string order;
     for (int x : work_.orderSet) order += std::to_string(x) + " ";
     say("record_btn_delete", "orderSet : " + order);

@@ -82,6 +82,7 @@ private:
     void tellNoRoom();
     void btn_delete();
     void save();
+    void saveToDisk();  // save, and wait until the settings are on disk
     void takeBook(int b);
     void keepAside(int number);
     void settleNotes();
