@@ -110,8 +110,8 @@ struct Walk {
         s.built += std::chrono::duration<double, std::milli>(b - t).count();
         s.drawn += msSince(b);
         s.longestFrame = std::max(s.longestFrame, s.entries.back());
-        if (s.entries.back() > 16.7) s.slow.emplace_back(s.entries.back(), hub.curPage);
-        if (auto d = decodeOf.find(hub.curPage); d != decodeOf.end()) s.ratios.push_back(s.entries.back() / d->second);
+        if (s.entries.back() > 16.7) s.slow.emplace_back(s.entries.back(), hub.reading.curPage);
+        if (auto d = decodeOf.find(hub.reading.curPage); d != decodeOf.end()) s.ratios.push_back(s.entries.back() / d->second);
         settle(s);
     }
 };
@@ -259,7 +259,7 @@ int main(int argc, char** argv) {
         fablorin::Hub hub(rt);
         fablorin::registerPageSide(hub);
         fablorin::installAutoTurn(hub);
-        hub.soundPlayer = std::make_shared<fablorin::services::EngineSoundPlayer>(rt.audio());
+        hub.services.soundPlayer = std::make_shared<fablorin::services::EngineSoundPlayer>(rt.audio());
         Walk walk{rt, hub, decodeOf};
         fablorin::cleanGo(hub, first, first);
         Stats warm;
@@ -280,7 +280,7 @@ int main(int argc, char** argv) {
         for (int n = first + 1; n <= std::min(last, first + firstVisits); ++n) {
             measureFloor(n);
             walk.turn("next", firstVisit);
-            if (auto f = floorOfPage.find(hub.curPage); f != floorOfPage.end())
+            if (auto f = floorOfPage.find(hub.reading.curPage); f != floorOfPage.end())
                 firstVisitFloorRatios.push_back(firstVisit.entries.back() / f->second);
         }
         engine::ImageCache::instance().setPrefetching(true);
@@ -298,7 +298,7 @@ int main(int argc, char** argv) {
             cache.waitIdle();
             for (int i = 0; i < Walk::kLookFrames && cache.prefetchedWaiting(); ++i) rt.frame();
             const auto t = Clock::now();
-            if (const int b = fablorin::bookOfPage(hub, n); b != 0 && b != hub.shelveNum) fablorin::openBook(hub, b);
+            if (const int b = fablorin::bookOfPage(hub, n); b != 0 && b != hub.reading.shelveNum) fablorin::openBook(hub, b);
             fablorin::cleanGo(hub, n, n);
             rt.frame();
             if (!s) return;

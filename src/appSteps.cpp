@@ -19,9 +19,9 @@ void addAppSteps(engine::Driver& driver, Hub& hub) {
         // A book page is entered with its book open, as the shelf opens it (every field of it,
         // and the recording panel on that book's recordings).
         if (const int b = bookOfPage(hub, n); b != 0) {
-            const bool another = b != hub.shelveNum;
+            const bool another = b != hub.reading.shelveNum;
             openBook(hub, b);
-            if (another && hub.resetRecord) hub.resetRecord(b);
+            if (another && hub.ops.resetRecord) hub.ops.resetRecord(b);
         }
         cleanGo(hub, n, n);
         hub.rt.frame();
@@ -32,9 +32,9 @@ void addAppSteps(engine::Driver& driver, Hub& hub) {
         int n = 0;
         if (a.size() == 2) n = std::atoi(a[1].c_str());
         if (n < 1) return engine::fail("text N, N from 1");
-        auto state = hub.handOver.find(hub.curPage);
+        auto state = hub.handOver.find(hub.reading.curPage);
         if (state == hub.handOver.end() || n > static_cast<int>(state->second.vars.all_texts.size()))
-            return engine::fail("page " + std::to_string(hub.curPage) + " has no sentence " + std::to_string(n));
+            return engine::fail("page " + std::to_string(hub.reading.curPage) + " has no sentence " + std::to_string(n));
         const auto& sentence = state->second.vars.all_texts[n - 1];
         engine::NodePtr cover = sentence->ensureExt<SentenceLine>().haveCover.lock();
         if (!cover) return engine::fail("sentence " + std::to_string(n) + " has no touch cover");
@@ -54,8 +54,8 @@ void addAppSteps(engine::Driver& driver, Hub& hub) {
         const float y = a.size() == 3 ? std::strtof(a[2].c_str(), &endY) : 0;
         if (a.size() != 3 || *endX != '\0' || *endY != '\0' || !(x >= -1 && x <= 1) || !(y >= -1 && y <= 1))
             return engine::fail("tilt GX GY, each from -1 to 1");
-        hub.xGravity = x;
-        hub.yGravity = y;
+        hub.app.xGravity = x;
+        hub.app.yGravity = y;
         return engine::okStatus();
     });
 }

@@ -44,7 +44,7 @@ public:
             auto button = engine::newRect(&view, buttons_data::buttonXS, y, buttons_data::buttonW, buttons_data::buttonH);
             button->name = "button_" + std::to_string(i + 1);
             auto message = engine::newText(&view, buttons_data::explain[i], w / 2, y - buttons_data::buttonH / 2,
-                                           w * 0.45f, hub_.fontChoose, 23, engine::Text::Align::Left);
+                                           w * 0.45f, hub_.texts.fontChoose, 23, engine::Text::Align::Left);
             message->anchorX = 0;
             message->anchorY = 0;
             message->setFillColor(1, 1, 1, 1);
@@ -83,9 +83,9 @@ private:
     void button_act_4() {
         Hub& hub = hub_;
         hub_.rt.timers().after(1000, [&hub] {
-            if (!hub.uiDone) {
-                if (hub.UC && hub.uiGroup) hub.UC->move(hub, *hub.uiGroup);
-                hub.uiDone = true;
+            if (!hub.app.uiDone) {
+                if (hub.services.UC && hub.uiGroup) hub.services.UC->move(hub, *hub.uiGroup);
+                hub.app.uiDone = true;
             }
             hub.rt.scenes().gotoScene("page_4");
         });

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     fablorin::downloadData_fromInside::registerScene(hub);
     fablorin::getData::registerScene(hub);
     fablorin::registerPageSide(hub);
-    hub.soundPlayer = std::make_shared<fablorin::services::EngineSoundPlayer>(rt.audio());
+    hub.services.soundPlayer = std::make_shared<fablorin::services::EngineSoundPlayer>(rt.audio());
     fablorin::contentInstall::removeStaleStaging(rt.files().dir(engine::Folder::Documents));
     fablorin::services::Services services = fablorin::services::makePlaceholders();
     services.soundBasket = fablorin::soundBasket::module();
@@ -62,6 +62,10 @@ int main(int argc, char** argv) {
     services.sounds_target = fablorin::sounds_target::module();
     services.uiCont_trelk = std::make_shared<fablorin::overlay::uiCont_trelk>();
     fablorin::startUp(hub, cl.start, services);
+    // Every operation the page side relies on is in place before the first frame.
+    const std::vector<std::string> missing = fablorin::missingOps(hub.ops);
+    for (const std::string& name : missing) engine::logLine("hub", name + " not installed");
+    if (!missing.empty()) return 1;
 
     if (!cl.steps.empty()) {
         engine::Driver driver(rt);

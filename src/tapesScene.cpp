@@ -33,7 +33,7 @@ public:
             auto b = engine::newRect(&view, 460 + 180.0f * static_cast<float>(i), 640, 150, 70);
             b->name = buttons[i].name;
             b->setFillColor(0.3f, 0.5f, 0.7f, 1);
-            engine::newText(&view, buttons[i].name, b->x, b->y, 0, hub_.fontChoose, 22, engine::Text::Align::Center);
+            engine::newText(&view, buttons[i].name, b->x, b->y, 0, hub_.texts.fontChoose, 22, engine::Text::Align::Center);
             b->addTapListener([act = buttons[i].act](const engine::TapEvent&) {
                 act();
                 return true;

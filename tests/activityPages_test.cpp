@@ -56,9 +56,9 @@ TEST_F(HostPage, TheDoorCoversThePageUntilATapOpensIt) {
     EXPECT_EQ(a.page(), 711);
     a.wait(1700);
     EXPECT_FLOAT_EQ(door->door_back->alpha, 0);
-    EXPECT_TRUE(a.hub.touchAvail);
+    EXPECT_TRUE(a.hub.reading.touchAvail);
     a.tap(1170, 230);  // close
-    EXPECT_FALSE(a.hub.touchAvail);
+    EXPECT_FALSE(a.hub.reading.touchAvail);
     a.wait(1100);
     EXPECT_FLOAT_EQ(door->door_back->alpha, 1);
 }

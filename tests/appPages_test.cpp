@@ -26,21 +26,21 @@ TEST_F(PageStep, EntersThePageAfreshAndTheDumpNamesTheScene) {
     ASSERT_TRUE(driver.run("page 4; page 4; dump " + dump));
     EXPECT_EQ(current(), "page_4");
     // The page's book is open, as the shelf would have opened it.
-    EXPECT_EQ(hub.shelveNum, 1);
-    EXPECT_EQ(hub.pageGap, 1);
-    EXPECT_EQ(hub.allPage, 19);
-    EXPECT_EQ(hub.findBookNum_1, 4);  // book 1 stands on shelf 4, slot 4
-    EXPECT_EQ(hub.findBookNum_2, 4);
-    EXPECT_EQ(hub.jumpPage, 2);
+    EXPECT_EQ(hub.reading.shelveNum, 1);
+    EXPECT_EQ(hub.reading.pageGap, 1);
+    EXPECT_EQ(hub.reading.allPage, 19);
+    EXPECT_EQ(hub.reading.findBookNum_1, 4);  // book 1 stands on shelf 4, slot 4
+    EXPECT_EQ(hub.reading.findBookNum_2, 4);
+    EXPECT_EQ(hub.reading.jumpPage, 2);
     const std::string tree = testsupport::readFile(dump);
     EXPECT_NE(tree.find("scene page_4 group name=sceneGroup_4"), std::string::npos) << tree;
     EXPECT_NE(tree.find("  image name=frame_1 x=641 y=119 w=846 h=138 a=0.50"), std::string::npos) << tree;
     EXPECT_EQ(tree.find("scene page_4", tree.find("scene page_4") + 1), std::string::npos);  // one view: built anew
     ASSERT_TRUE(driver.run("page 20"));
-    EXPECT_EQ(hub.shelveNum, 2);
-    EXPECT_EQ(hub.bookGap, "qm_r_b02/");
-    EXPECT_EQ(hub.pageGap, 19);
-    EXPECT_EQ(hub.findBookNum_2, 2);
+    EXPECT_EQ(hub.reading.shelveNum, 2);
+    EXPECT_EQ(hub.reading.bookGap, "qm_r_b02/");
+    EXPECT_EQ(hub.reading.pageGap, 19);
+    EXPECT_EQ(hub.reading.findBookNum_2, 2);
     for (const char* bad : {"page 0", "page 856", "page", "page four", "page 4 5"})
         EXPECT_FALSE(driver.run(bad)) << bad;
 }
@@ -49,11 +49,11 @@ TEST_F(PageStep, TiltSetsTheGravityWithinItsRange) {
     engine::Driver driver(rt());
     fablorin::addAppSteps(driver, hub);
     ASSERT_TRUE(driver.run("tilt 0.25 -1"));
-    EXPECT_FLOAT_EQ(hub.xGravity, 0.25f);
-    EXPECT_FLOAT_EQ(hub.yGravity, -1);
+    EXPECT_FLOAT_EQ(hub.app.xGravity, 0.25f);
+    EXPECT_FLOAT_EQ(hub.app.yGravity, -1);
     for (const char* bad : {"tilt 2 0", "tilt 0", "tilt a b", "tilt nan 0", "tilt 0.5x 0"})
         EXPECT_FALSE(driver.run(bad)) << bad;
-    EXPECT_FLOAT_EQ(hub.xGravity, 0.25f);
+    EXPECT_FLOAT_EQ(hub.app.xGravity, 0.25f);
 }
 
 
@@ -62,10 +62,10 @@ TEST_F(PageStep, APageOfTheBookTheStartValuesSpanOpensThatBookToo) {
     engine::Driver driver(rt());
     fablorin::addAppSteps(driver, hub);
     ASSERT_TRUE(driver.run("page 25"));
-    EXPECT_EQ(hub.shelveNum, 2);
-    EXPECT_EQ(hub.bookGap, "qm_r_b02/");
-    EXPECT_EQ(hub.findBookNum_1, 4);
-    EXPECT_EQ(hub.findBookNum_2, 2);
+    EXPECT_EQ(hub.reading.shelveNum, 2);
+    EXPECT_EQ(hub.reading.bookGap, "qm_r_b02/");
+    EXPECT_EQ(hub.reading.findBookNum_1, 4);
+    EXPECT_EQ(hub.reading.findBookNum_2, 2);
 }
 
 TEST(AppPages, TheBinaryShowsTheHomePageAndEntersBookOnesPagesWithTheirPictures) {

@@ -17,7 +17,7 @@ struct Running : ShellApp {
         earlierRun(R"({"page_1":"","dataDownloaded":1})");
         start();
         rt().frame();
-        hub.curPage = page;
+        hub.reading.curPage = page;
     }
     testsupport::FakePopup& pop() { return *overlay->pop; }
     testsupport::FakeUi& ui() { return *overlay->ui; }
@@ -26,8 +26,8 @@ struct Running : ShellApp {
     // What the page frame does on a page: the home page asks to exit, a book page to leave the book.
     void pageFrame() {
         auto* u = overlay->ui.get();
-        if (hub.curPage == 1) hub.onKeyEvent_act = [u] { u->exit(); };
-        else hub.onKeyEvent_act = [u] { u->first_cont(); };
+        if (hub.reading.curPage == 1) hub.ops.onKeyEvent_act = [u] { u->exit(); };
+        else hub.ops.onKeyEvent_act = [u] { u->first_cont(); };
     }
 };
 
@@ -36,7 +36,7 @@ struct Running : ShellApp {
 TEST(BackKey, OnlyTheReleaseOfTheBackKeyActsAndIsConsumed) {
     Running a;
     int runs = 0;
-    a.hub.onKeyEvent_act = [&] { ++runs; };
+    a.hub.ops.onKeyEvent_act = [&] { ++runs; };
     EXPECT_FALSE(fablorin::onKeyEvent(a.hub, {"back", KeyEvent::Phase::Down}));
     EXPECT_EQ(runs, 0);
     EXPECT_TRUE(fablorin::onKeyEvent(a.hub, {"back", KeyEvent::Phase::Up}));
@@ -110,7 +110,7 @@ TEST(BackKey, OnABookPageItAsksToLeaveTheBook) {
 TEST(BackKey, AMessageWithoutButtonsClosesOnRelease) {
     Running a(1);
     a.pageFrame();
-    a.hub.pop_style = "delete_ing";
+    a.hub.overlay.pop_style = "delete_ing";
     a.pop().pop_say();
     a.release();
     EXPECT_FALSE(a.pop().open);

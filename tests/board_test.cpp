@@ -15,7 +15,7 @@ protected:
 
     void SetUp() override {
         fablorin::registerBoard(hub);
-        hub.UC = overlay;
+        hub.services.UC = overlay;
         hub.uiGroup = engine::newGroup(&rt().stage());
         rt().scenes().gotoScene("board");
     }
@@ -86,7 +86,7 @@ TEST_F(Board, TheReaderButtonBuildsTheOverlayOnceAndEntersPageFourASecondLater) 
     rt().advance(200);
     EXPECT_EQ(current(), "page_4");
     EXPECT_EQ(overlay->builds, 1);
-    EXPECT_TRUE(hub.uiDone);
+    EXPECT_TRUE(hub.app.uiDone);
     EXPECT_EQ(rt().scenes().getScene("board"), nullptr);  // its objects went with it
     rt().advance(5000);
     EXPECT_EQ(pageTimer, 0);  // leaving the bench cancelled the stored timers

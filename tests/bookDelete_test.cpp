@@ -19,7 +19,7 @@ struct Delete : ::testing::Test {
     int refreshed = 0;
     std::vector<std::string> kept;  // files that must survive every pass
 
-    void SetUp() override { hub.check_source = [this] { ++refreshed; }; }
+    void SetUp() override { hub.ops.check_source = [this] { ++refreshed; }; }
     bool has(const std::string& name) const { return fs::exists(a.docs(name)); }
     void file(const std::string& name) { testsupport::writeFile(a.docs(name), "x"); }
 
@@ -70,7 +70,7 @@ TEST_F(Delete, OkRemovesAThirtyThreePageBooksClipsAndPicturesOnTheClockAndKeepsT
     a.pop().pressOk();
     EXPECT_EQ(a.pop().style, "delete_ing");
     EXPECT_EQ(a.pop().form, "say");
-    EXPECT_EQ(hub.delete_status, fablorin::Hub::DeleteStatus::Ing);
+    EXPECT_EQ(hub.content.delete_status, fablorin::ContentState::DeleteStatus::Ing);
     while (a.rt().now() + engine::Runtime::kFrameMs < t0 + 500) a.rt().frame();
     EXPECT_TRUE(has("effect/qm_r_b35/p3_en_1.mp3"));
 
@@ -96,7 +96,7 @@ TEST_F(Delete, OkRemovesAThirtyThreePageBooksClipsAndPicturesOnTheClockAndKeepsT
     a.rt().frame();
     EXPECT_EQ(a.pop().style, "delete_done");
     EXPECT_EQ(a.pop().form, "say_ok");
-    EXPECT_EQ(hub.delete_status, fablorin::Hub::DeleteStatus::Done);
+    EXPECT_EQ(hub.content.delete_status, fablorin::ContentState::DeleteStatus::Done);
     EXPECT_EQ(refreshed, 1);
 }
 
@@ -112,7 +112,7 @@ TEST_F(Delete, CancelOrTheBackKeyOnTheQuestionDeletesNothing) {
     EXPECT_FALSE(a.pop().open);
     a.rt().advance(2000);
     EXPECT_EQ(remaining35(), 33 * 16 * 2 + 1 + 33 + 2);
-    EXPECT_EQ(hub.delete_status, fablorin::Hub::DeleteStatus::Wait);
+    EXPECT_EQ(hub.content.delete_status, fablorin::ContentState::DeleteStatus::Wait);
     EXPECT_EQ(refreshed, 0);
 }
 
@@ -163,7 +163,7 @@ TEST_F(Delete, ABookWithoutContentGetsTheNothingToDeleteMessageAndNoFileIsTouche
     fablorin::delete_not(hub);
     EXPECT_EQ(a.pop().style, "delete_not");
     EXPECT_EQ(a.pop().form, "say_ok");
-    EXPECT_EQ(hub.delete_status, fablorin::Hub::DeleteStatus::Done);
+    EXPECT_EQ(hub.content.delete_status, fablorin::ContentState::DeleteStatus::Done);
     a.rt().advance(2000);
     expectKept();
     a.pop().pressOk();

@@ -71,11 +71,11 @@ struct Covers : ::testing::Test {
     }
     void enter(int N) {
         fablorin::openBook(hub, fablorin::bookOfPage(hub, N));
-        hub.whereFrom = N - 1;
+        hub.reading.whereFrom = N - 1;
         a.enter(N);
         a.rt().advance(1000);  // past the page turn and the opening lock
     }
-    engine::Group* items() { return hub.handOver[hub.curPage].vars.g_items.get(); }
+    engine::Group* items() { return hub.handOver[hub.reading.curPage].vars.g_items.get(); }
     engine::NodePtr find(const std::string& name) {
         engine::Group* g = items();
         return g ? g->findByName(name, true) : nullptr;
@@ -116,8 +116,8 @@ TEST_F(Covers, EachLanguageButtonRebuildsTheCoverInThatLanguage) {
         const engine::Vec2 p = buttonAt(c.lan);
         press(p, 0, 0);
         a.rt().frame();
-        EXPECT_EQ(hub.cover_lan, c.lan);
-        EXPECT_EQ(hub.curPage, c.page);
+        EXPECT_EQ(fablorin::coverText::coverState(hub).cover_lan, c.lan);
+        EXPECT_EQ(hub.reading.curPage, c.page);
         auto after = find("coverText");
         ASSERT_TRUE(after);
         EXPECT_NE(before, after);  // built again
@@ -135,16 +135,16 @@ TEST_F(Covers, TheCoverLanguageHoldsFromCoverToCoverAndADriftedPressChangesNothi
     enter(kFront1);
     EXPECT_FALSE(find("coverText_panel")->isVisible);  // "en" at start: only the buttons
     press(buttonAt("ko"), 120, 0);
-    EXPECT_EQ(hub.cover_lan, "en");
+    EXPECT_EQ(fablorin::coverText::coverState(hub).cover_lan, "en");
     press(buttonAt("ko"), 40, 0);
-    EXPECT_EQ(hub.cover_lan, "ko");
+    EXPECT_EQ(fablorin::coverText::coverState(hub).cover_lan, "ko");
     enter(kBack1);
     EXPECT_TRUE(find("coverText_panel")->isVisible);
     EXPECT_EQ(firstText(), "end1 ko");
 }
 
 TEST_F(Covers, BookFifteenShowsTheTextsOfItsOwnFiles) {
-    hub.cover_lan = "vn";
+    fablorin::coverText::coverState(hub).cover_lan = "vn";
     enter(kFront15);
     EXPECT_EQ(firstText(), "front15 vn");
     enter(kBack15);
@@ -153,7 +153,7 @@ TEST_F(Covers, BookFifteenShowsTheTextsOfItsOwnFiles) {
 
 TEST_F(Covers, LevelOneCoversShowThePictureAlone) {
     for (const char* lan : {"en", "ko"}) {
-        hub.cover_lan = lan;
+        fablorin::coverText::coverState(hub).cover_lan = lan;
         for (int page : {kFront37, kBack37}) {
             enter(page);
             EXPECT_FALSE(find("coverText")) << page;
@@ -167,33 +167,33 @@ TEST_F(Covers, LevelOneCoversShowThePictureAlone) {
 TEST_F(Covers, InAutoPlayTheBackCoverKeepsItsLockAndWaitsAgainAfterALanguageTap) {
     auto pop = std::make_shared<testsupport::FakePopup>(hub);
     auto ui = std::make_shared<testsupport::FakeUi>(hub);
-    hub.pop = pop;
-    hub.ui = ui;
-    hub.cover_lan = "ko";
+    hub.services.pop = pop;
+    hub.services.ui = ui;
+    fablorin::coverText::coverState(hub).cover_lan = "ko";
     fablorin::openBook(hub, 1);
-    hub.autoRead_repeat = "repeat_none";
-    hub.readStyle = "auto";
-    hub.autoRead_rock = true;
-    hub.whereFrom = kBack1 - 1;
+    hub.reading.autoRead_repeat = "repeat_none";
+    hub.reading.readStyle = "auto";
+    hub.reading.autoRead_rock = true;
+    hub.reading.whereFrom = kBack1 - 1;
     a.enter(kBack1);
     a.rt().advance(100);
     press(firstEntryAt(), 0, -60);  // each press takes six frames, 100 ms
-    EXPECT_TRUE(hub.autoRead_rock);
+    EXPECT_TRUE(hub.reading.autoRead_rock);
     press({150, 600}, 200, 0);  // a swipe back on the picture
-    EXPECT_EQ(hub.curPage, kBack1);
+    EXPECT_EQ(hub.reading.curPage, kBack1);
 
     press(buttonAt("vn"), 0, 0);  // 400 ms after the page opened
     EXPECT_FALSE(pop->open);
-    EXPECT_EQ(hub.cover_lan, "vn");
+    EXPECT_EQ(fablorin::coverText::coverState(hub).cover_lan, "vn");
     a.rt().advance(300);
     EXPECT_FALSE(pop->open);  // the first page's wait went with it
     a.rt().advance(250);
     EXPECT_TRUE(pop->open);
     EXPECT_EQ(pop->style, "alert_lastPage");
     EXPECT_EQ(firstText(), "end1 vn");
-    EXPECT_TRUE(hub.autoRead_rock);
-    hub.ui = nullptr;
-    hub.pop = nullptr;
+    EXPECT_TRUE(hub.reading.autoRead_rock);
+    hub.services.ui = nullptr;
+    hub.services.pop = nullptr;
 }
 
 // Titles are 30 px below the entry above, bodies 10 px; the first lies on the top edge.
@@ -206,7 +206,7 @@ TEST_F(Covers, EntriesStackWithTheGapOfTheLowerEntry) {
                                        {"ch", json::array()},
                                        {"vn", json::array()}})
                                      .dump());
-    hub.cover_lan = "ko";
+    fablorin::coverText::coverState(hub).cover_lan = "ko";
     enter(kFront1);
     std::shared_ptr<engine::Text> t[5];
     for (int i = 1; i <= 4; ++i) t[i] = std::static_pointer_cast<engine::Text>(find("coverText_" + std::to_string(i)));
@@ -224,49 +224,49 @@ TEST_F(Covers, EntriesStackWithTheGapOfTheLowerEntry) {
 
 // A short list does not move and its ball stays put; the drag gives back the lock it found.
 TEST_F(Covers, AShortListStaysAndTheDragRestoresTheReadingLock) {
-    hub.cover_lan = "ko";
+    fablorin::coverText::coverState(hub).cover_lan = "ko";
     enter(kFront1);
     EXPECT_FALSE(*entries()->ensureExt<fablorin::TextGroupScroll>().scrollAvail);
     for (bool locked : {false, true}) {
         SCOPED_TRACE(locked);
-        hub.autoRead_rock = locked;
+        hub.reading.autoRead_rock = locked;
         const float y = entries()->y;
         const engine::Vec2 p = firstEntryAt();
         touch(TouchEvent::Phase::Began, p.x, p.y);
-        EXPECT_TRUE(hub.autoRead_rock);
+        EXPECT_TRUE(hub.reading.autoRead_rock);
         touch(TouchEvent::Phase::Moved, p.x, p.y - 200);
         EXPECT_FLOAT_EQ(entries()->y, y);
         EXPECT_FLOAT_EQ(find("dot_line_cover")->y, coverText::kScrollTop);
         touch(TouchEvent::Phase::Ended, p.x, p.y - 200);
         a.rt().advance(400);
         EXPECT_FLOAT_EQ(entries()->y, y);
-        EXPECT_EQ(hub.autoRead_rock, locked);
-        EXPECT_EQ(hub.curPage, kFront1);  // a swipe on an entry turns no page
+        EXPECT_EQ(hub.reading.autoRead_rock, locked);
+        EXPECT_EQ(hub.reading.curPage, kFront1);  // a swipe on an entry turns no page
     }
     // Two fingers on the entries, lifted in either order: the lock still comes back.
     for (bool locked : {false, true})
         for (int firstUp : {0, 1}) {
             SCOPED_TRACE(std::to_string(locked) + " " + std::to_string(firstUp));
-            hub.autoRead_rock = locked;
+            hub.reading.autoRead_rock = locked;
             const engine::Vec2 p = firstEntryAt();
             a.rt().touch(TouchEvent::Phase::Began, p.x, p.y, 0);
             a.rt().touch(TouchEvent::Phase::Began, p.x + 30, p.y, 1);
             a.rt().touch(TouchEvent::Phase::Ended, p.x, p.y, firstUp);
             a.rt().touch(TouchEvent::Phase::Ended, p.x + 30, p.y, 1 - firstUp);
             a.rt().frame();
-            EXPECT_EQ(hub.autoRead_rock, locked);
+            EXPECT_EQ(hub.reading.autoRead_rock, locked);
         }
     // A swipe on the panel below the entries is the page's: back to the opening page.
-    hub.autoRead_rock = false;
+    hub.reading.autoRead_rock = false;
     press({640, 650}, 200, 0);
     a.rt().advance(100);
-    EXPECT_EQ(hub.curPage, kFront1 - 1);
+    EXPECT_EQ(hub.reading.curPage, kFront1 - 1);
 }
 
 // A long list follows the finger, springs back from below its rest and from past its end.
 TEST_F(Covers, ALongListFollowsTheFingerAndSpringsBack) {
     write("qm_r_b01/front.json", coverFile("long", 60).dump());
-    hub.cover_lan = "ch";
+    fablorin::coverText::coverState(hub).cover_lan = "ch";
     enter(kFront1);
     auto g = entries();
     auto& d = g->ensureExt<fablorin::TextGroupScroll>();
@@ -299,7 +299,7 @@ TEST_F(Covers, ALongListFollowsTheFingerAndSpringsBack) {
     EXPECT_FLOAT_EQ(ball->y, coverText::kScrollBottom);
 
     // While the re-tap guard runs the text stays where the drag left it.
-    hub.basket_pastTime = 10;
+    hub.narration.basket_pastTime = 10;
     press({640, 300}, 0, 50);
     a.rt().advance(400);
     EXPECT_NEAR(g->y, rest - 1.1f * overflow - 20 + 50, 0.01);
@@ -343,7 +343,7 @@ TEST_F(Covers, AMissingOrRefusedFileGivesAnEmptyPanelAndALine) {
                  {R"({"en":[],"ko":[{"text":"a","size":3}],"ch":[],"vn":[]})", "ko entry 1: unknown key \"size\""},
                  {R"({"en":[],"ko":[{"style":"title"}],"ch":[],"vn":[]})", "ko entry 1: no \"text\""},
                  {R"({"en":[],"ko":[{"text":5}],"ch":[],"vn":[]})", "\"text\": not a string"}};
-    hub.cover_lan = "ko";
+    fablorin::coverText::coverState(hub).cover_lan = "ko";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         coverTexts::forget(hub);

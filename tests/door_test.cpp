@@ -40,7 +40,7 @@ TEST_F(DoorCover, MakeCentresTheBackAndTheFrontPieceAboveIt) {
         EXPECT_FLOAT_EQ(img->y, 400);
         EXPECT_EQ(img->ensureExt<fablorin::LayoutRest>().oldAlpha, 1);
     }
-    EXPECT_FALSE(hub.touchAvail);  // made and prepared: the switch is left alone
+    EXPECT_FALSE(hub.reading.touchAvail);  // made and prepared: the switch is left alone
 }
 
 TEST_F(DoorCover, TouchComesBackAtTheEndOfTheBacksFadeNotWhenTheFrontPieceIsGone) {
@@ -52,12 +52,12 @@ TEST_F(DoorCover, TouchComesBackAtTheEndOfTheBacksFadeNotWhenTheFrontPieceIsGone
     EXPECT_NEAR(door->door_nip->y, 400 + 500, 5);
     EXPECT_NEAR(door->door_nip->rotation, 23, 1);
     wait(400);  // 1400 ms: the front piece's own steps are due to end here
-    EXPECT_FALSE(hub.touchAvail);
+    EXPECT_FALSE(hub.reading.touchAvail);
     EXPECT_GT(door->door_back->alpha, 0);
     // The touch comes on at the frame the back's fade ends, 1500 ms after the call.
     const double opened = app->now() - 1400;
-    while (!hub.touchAvail && app->now() - opened < 2000) app->frame();
-    EXPECT_TRUE(hub.touchAvail);
+    while (!hub.reading.touchAvail && app->now() - opened < 2000) app->frame();
+    EXPECT_TRUE(hub.reading.touchAvail);
     EXPECT_FLOAT_EQ(door->door_back->alpha, 0);
     EXPECT_GE(app->now() - opened, 1500);
     EXPECT_LE(app->now() - opened, 1570);
@@ -70,7 +70,7 @@ TEST_F(DoorCover, WithoutTheAutoSwitchAnOpeningLeavesTheTouchOff) {
     wait(1100);
     fablorin::door::open(*door, animator);
     wait(1600);
-    EXPECT_FALSE(hub.touchAvail);
+    EXPECT_FALSE(hub.reading.touchAvail);
     EXPECT_FLOAT_EQ(door->door_back->alpha, 0);
 }
 
@@ -78,9 +78,9 @@ TEST_F(DoorCover, ClosingTurnsTouchOffAtOnceAndSwingsTheFrontPieceBackFromAbove)
     door->touchAvail_auto = true;
     fablorin::door::open(*door, animator);
     wait(1600);
-    ASSERT_TRUE(hub.touchAvail);
+    ASSERT_TRUE(hub.reading.touchAvail);
     fablorin::door::close(*door, hub, animator);
-    EXPECT_FALSE(hub.touchAvail);
+    EXPECT_FALSE(hub.reading.touchAvail);
     wait(500);
     EXPECT_NEAR(door->door_nip->x, 840, 1);
     EXPECT_NEAR(door->door_nip->y, 150, 1);
@@ -91,7 +91,7 @@ TEST_F(DoorCover, ClosingTurnsTouchOffAtOnceAndSwingsTheFrontPieceBackFromAbove)
     EXPECT_NEAR(door->door_nip->y, 400, 0.5);
     EXPECT_NEAR(door->door_nip->rotation, 0, 0.1);
     EXPECT_NEAR(door->door_nip->xScale, 1, 0.01);
-    EXPECT_FALSE(hub.touchAvail);
+    EXPECT_FALSE(hub.reading.touchAvail);
 }
 
 }  // namespace

@@ -147,7 +147,7 @@ TEST_F(Download, FirstLaunchShowsProgressInstallsThenEntersHomeWithTheAlert) {
     EXPECT_EQ(a.message, "Book is ready.");
     EXPECT_EQ(a.buttons, std::vector<std::string>{"OK"});
     EXPECT_EQ(l.overlay->builds, 1);
-    EXPECT_TRUE(l.hub->uiDone);
+    EXPECT_TRUE(l.hub->app.uiDone);
     EXPECT_FALSE(l.rt->finished());
     EXPECT_EQ(server.asked(), std::vector<std::string>{kWholePath});
 }
@@ -263,8 +263,8 @@ protected:
         ASSERT_EQ(l.scene(), "page_1");
         ASSERT_EQ(l.overlay->builds, overlayBuilt ? 1 : 0);
         if (overlayBuilt) l.overlay->ui->group_bar.upDown = fablorin::services::BarPlace::Up;
-        l.hub->dataDownloadEach = bookGap;
-        l.hub->jumpPage = 2;
+        l.hub->content.dataDownloadEach = bookGap;
+        l.hub->reading.jumpPage = 2;
         l.rt->scenes().gotoScene("downloadData");
     }
     std::vector<ZipEntry> book() const {
@@ -280,8 +280,8 @@ TEST_F(BookDownload, FetchesTheBookArchiveInstallsItAndEntersTheBooksFirstPage) 
         const std::size_t askedBefore = server.asked().size();
         Launch l(docs, base, quick());
         tapMissingBook(l, overlayBuilt);
-        EXPECT_FALSE(l.hub->dataDownloadEach);
-        EXPECT_FALSE(l.hub->download_qm_r_all);
+        EXPECT_FALSE(l.hub->content.dataDownloadEach);
+        EXPECT_FALSE(l.hub->content.download_qm_r_all);
         if (overlayBuilt) {
             EXPECT_EQ(l.overlay->ui->barDowns, 1);  // the bar was up at show
             EXPECT_EQ(l.overlay->ui->coverOut, 1);
@@ -296,7 +296,7 @@ TEST_F(BookDownload, FetchesTheBookArchiveInstallsItAndEntersTheBooksFirstPage) 
         EXPECT_EQ(server.asked().back(), kBookPath);
         for (const ZipEntry& e : book()) EXPECT_EQ(testsupport::readFile(l.docs(e.name)), e.data) << e.name;
         EXPECT_EQ(l.overlay->builds, 1);
-        EXPECT_TRUE(l.hub->uiDone);
+        EXPECT_TRUE(l.hub->app.uiDone);
         EXPECT_EQ(l.overlay->ui->shown, 1);
         EXPECT_TRUE(l.rt->system().alerts().empty());
         EXPECT_EQ(l.settings()["dataDownloaded"], 1);
@@ -381,7 +381,7 @@ TEST_F(Download, TextsFollowTheDeviceLanguageInTheEnglishFontAndTheBackKeyDoesNo
     l.start();
     ASSERT_TRUE(l.runUntil([&] { return l.text("indi_txt").rfind("책을 다운로드하고 있습니다 (", 0) == 0; }));
     auto txt = std::dynamic_pointer_cast<engine::Text>(l.rt->stage().findByName("indi_txt", true));
-    EXPECT_EQ(txt->fontFile, l.hub->font_family.at("en").normal);
+    EXPECT_EQ(txt->fontFile, l.hub->texts.font_family.at("en").normal);
     l.rt->key("back", engine::KeyEvent::Phase::Down);
     l.rt->key("back", engine::KeyEvent::Phase::Up);
     l.rt->frame();
@@ -401,8 +401,8 @@ TEST_F(BookDownload, ASecondBookInTheSameRunBuildsTheSceneAnewAndLeavesTheIdleTi
     l.rt->system().setIdleTimer(true);  // as the overlay does
 
     l.rt->scenes().gotoScene("page_1");
-    l.hub->dataDownloadEach = "qm_r_0_1_b37/";
-    l.hub->jumpPage = 797;
+    l.hub->content.dataDownloadEach = "qm_r_0_1_b37/";
+    l.hub->reading.jumpPage = 797;
     l.rt->scenes().removeScene("downloadData");
     l.rt->scenes().gotoScene("downloadData");
     EXPECT_EQ(l.text("indi_txt"), "%");

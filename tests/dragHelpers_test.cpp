@@ -54,7 +54,7 @@ struct Drag : ::testing::Test {
         };
     }
     void open(const std::string& readStyle = "by") {
-        hub.readStyle = readStyle;
+        hub.reading.readStyle = readStyle;
         a.enter(kPage, kPage - 1);
         a.settle();
     }

@@ -24,7 +24,7 @@ protected:
     void enterPage(int n) {
         pictures({n});
         enter(n);
-        hub.touchAvail = true;
+        hub.reading.touchAvail = true;
     }
     void drag(float x, float y, float dx, float dy, int moves = 6) {
         rt().touch(Phase::Began, x, y);

@@ -63,7 +63,7 @@ const BookRow kBooks[] = {
 std::pair<int, int> findOnShelves(const Hub& hub, int b) {
     for (int s = 1; s <= 10; ++s)
         for (int t = 1; t <= 4; ++t)
-            if (hub.shalve_map[s][t] == b) return {s, t};
+            if (hub.book.shalve_map[s][t] == b) return {s, t};
     return {0, 0};
 }
 
@@ -84,10 +84,10 @@ TEST(BookModel, EveryBookHasItsPagesIdShelfAndShelfPosition) {
     int total = 0;
     for (const BookRow& r : kBooks) {
         SCOPED_TRACE("book " + std::to_string(r.book));
-        EXPECT_EQ(hub.pageGaps[r.book], r.pages);
-        EXPECT_EQ(hub.getGap(r.book - 1) + 1, r.firstPage);
-        EXPECT_EQ(hub.getGap(r.book), r.lastPage);
-        EXPECT_EQ(hub.bookGaps[r.book], r.id);
+        EXPECT_EQ(hub.book.pageGaps[r.book], r.pages);
+        EXPECT_EQ(hub.book.getGap(r.book - 1) + 1, r.firstPage);
+        EXPECT_EQ(hub.book.getGap(r.book), r.lastPage);
+        EXPECT_EQ(hub.book.bookGaps[r.book], r.id);
         auto [shelf, slot] = findOnShelves(hub, r.book);
         EXPECT_EQ(shelf, r.shelf);
         EXPECT_EQ(slot, r.slot);
@@ -100,21 +100,21 @@ TEST(BookModel, EveryBookHasItsPagesIdShelfAndShelfPosition) {
 TEST(BookModel, GetGapRunsFromTheHomePageToTheLastBookPage) {
     HeadlessApp app;
     Hub hub(*app.rt);
-    EXPECT_EQ(hub.getGap(0), 1);
-    EXPECT_EQ(hub.getGap(-1), 1);
-    EXPECT_EQ(hub.getGap(1), 19);
-    EXPECT_EQ(hub.getGap(36), 796);
-    EXPECT_EQ(hub.getGap(40), 854);
+    EXPECT_EQ(hub.book.getGap(0), 1);
+    EXPECT_EQ(hub.book.getGap(-1), 1);
+    EXPECT_EQ(hub.book.getGap(1), 19);
+    EXPECT_EQ(hub.book.getGap(36), 796);
+    EXPECT_EQ(hub.book.getGap(40), 854);
 }
 
 TEST(BookModel, TheOpenBookAtStartDescribesNoSingleBook) {
     HeadlessApp app;
     Hub hub(*app.rt);
-    EXPECT_EQ(hub.bookGap, "qm_r_b01");
-    EXPECT_EQ(hub.pageGap, 19);
-    EXPECT_EQ(hub.allPage, 35);
-    EXPECT_EQ(hub.shelveNum, 1);
-    EXPECT_FALSE(hub.jumpPage.has_value());
+    EXPECT_EQ(hub.reading.bookGap, "qm_r_b01");
+    EXPECT_EQ(hub.reading.pageGap, 19);
+    EXPECT_EQ(hub.reading.allPage, 35);
+    EXPECT_EQ(hub.reading.shelveNum, 1);
+    EXPECT_FALSE(hub.reading.jumpPage.has_value());
 }
 
 TEST(BookModel, JumpToBookOpensTheBookAtItsPageAfresh) {
@@ -122,19 +122,19 @@ TEST(BookModel, JumpToBookOpensTheBookAtItsPageAfresh) {
     Hub hub(*app.rt);
     testsupport::registerScenes(*app.rt, {"page_82", "page_752"});
     auto ui = std::make_shared<testsupport::FakeUi>(hub);
-    hub.ui = ui;
-    hub.findBookNum_1 = 7;
-    hub.findBookNum_2 = 2;
+    hub.services.ui = ui;
+    hub.reading.findBookNum_1 = 7;
+    hub.reading.findBookNum_2 = 2;
 
     fablorin::jumpToBook(hub, 6, 1);
     EXPECT_EQ(app->scenes().currentName(), "page_82");
-    EXPECT_EQ(hub.shelveNum, 6);
-    EXPECT_EQ(hub.bookGap, "qm_r_b06/");
-    EXPECT_EQ(hub.pageGap, 81);
-    EXPECT_EQ(hub.allPage, 98);
-    EXPECT_EQ(hub.jumpPage, 82);
-    EXPECT_EQ(hub.findBookNum_1, 5);  // book 6 stands on shelf 5, slot 2
-    EXPECT_EQ(hub.findBookNum_2, 2);
+    EXPECT_EQ(hub.reading.shelveNum, 6);
+    EXPECT_EQ(hub.reading.bookGap, "qm_r_b06/");
+    EXPECT_EQ(hub.reading.pageGap, 81);
+    EXPECT_EQ(hub.reading.allPage, 98);
+    EXPECT_EQ(hub.reading.jumpPage, 82);
+    EXPECT_EQ(hub.reading.findBookNum_1, 5);  // book 6 stands on shelf 5, slot 2
+    EXPECT_EQ(hub.reading.findBookNum_2, 2);
     EXPECT_EQ(ui->coverOut, 1);
 
     // The same page again is built anew.
@@ -147,9 +147,9 @@ TEST(BookModel, JumpToBookOpensTheBookAtItsPageAfresh) {
     EXPECT_EQ(app->scenes().currentName(), "page_82");
 
     fablorin::jumpToBook(hub, 35, 20);
-    EXPECT_EQ(hub.jumpPage, 752);
-    EXPECT_EQ(hub.allPage, 765);
-    EXPECT_EQ(hub.bookGap, "qm_r_b35/");
+    EXPECT_EQ(hub.reading.jumpPage, 752);
+    EXPECT_EQ(hub.reading.allPage, 765);
+    EXPECT_EQ(hub.reading.bookGap, "qm_r_b35/");
 }
 
 TEST(ResourceStores, StoringUnderATakenNameCancelsTheOldTimer) {
@@ -198,7 +198,7 @@ TEST(ResourceStores, SoundsAwayReleasesEveryEntryAndResetsBothStores) {
     EXPECT_TRUE(log.contains("soundsAway : 0"));
 
     std::vector<int> stopped;
-    hub.releaseStashedSound = [&](const fablorin::AudioStashEntry& e) { stopped.push_back(e.channel); };
+    hub.ops.releaseStashedSound = [&](const fablorin::AudioStashEntry& e) { stopped.push_back(e.channel); };
     hub.audioStashIn = {{7, "effect/a.mp3", 0, 5, 1}, {8, "effect/b.mp3", 1, 6, 0.5f}};
     hub.soundAll.seek[1] = 100;
     hub.soundAll.duration[1] = 900;
@@ -218,8 +218,8 @@ TEST(HubTilt, TheHubHoldsTheTiltReadings) {
     {
         Hub hub(*app);
         app->input().tilt(0.25f, -0.5f);
-        EXPECT_FLOAT_EQ(hub.xGravity, 0.25f);
-        EXPECT_FLOAT_EQ(hub.yGravity, -0.5f);
+        EXPECT_FLOAT_EQ(hub.app.xGravity, 0.25f);
+        EXPECT_FLOAT_EQ(hub.app.yGravity, -0.5f);
     }
     app->input().tilt(2, 1);  // no hub left to hear it; within -1..1
     EXPECT_FLOAT_EQ(app->input().gravity().x, 1);

@@ -82,8 +82,8 @@ TEST_F(Library, ADeletedBookComesBackFromItsArchive) {
     Launch l(docs.path(), server.url("/"));
     l.start();
     ASSERT_TRUE(l.runUntil([&] { return l.scene() == "page_1"; }));
-    l.hub->dataDownloadEach = id + "/";
-    l.hub->jumpPage = 797;
+    l.hub->content.dataDownloadEach = id + "/";
+    l.hub->reading.jumpPage = 797;
     l.rt->scenes().gotoScene("downloadData");
     ASSERT_TRUE(l.runUntil([&] { return l.scene() == "page_797"; }, 20000));
     EXPECT_TRUE(l.has(fablorin::contentInstall::markerOf(id)));

@@ -111,9 +111,9 @@ TEST(Lifetime, TheHubCancelsItsTimersWhenItGoes) {
     {
         fablorin::Hub hub(*app);
         hub.holdBtn();
-        hub.timerStash.put("pageID", app->timers().after(100, [&hub, &fired] { fired += hub.curPage; }));
-        hub.timerStash_main.put("mainID", app->timers().every(50, [&hub, &fired] { fired += hub.curPage; }));
-        hub.delete_askID = app->timers().after(100, [&hub, &fired] { fired += hub.curPage; });
+        hub.timerStash.put("pageID", app->timers().after(100, [&hub, &fired] { fired += hub.reading.curPage; }));
+        hub.timerStash_main.put("mainID", app->timers().every(50, [&hub, &fired] { fired += hub.reading.curPage; }));
+        hub.content.delete_askID = app->timers().after(100, [&hub, &fired] { fired += hub.reading.curPage; });
     }
     EXPECT_EQ(app->timers().liveCount(), before);
     app->advance(500);

@@ -43,7 +43,7 @@ TEST_P(DeviceLanguage, FollowsTheLocaleByWholeCaseSensitiveCode) {
     if (c.simulator) a.options.facts.environment = "simulator";
     engine::LogCapture log;
     a.start();
-    EXPECT_EQ(a.hub.deviceLan, c.lan);
+    EXPECT_EQ(a.hub.texts.deviceLan, c.lan);
     EXPECT_EQ(log.contains("no avail lan so set default lan"), c.printsLine);
     // The text and narration settings start as the device language.
     const auto settings = fablorin::useJson::read(a.hub);
@@ -107,7 +107,7 @@ TEST(MessageTexts, MoveTakesTheDeviceLanguageThenEnglish) {
     EXPECT_EQ(exitKo, "'홀로미어'를\n종료할까요?");  // two lines on a Korean device
     EXPECT_NE(exitKo.find('\n'), std::string::npos);
 
-    a.hub.multiTexts["only_en"] = {{"en", "English only"}};
+    a.hub.texts.multiTexts["only_en"] = {{"en", "English only"}};
     EXPECT_EQ(fablorin::ML::move(a.hub, "only_en"), "English only");
 
     engine::LogCapture log;

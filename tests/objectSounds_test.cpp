@@ -1,4 +1,4 @@
-// Effect sounds of display objects (hub.ST) on free channels.
+// Effect sounds of display objects (hub.services.ST) on free channels.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -35,8 +35,8 @@ struct ObjectSounds : ::testing::Test {
     T& d() { return shelf->ensureExt<T>(); }
     void play(const char* name) {
         d<fablorin::ObjectSound>().haveSound_name = name;
-        hub.ST->sound_ready(*shelf);
-        hub.ST->sound_show(*shelf);
+        hub.services.ST->sound_ready(*shelf);
+        hub.services.ST->sound_show(*shelf);
     }
 };
 

@@ -8,6 +8,7 @@
 // end of a page (the shell's automatic turn) or of a book (the repeat).
 #include <gtest/gtest.h>
 
+#include "codes/shelf.h"
 #include "support/content_server.h"
 #include "support/overlay_app.h"
 
@@ -33,9 +34,9 @@ TEST(OverlayScenario, OpenBookThreeReadItPlayItDeleteItAndFetchItAgain) {
     for (int i = 0; i < 3; ++i) a.tap(892, 620);
     a.wait(400);
     a.tap(267, 460);
-    EXPECT_EQ(hub.shelveNum, 3);
-    EXPECT_EQ(hub.findBookNum_1, 4);
-    EXPECT_EQ(hub.findBookNum_2, 1);
+    EXPECT_EQ(hub.reading.shelveNum, 3);
+    EXPECT_EQ(hub.reading.findBookNum_1, 4);
+    EXPECT_EQ(hub.reading.findBookNum_2, 1);
     a.wait(1300);
     EXPECT_FLOAT_EQ(a.layer("shalve_back").alpha, 1);  // the opening cover closed over the shelf
     a.wait(100);
@@ -53,7 +54,7 @@ TEST(OverlayScenario, OpenBookThreeReadItPlayItDeleteItAndFetchItAgain) {
     a.tap((toMe.xMin + toMe.xMax) / 2, (toMe.yMin + toMe.yMax) / 2);
     a.wait(300);
     EXPECT_EQ(a.scene(), "page_39");
-    EXPECT_EQ(hub.readStyle, "to");
+    EXPECT_EQ(hub.reading.readStyle, "to");
     EXPECT_EQ(a.settings()["voice"], "en");
 
     // Narration in Korean: the page is rebuilt through the reload page.
@@ -65,7 +66,7 @@ TEST(OverlayScenario, OpenBookThreeReadItPlayItDeleteItAndFetchItAgain) {
     a.tapOn("lan_ko_2");
     a.wait(300);
     EXPECT_EQ(a.settings()["voice"], "ko");
-    EXPECT_EQ(hub.whereFrom, 855);
+    EXPECT_EQ(hub.reading.whereFrom, 855);
     EXPECT_EQ(a.scene(), "page_39");
     EXPECT_GE(a.narration->count("autoPlay_reset_timer"), 1);  // the reload and the removed page both stop it
 
@@ -79,23 +80,23 @@ TEST(OverlayScenario, OpenBookThreeReadItPlayItDeleteItAndFetchItAgain) {
     a.tap((autoPlay.xMin + autoPlay.xMax) / 2, (autoPlay.yMin + autoPlay.yMax) / 2);
     a.wait(300);
     EXPECT_EQ(a.scene(), "page_39");
-    EXPECT_EQ(hub.readStyle, "auto");
+    EXPECT_EQ(hub.reading.readStyle, "auto");
     ASSERT_TRUE(a.ui().autoRead_bar->isVisible);
     a.tapOn("autoRead_2");
-    EXPECT_EQ(hub.autoRead_repeat, "repeat_one");
+    EXPECT_EQ(hub.reading.autoRead_repeat, "repeat_one");
     // Swipes are locked; each page turns when its reading ends.
     a.drag(1000, 200, 300, 200);
     a.wait(300);
     EXPECT_EQ(a.scene(), "page_39");
     for (int page = 40; page <= 51; ++page) {
-        hub.autoTurn();
+        hub.ops.autoTurn();
         a.wait(300);
         ASSERT_EQ(a.scene(), "page_" + std::to_string(page));
     }
-    hub.ui->readStyle_3_act();  // the end of the back cover with "the same book again"
+    hub.services.ui->readStyle_3_act();  // the end of the back cover with "the same book again"
     a.wait(300);
     EXPECT_EQ(a.scene(), "page_39");
-    EXPECT_EQ(hub.readStyle, "auto");
+    EXPECT_EQ(hub.reading.readStyle, "auto");
 
     // The bar's home button.
     a.tapOn("btn_code");
@@ -103,8 +104,8 @@ TEST(OverlayScenario, OpenBookThreeReadItPlayItDeleteItAndFetchItAgain) {
     a.tapOn("cover_list");
     a.wait(1500);
     ASSERT_EQ(a.scene(), "page_1");
-    EXPECT_EQ(hub.readStyle, "by");
-    EXPECT_EQ(hub.autoRead_repeat, "repeat_none");
+    EXPECT_EQ(hub.reading.readStyle, "by");
+    EXPECT_EQ(hub.reading.autoRead_repeat, "repeat_none");
     a.wait(1400);
     // Book 3 was read to its retell page: its ribbon at shelf 4, slot 1 (position 13).
     EXPECT_EQ(a.settings()["read_all"][12], 1);
@@ -115,13 +116,13 @@ TEST(OverlayScenario, OpenBookThreeReadItPlayItDeleteItAndFetchItAgain) {
     // Delete mode (the bar is still up), the book, OK.
     ASSERT_EQ(a.ui().group_bar.upDown, fablorin::services::BarPlace::Up);
     a.tapOn("btn_delete");
-    EXPECT_TRUE(hub.delete_on);
+    EXPECT_TRUE(fablorin::codes::shelfState(hub).delete_on);
     a.tap(267, 460);
     a.wait(800);
-    EXPECT_EQ(a.pop().message()->text(), hub.pop_messages.at("delete_ask"));
+    EXPECT_EQ(a.pop().message()->text(), hub.overlay.pop_messages.at("delete_ask"));
     a.tap(kOkX, kButtonY);
     a.wait(1500);
-    EXPECT_EQ(a.pop().message()->text(), hub.pop_messages.at("delete_done"));
+    EXPECT_EQ(a.pop().message()->text(), hub.overlay.pop_messages.at("delete_done"));
     EXPECT_FALSE(engine::Files::existsAt(a.docs("effect/qm_r_b03/p3_en_1.mp3")));
     EXPECT_TRUE(a.rt().stage().findByName("items_01_09_notReadyToRead", true)->isVisible);
     a.tap(628, 477);
@@ -129,7 +130,7 @@ TEST(OverlayScenario, OpenBookThreeReadItPlayItDeleteItAndFetchItAgain) {
 
     // Tapped again, the book is fetched and opens.
     a.tap(267, 460);
-    EXPECT_EQ(hub.dataDownloadEach, std::optional<std::string>("qm_r_b03/"));
+    EXPECT_EQ(hub.content.dataDownloadEach, std::optional<std::string>("qm_r_b03/"));
     a.wait(1400);
     EXPECT_EQ(a.scene(), fablorin::sceneName::downloadData);
     ASSERT_TRUE(a.rt().runUntil([&] { return a.scene() == "page_36"; }, 3000)) << a.scene();

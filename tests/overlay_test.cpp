@@ -42,8 +42,8 @@ TEST_F(OverlayTest, PrepareShowsEachControlOnThePagesAndModesItServes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fablorin::openBook(a.hub, c.book);
-        a.hub.curPage = c.k == 0 ? 1 : a.hub.pageGap + c.k;
-        a.hub.readStyle = c.mode;
+        a.hub.reading.curPage = c.k == 0 ? 1 : a.hub.reading.pageGap + c.k;
+        a.hub.reading.readStyle = c.mode;
         a.rt().system().setIdleTimer(false);
         a.ui().prepare();
         a.wait(800);
@@ -63,8 +63,8 @@ TEST_F(OverlayTest, PrepareShowsEachControlOnThePagesAndModesItServes) {
 }
 
 TEST_F(OverlayTest, TheTapeButtonLiesOffScreenInTheBarWhileTapesAreOff) {
-    EXPECT_FALSE(a.hub.record_avail);
-    EXPECT_EQ(a.hub.recordAvailHowmany, 0);
+    EXPECT_FALSE(a.hub.narration.record_avail);
+    EXPECT_EQ(a.hub.narration.recordAvailHowmany, 0);
     auto& ui = a.ui();
     EXPECT_TRUE(ui.recin_g.empty());
     engine::Node& rec = a.layer("btn_rec");
@@ -121,7 +121,7 @@ TEST(OverlayModes, ReadToMeSavesEnglishAndReadsFromTheFourthPage) {
     tapChoice(a, 2);
     a.wait(200);
     EXPECT_EQ(a.narration->count("anotherSound_stop"), 1);
-    EXPECT_EQ(a.hub.readStyle, "to");
+    EXPECT_EQ(a.hub.reading.readStyle, "to");
     EXPECT_EQ(a.settings()["text"], "en");
     EXPECT_EQ(a.settings()["voice"], "en");
     EXPECT_EQ(a.scene(), "page_5");
@@ -139,7 +139,7 @@ TEST_F(OverlayTest, ReadByMyselfAndAutoPlayEnterTheFourthPage) {
     a.wait(800);
     tapChoice(a, 1);
     a.wait(200);
-    EXPECT_EQ(a.hub.readStyle, "by");
+    EXPECT_EQ(a.hub.reading.readStyle, "by");
     EXPECT_EQ(a.scene(), "page_5");
 
     a.enterBook(kBook1, 3);
@@ -148,12 +148,12 @@ TEST_F(OverlayTest, ReadByMyselfAndAutoPlayEnterTheFourthPage) {
     a.wait(300);
     tapChoice(a, 3);
     EXPECT_EQ(a.ui().group_bar.upDown, fablorin::services::BarPlace::Down);
-    EXPECT_TRUE(a.hub.autoRead_rock);
+    EXPECT_TRUE(a.hub.reading.autoRead_rock);
     EXPECT_FALSE(a.ui().voiceAndText_g->isVisible);
     EXPECT_EQ(a.scene(), "page_4");  // the page turns 100 ms later
     a.wait(200);
     EXPECT_EQ(a.scene(), "page_5");
-    EXPECT_EQ(a.hub.readStyle, "auto");
+    EXPECT_EQ(a.hub.reading.readStyle, "auto");
     EXPECT_TRUE(a.ui().autoRead_bar->isVisible);
     EXPECT_FALSE(a.ui().bookGroupAll->isVisible);
     EXPECT_FALSE(a.rt().system().idleTimer());
@@ -177,23 +177,23 @@ TEST_F(OverlayTest, LevelOneBooksAskTheNoticeFirstAndItsOkOrTheBackKeyStartsTheM
         tapChoice(a, choice);
         a.wait(800);
         EXPECT_TRUE(a.pop().isOpen());
-        EXPECT_EQ(a.pop().message()->text(), a.hub.pop_messages.at("alert_level_1"));
-        EXPECT_EQ(a.scene(), "page_" + std::to_string(a.hub.pageGap + 3));
+        EXPECT_EQ(a.pop().message()->text(), a.hub.overlay.pop_messages.at("alert_level_1"));
+        EXPECT_EQ(a.scene(), "page_" + std::to_string(a.hub.reading.pageGap + 3));
         a.back();
         a.wait(200);
-        EXPECT_EQ(a.scene(), "page_" + std::to_string(a.hub.pageGap + 4));
-        EXPECT_EQ(a.hub.readStyle, choice == 2 ? "to" : "auto");
-        a.hub.readStyle = "by";
-        a.hub.autoRead_rock = false;
+        EXPECT_EQ(a.scene(), "page_" + std::to_string(a.hub.reading.pageGap + 4));
+        EXPECT_EQ(a.hub.reading.readStyle, choice == 2 ? "to" : "auto");
+        a.hub.reading.readStyle = "by";
+        a.hub.reading.autoRead_rock = false;
     }
     // With a repeat chosen, auto play starts at once.
-    a.hub.autoRead_repeat = "repeat_one";
+    a.hub.reading.autoRead_repeat = "repeat_one";
     a.enterBook(kLevelOne, 3);
     a.wait(800);
     tapChoice(a, 3);
     a.wait(200);
-    EXPECT_EQ(a.hub.readStyle, "auto");
-    EXPECT_EQ(a.scene(), "page_" + std::to_string(a.hub.pageGap + 4));
+    EXPECT_EQ(a.hub.reading.readStyle, "auto");
+    EXPECT_EQ(a.scene(), "page_" + std::to_string(a.hub.reading.pageGap + 4));
 }
 
 TEST_F(OverlayTest, LanguageIconsSaveAndRebuildThePageAndTheBadgesSwitchBack) {
@@ -214,16 +214,16 @@ TEST_F(OverlayTest, LanguageIconsSaveAndRebuildThePageAndTheBadgesSwitchBack) {
     a.wait(800);
     EXPECT_FLOAT_EQ(a.layer("lan_ko").alpha, 0);
     EXPECT_EQ(a.settings()["text"], "en");
-    EXPECT_EQ(a.hub.reLoadPage, 1);
+    EXPECT_EQ(a.hub.reading.reLoadPage, 1);
 
     a.tapOn("btn_voice");
     a.wait(800);
     a.tapOn("lan_ko_2");
     a.wait(300);
     EXPECT_EQ(a.settings()["voice"], "ko");
-    EXPECT_EQ(a.hub.reLoadPage, 6);
+    EXPECT_EQ(a.hub.reading.reLoadPage, 6);
     EXPECT_EQ(a.scene(), "page_6");
-    EXPECT_EQ(a.hub.whereFrom, 855);  // rebuilt through the reload page
+    EXPECT_EQ(a.hub.reading.whereFrom, 855);  // rebuilt through the reload page
     EXPECT_GE(a.narration->count("autoPlay_reset_timer"), 1);
     EXPECT_FLOAT_EQ(a.layer("push_ko").alpha, 1);
     EXPECT_FLOAT_EQ(a.layer("push_en_add").alpha, 1);
@@ -251,18 +251,18 @@ TEST_F(OverlayTest, LanguageIconsSaveAndRebuildThePageAndTheBadgesSwitchBack) {
 TEST_F(OverlayTest, TheRepeatColumnAsksForTheShelfsBooksAndLightsTheOpenBook) {
     a.install(kBook1);
     a.enterBook(kBook1, 5);  // book 1: shelf 4, slot 4
-    a.hub.readStyle = "auto";
+    a.hub.reading.readStyle = "auto";
     a.ui().autoRead_check();
     a.tapOn("autoRead_3");
     a.wait(800);
-    EXPECT_EQ(a.pop().message()->text(), a.hub.pop_messages.at("alert_download_book"));
-    EXPECT_EQ(a.hub.autoRead_repeat, "repeat_none");
+    EXPECT_EQ(a.pop().message()->text(), a.hub.overlay.pop_messages.at("alert_download_book"));
+    EXPECT_EQ(a.hub.reading.autoRead_repeat, "repeat_none");
     a.back();
     a.wait(400);
 
     for (int b : {2, 3, 14}) a.install(b);
     a.tapOn("autoRead_3");
-    EXPECT_EQ(a.hub.autoRead_repeat, "repeat_level");
+    EXPECT_EQ(a.hub.reading.autoRead_repeat, "repeat_level");
     EXPECT_TRUE(a.ui().bookGroupAll->isVisible);
     EXPECT_TRUE(a.ui().bookGroup[3]->isVisible);
     EXPECT_FALSE(a.ui().bookGroup[0]->isVisible);
@@ -274,11 +274,11 @@ TEST_F(OverlayTest, TheRepeatColumnAsksForTheShelfsBooksAndLightsTheOpenBook) {
     EXPECT_FLOAT_EQ(a.layer("autoRead_1").alpha, 0.5f);
 
     a.tapOn("autoRead_2");
-    EXPECT_EQ(a.hub.autoRead_repeat, "repeat_one");
+    EXPECT_EQ(a.hub.reading.autoRead_repeat, "repeat_one");
     EXPECT_FALSE(a.ui().bookGroupAll->isVisible);
 
     // The first shelf's thumbnails are the home page's covers 37 to 40.
-    a.hub.findBookNum_1 = 1;
+    a.hub.reading.findBookNum_1 = 1;
     a.ui().autoRead_3_boxFill(1);
     EXPECT_EQ(a.ui().books[0][0]->name, "p1_items_01_37.png");
     EXPECT_EQ(a.ui().books[0][3]->name, "p1_items_01_40.png");
@@ -287,20 +287,20 @@ TEST_F(OverlayTest, TheRepeatColumnAsksForTheShelfsBooksAndLightsTheOpenBook) {
 TEST_F(OverlayTest, GoingHomeStopsReadingResetsTheModeAndEntersTheShelfBehindTheCover) {
     a.install(kBook1);
     a.enterBook(kBook1, 6);
-    a.hub.readStyle = "auto";
-    a.hub.autoRead_rock = true;
-    a.hub.autoRead_repeat = "repeat_one";
+    a.hub.reading.readStyle = "auto";
+    a.hub.reading.autoRead_rock = true;
+    a.hub.reading.autoRead_repeat = "repeat_one";
     a.narration->calls.clear();
     a.tapOn("btn_code");
-    a.hub.readStyle = "auto";
+    a.hub.reading.readStyle = "auto";
     a.wait(300);
     a.tapOn("cover_list");
     for (const char* reset : {"autoPlay_reset_timer", "rec_play_reset", "retellTheStory_reset"})
         EXPECT_EQ(a.narration->count(reset), 1) << reset;
-    EXPECT_EQ(a.hub.readStyle, "by");
-    EXPECT_FALSE(a.hub.autoRead_rock);
-    EXPECT_EQ(a.hub.autoRead_repeat, "repeat_none");
-    EXPECT_TRUE(a.hub.towardHome);
+    EXPECT_EQ(a.hub.reading.readStyle, "by");
+    EXPECT_FALSE(a.hub.reading.autoRead_rock);
+    EXPECT_EQ(a.hub.reading.autoRead_repeat, "repeat_none");
+    EXPECT_TRUE(a.hub.reading.towardHome);
     EXPECT_TRUE(a.rt().system().idleTimer());
     a.wait(1100);
     EXPECT_EQ(a.scene(), "page_7");
@@ -316,25 +316,25 @@ TEST_F(OverlayTest, TheEndOfBookQuestionReadsTheBookAgainFromItsOpeningPage) {
     a.enterBook(kBook1, 18);
     a.drag(1000, 200, 300, 200);
     a.wait(800);
-    EXPECT_EQ(a.pop().message()->text(), a.hub.pop_messages.at("alert_lastPage"));
+    EXPECT_EQ(a.pop().message()->text(), a.hub.overlay.pop_messages.at("alert_lastPage"));
     a.tap(516, 477);
     a.wait(400);
     EXPECT_EQ(a.scene(), "page_2");
-    EXPECT_EQ(a.hub.readStyle, "by");
-    EXPECT_EQ(a.hub.autoTurnWay, "back");
+    EXPECT_EQ(a.hub.reading.readStyle, "by");
+    EXPECT_EQ(a.hub.reading.autoTurnWay, "back");
     EXPECT_FALSE(a.pop().isOpen());
 }
 
 TEST_F(OverlayTest, TheAwayButtonStopsReadingAndClosesTheAppWithoutAQuestion) {
     a.install(kBook1);
     a.enterBook(kBook1, 6);
-    a.hub.readStyle = "auto";
+    a.hub.reading.readStyle = "auto";
     a.narration->calls.clear();
     a.tapOn("away");
     EXPECT_TRUE(a.rt().system().closeRequested());
     EXPECT_FALSE(a.pop().isOpen());
     EXPECT_EQ(a.narration->count("autoPlay_reset_timer"), 1);
-    EXPECT_EQ(a.hub.readStyle, "by");
+    EXPECT_EQ(a.hub.reading.readStyle, "by");
 }
 
 TEST_F(OverlayTest, AReadMarkLandsOnTheShelfPlaceOfTheBookReadByTheShelfOrTheDriver) {

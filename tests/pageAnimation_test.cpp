@@ -63,32 +63,32 @@ TEST_F(HookPage, TheHooksLiveOnTheFuncsAndTheHubShowsThePageBuiltLast) {
     ASSERT_TRUE(funcs.aniTouch && funcs.makeSound && funcs.soundTag);
     EXPECT_TRUE(hub.handOver[11].vars.animator);
 
-    hub.soundsPack.etcSound = {"pop", "bell", "pop"};
+    hub.narration.soundsPack.etcSound = {"pop", "bell", "pop"};
     EXPECT_EQ(funcs.soundTag("bell"), 2);
     EXPECT_EQ(funcs.soundTag("pop"), 1);
     EXPECT_EQ(funcs.soundTag("drum"), std::nullopt);
     funcs.makeSound(std::nullopt);
     funcs.makeSound(3);
 
-    hub.hide();
+    hub.ops.hide();
     EXPECT_FALSE(view(11).isVisible);
-    hub.show();
+    hub.ops.show();
     EXPECT_TRUE(view(11).isVisible);
 
     enter(12);  // no hook block: the hub's hooks stay with page 11, now gone
     EXPECT_FALSE(hub.handOver[12].funcs.aniTouch);
-    hub.hide();
+    hub.ops.hide();
 
     enter(18);  // the retell page
     ASSERT_TRUE(hub.handOver[18].funcs.aniTouch);
     view(18).isVisible = false;
-    hub.show();
+    hub.ops.show();
     EXPECT_TRUE(view(18).isVisible);
 }
 
 TEST_F(HookPage, APressedItemShrinksAndTheReleaseSpringsItBack) {
     enter(11);
-    hub.touchAvail = true;  // no page frame here to give it back
+    hub.reading.touchAvail = true;  // no page frame here to give it back
     fablorin::PageState& s = hub.handOver[11];
     auto item = engine::newRect(s.vars.g_items.get(), 400, 300, 100, 100);
     item->name = "item_07";
@@ -118,7 +118,7 @@ TEST_F(HookPage, APressedItemShrinksAndTheReleaseSpringsItBack) {
 
 TEST_F(HookPage, LeavingThePageMidStreamLeavesNoTick) {
     enter(11);
-    hub.touchAvail = true;
+    hub.reading.touchAvail = true;
     fablorin::PageState& s = hub.handOver[11];
     auto item = engine::newRect(s.vars.g_items.get(), 400, 300, 100, 100);
     item->name = "item_08";
@@ -164,7 +164,7 @@ struct RealAnimator : ::testing::Test {
         };
     }
     void open(const std::string& readStyle = "by") {
-        a.hub.readStyle = readStyle;
+        a.hub.reading.readStyle = readStyle;
         a.enter(kPage, kPage - 1);
         a.settle();
     }

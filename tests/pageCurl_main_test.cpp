@@ -23,17 +23,17 @@ class CoverCurl : public ::testing::Test, public PageApp {
 protected:
     void SetUp() override {
         // What the page frame and the shelf would have set for book 37.
-        hub.shelveNum = 37;
-        hub.allPage = 811;
-        hub.pageGap = hub.getGap(36);
+        hub.reading.shelveNum = 37;
+        hub.reading.allPage = 811;
+        hub.reading.pageGap = hub.book.getGap(36);
         pictures({kCover, kCover + 1, kCover + 2});
     }
     void TearDown() override { rt().scenes().removeAll(); }
 
     void open(int page = kCover) {
         enter(page);
-        hub.curPage = page;
-        hub.touchAvail = true;
+        hub.reading.curPage = page;
+        hub.reading.touchAvail = true;
         rt().advance(50);
     }
     void swipe(float dx) {
@@ -71,30 +71,30 @@ TEST(CoverCurlSounds, EachSoundHasAChannelOfItsOwnAndThePageTurnKeepsOffThePager
 
 TEST_F(CoverCurl, ItStandsInForTheHubsAutoTurnOnItsPageOnlyAndAutoPlayStillTurnsAnOrdinaryPage) {
     open();
-    hub.readStyle = "auto";
-    hub.autoTurnWay = "next";
-    hub.autoTurn();  // the controller's: no jump and no swipe here, so the hub's own
+    hub.reading.readStyle = "auto";
+    hub.reading.autoTurnWay = "next";
+    hub.ops.autoTurn();  // the controller's: no jump and no swipe here, so the hub's own
     EXPECT_EQ(current(), "page_799");
-    EXPECT_TRUE(hub.touchAvail);
+    EXPECT_TRUE(hub.reading.touchAvail);
 
     open();
-    hub.readStyle = "by";
-    hub.autoTurn();  // the hub's own turns no page in this mode
+    hub.reading.readStyle = "by";
+    hub.ops.autoTurn();  // the hub's own turns no page in this mode
     EXPECT_EQ(current(), "page_798");
-    EXPECT_TRUE(hub.touchAvail);
+    EXPECT_TRUE(hub.reading.touchAvail);
 
     open(kCover + 2);  // an ordinary story page, 800
     EXPECT_FALSE(hub.timerStash.has("pageCurl_guideID"));
     EXPECT_FALSE(hub.timerStash_main.has("pageCurl_guideID"));
-    hub.readStyle = "auto";
-    hub.autoTurnWay = "next";
-    hub.autoTurn();
+    hub.reading.readStyle = "auto";
+    hub.reading.autoTurnWay = "next";
+    hub.ops.autoTurn();
     EXPECT_EQ(current(), "page_801");
 }
 
 TEST_F(CoverCurl, ItsFourSoundsStandInForTheHubsOnItsPageAndAreLoadedAhead) {
     auto sound = std::make_shared<testsupport::FakeSound>();
-    hub.soundPlayer = sound;
+    hub.services.soundPlayer = sound;
     fablorin::installPageFrame(hub);  // the hub's own sounds
     open();
     std::vector<std::string> files;
@@ -106,22 +106,22 @@ TEST_F(CoverCurl, ItsFourSoundsStandInForTheHubsOnItsPageAndAreLoadedAhead) {
 
     struct Case {
         const char* name;
-        std::function<void()> fablorin::Hub::*op;
+        fablorin::Op<void()> fablorin::HubOps::*op;
         const char* file;
         int onPage, elsewhere;  // channels: the controller's, then the hub's own
     };
     const Case cases[] = {
-        {"slide", &fablorin::Hub::slide_sound, "effect/slide.mp3", 22, 22},
-        {"turn", &fablorin::Hub::pageTurn_sound, "effect/pageTurn.mp3", 2, 2},
-        {"click", &fablorin::Hub::click_sound, "effect/ui_open.mp3", 24, 3},
-        {"alert", &fablorin::Hub::alertShow_sound, "effect/alertShow.mp3", 25, 4},
+        {"slide", &fablorin::HubOps::slide_sound, "effect/slide.mp3", 22, 22},
+        {"turn", &fablorin::HubOps::pageTurn_sound, "effect/pageTurn.mp3", 2, 2},
+        {"click", &fablorin::HubOps::click_sound, "effect/ui_open.mp3", 24, 3},
+        {"alert", &fablorin::HubOps::alertShow_sound, "effect/alertShow.mp3", 25, 4},
     };
     engine::LogCapture log;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sound->plays.clear();
-        ASSERT_TRUE(hub.*c.op);
-        (hub.*c.op)();
+        ASSERT_TRUE(hub.ops.*c.op);
+        (hub.ops.*c.op)();
         ASSERT_EQ(sound->plays.size(), 1u);
         EXPECT_EQ(sound->plays[0], (std::pair<int, std::string>{c.onPage, docs() + "/" + c.file}));
         EXPECT_EQ(sound->channels.at(c.onPage).fadeInMs, 100);
@@ -133,16 +133,16 @@ TEST_F(CoverCurl, ItsFourSoundsStandInForTheHubsOnItsPageAndAreLoadedAhead) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sound->plays.clear();
-        (hub.*c.op)();
+        (hub.ops.*c.op)();
         ASSERT_EQ(sound->plays.size(), 1u);
         EXPECT_EQ(sound->plays[0], (std::pair<int, std::string>{c.elsewhere, docs() + "/" + c.file}));
     }
-    hub.soundPlayer.reset();
+    hub.services.soundPlayer.reset();
 }
 
 TEST_F(CoverCurl, APreparedTurnStopsTheRecordingPlaybackFirst) {
     auto narration = std::make_shared<testsupport::FakeNarration>(hub);
-    hub.narration = narration;
+    hub.services.narration = narration;
     struct Case {
         float dx;
         bool prepared;
@@ -158,7 +158,7 @@ TEST_F(CoverCurl, APreparedTurnStopsTheRecordingPlaybackFirst) {
         EXPECT_EQ(current() != before, c.prepared);
         rt().advance(1100);
     }
-    hub.narration.reset();
+    hub.services.narration.reset();
 }
 
 TEST_F(CoverCurl, ASwipeIsTurnedOrRefusedAndTouchAlwaysComesBack) {
@@ -175,29 +175,29 @@ TEST_F(CoverCurl, ASwipeIsTurnedOrRefusedAndTouchAlwaysComesBack) {
     for (const auto& c : cases) {
         open();
         swipe(c.dx);
-        EXPECT_TRUE(hub.touchAvail) << c.name;
+        EXPECT_TRUE(hub.reading.touchAvail) << c.name;
         EXPECT_EQ(current(), c.page) << c.name;
         rt().advance(1100);
     }
     // As the book's last page: the end-of-book question, no turn, touch left on.
-    hub.allPage = kCover;
+    hub.reading.allPage = kCover;
     open();
     swipe(-200);
     EXPECT_EQ(current(), "page_798");
-    EXPECT_TRUE(hub.touchAvail);
+    EXPECT_TRUE(hub.reading.touchAvail);
 }
 
 TEST_F(CoverCurl, WithoutHoldingTheTurnTheCurlOffsetRunsOutAndThePicturesChangeInPlace) {
     open();
     EXPECT_NE(frontFile().find("p798_pagein"), std::string::npos) << frontFile();
-    hub.holdMovedPageTurn = false;
+    fablorin::pageCurl_main::coverCurlState(hub).holdMovedPageTurn = false;
     swipe(-100);
-    EXPECT_FALSE(hub.touchAvail);  // the curl runs
+    EXPECT_FALSE(hub.reading.touchAvail);  // the curl runs
     rt().advance(150 * 1000.0 / 60);
-    EXPECT_FALSE(hub.touchAvail);
+    EXPECT_FALSE(hub.reading.touchAvail);
     rt().advance(80 * 1000.0 / 60);  // at 6 px a frame -100 passes -1330 after 206 frames
-    EXPECT_TRUE(hub.touchAvail);
-    EXPECT_FALSE(hub.reLoad);
+    EXPECT_TRUE(hub.reading.touchAvail);
+    EXPECT_FALSE(fablorin::pageCurl_main::coverCurlState(hub).reLoad);
     EXPECT_NE(frontFile().find("p799_pagein"), std::string::npos) << frontFile();
     EXPECT_EQ(current(), "page_798");
 }

@@ -82,7 +82,7 @@ protected:
 
     void open() {
         enter(kCurlPage);
-        hub.touchAvail = true;  // no page frame here to give it back
+        hub.reading.touchAvail = true;  // no page frame here to give it back
         rt().advance(100);
     }
     engine::Shape& copy(const char* name) {
@@ -110,7 +110,7 @@ protected:
 
 TEST_F(CurlPage, TheFirstCurlStandsAtCut1WithMaskedCopiesAndABrighterBack) {
     open();
-    EXPECT_EQ(hub.beforePage, 5);
+    EXPECT_EQ(fablorin::pageCurl::curlState(hub).beforePage, 5);
     engine::Shape& c1 = copy("page_1");
     engine::Shape& c2 = copy("page_2");
     EXPECT_NE(dumpLine("page_1").find("file=curl_1.png"), std::string::npos);
@@ -152,7 +152,7 @@ TEST_F(CurlPage, AShortReleaseSpringsBackFlat) {
 }
 
 TEST_F(CurlPage, AReturnPlaysThePageOffInASecondThenRemovesItsPicturesAndHandsBack) {
-    hub.beforePage = 6;
+    fablorin::pageCurl::curlState(hub).beforePage = 6;
     int handedBack = 0;
     open();
     hub.handOver[kCurlPage].funcs.ui_call = [&handedBack] { ++handedBack; };
@@ -165,7 +165,7 @@ TEST_F(CurlPage, AReturnPlaysThePageOffInASecondThenRemovesItsPicturesAndHandsBa
     EXPECT_FALSE(view(kCurlPage).findByName("page_prev", true));
     EXPECT_EQ(handedBack, 1);
     EXPECT_FALSE(hub.timerStash.has("pageCurlID"));
-    EXPECT_EQ(hub.beforePage, 5);
+    EXPECT_EQ(fablorin::pageCurl::curlState(hub).beforePage, 5);
 }
 
 // From the page after it, the pictures the curl will show on a turn back are decoded ahead,
@@ -179,7 +179,7 @@ TEST_F(CurlPage, ItsPicturesAreDecodedAheadFromTheNextPage) {
     };
     curl(4);
     const std::string five = curl(5), six = curl(6);
-    hub.beforePage = 6;  // the last curl ran on the next page: a turn back shows 5 over 6
+    fablorin::pageCurl::curlState(hub).beforePage = 6;  // the last curl ran on the next page: a turn back shows 5 over 6
     enter(kCurlPage + 1);
     rt().advance(1000);  // the neighbours are asked for once the turn is drawn
     cache.waitIdle();
@@ -190,7 +190,7 @@ TEST_F(CurlPage, ItsPicturesAreDecodedAheadFromTheNextPage) {
 }
 
 TEST_F(CurlPage, AnArrivalSwingsTheHandleALittleUntilThePageIsLeft) {
-    hub.beforePage = 4;
+    fablorin::pageCurl::curlState(hub).beforePage = 4;
     open();
     EXPECT_NE(dumpLine("page_1").find("file=curl_4.png"), std::string::npos);
     auto handle = view(kCurlPage).findByName("dragBack", true);
@@ -212,12 +212,12 @@ TEST_F(CurlPage, AWalkOverItsTwoHostsSwingsOnTheLaterAndPlaysOffOnTheReturn) {
     enter(kCurlPage - 1);
     open();  // the first curl: no stream
     EXPECT_TRUE(log.contains("have no before page"));
-    EXPECT_EQ(hub.beforePage, 5);
+    EXPECT_EQ(fablorin::pageCurl::curlState(hub).beforePage, 5);
 
     enter(kCurlPage + 1);  // a later page: the swing
-    hub.touchAvail = true;
+    hub.reading.touchAvail = true;
     EXPECT_TRUE(log.contains("this page is next page"));
-    EXPECT_EQ(hub.beforePage, 6);
+    EXPECT_EQ(fablorin::pageCurl::curlState(hub).beforePage, 6);
     auto swing = view(kCurlPage + 1).findByName("dragBack", true);
     ASSERT_TRUE(swing);
     float low = 1e9f;
@@ -236,7 +236,7 @@ TEST_F(CurlPage, AWalkOverItsTwoHostsSwingsOnTheLaterAndPlaysOffOnTheReturn) {
     EXPECT_FALSE(view(kCurlPage).findByName("page_1", true));
     EXPECT_FALSE(view(kCurlPage).findByName("curlEdge", true));
     EXPECT_TRUE(log.contains("hostPages : the curl is done"));
-    EXPECT_EQ(hub.beforePage, 5);
+    EXPECT_EQ(fablorin::pageCurl::curlState(hub).beforePage, 5);
 }
 
 }  // namespace

@@ -102,20 +102,20 @@ TEST_F(Frame, WithoutTheMaskImageThePageShowsAtOnce) {
     EXPECT_FALSE(a.vars().bookCover_top->mask);
     EXPECT_FALSE(a.vars().bookCover_topIn->isVisible);
     a.settle();
-    EXPECT_TRUE(hub.touchAvail);
+    EXPECT_TRUE(hub.reading.touchAvail);
 }
 
 TEST_F(Frame, TouchComesBack170msAfterThePageOpensAndStaysOffWhenLeftEarlier) {
-    hub.touchAvail = true;
+    hub.reading.touchAvail = true;
     const double t0 = a.rt().now();
     a.enter(5, 4);
-    EXPECT_FALSE(hub.touchAvail);
+    EXPECT_FALSE(hub.reading.touchAvail);
     while (a.rt().now() + engine::Runtime::kFrameMs < t0 + 170) {
         a.rt().frame();
-        EXPECT_FALSE(hub.touchAvail) << a.rt().now() - t0;
+        EXPECT_FALSE(hub.reading.touchAvail) << a.rt().now() - t0;
     }
     a.rt().frame();
-    EXPECT_TRUE(hub.touchAvail);
+    EXPECT_TRUE(hub.reading.touchAvail);
 
     // Left after 100 ms: the old page's timer is gone, the new page has its own 170 ms.
     a.enter(6, 5);
@@ -123,9 +123,9 @@ TEST_F(Frame, TouchComesBack170msAfterThePageOpensAndStaysOffWhenLeftEarlier) {
     const double t1 = a.rt().now();
     a.enter(7, 6);
     a.rt().advance(150);
-    EXPECT_FALSE(hub.touchAvail);
+    EXPECT_FALSE(hub.reading.touchAvail);
     a.rt().advance(t1 + 170 + engine::Runtime::kFrameMs - a.rt().now());
-    EXPECT_TRUE(hub.touchAvail);
+    EXPECT_TRUE(hub.reading.touchAvail);
 }
 
 TEST_F(Frame, DirectionOfTheRevealByWhereTheReaderCameFrom) {
@@ -154,19 +154,19 @@ TEST_F(Frame, DirectionOfTheRevealByWhereTheReaderCameFrom) {
         FrameApp f;
         testsupport::writePng(f.docs("imgAdd/mask.png"), 1288, 808);
         f.openBook(kBook1);
-        f.hub.readStyle = c.readStyle;
-        f.hub.towardHome = c.towardHome;
-        f.hub.autoTurnWay = "kept";
+        f.hub.reading.readStyle = c.readStyle;
+        f.hub.reading.towardHome = c.towardHome;
+        f.hub.reading.autoTurnWay = "kept";
         f.enter(c.N, c.from);
         fablorin::PageVars& v = f.vars();
         const auto& picture = v.bookCover_topIn ? v.bookCover_topIn : v.bookCover_bottomIn;
         EXPECT_EQ(picture ? picture->file : "", c.picture.empty() ? "" : f.docs(c.picture));
         EXPECT_EQ(bool(v.bookCover_top->mask) || bool(v.bookCover_middle->mask), !c.picture.empty());
-        EXPECT_EQ(f.hub.autoTurnWay, c.way);
+        EXPECT_EQ(f.hub.reading.autoTurnWay, c.way);
         EXPECT_EQ(f.sound->playsOn(fablorin::kPageTurnChannel), c.turnSound ? 1 : 0);
         EXPECT_EQ(f.ui().coverOut, c.coverOpens ? 1 : 0);
-        EXPECT_FALSE(f.hub.towardHome);
-        EXPECT_EQ(f.hub.curPage, c.N);
+        EXPECT_FALSE(f.hub.reading.towardHome);
+        EXPECT_EQ(f.hub.reading.curPage, c.N);
     }
 }
 
@@ -183,14 +183,14 @@ TEST_F(Frame, SwipeTravelStopsTheReadingPastTenPixelsAndTurnsPastTwentyFive) {
         f.openBook(kBook1);
         f.enter(5, 4);
         f.settle();
-        f.hub.retellTheStory = 1;
-        f.hub.autoPlayBox_order = 7;
+        f.hub.reading.retellTheStory = 1;
+        f.hub.narration.autoPlayBox_order = 7;
         f.swipe(c.dx);
         const int n = c.stops ? 1 : 0;
         EXPECT_EQ(f.narration->count("autoPlay_reset_timer"), n);
         EXPECT_EQ(f.narration->count("rec_play_reset"), n);
         EXPECT_EQ(f.narration->count("retellTheStory_reset"), n);
-        EXPECT_EQ(f.hub.autoPlayBox_order, c.stops ? 1 : 7);
+        EXPECT_EQ(f.hub.narration.autoPlayBox_order, c.stops ? 1 : 7);
         EXPECT_EQ(f.shownPage(), c.page);
         EXPECT_EQ(f.rt().input().focus(0), nullptr);
     }
@@ -221,9 +221,9 @@ TEST_F(Frame, GoPageTurnsAsThePageSwipeDoes) {
         engine::TouchEvent e;
         e.xStart = 600;
         e.x = 600 + c.dx;
-        EXPECT_EQ(f.hub.goPage(e), c.turned);
+        EXPECT_EQ(f.hub.ops.goPage(e), c.turned);
         EXPECT_EQ(f.shownPage(), c.page);
-        EXPECT_EQ(f.hub.pop_style, c.question);
+        EXPECT_EQ(f.hub.overlay.pop_style, c.question);
         // Every swipe past 10 px stops the reading, but not a recording.
         EXPECT_EQ(f.narration->count("autoPlay_reset_timer"), 1);
         EXPECT_EQ(f.narration->count("rec_play_reset"), 0);
@@ -243,7 +243,7 @@ TEST_F(Frame, TheCatcherRefusesOnTheHomePageWhileTouchIsOffAndWhileReadingIsLock
         f.openBook(kBook1);
         f.enter(c.N, c.from);
         if (c.settle) f.settle();
-        f.hub.autoRead_rock = c.rock;
+        f.hub.reading.autoRead_rock = c.rock;
         f.swipe(-100);
         EXPECT_EQ(f.shownPage(), c.N);
         EXPECT_TRUE(f.narration->calls.empty());
@@ -253,19 +253,19 @@ TEST_F(Frame, TheCatcherRefusesOnTheHomePageWhileTouchIsOffAndWhileReadingIsLock
     a.enter(5, 4);
     a.settle();
     a.rt().touch(engine::TouchEvent::Phase::Began, 640, 400);
-    hub.touchAvail = false;
+    hub.reading.touchAvail = false;
     a.rt().touch(engine::TouchEvent::Phase::Ended, 500, 400);
     EXPECT_EQ(a.rt().input().focus(0), nullptr);
     EXPECT_EQ(a.shownPage(), 5);
 }
 
 TEST_F(Frame, PastTheLastPageTheEndOfBookQuestionBeforeTheFirstTheLeaveBookQuestion) {
-    a.enter(hub.allPage, hub.allPage - 1);
+    a.enter(hub.reading.allPage, hub.reading.allPage - 1);
     a.settle();
     a.swipe(-60);
     EXPECT_EQ(a.pop().shown, (std::vector<std::string>{"alert_lastPage"}));
     EXPECT_EQ(a.narration->count("autoPlay_reset_timer"), 1);
-    EXPECT_EQ(a.shownPage(), hub.allPage);
+    EXPECT_EQ(a.shownPage(), hub.reading.allPage);
 
     a.enter(2, 3);  // the opening page
     a.settle();
@@ -281,14 +281,14 @@ TEST_F(Frame, PastTheLastPageTheEndOfBookQuestionBeforeTheFirstTheLeaveBookQuest
 
 TEST_F(Frame, LevelOneBooksSwitchToReadToMeAndShowTheNoticeOnTheirThirdPage) {
     a.openBook(37);  // pages 797 to 811
-    const int p3 = hub.pageGap + 3;
+    const int p3 = hub.reading.pageGap + 3;
 
     // Page 4 in read by myself: switches to read to me and turns.
     a.enter(p3 + 1, p3);
     a.settle();
-    hub.readStyle = "by";
+    hub.reading.readStyle = "by";
     a.swipe(-60);
-    EXPECT_EQ(hub.readStyle, "to");
+    EXPECT_EQ(hub.reading.readStyle, "to");
     EXPECT_EQ(a.narration->count("anotherSound_stop"), 1);
     EXPECT_EQ(a.shownPage(), p3 + 2);
 
@@ -296,10 +296,10 @@ TEST_F(Frame, LevelOneBooksSwitchToReadToMeAndShowTheNoticeOnTheirThirdPage) {
     fablorin::useJson::put(hub, "text", "ko");
     fablorin::useJson::put(hub, "voice", "ko");
     a.enter(p3, p3 - 1);
-    EXPECT_EQ(hub.readStyle, "by");
+    EXPECT_EQ(hub.reading.readStyle, "by");
     a.settle();
     a.swipe(-60);
-    EXPECT_EQ(hub.readStyle, "to");
+    EXPECT_EQ(hub.reading.readStyle, "to");
     EXPECT_EQ(a.pop().shown.back(), "alert_level_1");
     EXPECT_EQ(a.pop().form, "say_ok");
     EXPECT_EQ(settings()["text"], "en");
@@ -318,12 +318,12 @@ TEST_F(Frame, LevelOneBooksSwitchToReadToMeAndShowTheNoticeOnTheirThirdPage) {
     EXPECT_EQ(a.shownPage(), p3 + 1);
 
     // The last page asks the end-of-book question before any level-1 rule.
-    a.enter(hub.allPage, hub.allPage - 1);
+    a.enter(hub.reading.allPage, hub.reading.allPage - 1);
     a.settle();
-    hub.readStyle = "by";
+    hub.reading.readStyle = "by";
     a.swipe(-60);
     EXPECT_EQ(a.pop().shown.back(), "alert_lastPage");
-    EXPECT_EQ(hub.readStyle, "by");
+    EXPECT_EQ(hub.reading.readStyle, "by");
 
     // Recording panel and pickers stay hidden past page 2 on these books.
     a.ui().recin_g_2->isVisible = a.ui().voiceAndText_g->isVisible = true;
@@ -335,10 +335,10 @@ TEST_F(Frame, LevelOneBooksSwitchToReadToMeAndShowTheNoticeOnTheirThirdPage) {
 TEST_F(Frame, OtherBooksKeepReadByMyselfAndTheirPanels) {
     a.enter(6, 5);
     a.settle();
-    hub.readStyle = "by";
+    hub.reading.readStyle = "by";
     a.ui().recin_g_2->isVisible = a.ui().voiceAndText_g->isVisible = true;
     a.swipe(-60);
-    EXPECT_EQ(hub.readStyle, "by");
+    EXPECT_EQ(hub.reading.readStyle, "by");
     EXPECT_EQ(a.shownPage(), 7);
     EXPECT_TRUE(a.ui().recin_g_2->isVisible);
     EXPECT_TRUE(a.ui().voiceAndText_g->isVisible);
@@ -347,7 +347,7 @@ TEST_F(Frame, OtherBooksKeepReadByMyselfAndTheirPanels) {
 }
 
 TEST_F(Frame, MusicPlaysOnTheHomePageAndABooksFirstThreePagesAsOneStream) {
-    hub.backgroundVolume = 0.3f;
+    hub.app.backgroundVolume = 0.3f;
     a.enter(1, 1);
     for (int N = 2; N <= 4; ++N) a.enter(N, N - 1);
     EXPECT_EQ(a.sound->playsOn(fablorin::kMusicChannel), 1);
@@ -376,9 +376,9 @@ TEST_F(Frame, MusicPlaysOnTheHomePageAndABooksFirstThreePagesAsOneStream) {
 
 TEST_F(Frame, TheRetellPageMarksTheBookReadOnce) {
     const int position = 16;  // book 1: shelf 4, slot 4
-    a.enter(hub.allPage - 2, hub.allPage - 3);
+    a.enter(hub.reading.allPage - 2, hub.reading.allPage - 3);
     EXPECT_EQ(settings()["read_all"][position - 1], 0);
-    a.enter(hub.allPage - 1, hub.allPage - 2);
+    a.enter(hub.reading.allPage - 1, hub.reading.allPage - 2);
     auto marks = settings()["read_all"];
     EXPECT_EQ(marks[position - 1], 1);
     int ones = 0;
@@ -386,8 +386,8 @@ TEST_F(Frame, TheRetellPageMarksTheBookReadOnce) {
     EXPECT_EQ(ones, 1);
 
     const std::string before = testsupport::readFile(a.docs("jsonDataFile.json"));
-    a.enter(hub.allPage, hub.allPage - 1);
-    a.enter(hub.allPage - 1, hub.allPage);
+    a.enter(hub.reading.allPage, hub.reading.allPage - 1);
+    a.enter(hub.reading.allPage - 1, hub.reading.allPage);
     EXPECT_EQ(settings()["read_all"][position - 1], 1);
     EXPECT_EQ(testsupport::readFile(a.docs("jsonDataFile.json")), before);
 }
@@ -413,7 +413,7 @@ TEST_F(Frame, PageAndTitleLabelsInFourLanguages) {
         EXPECT_TRUE(a.pushTitle->isVisible);
     }
     fablorin::useJson::put(hub, "text", "ko");
-    hub.readStyle = "auto";
+    hub.reading.readStyle = "auto";
     a.enter(6, 5);
     EXPECT_EQ(a.pushPage->text(), " 5 / 18 페이지 ( 자동 재생 )");
 
@@ -444,9 +444,9 @@ TEST_F(Frame, WithTheBarUpTheLabelsShowOnBookPages) {
 
 TEST_F(Frame, ThePageThreeOfABookReturnsToReadByMyselfAndLabelsTheModes) {
     fablorin::useJson::put(hub, "text", "ko");
-    hub.readStyle = "to";
+    hub.reading.readStyle = "to";
     a.enter(4, 5);  // back from page 4 to page 3
-    EXPECT_EQ(hub.readStyle, "by");
+    EXPECT_EQ(hub.reading.readStyle, "by");
     EXPECT_EQ(a.pushPage->text(), " 3 / 18 페이지 ( 내가 읽기 )");
     EXPECT_EQ(a.ui().prepared, 1);
     const std::vector<std::string> names = {"내가 읽기", "읽어 주기", "자동 재생"};
@@ -456,9 +456,9 @@ TEST_F(Frame, ThePageThreeOfABookReturnsToReadByMyselfAndLabelsTheModes) {
         // The label starts 10 px right of its button.
         EXPECT_FLOAT_EQ(mode.name->x - mode.name->measuredWidth() / 2, mode.button->x + 30 + 10);
     }
-    hub.readStyle = "to";
+    hub.reading.readStyle = "to";
     a.enter(5, 4);
-    EXPECT_EQ(hub.readStyle, "to");
+    EXPECT_EQ(hub.reading.readStyle, "to");
 }
 
 TEST_F(Frame, TheBackKeyAsksToExitOnTheHomePageAndToLeaveTheBookElsewhere) {
@@ -509,8 +509,8 @@ TEST_F(Frame, PageTurnAndClickSoundsPlayOnceOnTheirChannels) {
     EXPECT_EQ(turn.path, a.docs("effect/pageTurn.mp3"));
     EXPECT_EQ(turn.loops, 0);
     EXPECT_EQ(turn.fadeInMs, 100);
-    ASSERT_TRUE(hub.click_sound);
-    hub.click_sound();
+    ASSERT_TRUE(hub.ops.click_sound);
+    hub.ops.click_sound();
     const auto& click = a.sound->channels.at(fablorin::kClickChannel);
     EXPECT_EQ(click.path, a.docs("effect/ui_open.mp3"));
     EXPECT_EQ(click.loops, 0);
@@ -518,14 +518,14 @@ TEST_F(Frame, PageTurnAndClickSoundsPlayOnceOnTheirChannels) {
     // A click sound the narration player installed stays.
     FrameApp f;
     int own = 0;
-    f.hub.click_sound = [&] { ++own; };
+    f.hub.ops.click_sound = [&] { ++own; };
     fablorin::installPageFrame(f.hub);
-    f.hub.click_sound();
+    f.hub.ops.click_sound();
     EXPECT_EQ(own, 1);
 }
 
 TEST_F(Frame, TheDemoBuildTakesTheFramesPicturesAndMusicFromTheResources) {
-    hub.isDemo = true;
+    hub.app.isDemo = true;
     a.enter(1, 1);
     EXPECT_EQ(a.sound->channels.at(fablorin::kMusicChannel).path,
               a.rt().files().path("effect/backgroundMusic_main.mp3", engine::Folder::Resource));

@@ -107,17 +107,17 @@ TEST_F(PageSceneTest, BookPagesSetTheBookAndPageWhilePagesOneAnd855KeepThem) {
     for (const NowCase c : {NowCase{2, "qm_r_b01", 1}, NowCase{19, "qm_r_b01", 18}, NowCase{20, "qm_r_b02", 1},
                             NowCase{854, "qm_r_0_4_b40", 14}}) {
         enter(c.page);
-        EXPECT_EQ(hub.getNowPath, c.path) << c.page;
-        EXPECT_EQ(hub.getNowPage, c.k) << c.page;
+        EXPECT_EQ(hub.reading.getNowPath, c.path) << c.page;
+        EXPECT_EQ(hub.reading.getNowPage, c.k) << c.page;
     }
     enter(1);
-    EXPECT_EQ(hub.getNowPath, "qm_r_0_4_b40");
-    EXPECT_EQ(hub.getNowPage, 14);
-    hub.reLoadPage = 1;
+    EXPECT_EQ(hub.reading.getNowPath, "qm_r_0_4_b40");
+    EXPECT_EQ(hub.reading.getNowPage, 14);
+    hub.reading.reLoadPage = 1;
     enter(855);  // goes on to page 1
     EXPECT_EQ(current(), "page_1");
-    EXPECT_EQ(hub.getNowPath, "qm_r_0_4_b40");
-    EXPECT_EQ(hub.getNowPage, 14);
+    EXPECT_EQ(hub.reading.getNowPath, "qm_r_0_4_b40");
+    EXPECT_EQ(hub.reading.getNowPage, 14);
 }
 
 TEST_F(PageSceneTest, ShowRemovesThePreviousSceneAndPrintsThePage) {
@@ -145,7 +145,7 @@ TEST_F(PageSceneTest, HideCancelsThePagesTimersRunsItsCleanUpOnceAndEmptiesIt) {
     EXPECT_TRUE(hub.timerStash.empty());
     EXPECT_EQ(extra, 1);
     EXPECT_TRUE(hub.removeBox[4].empty());
-    EXPECT_EQ(hub.whereFrom, 4);
+    EXPECT_EQ(hub.reading.whereFrom, 4);
     EXPECT_TRUE(log.contains("extra\tremoved funcs is activated"));
     EXPECT_TRUE(log.contains("clean\tremoved funcs is activated"));
     // A page that registered nothing: nothing runs, the entry becomes empty.
@@ -156,13 +156,13 @@ TEST_F(PageSceneTest, HideCancelsThePagesTimersRunsItsCleanUpOnceAndEmptiesIt) {
 }
 
 TEST_F(PageSceneTest, HideEndsTheNarrationAndARunningRetellOfThePageLeft) {
-    hub.autoPlay_reset_timer = [&] { ++narration; };
-    hub.retellTheStory_reset = [&] { ++retell; };
+    hub.ops.autoPlay_reset_timer = [&] { ++narration; };
+    hub.ops.retellTheStory_reset = [&] { ++retell; };
     enter(17);
     enter(18);
     EXPECT_EQ(narration, 1);
     EXPECT_EQ(retell, 0);
-    hub.retellTheStory = 1;
+    hub.reading.retellTheStory = 1;
     enter(19);
     EXPECT_EQ(narration, 2);
     EXPECT_EQ(retell, 1);
@@ -176,7 +176,7 @@ TEST_F(PageSceneTest, ARevisitBuildsThePageAfreshAndKeepsWhatHooksAdded) {
     const auto firstItems = record->vars.g_items;
     objects(4)["mine"] = engine::newRect(nullptr, 0, 0, 1, 1);
     const double kAutoPlayCopy = page(4).kAutoPlay();
-    hub.kAutoPlay = 0;
+    hub.app.kAutoPlay = 0;
 
     events.clear();
     enter(4);
@@ -192,7 +192,7 @@ TEST_F(PageSceneTest, ARevisitBuildsThePageAfreshAndKeepsWhatHooksAdded) {
     EXPECT_EQ(hub.removeBox[4].size(), 1u);
     EXPECT_TRUE(hub.removeBox[4].count("clean"));
     EXPECT_EQ(page(4).kAutoPlay(), kAutoPlayCopy);
-    EXPECT_EQ(hub.whereFrom, 4);
+    EXPECT_EQ(hub.reading.whereFrom, 4);
 }
 
 // A page left for the next lets go of its view's objects (a book read through would
@@ -226,16 +226,16 @@ TEST_F(PageSceneTest, OnlyPageNumbersOneTo855HaveScenes) {
 TEST_F(PageSceneTest, BookmarkSwitchWritesThePageNumber) {
     enter(4);
     EXPECT_FALSE(testsupport::readFile(docs() + "/book.txt").size());
-    hub.kBookmark = 1;
+    hub.app.kBookmark = 1;
     enter(7);
     EXPECT_EQ(testsupport::readFile(docs() + "/book.txt"), "7\n1");
 }
 
 TEST_F(PageSceneTest, TheTimedAdvanceWaitsTheLargerDelayAndGoesByTheDirectionSwitch) {
-    hub.kAutoPlay = 2;
+    hub.app.kAutoPlay = 2;
     enter(4);  // its instance keeps 2
-    hub.kAutoPlay = 1;
-    hub.kBidi = false;
+    hub.app.kAutoPlay = 1;
+    hub.app.kBidi = false;
     enter(4);
     EXPECT_TRUE(hub.timerStash.has("timer_AP"));
     rt().advance(1900);
@@ -243,7 +243,7 @@ TEST_F(PageSceneTest, TheTimedAdvanceWaitsTheLargerDelayAndGoesByTheDirectionSwi
     rt().advance(200 + fablorin::PageScene::kTimedTurnSlideMs + 100);
     EXPECT_EQ(current(), "page_5");
 
-    hub.kBidi.reset();  // absent: backwards
+    hub.app.kBidi.reset();  // absent: backwards
     enter(10);
     rt().advance(1000 + fablorin::PageScene::kTimedTurnSlideMs + 100);
     EXPECT_EQ(current(), "page_9");
@@ -251,14 +251,14 @@ TEST_F(PageSceneTest, TheTimedAdvanceWaitsTheLargerDelayAndGoesByTheDirectionSwi
     // Leaving before it fires cancels it; the reload page does nothing.
     enter(30);
     enter(31);
-    hub.kAutoPlay = 0;
+    hub.app.kAutoPlay = 0;
     enter(32);
     rt().advance(3000);
     EXPECT_EQ(current(), "page_32");
 }
 
 TEST_F(PageSceneTest, PageOneDoesNotAdvanceBackwardsToAPageZero) {
-    hub.kAutoPlay = 1;
+    hub.app.kAutoPlay = 1;
     enter(1);
     engine::LogCapture log;
     rt().advance(1200);

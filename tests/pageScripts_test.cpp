@@ -29,7 +29,7 @@ protected:
     // What the page frame and the page text were called with, in order; the resets called.
     std::vector<std::string> calls, resets;
     void installFakes() {
-        hub.prepare_common_2 = [this](fablorin::Hub& h, fablorin::PageVars& vars, fablorin::PageFuncs&, int N,
+        hub.ops.prepare_common_2 = [this](fablorin::Hub& h, fablorin::PageVars& vars, fablorin::PageFuncs&, int N,
                                       engine::Group& sceneGroup, fablorin::PageObjects& objects) {
             EXPECT_EQ(&vars, &h.handOver[N].vars);
             EXPECT_EQ(sceneGroup.name, "sceneGroup_" + std::to_string(N));
@@ -37,7 +37,7 @@ protected:
             EXPECT_TRUE(objects.count("groupCenter"));
             calls.push_back("frame " + std::to_string(N));
         };
-        hub.pageCont = [this](fablorin::Hub&, fablorin::PageVars&, fablorin::PageFuncs&, fablorin::PageObjects&,
+        hub.ops.pageCont = [this](fablorin::Hub&, fablorin::PageVars&, fablorin::PageFuncs&, fablorin::PageObjects&,
                               int N, engine::Group&) { calls.push_back("text " + std::to_string(N)); };
     }
 };
@@ -71,7 +71,7 @@ TEST_F(PageScripts, ABookPageGetsItsRecordLayerGroupsAndCleanUp) {
     EXPECT_EQ(hub.removeBox[2].size(), 1u);
 
     enter(3);
-    EXPECT_EQ(hub.whereFrom, 2);
+    EXPECT_EQ(hub.reading.whereFrom, 2);
 }
 
 TEST_F(PageScripts, WithoutThePageFrameAndTextTheSkeletonPrintsAndGoesOn) {
@@ -160,13 +160,13 @@ TEST_F(PageScripts, ASentencePagesCleanUpRemovesItsSentencesInTheLanguageOfItsVi
     EXPECT_EQ(hub.handOver[6].vars.textLanguage, "ko");
     ASSERT_TRUE(objects.count("text_1_ko") && objects.count("text_2_ko"));
     fablorin::useJson::put(hub, "text", "en");  // a later change does not matter
-    hub.comeAlongAct = [] {};
+    hub.ops.comeAlongAct = [] {};
     hub.removeBox[6]["clean"]();
     EXPECT_FALSE(objects.count("text_1_ko"));
     EXPECT_FALSE(objects.count("text_2_ko"));
     EXPECT_TRUE(objects.count("text_3_ko"));
-    EXPECT_FALSE(hub.comeAlongAct);
-    EXPECT_EQ(hub.whereFrom, 6);
+    EXPECT_FALSE(hub.ops.comeAlongAct);
+    EXPECT_EQ(hub.reading.whereFrom, 6);
 }
 
 TEST_F(PageScripts, ThePageScriptsReadTheSettingsWritingTheProjectFirst) {
@@ -177,8 +177,8 @@ TEST_F(PageScripts, ThePageScriptsReadTheSettingsWritingTheProjectFirst) {
 
 TEST_F(PageScripts, TheHomePageHasSixLayerGroupsAndReturnsToReadingByMyself) {
     installFakes();
-    hub.readStyle = "auto";
-    hub.autoRead_rock = true;
+    hub.reading.readStyle = "auto";
+    hub.reading.autoRead_rock = true;
     enter(1);
     const auto names = childNames(view(1));
     const std::vector<std::string> groups(names.end() - 6, names.end());
@@ -186,20 +186,20 @@ TEST_F(PageScripts, TheHomePageHasSixLayerGroupsAndReturnsToReadingByMyself) {
     EXPECT_EQ(groups, (std::vector<std::string>{"g_1", "g_6", "g_2", "g_3", "g_4", "g_5"}));
     EXPECT_EQ(hub.handOver[1].vars.g_box_light->name, "g_6");
     EXPECT_EQ(calls, (std::vector<std::string>{"frame 1", "text 1"}));
-    EXPECT_EQ(hub.readStyle, "by");
-    EXPECT_FALSE(hub.autoRead_rock);
+    EXPECT_EQ(hub.reading.readStyle, "by");
+    EXPECT_FALSE(hub.reading.autoRead_rock);
     enter(2);
-    EXPECT_EQ(hub.whereFrom, 1);
+    EXPECT_EQ(hub.reading.whereFrom, 1);
 }
 
 TEST_F(PageScripts, ReloadShowsThePagePictureWithoutAFrameAndBuildsThePageAgain) {
     pictures({4});
     installFakes();
-    hub.autoPlay_reset_timer = [this] { resets.push_back("narration"); };
-    hub.rec_play_reset = [this] { resets.push_back("recording"); };
-    hub.retellTheStory_reset = [this] { resets.push_back("retell"); };
+    hub.ops.autoPlay_reset_timer = [this] { resets.push_back("narration"); };
+    hub.ops.rec_play_reset = [this] { resets.push_back("recording"); };
+    hub.ops.retellTheStory_reset = [this] { resets.push_back("retell"); };
     enter(4);
-    hub.curPage = 4;
+    hub.reading.curPage = 4;
     calls.clear();
     resets.clear();
     std::string backFile;
@@ -217,15 +217,15 @@ TEST_F(PageScripts, ReloadShowsThePagePictureWithoutAFrameAndBuildsThePageAgain)
 
     // The reload's own resets, then the hides of page 4 and of the reload page.
     EXPECT_EQ(resets, (std::vector<std::string>{"narration", "recording", "retell", "narration", "narration"}));
-    EXPECT_EQ(hub.reLoadPage, 4);
+    EXPECT_EQ(hub.reading.reLoadPage, 4);
     EXPECT_EQ(backFile, "p4_pagein.png");
     EXPECT_TRUE(backInItems);
     EXPECT_EQ(calls, (std::vector<std::string>{"frame 4", "text 4"}));  // page 855 runs no frame
     EXPECT_EQ(current(), "page_4");
     EXPECT_EQ(scene(855), nullptr);
-    EXPECT_EQ(hub.whereFrom, 855);
-    EXPECT_EQ(hub.autoTurnWay, "reLoad");
-    EXPECT_EQ(hub.curPage, 4);
+    EXPECT_EQ(hub.reading.whereFrom, 855);
+    EXPECT_EQ(hub.reading.autoTurnWay, "reLoad");
+    EXPECT_EQ(hub.reading.curPage, 4);
     const std::vector<std::string> order = {"page_855 create", "page_4 hide will", "page_855 show will",
                                             "page_4 hide did", "page_855 show did", "page_4 destroy",
                                             "page_4 create",   "page_855 hide will", "page_4 show will",
@@ -235,8 +235,8 @@ TEST_F(PageScripts, ReloadShowsThePagePictureWithoutAFrameAndBuildsThePageAgain)
 }
 
 TEST_F(PageScripts, ReloadWithTheSwitchOffStaysOnTheReloadPage) {
-    hub.codeReady = false;
-    hub.reLoadPage = 4;
+    hub.app.codeReady = false;
+    hub.reading.reLoadPage = 4;
     enter(855);
     EXPECT_EQ(current(), "page_855");
     EXPECT_FALSE(hub.handOver[855].vars.reLoadPage_back);
@@ -250,7 +250,7 @@ TEST_F(PageScripts, CleanGoEntersTheOtherPageAndRemovesACachedCopyFirst) {
     events.clear();
     fablorin::cleanGo(hub, 9, 9);
     EXPECT_EQ(current(), "page_9");
-    EXPECT_EQ(hub.whereFrom, 8);
+    EXPECT_EQ(hub.reading.whereFrom, 8);
     EXPECT_EQ(events.front(), "page_9 create");
 }
 
@@ -269,21 +269,21 @@ protected:
 
 TEST_P(AutoTurn, GoesByTheDirectionMarkAndTheReadingMode) {
     const TurnCase c = GetParam();
-    hub.autoPlay_reset_timer = [this] { ++resets; };
+    hub.ops.autoPlay_reset_timer = [this] { ++resets; };
     enter(25);
-    hub.curPage = 25;
-    hub.shelveNum = 2;
-    hub.autoRead_rock = true;
-    hub.autoTurnWay = c.way;
-    hub.readStyle = c.style;
+    hub.reading.curPage = 25;
+    hub.reading.shelveNum = 2;
+    hub.reading.autoRead_rock = true;
+    hub.reading.autoTurnWay = c.way;
+    hub.reading.readStyle = c.style;
     resets = 0;
-    hub.autoTurn();
+    hub.ops.autoTurn();
     EXPECT_GE(resets, 1);
     EXPECT_EQ(current(), c.expect);
-    EXPECT_EQ(hub.autoRead_rock, c.rockAfter);
+    EXPECT_EQ(hub.reading.autoRead_rock, c.rockAfter);
     // autoTurn leaves the mode alone; the home page's script sets "by".
-    EXPECT_EQ(hub.readStyle, std::string(c.expect) == "page_1" ? "by" : c.style);
-    EXPECT_EQ(hub.autoTurnWay, c.way);
+    EXPECT_EQ(hub.reading.readStyle, std::string(c.expect) == "page_1" ? "by" : c.style);
+    EXPECT_EQ(hub.reading.autoTurnWay, c.way);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AutoTurn,

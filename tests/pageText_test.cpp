@@ -74,14 +74,14 @@ struct TextPage : ::testing::Test {
         ASSERT_TRUE(w.finish().ok());
     }
     void enter(int N, const std::string& mode = "by") {
-        hub.readStyle = mode;
-        hub.autoRead_rock = mode == "auto";
-        hub.whereFrom = N - 1;
+        hub.reading.readStyle = mode;
+        hub.reading.autoRead_rock = mode == "auto";
+        hub.reading.whereFrom = N - 1;
         a.enter(N);
         a.rt().frame();
     }
     void wait(double ms) { a.rt().advance(ms); }
-    fablorin::PageVars& vars() { return hub.handOver[hub.curPage].vars; }
+    fablorin::PageVars& vars() { return hub.handOver[hub.reading.curPage].vars; }
     std::shared_ptr<engine::Text> sentence(int n) { return vars().all_texts.at(static_cast<std::size_t>(n - 1)); }
     std::shared_ptr<engine::Text> line(int n, int i) {
         if (i == 1) return sentence(n);
@@ -186,7 +186,7 @@ TEST_F(TextPage, ALongPressOnAFrameOfSeveralSentencesReadsTheRange) {
     wait(1500 + 2000 + 200);
     EXPECT_EQ(narrating(), "");
     EXPECT_EQ(playsOf("p4_en_3.mp3"), 0);
-    EXPECT_EQ(hub.autoPlayBox_order, 1);
+    EXPECT_EQ(hub.narration.autoPlayBox_order, 1);
 }
 
 // Read to me stops on the page; auto play turns it 2000 ms after the last clip.
@@ -204,10 +204,10 @@ void readsThePage(TextPage& f, const std::string& mode) {
     f.wait(1500 + 2000);
     EXPECT_EQ(f.narrating(), "p4_en_3.mp3");
     f.wait(800 + 1700);
-    EXPECT_EQ(f.hub.curPage, kStory);
+    EXPECT_EQ(f.hub.reading.curPage, kStory);
     f.wait(500);
-    EXPECT_EQ(f.hub.curPage, mode == "to" ? kStory : kStory + 1);
-    EXPECT_EQ(f.hub.autoPlayBox_order, 1);
+    EXPECT_EQ(f.hub.reading.curPage, mode == "to" ? kStory : kStory + 1);
+    EXPECT_EQ(f.hub.narration.autoPlayBox_order, 1);
     EXPECT_EQ(f.playsOf("p4_en_3.mp3"), 1);
     // The narration log: a line per clip played, in order.
     std::vector<std::string> narrated;
@@ -224,22 +224,22 @@ TEST_F(TextPage, AutoPlayTurnsAPageWithoutSentencesAfterTheGap) {
     enter(kStory + 1, "auto");  // book 1, page 5 has no text file
     EXPECT_TRUE(vars().all_texts.empty());
     wait(500 + 1900);
-    EXPECT_EQ(hub.curPage, kStory + 1);
+    EXPECT_EQ(hub.reading.curPage, kStory + 1);
     wait(300);
-    EXPECT_EQ(hub.curPage, kStory + 2);
+    EXPECT_EQ(hub.reading.curPage, kStory + 2);
 }
 
 TEST_F(TextPage, ASwipeOnTextTurnsThePageAndReadsNothing) {
     enter(kStory);
     wait(300);
     drag(1, -80, 5);
-    EXPECT_EQ(hub.curPage, kStory + 1);
+    EXPECT_EQ(hub.reading.curPage, kStory + 1);
     EXPECT_EQ(playsOf("p4_en_"), 0);
     // A swipe with more vertical travel neither reads nor turns.
     enter(kStory);
     wait(300);
     drag(1, -80, 30);
-    EXPECT_EQ(hub.curPage, kStory);
+    EXPECT_EQ(hub.reading.curPage, kStory);
     EXPECT_EQ(playsOf("p4_en_"), 0);
 }
 
@@ -247,7 +247,7 @@ TEST_F(TextPage, NarrationEndsWithItsPageAndAMissingClipCountsNothing) {
     std::filesystem::remove(docs() + "/effect/qm_r_b01/p4_en_2.mp3");
     enter(kStory, "to");
     wait(600);
-    const engine::SoundId first = hub.sound_basket;
+    const engine::SoundId first = hub.narration.sound_basket;
     EXPECT_EQ(narrating(), "p4_en_1.mp3");
     wait(1000 + 2000);  // step 2: no clip, 0 ms, the previous handle released
     EXPECT_EQ(narrating(), "");
@@ -256,9 +256,9 @@ TEST_F(TextPage, NarrationEndsWithItsPageAndAMissingClipCountsNothing) {
     EXPECT_EQ(narrating(), "p4_en_3.mp3");
 
     // Leaving mid-sequence: nothing of the page is read afterwards.
-    hub.readStyle = "by";
+    hub.reading.readStyle = "by";
     enter(kStory + 1, "by");
-    EXPECT_FALSE(a.rt().timers().isActive(hub.sound_basket_autoID));
+    EXPECT_FALSE(a.rt().timers().isActive(hub.narration.sound_basket_autoID));
     wait(10000);
     EXPECT_EQ(playsOf("p4_en_3.mp3"), 1);
     EXPECT_EQ(narrating(), "");
@@ -308,18 +308,18 @@ TEST_F(TextPage, TheRetellPageHandsOverToItsPicturesWhenSentenceThreeIsDue) {
         clip(5, 1, 600);  // row 1 reads page 5's sentence 1
         enter(kRetell, "to");
         wait(600);
-        EXPECT_EQ(hub.retellTheStory, 1);
+        EXPECT_EQ(hub.reading.retellTheStory, 1);
         EXPECT_EQ(narrating(), "p17_en_1.mp3");
         if (sentences == 3) {
             wait(3000);
             EXPECT_EQ(narrating(), "p17_en_2.mp3");
         }
-        EXPECT_EQ(hub.retellTheStory_order, 0);
+        EXPECT_EQ(hub.reading.retellTheStory_order, 0);
         wait(3000);
-        EXPECT_EQ(hub.retellTheStory_order, 1);
+        EXPECT_EQ(hub.reading.retellTheStory_order, 1);
         EXPECT_EQ(narrating(), "p5_en_1.mp3");
         EXPECT_EQ(playsOf("p17_en_3.mp3"), 0);
-        hub.narration->retellTheStory_reset();
+        hub.services.narration->retellTheStory_reset();
         enter(kRetell - 1, "by");
     }
 }
@@ -350,30 +350,30 @@ TEST_F(TextPage, TheBackCoverInAutoPlayAppliesTheRepeatChoice) {
     for (const Case& c : {Case{"repeat_none", 1, 0, 1}, Case{"repeat_one", 0, 1, 1}, Case{"repeat_level", 0, 1, 3}}) {
         SCOPED_TRACE(c.repeat);
         auto ui = std::make_shared<RecordingUi>();
-        hub.ui = ui;
+        hub.services.ui = ui;
         fablorin::openBook(hub, 1);
-        hub.findBookNum_1 = 4;  // book 1 stands in slot 4 of shelf 4; the next slot is slot 1, book 3
-        hub.findBookNum_2 = 4;
-        hub.autoRead_repeat = c.repeat;
+        hub.reading.findBookNum_1 = 4;  // book 1 stands in slot 4 of shelf 4; the next slot is slot 1, book 3
+        hub.reading.findBookNum_2 = 4;
+        hub.reading.autoRead_repeat = c.repeat;
         enter(19, "auto");
         wait(400);
         EXPECT_EQ(ui->closed + ui->autoPlayChosen, 0);
         wait(200);
         EXPECT_EQ(ui->closed, c.closed);
         EXPECT_EQ(ui->autoPlayChosen, c.chosen);
-        EXPECT_EQ(hub.shelveNum, c.book);
+        EXPECT_EQ(hub.reading.shelveNum, c.book);
         if (c.book == 3) {
-            EXPECT_EQ(hub.findBookNum_2, 1);
-            EXPECT_EQ(hub.allPage, hub.getGap(3));
+            EXPECT_EQ(hub.reading.findBookNum_2, 1);
+            EXPECT_EQ(hub.reading.allPage, hub.book.getGap(3));
             EXPECT_EQ(ui->filledShelf, 4);
         }
         enter(18, "by");
-        hub.ui = nullptr;
+        hub.services.ui = nullptr;
     }
 }
 
 TEST_F(TextPage, ALevelOneThirdPageReadsItsFirstSentenceUncoloured) {
-    const int page = hub.getGap(36) + 3;  // book 37, page 3
+    const int page = hub.book.getGap(36) + 3;  // book 37, page 3
     json packs;
     for (const char* lan : {"en", "ko", "ch", "vn"}) {
         const std::string l = lan;
@@ -408,7 +408,7 @@ TEST_F(TextPage, APagesOwnClipListNamesItsClipsUntilAPageWithoutOne) {
     tap(1);
     EXPECT_EQ(narrating(), "p4_en_3.mp3");
     enter(kStory);
-    EXPECT_FALSE(hub.commonSounds);
+    EXPECT_FALSE(hub.narration.commonSounds);
     wait(1000);
     tap(1);
     EXPECT_EQ(narrating(), "p4_en_1.mp3");
@@ -421,7 +421,7 @@ TEST_F(TextPage, InAutoPlayTextNeitherReadsNorTurnsButStillScrolls) {
     wait(1200);
     tap(2);
     drag(1, -80, 5);
-    EXPECT_EQ(hub.curPage, kStory);
+    EXPECT_EQ(hub.reading.curPage, kStory);
     EXPECT_EQ(playsOf("p4_en_"), 0);
     auto& g = *a.objects(kStory).at("ani_2G");
     const float rest = g.y;
@@ -458,26 +458,26 @@ TEST_F(TextPage, ATouchOnTextDuringTheRetellEndsIt) {
     clip(17, 1, 1000);
     enter(kRetell, "to");
     wait(600 + 3000);  // sentence 1, then the first row
-    ASSERT_EQ(hub.retellTheStory_order, 1);
+    ASSERT_EQ(hub.reading.retellTheStory_order, 1);
     tap(1);
-    EXPECT_EQ(hub.retellTheStory, 0);
-    EXPECT_EQ(hub.retellTheStory_order, 0);
-    EXPECT_FALSE(hub.retellTheStory_show);
+    EXPECT_EQ(hub.reading.retellTheStory, 0);
+    EXPECT_EQ(hub.reading.retellTheStory_order, 0);
+    EXPECT_FALSE(hub.ops.retellTheStory_show);
     EXPECT_EQ(narrating(), "p17_en_1.mp3");
 }
 
 TEST_F(TextPage, TheSoakTestPagesAlternateWhileTheSwitchIsOn) {
-    hub.autoCheck = true;
+    hub.reading.autoCheck = true;
     fablorin::openBook(hub, 36);
     enter(794);
     wait(4900);
-    EXPECT_EQ(hub.curPage, 794);
+    EXPECT_EQ(hub.reading.curPage, 794);
     wait(200);
-    EXPECT_EQ(hub.curPage, 795);
+    EXPECT_EQ(hub.reading.curPage, 795);
     wait(120000);
-    EXPECT_EQ(hub.curPage, 794);
-    hub.autoCheck = false;
+    EXPECT_EQ(hub.reading.curPage, 794);
+    hub.reading.autoCheck = false;
     enter(793);
     wait(10000);
-    EXPECT_EQ(hub.curPage, 793);
+    EXPECT_EQ(hub.reading.curPage, 793);
 }

@@ -115,7 +115,7 @@ TEST_F(Physics, ACentredDragAnchorsAtTheBodysCentreWithTheGivenSpring) {
 }
 
 TEST_F(Physics, TheWanderingGravityIsWholeWithinTenAndLeavesWithItsPage) {
-    hub.curPage = 30;
+    hub.reading.curPage = 30;
     world.setGravity(0, 3);
     CP::changeGravity(hub);
     ASSERT_TRUE(hub.timerStash.has("changeGravityInID"));

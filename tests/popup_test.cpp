@@ -15,9 +15,9 @@ struct PopupTest : ::testing::Test {
     int oks = 0, cancels = 0;
     void SetUp() override { a.start(); }
     void ask(const char* style) {
-        a.hub.pop_style = style;
-        a.hub.pop_act = [this] { ++oks; };
-        a.hub.pop_cancel_act = [this] { ++cancels; };
+        a.hub.overlay.pop_style = style;
+        a.hub.ops.pop_act = [this] { ++oks; };
+        a.hub.ops.pop_cancel_act = [this] { ++cancels; };
     }
 };
 
@@ -49,7 +49,7 @@ TEST_F(PopupTest, TheFormsShowTheirButtonsPlaceTheMessageAndBindTheBackKey) {
         EXPECT_FLOAT_EQ(a.layer("pop_ok").alpha, c.twoButtons);
         EXPECT_FLOAT_EQ(a.layer("pop_cancel").alpha, c.twoButtons);
         EXPECT_FLOAT_EQ(a.layer("Pop_message").y, c.messageY);
-        EXPECT_EQ(a.pop().message()->text(), a.hub.pop_messages.at("alert_exit"));
+        EXPECT_EQ(a.pop().message()->text(), a.hub.overlay.pop_messages.at("alert_exit"));
         a.back();
         EXPECT_EQ(oks, c.oks);
         EXPECT_EQ(cancels, c.cancels);
@@ -74,9 +74,9 @@ TEST_F(PopupTest, TheBoxStandsAtTheScreenCentreAndItsPartsAreDrawn37PxLeft) {
 }
 
 TEST_F(PopupTest, EveryMessageOfTheCatalogueStaysAboveTheButtons) {
-    for (const auto& [key, text] : a.hub.pop_messages) {
+    for (const auto& [key, text] : a.hub.overlay.pop_messages) {
         SCOPED_TRACE(key);
-        a.hub.pop_style = key;
+        a.hub.overlay.pop_style = key;
         a.pop().pop_show();
         a.wait(800);
         const engine::Bounds message = a.layer("Pop_message").contentBounds();
@@ -87,10 +87,10 @@ TEST_F(PopupTest, EveryMessageOfTheCatalogueStaysAboveTheButtons) {
     }
     // The longest takes a smaller size; a short one the full size again.
     auto& message = static_cast<engine::Text&>(a.layer("Pop_message"));
-    a.hub.pop_style = "alert_download_book";
+    a.hub.overlay.pop_style = "alert_download_book";
     a.pop().pop_show();
     EXPECT_LT(message.fontSize, 30);
-    a.hub.pop_style = "alert_exit";
+    a.hub.overlay.pop_style = "alert_exit";
     a.pop().pop_show();
     EXPECT_EQ(message.fontSize, 30);
 }
@@ -102,24 +102,24 @@ TEST_F(PopupTest, OkAndCancelRunTheirActionOnceAndAnOkThatAsksAgainKeepsTheNextA
     a.tap(kOkX, kButtonY);
     a.tap(kOkX, kButtonY);
     EXPECT_EQ(oks, 1);
-    EXPECT_FALSE(a.hub.pop_act);
+    EXPECT_FALSE(a.hub.ops.pop_act);
     a.tap(kCancelX, kButtonY);
     a.tap(kCancelX, kButtonY);
     EXPECT_EQ(cancels, 1);
 
     // The OK opens the next popup with its own action, which must survive the first OK.
     int second = 0;
-    a.hub.pop_style = "delete_ask";
-    a.hub.pop_act = [this, &second] {
-        a.hub.pop_style = "delete_done";
-        a.hub.pop_act = [&second] { ++second; };
+    a.hub.overlay.pop_style = "delete_ask";
+    a.hub.ops.pop_act = [this, &second] {
+        a.hub.overlay.pop_style = "delete_done";
+        a.hub.ops.pop_act = [&second] { ++second; };
         a.pop().pop_say_ok();
     };
     a.pop().pop_show();
     a.wait(800);
     a.tap(kOkX, kButtonY);
     a.wait(800);
-    EXPECT_EQ(a.pop().message()->text(), a.hub.pop_messages.at("delete_done"));
+    EXPECT_EQ(a.pop().message()->text(), a.hub.overlay.pop_messages.at("delete_done"));
     a.tap(kOkMiddleX, kButtonY);
     EXPECT_EQ(second, 1);
 }
@@ -141,11 +141,11 @@ TEST_F(PopupTest, TheBackKeyInEveryState) {
     // Home page: the exit question; its Cancel points the back key at it again.
     a.back();
     EXPECT_TRUE(a.pop().isOpen());
-    EXPECT_EQ(a.pop().message()->text(), a.hub.pop_messages.at("alert_exit"));
+    EXPECT_EQ(a.pop().message()->text(), a.hub.overlay.pop_messages.at("alert_exit"));
     a.back();
     EXPECT_FALSE(a.pop().isOpen());
     a.back();
-    EXPECT_EQ(a.pop().message()->text(), a.hub.pop_messages.at("alert_exit"));
+    EXPECT_EQ(a.pop().message()->text(), a.hub.overlay.pop_messages.at("alert_exit"));
     a.back();
 
     // A book page: the leave-book question.
@@ -153,7 +153,7 @@ TEST_F(PopupTest, TheBackKeyInEveryState) {
     a.enterBook(1, 5);
     a.wait(500);
     a.back();
-    EXPECT_EQ(a.pop().message()->text(), a.hub.pop_messages.at("alert_firstPage"));
+    EXPECT_EQ(a.pop().message()->text(), a.hub.overlay.pop_messages.at("alert_firstPage"));
     a.back();
     EXPECT_FALSE(a.pop().isOpen());
     EXPECT_EQ(a.page(), 6);
@@ -163,7 +163,7 @@ TEST_F(PopupTest, TheBackKeyInEveryState) {
     a.wait(500);
     a.drag(300, 200, 900, 200);
     EXPECT_TRUE(a.pop().isOpen());
-    EXPECT_EQ(a.pop().message()->text(), a.hub.pop_messages.at("alert_firstPage"));
+    EXPECT_EQ(a.pop().message()->text(), a.hub.overlay.pop_messages.at("alert_firstPage"));
     a.back();
     EXPECT_FALSE(a.pop().isOpen());
     EXPECT_EQ(a.page(), 2);

@@ -27,7 +27,7 @@ struct App : OverlayApp {
         ASSERT_EQ(scene(), "page_36");
         wait(1400);
     }
-    std::string asked() { return pop().isOpen() ? hub.pop_style : ""; }
+    std::string asked() { return pop().isOpen() ? hub.overlay.pop_style : ""; }
 };
 
 }  // namespace
@@ -83,7 +83,7 @@ TEST(QuestionsOfAScreen, AQuestionOpenWhenAnotherScreenShowsClosesUnanswered) {
     };
     const Case cases[] = {
         {"the exit question over the opened book", [](App& a) { a.openBook(); },
-         [](App& a) { a.hub.ui->exit(); }, "page_36"},
+         [](App& a) { a.hub.services.ui->exit(); }, "page_36"},
         {"the leave-book question on the shelf",
          [](App& a) {
              a.inBook();
@@ -91,7 +91,7 @@ TEST(QuestionsOfAScreen, AQuestionOpenWhenAnotherScreenShowsClosesUnanswered) {
              a.wait(800);
              a.tap(kOkX, kButtonY);
          },
-         [](App& a) { a.hub.ui->first_cont(); }, "page_1"},
+         [](App& a) { a.hub.services.ui->first_cont(); }, "page_1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,8 +103,8 @@ TEST(QuestionsOfAScreen, AQuestionOpenWhenAnotherScreenShowsClosesUnanswered) {
         a.wait(1100);
         ASSERT_EQ(a.scene(), c.target);
         EXPECT_FALSE(a.pop().isOpen());
-        EXPECT_EQ(a.hub.pop_act, nullptr);
-        EXPECT_EQ(a.hub.pop_cancel_act, nullptr);
+        EXPECT_EQ(a.hub.ops.pop_act, nullptr);
+        EXPECT_EQ(a.hub.ops.pop_cancel_act, nullptr);
         a.wait(1400);
         EXPECT_EQ(a.scene(), c.target);
         EXPECT_FALSE(a.rt().system().closeRequested());

@@ -44,7 +44,7 @@ struct Panel : OverlayApp {
     explicit Panel(const std::string& settings = R"({"page_1":"","dataDownloaded":1})") : OverlayApp(settings) {
         start();
         enterBook(kBook, 4);
-        hub.resetRecord(kBook);
+        hub.ops.resetRecord(kBook);
         wait(100);
     }
     fablorin::recorderBox_2::Panel& panel() { return *ui().recorder; }
@@ -151,7 +151,7 @@ TEST(RecordingPanel, TransitionTable) {
             Panel a(settingsWithOneRecording());
             writeSilence(a.file(1), 3000);
             reach(a, state);
-            a.hub.clearRecord();
+            a.hub.ops.clearRecord();
             EXPECT_FALSE(a.panel().recording());
             EXPECT_FALSE(a.rt().audio().isChannelActive(16));
             a.wait(400);
@@ -286,10 +286,10 @@ TEST(RecordingPanel, LabelsKeepThePageTheRecordingBeganOn) {
     Panel a;
     a.press("btn_record");
     a.press("r_btn_add");
-    a.hub.curPage += 3;  // pages turned while recording (over the text, which leaves it running)
+    a.hub.reading.curPage += 3;  // pages turned while recording (over the text, which leaves it running)
     a.wait(500);
     a.press("btn_record");
-    a.hub.curPage -= 3;
+    a.hub.reading.curPage -= 3;
     EXPECT_EQ(a.panel().label(1).text(), "4");
     EXPECT_TRUE(a.panel().label(1).isVisible);
     EXPECT_FALSE(a.panel().label(2).isVisible);
@@ -302,13 +302,13 @@ TEST(RecordingPanel, ARecordingCutOffByClearRecordIsSavedAndNotOverwritten) {
     a.press("btn_record");
     a.press("r_btn_add");
     a.wait(1000);
-    a.hub.clearRecord();  // the page is left while recording
+    a.hub.ops.clearRecord();  // the page is left while recording
     a.wait(400);
     EXPECT_EQ(a.entry()["howMany"], 1);
     EXPECT_EQ(a.entry()["nameSet"][0], (Json{{"s", 4}, {"e", 0}}));
     const std::string first = testsupport::readFile(a.file(1));
     // The book opened again from the shelf lists it, and the next recording takes number 2.
-    a.hub.resetRecord(kBook);
+    a.hub.ops.resetRecord(kBook);
     a.press("btn_record");
     EXPECT_TRUE(a.reachable("r_btn_slot_1"));
     a.press("r_btn_add");
@@ -351,7 +351,7 @@ TEST(RecordingPanel, DamagedEntriesAndUnlistedFilesKeepEveryFile) {
         records[kBook - 1] = c.entry;
         Panel a(Json{{"page_1", ""}, {"dataDownloaded", 1}, {"record_data", records}}.dump());
         for (int n = 1; n <= 2; ++n) testsupport::writeFile(a.file(n), "the reader's recording " + std::to_string(n));
-        a.hub.resetRecord(kBook);
+        a.hub.ops.resetRecord(kBook);
         EXPECT_EQ(a.entry()["howMany"], 0);
         a.press("btn_record");
         ASSERT_TRUE(a.reachable("r_btn_add"));
@@ -371,9 +371,9 @@ TEST(RecordingPanel, AnotherBookShowsItsOwnRecordings) {
     a.press("btn_record");
     EXPECT_TRUE(a.reachable("r_btn_slot_1"));
     a.press("btn_record");
-    a.hub.clearRecord();
+    a.hub.ops.clearRecord();
     a.enterBook(3, 4);
-    a.hub.resetRecord(3);
+    a.hub.ops.resetRecord(3);
     a.press("btn_record");
     EXPECT_FALSE(a.reachable("r_btn_slot_1"));
     EXPECT_EQ(a.written()["record_data"][2]["howMany"], 0);
@@ -413,7 +413,7 @@ struct Snapshot {
     std::unique_ptr<Panel> restart() const {
         auto a = std::make_unique<Panel>(settings);
         for (const auto& [name, bytes] : files) testsupport::writeFile(a->docs(name), bytes);
-        a->hub.resetRecord(kBook);
+        a->hub.ops.resetRecord(kBook);
         return a;
     }
 };
@@ -434,7 +434,7 @@ TEST(RecordingPanel, AKillBetweenTheTwoWritesIsFinishedAtTheNextStart) {
     std::optional<Snapshot> killed;
     a.panel().betweenWrites = [&] { killed = Snapshot::of(a); };
     a.enterBook(kBook, 6);  // the recording begins on page 6
-    a.hub.resetRecord(kBook);
+    a.hub.ops.resetRecord(kBook);
     a.press("btn_record");
     a.press("r_btn_add");
     a.wait(800);

@@ -79,7 +79,7 @@ TEST_F(Retell, TheTellingTimeOfARowIsItsClipsPlusAGapBetweenEachTwo) {
     EXPECT_DOUBLE_EQ(total(2), 1000 + 1500 + 700 + 2 * 2000);  // three clips, two gaps
     EXPECT_DOUBLE_EQ(total(3), 0);                           // its one clip is missing
     EXPECT_TRUE(log.contains("p9_en_1.mp3 : counted as 0 ms"));
-    EXPECT_EQ(hub.retellTheStory_howMany, 7);
+    EXPECT_EQ(hub.reading.retellTheStory_howMany, 7);
 
     // The narration language picks the clips.
     fablorin::useJson::put(hub, "voice", "ko");
@@ -110,7 +110,7 @@ TEST_F(Retell, PicturesAndArrowsStackInTheTextGroupAndStartHidden) {
     EXPECT_EQ(d.haveArrow.lock(), arrows[2]);
 
     // In auto play every picture starts hidden.
-    hub.readStyle = "auto";
+    hub.reading.readStyle = "auto";
     a.enter(kRetellPage, kRetellPage - 1);
     EXPECT_EQ(pictures[0]->alpha, 0);
 }
@@ -171,21 +171,21 @@ TEST_F(Retell, TapsAreIgnoredInAutoPlayAndEndARunningSequence) {
     allClips();
     a.enter(kRetellPage, kRetellPage - 1);
     a.settle();
-    hub.autoRead_rock = true;
+    hub.reading.autoRead_rock = true;
     tap(*pictures[0]);
     EXPECT_TRUE(a.narration->reads.empty());
     a.rt().advance(3000);
     EXPECT_EQ(arrows[0]->alpha, 0);
 
-    hub.autoRead_rock = false;
-    hub.retellTheStory = 1;
-    hub.retellTheStory_show();  // the first automatic step
+    hub.reading.autoRead_rock = false;
+    hub.reading.retellTheStory = 1;
+    hub.ops.retellTheStory_show();  // the first automatic step
     tap(*pictures[0]);
     EXPECT_EQ(a.narration->count("retellTheStory_reset"), 1);
-    EXPECT_EQ(hub.retellTheStory, 0);
-    EXPECT_EQ(hub.retellTheStory_order, 0);
-    EXPECT_FALSE(hub.retellTheStory_show);
-    EXPECT_FALSE(a.rt().timers().isActive(hub.retellTheStoryDelay_timer));
+    EXPECT_EQ(hub.reading.retellTheStory, 0);
+    EXPECT_EQ(hub.reading.retellTheStory_order, 0);
+    EXPECT_FALSE(hub.ops.retellTheStory_show);
+    EXPECT_FALSE(a.rt().timers().isActive(hub.narration.retellTheStoryDelay_timer));
     a.rt().advance(1500);
     // Only the tapped row was read: the step's own timer died with the reset.
     ASSERT_EQ(a.narration->reads.size(), 1u);
@@ -206,19 +206,19 @@ TEST_F(Retell, ASwipeStartingOnAPictureDoesNotTurnThePage) {
 
 TEST_F(Retell, TheAutomaticSequenceReadsEveryRowInOrderWithItsReveals) {
     allClips();
-    hub.readStyle = "auto";  // every picture starts hidden
+    hub.reading.readStyle = "auto";  // every picture starts hidden
     a.enter(kRetellPage, kRetellPage - 1);
     a.settle();
-    hub.retellTheStory = 1;
+    hub.reading.retellTheStory = 1;
     const auto& rows = fablorin::retellRows(1);
     for (int order = 1; order <= static_cast<int>(rows.size()); ++order) {
         SCOPED_TRACE(order);
         // As the narration player does: at the third sentence, then after each row's last clip and the gap.
         const std::size_t readsBefore = a.narration->reads.size();
         const double t0 = a.rt().now();
-        ASSERT_TRUE(hub.retellTheStory_show);
-        hub.retellTheStory_show();
-        EXPECT_EQ(hub.retellTheStory_order, order);
+        ASSERT_TRUE(hub.ops.retellTheStory_show);
+        hub.ops.retellTheStory_show();
+        EXPECT_EQ(hub.reading.retellTheStory_order, order);
         const double start = order == 1 ? 0 : 1000;
         if (order > 1) {
             until(t0 + 20);
@@ -238,33 +238,33 @@ TEST_F(Retell, TheAutomaticSequenceReadsEveryRowInOrderWithItsReveals) {
         EXPECT_EQ(read.range.startPoint, rows[order - 1].startPoint);
         EXPECT_EQ(read.range.endPoint, rows[order - 1].endPoint);
         EXPECT_NEAR(read.at, t0 + start, engine::Runtime::kFrameMs + 1);
-        until(t0 + start + total(order) + hub.autoPlay_gap);
+        until(t0 + start + total(order) + hub.narration.autoPlay_gap);
         EXPECT_EQ(pictures[order - 1]->alpha, 1);
     }
     // A step past the last row reads nothing.
     const std::size_t reads = a.narration->reads.size();
-    hub.retellTheStory_show();
+    hub.ops.retellTheStory_show();
     a.rt().advance(1500);
     EXPECT_EQ(a.narration->reads.size(), reads);
 }
 
 TEST_F(Retell, LeavingThePageLeavesNoRetellTimerOrStep) {
     allClips();
-    hub.readStyle = "to";
+    hub.reading.readStyle = "to";
     a.enter(kRetellPage, kRetellPage - 1);
     a.settle();
-    hub.retellTheStory = 1;
-    hub.retellTheStory_show();
+    hub.reading.retellTheStory = 1;
+    hub.ops.retellTheStory_show();
     a.rt().advance(100);
-    hub.retellTheStory_show();  // row 2's clips are due 1000 ms later
-    ASSERT_TRUE(a.rt().timers().isActive(hub.retellTheStoryDelay_timer));
+    hub.ops.retellTheStory_show();  // row 2's clips are due 1000 ms later
+    ASSERT_TRUE(a.rt().timers().isActive(hub.narration.retellTheStoryDelay_timer));
     const std::size_t reads = a.narration->reads.size();
 
     a.enter(kRetellPage + 1, kRetellPage);
-    EXPECT_FALSE(a.rt().timers().isActive(hub.retellTheStoryDelay_timer));
-    EXPECT_FALSE(hub.retellTheStory_show);
-    EXPECT_EQ(hub.retellTheStory, 0);
-    EXPECT_EQ(hub.retellTheStory_order, 0);
+    EXPECT_FALSE(a.rt().timers().isActive(hub.narration.retellTheStoryDelay_timer));
+    EXPECT_FALSE(hub.ops.retellTheStory_show);
+    EXPECT_EQ(hub.reading.retellTheStory, 0);
+    EXPECT_EQ(hub.reading.retellTheStory_order, 0);
     a.rt().advance(2000);
     EXPECT_EQ(a.narration->reads.size(), reads);
     EXPECT_EQ(a.rt().timers().liveCount(), 0u);

@@ -151,7 +151,7 @@ struct Hooks : ::testing::Test {
     std::shared_ptr<fablorin::flashAniAutoTarget> animator;
 
     void bind(bool corners, int step = 1) {
-        hub.touchAvail = true;
+        hub.reading.touchAvail = true;
         handle->name = "dragBack";
         sheet->name = "sheet";
         fablorin::pageHooks::make(hub, state, *view);
@@ -230,7 +230,7 @@ protected:
 
 TEST_F(ScrubberPage, TheKnobDraggedTwoCutsLeftTakesThePictureToItsThirdCutAndItStaysThere) {
     enter(503);
-    hub.touchAvail = true;
+    hub.reading.touchAvail = true;
     auto knob = objects(503)["scrub_knob"];
     auto boat = objects(503)["scrub_boat"];
     ASSERT_TRUE(knob && boat);

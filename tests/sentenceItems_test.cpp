@@ -28,7 +28,7 @@ struct Items : ::testing::Test {
         };
     }
     void open(const std::string& readStyle = "by") {
-        hub.readStyle = readStyle;
+        hub.reading.readStyle = readStyle;
         a.enter(kPage, kPage - 1);
         a.settle();
     }
@@ -88,8 +88,8 @@ TEST_F(Choose, TheChosenButtonIsLitWhileItsRangeIsReadAndASecondChoiceTakesOver)
     EXPECT_EQ(a.narration->reads.back().range.endPoint, 4);
 
     // The narration player's reset (end of the range, a touched sentence line) dims it.
-    ASSERT_TRUE(hub.comeAlongAct);
-    hub.comeAlongAct();
+    ASSERT_TRUE(hub.ops.comeAlongAct);
+    hub.ops.comeAlongAct();
     EXPECT_EQ(alphas(), (std::vector<float>{0.5f, 0.5f, 0.5f}));
 }
 
@@ -194,12 +194,12 @@ TEST_F(Say, ReadByMyselfHidesEverythingUntilATapPopsThePictureAndReadsALineASeco
 
 TEST_F(Say, WhileMenuShowRockIsSetATapDoesNothingAndTheAreaStillWorksAfterwards) {
     open("by");
-    hub.menuShow_rock = true;
+    hub.reading.menuShow_rock = true;
     tap(*areas[1]);
     a.rt().advance(1500);
     EXPECT_TRUE(a.narration->reads.empty());
     EXPECT_TRUE(animator->goes.empty());
-    hub.menuShow_rock = false;
+    hub.reading.menuShow_rock = false;
     tap(*areas[1]);
     a.rt().advance(1100);
     ASSERT_EQ(a.narration->reads.size(), 1u);
@@ -256,7 +256,7 @@ TEST_F(Items, NamedObjectsAppearOneASecondFromTheirBottomRightCorner) {
         fablorin::commonFuncs::sayThis_empty(hub, s.vars, objects, names);
     };
     const double t0 = a.rt().now();
-    hub.readStyle = "by";
+    hub.reading.readStyle = "by";
     a.enter(kPage, kPage - 1);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(objs[i]->parent(), a.vars().g_items.get());

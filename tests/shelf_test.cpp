@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "codes/shelf.h"
 #include "support/overlay_app.h"
 
 namespace {
@@ -122,13 +123,13 @@ TEST_F(ShelfTest, ATapOnAnInstalledCoverOpensTheBookBehindTheCover) {
     start(R"({"page_1":"","dataDownloaded":1,"book_first":2})", {16});
     a().tap(kSlotX[1], kCoverY);
     fablorin::Hub& hub = a().hub;
-    EXPECT_EQ(hub.allPage, 283);
-    EXPECT_EQ(hub.pageGap, 269);
-    EXPECT_EQ(hub.jumpPage, 270);
-    EXPECT_EQ(hub.shelveNum, 16);
-    EXPECT_EQ(hub.findBookNum_1, 2);
-    EXPECT_EQ(hub.findBookNum_2, 2);
-    EXPECT_EQ(hub.bookGap, "qm_r_b16/");
+    EXPECT_EQ(hub.reading.allPage, 283);
+    EXPECT_EQ(hub.reading.pageGap, 269);
+    EXPECT_EQ(hub.reading.jumpPage, 270);
+    EXPECT_EQ(hub.reading.shelveNum, 16);
+    EXPECT_EQ(hub.reading.findBookNum_1, 2);
+    EXPECT_EQ(hub.reading.findBookNum_2, 2);
+    EXPECT_EQ(hub.reading.bookGap, "qm_r_b16/");
     EXPECT_EQ(a().settings()["book_first"], 2);
     EXPECT_FALSE(a().ui().btn_code_g->isVisible);
     EXPECT_FALSE(a().layer("away").isVisible);
@@ -142,14 +143,14 @@ TEST_F(ShelfTest, ATapOnAnInstalledCoverOpensTheBookBehindTheCover) {
 TEST_F(ShelfTest, ABookWithoutContentGoesToTheDownloadSceneAndAFailedDownloadReturnsToTheShelf) {
     start();
     a().tap(kSlotX[0], kCoverY);  // book 37
-    EXPECT_EQ(a().hub.dataDownloadEach, std::optional<std::string>("qm_r_0_1_b37/"));
+    EXPECT_EQ(a().hub.content.dataDownloadEach, std::optional<std::string>("qm_r_0_1_b37/"));
     a().wait(1400);
     EXPECT_EQ(a().scene(), fablorin::sceneName::downloadData);
     // No content server here: the no-connection message, then the shelf again.
     EXPECT_FALSE(a().rt().system().alerts().empty());
     a().wait(3500);
     EXPECT_EQ(a().scene(), "page_1");
-    EXPECT_NE(a().hub.curPage, 797);
+    EXPECT_NE(a().hub.reading.curPage, 797);
 }
 
 TEST_F(ShelfTest, TheFirstShelfReadsInEnglishAndTheLanguageButtonsFollow) {
@@ -201,22 +202,22 @@ TEST_F(ShelfTest, BadgesShowTheReadMarkAndWhatNeedsDownloading) {
 
     // Nothing installed: no delete button, and delete mode cannot stay on.
     start();
-    a().hub.delete_on = true;
-    a().hub.check_source();
+    fablorin::codes::shelfState(a().hub).delete_on = true;
+    a().hub.ops.check_source();
     EXPECT_FALSE(a().layer("btn_delete").isVisible);
     EXPECT_FALSE(a().layer("btn_delete_message").isVisible);
-    EXPECT_FALSE(a().hub.delete_on);
+    EXPECT_FALSE(fablorin::codes::shelfState(a().hub).delete_on);
 }
 
 TEST_F(ShelfTest, DeleteModeAsksKeepsTheControlsAndTheLanguagesAndDeletesTheBook) {
     start(R"({"page_1":"","dataDownloaded":1,"text":"ko","voice":"ko"})", {37});
     auto& label = static_cast<engine::Text&>(a().layer("btn_delete_message"));
-    EXPECT_EQ(label.text(), a().hub.pop_messages.at("delete_ready"));
+    EXPECT_EQ(label.text(), a().hub.overlay.pop_messages.at("delete_ready"));
     a().tapOn("btn_code");
     a().wait(300);
     a().tapOn("btn_delete");
-    EXPECT_TRUE(a().hub.delete_on);
-    EXPECT_EQ(label.text(), a().hub.pop_messages.at("delete_choose"));
+    EXPECT_TRUE(fablorin::codes::shelfState(a().hub).delete_on);
+    EXPECT_EQ(label.text(), a().hub.overlay.pop_messages.at("delete_choose"));
     EXPECT_TRUE(node("items_01_37_delete").isVisible);
     EXPECT_FALSE(node("items_01_38_notReadyToRead").isVisible);
     a().wait(500);
@@ -225,8 +226,8 @@ TEST_F(ShelfTest, DeleteModeAsksKeepsTheControlsAndTheLanguagesAndDeletesTheBook
     // A book without content: only the message.
     a().tap(kSlotX[1], kCoverY);
     a().wait(800);
-    EXPECT_EQ(a().pop().message()->text(), a().hub.pop_messages.at("delete_not"));
-    EXPECT_EQ(a().hub.shelveNum, 38);
+    EXPECT_EQ(a().pop().message()->text(), a().hub.overlay.pop_messages.at("delete_not"));
+    EXPECT_EQ(a().hub.reading.shelveNum, 38);
     a().back();
     a().wait(400);
     // The tapped cover stays pressed; a drag from its slot puts it back (the first shelf stays).
@@ -239,7 +240,7 @@ TEST_F(ShelfTest, DeleteModeAsksKeepsTheControlsAndTheLanguagesAndDeletesTheBook
 
     a().tap(kSlotX[0], kCoverY);
     a().wait(800);
-    EXPECT_EQ(a().pop().message()->text(), a().hub.pop_messages.at("delete_ask"));
+    EXPECT_EQ(a().pop().message()->text(), a().hub.overlay.pop_messages.at("delete_ask"));
     EXPECT_TRUE(a().ui().btn_code_g->isVisible);
     EXPECT_FALSE(node("items_01_37").isVisible);  // pressed: the lift copy stands in for it
     EXPECT_TRUE(node("items_01_37_cover").isVisible);
@@ -247,14 +248,14 @@ TEST_F(ShelfTest, DeleteModeAsksKeepsTheControlsAndTheLanguagesAndDeletesTheBook
     EXPECT_EQ(a().settings()["text"], "ko");
     EXPECT_EQ(a().settings()["voice"], "ko");
     a().tap(516, 477);
-    EXPECT_EQ(a().pop().message()->text(), a().hub.pop_messages.at("delete_ing"));
+    EXPECT_EQ(a().pop().message()->text(), a().hub.overlay.pop_messages.at("delete_ing"));
     a().wait(1500);
-    EXPECT_EQ(a().pop().message()->text(), a().hub.pop_messages.at("delete_done"));
+    EXPECT_EQ(a().pop().message()->text(), a().hub.overlay.pop_messages.at("delete_done"));
     EXPECT_FALSE(engine::Files::existsAt(a().docs("effect/qm_r_0_1_b37/p3_en_1.mp3")));
     // The only book is gone: delete mode ends and every cover needs its download.
-    EXPECT_FALSE(a().hub.delete_on);
+    EXPECT_FALSE(fablorin::codes::shelfState(a().hub).delete_on);
     EXPECT_FALSE(a().layer("btn_delete").isVisible);
-    EXPECT_EQ(label.text(), a().hub.pop_messages.at("delete_ready"));
+    EXPECT_EQ(label.text(), a().hub.overlay.pop_messages.at("delete_ready"));
     EXPECT_TRUE(node("items_01_37_notReadyToRead").isVisible);
     a().tap(628, 477);
     a().wait(400);

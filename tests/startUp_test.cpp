@@ -39,14 +39,14 @@ TEST_P(StartDecision, EntersTheSceneOnTheFirstTimerTick) {
     a.options.switches.dataWhere = c.dataWhere;
     a.start();
     EXPECT_EQ(a.rt().scenes().currentName(), "");  // the pass itself enters nothing
-    EXPECT_FALSE(a.hub.uiDone);
+    EXPECT_FALSE(a.hub.app.uiDone);
 
     a.rt().frame();
     EXPECT_EQ(a.rt().scenes().currentName(), c.scene);
     const bool home = std::string(c.scene) == "page_1";
     EXPECT_EQ(a.overlay->builds, home ? 1 : 0);
-    EXPECT_EQ(a.hub.uiDone, home);
-    EXPECT_EQ(a.hub.pop != nullptr, home);
+    EXPECT_EQ(a.hub.app.uiDone, home);
+    EXPECT_EQ(a.hub.services.pop != nullptr, home);
     a.rt().advance(500);
     EXPECT_EQ(a.overlay->builds, home ? 1 : 0);
 }
@@ -184,7 +184,7 @@ TEST(Curtain, WithoutADurationThereIsNoFlashAndTheCompletionRunsOnTheFirstTick) 
 
 TEST(Curtain, DiagnosticAlertComesBeforeTheCompletionWhenSwitchedOn) {
     ShellApp a;
-    a.hub.getNativeAlert = true;
+    a.hub.app.getNativeAlert = true;
     std::size_t alertsAtCompletion = 0;
     fablorin::curtain::movieStart(a.hub, [&] { alertsAtCompletion = a.rt().system().alerts().size(); }, 0.0);
     a.rt().frame();
@@ -203,9 +203,9 @@ TEST(StartUp, TheDemoBuildHasNoCurtainAndOpensBookSixAtOnce) {
     EXPECT_EQ(a.overlay->builds, 0);
     EXPECT_EQ(a.demoNarration->prepared, 1);
     EXPECT_EQ(a.narration->prepared, 0);
-    EXPECT_EQ(a.hub.shelveNum, 6);
-    EXPECT_EQ(a.hub.jumpPage, 82);
-    EXPECT_TRUE(a.hub.uiDone);
+    EXPECT_EQ(a.hub.reading.shelveNum, 6);
+    EXPECT_EQ(a.hub.reading.jumpPage, 82);
+    EXPECT_TRUE(a.hub.app.uiDone);
     EXPECT_EQ(a.demoOverlay->ui->coverOut, 1);
     a.rt().advance(500);
     EXPECT_EQ(a.rt().scenes().currentName(), "page_82");
@@ -221,24 +221,24 @@ TEST(StartUp, GivesTheHubItsSwitchesFactsAndServices) {
     a.options.server = "http://127.0.0.1:8000";
     a.start();
     fablorin::Hub& h = a.hub;
-    EXPECT_EQ(h.kAutoPlay, 3);
-    EXPECT_EQ(h.kBookmark, 1);
-    EXPECT_EQ(h.kBidi, false);
+    EXPECT_EQ(h.app.kAutoPlay, 3);
+    EXPECT_EQ(h.app.kBookmark, 1);
+    EXPECT_EQ(h.app.kBidi, false);
     EXPECT_EQ(a.rt().system().info.model, "iPad7,5");
     EXPECT_TRUE(a.rt().system().statusBarHidden());
     EXPECT_EQ(a.rt().system().systemUiMode(), "immersiveSticky");
-    EXPECT_EQ(h.domain, "http://127.0.0.1:8000/");
-    EXPECT_EQ(h.dataFrom_split, "http://127.0.0.1:8000/QM/split/qm_r_all/");
-    EXPECT_EQ(h.download_qm_r_all_data, h.dataFrom_split);
+    EXPECT_EQ(h.content.domain, "http://127.0.0.1:8000/");
+    EXPECT_EQ(h.content.dataFrom_split, "http://127.0.0.1:8000/QM/split/qm_r_all/");
+    EXPECT_EQ(h.content.download_qm_r_all_data, h.content.dataFrom_split);
     EXPECT_EQ(a.narration->prepared, 1);
-    EXPECT_FALSE(h.isSimulator);
-    EXPECT_FLOAT_EQ(h.backgroundVolume, 0.3f);
-    EXPECT_TRUE(h.setIdleTimer_check);
-    EXPECT_TRUE(h.onKeyEvent_act);
-    EXPECT_TRUE(h.SS.ready());
-    EXPECT_EQ(h.font_family.at("ko").title, a.options.fonts.bold);
-    EXPECT_EQ(h.font_family.at("ch").normal, a.options.fonts.regular);
-    EXPECT_EQ(h.fontChoose, a.options.fonts.regular);
+    EXPECT_FALSE(h.app.isSimulator);
+    EXPECT_FLOAT_EQ(h.app.backgroundVolume, 0.3f);
+    EXPECT_TRUE(h.app.setIdleTimer_check);
+    EXPECT_TRUE(h.ops.onKeyEvent_act);
+    EXPECT_TRUE(h.texts.SS.ready());
+    EXPECT_EQ(h.texts.font_family.at("ko").title, a.options.fonts.bold);
+    EXPECT_EQ(h.texts.font_family.at("ch").normal, a.options.fonts.regular);
+    EXPECT_EQ(h.texts.fontChoose, a.options.fonts.regular);
     EXPECT_EQ(a.rt().system().fontFile, a.options.fonts.regular);
 }
 
@@ -246,12 +246,12 @@ TEST(StartUp, TheServerAddressComesFromTheSettingsWhenNoFlagGivesIt) {
     ShellApp a;
     a.earlierRun(R"({"page_1":"","domain":"http://books.example/base"})");
     a.start();
-    EXPECT_EQ(a.hub.domain, "http://books.example/base/");
+    EXPECT_EQ(a.hub.content.domain, "http://books.example/base/");
 
     ShellApp none;
     engine::LogCapture log;
     none.start();
-    EXPECT_EQ(none.hub.domain, "");
+    EXPECT_EQ(none.hub.content.domain, "");
     EXPECT_TRUE(log.contains("no content server address"));
 }
 
@@ -260,9 +260,9 @@ TEST(StartUp, InTheSimulatorTheMusicIsSilentAndTheDeviceLanguageEnglish) {
     a.options.facts.environment = "simulator";
     a.options.facts.locale = "ko";
     a.start();
-    EXPECT_TRUE(a.hub.isSimulator);
-    EXPECT_FLOAT_EQ(a.hub.backgroundVolume, 0);
-    EXPECT_EQ(a.hub.deviceLan, "en");
+    EXPECT_TRUE(a.hub.app.isSimulator);
+    EXPECT_FLOAT_EQ(a.hub.app.backgroundVolume, 0);
+    EXPECT_EQ(a.hub.texts.deviceLan, "en");
 }
 
 TEST(StartUp, ASceneNamedOnTheCommandLineReplacesTheStartDecision) {
@@ -282,7 +282,7 @@ TEST(StartUp, ScenesThatUseTheHubAreRemovedBeforeTheHubGoes) {
         int& hides;
         UsesHub(fablorin::Hub& h, int& n) : hub(h), hides(n) {}
         void hide(engine::Group&, engine::Phase phase) override {
-            if (phase == engine::Phase::Will) hub.whereFrom = 7;
+            if (phase == engine::Phase::Will) hub.reading.whereFrom = 7;
             ++hides;
         }
     };

@@ -109,7 +109,7 @@ struct Puzzle : ::testing::Test {
 
     void make(const char* way, int n, int seed = 3) {
         hub.randomSource.seed(static_cast<unsigned>(seed));
-        hub.touchAvail = true;
+        hub.reading.touchAvail = true;
         fablorin::pageHooks::make(hub, state, *scene);
         animator = std::dynamic_pointer_cast<fablorin::flashAniAutoTarget>(state.vars.animator);
         sp::Settings s;
@@ -264,7 +264,7 @@ TEST_F(Puzzle, SolvedRunsBingoThenTheLockAndThePiecesTakeNoMoreTouches) {
 TEST_F(Puzzle, PressesDoNothingWhileThePageTouchIsOff) {
     make("X", 4);
     moveNow();
-    hub.touchAvail = false;
+    hub.reading.touchAvail = false;
     const std::vector<int> before = puzzle->slicesBox_new;
     dragSlot(*app, *puzzle, 1, 2, [this](double ms) { wait(ms); });
     EXPECT_EQ(puzzle->slicesBox_new, before);

@@ -182,7 +182,7 @@ TEST_F(ItemSwipe, AStoppedReleaseFreezesOutsideTheLimits) {
 TEST_F(ItemSwipe, TiltTargetsStayWithinTheirBounds) {
     is::followReady(hub, {item}, true, false);
     for (float g : {-1.0f, 0.5f}) {
-        hub.xGravity = hub.yGravity = g;
+        hub.app.xGravity = hub.app.yGravity = g;
         app->advance(3000);
         EXPECT_GE(item->x, 500 - 0.01);
         EXPECT_LE(item->x, 502 + 0.01);

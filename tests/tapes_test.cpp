@@ -27,7 +27,7 @@ struct TapeApp : testsupport::OverlayApp {
     }
     Tape& tape(int n) { return *tapes.child()[static_cast<std::size_t>(n - 1)]; }
     void onPage(int page) {
-        hub.curPage = page;
+        hub.reading.curPage = page;
         tapes.setUp();
         tapes.show(true);
     }
@@ -145,15 +145,15 @@ TEST(Tapes, ALongPressAsksAndTheEraseKeepsTheFile) {
     a.rt().touch(engine::TouchEvent::Phase::Began, x, y);
     a.wait(700);
     a.rt().touch(engine::TouchEvent::Phase::Ended, x, y);
-    EXPECT_EQ(a.hub.pop_style, "alert_record");
+    EXPECT_EQ(a.hub.overlay.pop_style, "alert_record");
     EXPECT_EQ(a.tape(1).tape_status, "waitToPlay");
-    a.hub.pop_cancel_act();
+    a.hub.ops.pop_cancel_act();
     EXPECT_EQ(a.pageValues(40)[0], 2);
     // OK empties the tape; its file stays until the next recording replaces it.
     a.rt().touch(engine::TouchEvent::Phase::Began, x, y);
     a.wait(700);
     a.rt().touch(engine::TouchEvent::Phase::Ended, x, y);
-    a.hub.pop_act();
+    a.hub.ops.pop_act();
     EXPECT_EQ(a.pageValues(40)[0], 0);
     EXPECT_EQ(a.tape(1).tape_status, "waitToRecord");
     EXPECT_EQ(a.badge(1), 0);

@@ -208,8 +208,8 @@ struct Item : Stage {
     std::vector<int> endedActArgs;
 
     explicit Item(bool withAway = true) {
-        hub.touchAvail = true;
-        hub.click_sound = [this] { ++clicks; };
+        hub.reading.touchAvail = true;
+        hub.ops.click_sound = [this] { ++clicks; };
         hooks.began = [this] { ++beganHook; };
         hooks.ended = [this] { ++endedHook; };
         button->name = "item";
@@ -312,7 +312,7 @@ TEST(AniTouch, TouchSwitchOffBetweenPressAndReleaseIgnoresTheReleaseButFreesTheF
     Item s;
     s.touch(Phase::Began);
     ASSERT_TRUE(s.data<fablorin::TouchFocus>().isFocus);
-    s.hub.touchAvail = false;
+    s.hub.reading.touchAvail = false;
     s.touch(Phase::Ended);
     EXPECT_EQ(s.endedActs, 0);
     EXPECT_EQ(s.forceEnds, 0);
@@ -323,7 +323,7 @@ TEST(AniTouch, TouchSwitchOffBetweenPressAndReleaseIgnoresTheReleaseButFreesTheF
 
 TEST(AniTouch, TouchSwitchOffRefusesThePress) {
     Item s;
-    s.hub.touchAvail = false;
+    s.hub.reading.touchAvail = false;
     s.gesture(50, 2, 0, 0, false);
     EXPECT_EQ(s.clicks, 0);
     EXPECT_EQ(s.endedActs, 0);

@@ -14,7 +14,7 @@ void init(Hub& hub, PageObjects& pageObjects, int N, engine::Group& sceneGroup) 
 }
 
 bool textIsKorean(Hub& hub) {
-    const useJson::Json settings = useJson::readAfter(hub, "projectName", hub.projectName);
+    const useJson::Json settings = useJson::readAfter(hub, "projectName", hub.content.projectName);
     return settings.contains("text") && settings["text"] == "ko";
 }
 

@@ -16,7 +16,7 @@ public:
         pageSkeleton::readSettings(hub);
         pageSkeleton::makeLayers(state.vars, pageObjects, sceneGroup, {"emitter", "items", "pageCurl", "ui", "textBox"},
                                  {});
-        pageSkeleton::registerClean(hub, N, [&hub, N] { hub.whereFrom = N; });
+        pageSkeleton::registerClean(hub, N, [&hub, N] { hub.reading.whereFrom = N; });
         sceneGroup.name = "sceneGroup_" + std::to_string(N);
         state.vars.emitters.clear();
         state.vars.textBoxs.clear();
@@ -24,9 +24,9 @@ public:
         PageState* st = &state;
         state.funcs.prepare_common = [] {};
         state.funcs.prepare_private = [&hub, st] {
-            const int page = hub.reLoadPage;
+            const int page = hub.reading.reLoadPage;
             auto back = pageImage::make(hub, "p" + std::to_string(page) + "_pagein.png", 1280, 800,
-                                        hub.isDemo ? engine::Folder::Resource : engine::Folder::Documents);
+                                        hub.app.isDemo ? engine::Folder::Resource : engine::Folder::Documents);
             back->name = "reLoadPage_back";
             back->x = 640;
             back->y = 400;
@@ -38,7 +38,7 @@ public:
             scenes.gotoScene(name);
         };
         state.funcs.prepare_special = [] {};
-        pageSkeleton::runSteps(state.funcs, hub.codeReady, false);
+        pageSkeleton::runSteps(state.funcs, hub.app.codeReady, false);
     }
 };
 

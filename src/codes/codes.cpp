@@ -50,7 +50,7 @@ protected:
     void special(Hub& hub, PageState& state, PageObjects&, int, engine::Group&, const useJson::Json& settings) override {
         if (!state.vars.g_items) return;
         const bool front = config().role == PageRole::FrontCover;
-        const auto texts = coverTexts::listFor(hub, hub.bookGaps[config().book], front, hub.cover_lan);
+        const auto texts = coverTexts::listFor(hub, hub.book.bookGaps[config().book], front, coverText::coverState(hub).cover_lan);
         coverText::move(hub, state.funcs, *state.vars.g_items, texts, settings);
     }
 };
@@ -60,9 +60,9 @@ protected:
 std::unique_ptr<PageScript> bookPage(const Hub& hub, const std::string& bookId, int k) {
     const int b = bookOfId(hub, bookId);
     if (b == 0) return nullptr;
-    const int pages = hub.pageGaps[b];
+    const int pages = hub.book.pageGaps[b];
     if (k < 1 || k > pages) return nullptr;
-    const int N = hub.getGap(b - 1) + k;
+    const int N = hub.book.getGap(b - 1) + k;
     const PageConfig config = pageConfig(b, k, pages, N);
     if (config.role == PageRole::Retell) return std::make_unique<RetellPageScript>(config);
     if (config.coverText) return std::make_unique<CoverPageScript>(config);

@@ -46,7 +46,7 @@ cards::MakeSound effectSounds(Hub& hub, engine::Group& layer) {
     std::weak_ptr<engine::Group> weakLayer = std::static_pointer_cast<engine::Group>(layer.shared_from_this());
     return [&hub, holders, weakLayer](int n, std::optional<double> delay) {
         auto group = weakLayer.lock();
-        if (!group || !hub.ST) return;
+        if (!group || !hub.services.ST) return;
         auto holder = (*holders)[n].lock();
         if (!holder) {
             auto r = engine::newRect(group.get(), 0, 0, 1, 1);
@@ -58,9 +58,9 @@ cards::MakeSound effectSounds(Hub& hub, engine::Group& layer) {
         }
         std::weak_ptr<engine::Node> weak = holder;
         auto play = [&hub, weak] {
-            if (auto h = weak.lock(); h && hub.ST) {
-                hub.ST->sound_ready(*h);
-                hub.ST->sound_show(*h);
+            if (auto h = weak.lock(); h && hub.services.ST) {
+                hub.services.ST->sound_ready(*h);
+                hub.services.ST->sound_show(*h);
             }
         };
         if (delay && *delay > 0) hub.rt.timers().after(*delay, play, holder);

@@ -16,7 +16,7 @@ namespace {
 constexpr const char* kCurlPictures = "curl";  // imgAdd/curl_<k>.png
 constexpr float kEdgeWidth = 160;              // the strip at the right edge that starts a curl drag
 
-int pageInBook(const Hub& hub, int N) { return N - hub.getGap(bookOfPage(hub, N) - 1); }
+int pageInBook(const Hub& hub, int N) { return N - hub.book.getGap(bookOfPage(hub, N) - 1); }
 
 }  // namespace
 
@@ -62,7 +62,7 @@ void coverCurl(Hub& hub, PageState& state, PageObjects&, int N) {
     auto controller = pageCurl_main::move(hub, N, layers);
     // A turn prepared here stops a recording being played back first.
     controller->recordClose = [&hub] {
-        if (hub.narration) hub.narration->rec_play_reset();
+        if (hub.services.narration) hub.services.narration->rec_play_reset();
     };
     // The turn's pictures start as this page's and the next one's.
     controller->change_pic(N, N + 1);

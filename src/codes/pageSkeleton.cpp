@@ -4,6 +4,7 @@
 #include <map>
 
 #include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/covers/coverText.h"
 #include "kelpmorBase/shell/cleanGo.h"
 #include "kelpmorBase/page/commonFuncs_pageHelpers.h"
 #include "kelpmorBase/page/pageHooks.h"
@@ -40,7 +41,7 @@ PageState& freshState(Hub& hub, int N) {
     return state;
 }
 
-useJson::Json readSettings(Hub& hub) { return useJson::readAfter(hub, "project", hub.projectName); }
+useJson::Json readSettings(Hub& hub) { return useJson::readAfter(hub, "project", hub.content.projectName); }
 
 void makeLayers(PageVars& vars, PageObjects& pageObjects, engine::Group& sceneGroup,
                 const std::vector<std::string>& names, std::vector<std::vector<engine::NodePtr>> lists,
@@ -69,12 +70,12 @@ void makeLayers(PageVars& vars, PageObjects& pageObjects, engine::Group& sceneGr
 void registerClean(Hub& hub, int N, std::function<void()> clean) { hub.removeBox[N]["clean"] = std::move(clean); }
 
 void runFrame(Hub& hub, PageState& state, int N, engine::Group& sceneGroup, PageObjects& pageObjects) {
-    if (hub.prepare_common_2) hub.prepare_common_2(hub, state.vars, state.funcs, N, sceneGroup, pageObjects);
+    if (hub.ops.prepare_common_2) hub.ops.prepare_common_2(hub, state.vars, state.funcs, N, sceneGroup, pageObjects);
     else engine::logLine("prepare_common", "no page frame yet on page " + std::to_string(N));
 }
 
 void runPageText(Hub& hub, PageState& state, int N, engine::Group& sceneGroup, PageObjects& pageObjects) {
-    if (hub.pageCont) hub.pageCont(hub, state.vars, state.funcs, pageObjects, N, sceneGroup);
+    if (hub.ops.pageCont) hub.ops.pageCont(hub, state.vars, state.funcs, pageObjects, N, sceneGroup);
     else engine::logLine("prepare_private", "no page text yet on page " + std::to_string(N));
 }
 
@@ -95,7 +96,7 @@ const std::vector<std::string> kLayers = {"emitter", "items", "pageCurl", "ui", 
 
 bool levelOneBook(int book) { return book >= 37 && book <= 40; }
 
-// The soak test pages: each enters the other after its time, while hub.autoCheck is on.
+// The soak test pages: each enters the other after its time, while hub.reading.autoCheck is on.
 struct Soak {
     int page, other;
     double ms;
@@ -111,11 +112,11 @@ const Soak* soakOf(int N) {
 void soakTest(Hub& hub, const Soak& soak) {
     const int other = soak.other;
     hub.timerStash.put("repeat_test", hub.rt.timers().after(soak.ms, [&hub, other] {
-        if (hub.autoPlay_reset_timer) hub.autoPlay_reset_timer();
-        if (hub.rec_play_reset) hub.rec_play_reset();
-        hub.autoPlayBox_order = 1;
+        if (hub.ops.autoPlay_reset_timer) hub.ops.autoPlay_reset_timer();
+        if (hub.ops.rec_play_reset) hub.ops.rec_play_reset();
+        hub.narration.autoPlayBox_order = 1;
         engine::logLine("bookCover_rubIn_cont", "playBox is stopped");
-        if (hub.retellTheStory > 0 && hub.retellTheStory_reset) hub.retellTheStory_reset();
+        if (hub.reading.retellTheStory > 0 && hub.ops.retellTheStory_reset) hub.ops.retellTheStory_reset();
         cleanGo(hub, other, other);
     }));
 }
@@ -135,7 +136,7 @@ void BookPageScript::buildText(Hub& hub, PageState& state, PageObjects& pageObje
         group->name = "ani_" + std::to_string(i) + "G";
         pageObjects[group->name] = group;
     }
-    insertText::build(hub, state, pageObjects, N, hub.getNowPath, hub.getNowPage, state.vars.textLanguage);
+    insertText::build(hub, state, pageObjects, N, hub.reading.getNowPath, hub.reading.getNowPage, state.vars.textLanguage);
 }
 
 void BookPageScript::init(Hub& hub, PageObjects& pageObjects, int N, engine::Group& sceneGroup) {
@@ -146,7 +147,7 @@ void BookPageScript::init(Hub& hub, PageObjects& pageObjects, int N, engine::Gro
         state.vars.hasSentences = true;
         state.vars.textLanguage = settings.contains("text") && settings["text"].is_string()
                                       ? settings["text"].get<std::string>()
-                                      : hub.deviceLan;
+                                      : hub.texts.deviceLan;
         buildText(hub, state, pageObjects, N, sceneGroup);
     }
 
@@ -165,9 +166,9 @@ void BookPageScript::init(Hub& hub, PageObjects& pageObjects, int N, engine::Gro
                 if (it->second) it->second->removeSelf();
                 pageObjects.erase(it);
             }
-            hub.comeAlongAct = nullptr;
+            hub.ops.comeAlongAct = nullptr;
         }
-        hub.whereFrom = N;
+        hub.reading.whereFrom = N;
     });
 
     sceneGroup.name = "sceneGroup_" + std::to_string(N);
@@ -182,9 +183,9 @@ void BookPageScript::init(Hub& hub, PageObjects& pageObjects, int N, engine::Gro
         pageSkeleton::runFrame(hub, *st, N, *group, pageObjects);
         afterFrame(hub, *st, pageObjects, N, *group);
         // A level-1 book's third page reads its first sentence, whatever the mode.
-        if (levelOneBook(config_.book) && config_.role == PageRole::Story && hub.getNowPage == 3) {
+        if (levelOneBook(config_.book) && config_.role == PageRole::Story && hub.reading.getNowPage == 3) {
             hub.timerStash.put("readAnyWayID", hub.rt.timers().after(100, [&hub, st] {
-                if (hub.narration) hub.narration->autoPlay_part_anotherSound_play(st->funcs, st->vars, {1, 1, ""}, 3);
+                if (hub.services.narration) hub.services.narration->autoPlay_part_anotherSound_play(st->funcs, st->vars, {1, 1, ""}, 3);
             }));
         }
     };
@@ -195,10 +196,10 @@ void BookPageScript::init(Hub& hub, PageObjects& pageObjects, int N, engine::Gro
         if (auto group = view.lock()) special(hub, *st, pageObjects, N, *group, settings);
     };
 
-    const bool coverText = config_.coverText && !hub.cover_lan.empty();
+    const bool coverText = config_.coverText && !coverText::coverState(hub).cover_lan.empty();
     pageSkeleton::runSteps(state.funcs, true, coverText);
     if (!coverText)
-        if (const Soak* soak = soakOf(N); soak && hub.autoCheck) soakTest(hub, *soak);
+        if (const Soak* soak = soakOf(N); soak && hub.reading.autoCheck) soakTest(hub, *soak);
 }
 
 }  // namespace fablorin

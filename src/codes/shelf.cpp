@@ -29,6 +29,8 @@ void say(const std::string& message) { engine::logLine("code_1", message); }
 
 }  // namespace
 
+ShelfState& shelfState(Hub& hub) { return hub.moduleStates.ensure<ShelfState>(); }
+
 engine::NodePtr Shelf::object(const std::string& name) {
     auto it = objects_.find(name);
     if (it == objects_.end() || !it->second) {
@@ -39,16 +41,16 @@ engine::NodePtr Shelf::object(const std::string& name) {
 }
 
 engine::NodePtr Shelf::layer(const std::string& name) {
-    if (!hub_.ui) return nullptr;
-    auto it = hub_.ui->layer.find(name);
-    return it == hub_.ui->layer.end() ? nullptr : it->second;
+    if (!hub_.services.ui) return nullptr;
+    auto it = hub_.services.ui->layer.find(name);
+    return it == hub_.services.ui->layer.end() ? nullptr : it->second;
 }
 
 bool Shelf::installed(int book) const {
-    return fileExists(hub_.rt.files(), markerOf(hub_.bookGaps[book]), engine::Folder::Documents);
+    return fileExists(hub_.rt.files(), markerOf(hub_.book.bookGaps[book]), engine::Folder::Documents);
 }
 
-int Shelf::bookAt(int shelf, int slot) const { return hub_.shalve_map[shelf][slot]; }
+int Shelf::bookAt(int shelf, int slot) const { return hub_.book.shalve_map[shelf][slot]; }
 
 void Shelf::makeAreas() {
     auto area = [this](const std::string& name, float x, float y, float w, float h) {
@@ -135,7 +137,7 @@ void Shelf::check_source() {
     if (count == 0) {
         if (del) del->isVisible = false;
         if (label) label->isVisible = false;
-        hub_.delete_on = false;
+        shelfState(hub_).delete_on = false;
         deleteLabel("delete_ready");
     } else {
         if (del) del->isVisible = true;
@@ -148,8 +150,8 @@ void Shelf::check_source() {
             const int position = 4 * (k - 1) + j;
             c.done->isVisible = position <= static_cast<int>(read_all.size()) && read_all[position - 1] == 1;
             const bool has = installed(bookAt(k, j));
-            c.notReadyToRead->isVisible = !has && !hub_.delete_on;
-            c.del->isVisible = has && hub_.delete_on;
+            c.notReadyToRead->isVisible = !has && !shelfState(hub_).delete_on;
+            c.del->isVisible = has && shelfState(hub_).delete_on;
         }
     }
     say("check_source is activated ::::::::::::::::::::::::::::::::::: check_source_count : " + std::to_string(count));
@@ -157,7 +159,7 @@ void Shelf::check_source() {
 
 void Shelf::deleteLabel(const char* key) {
     auto* label = dynamic_cast<engine::Text*>(layer("btn_delete_message").get());
-    if (label) label->setText(hub_.pop_messages[key]);
+    if (label) label->setText(hub_.overlay.pop_messages[key]);
 }
 
 void Shelf::placeStrip() {
@@ -206,8 +208,8 @@ void Shelf::build(PageState& state, engine::Group& sceneGroup) {
                              {"emitter", "items", "pageCurl", "ui", "textBox", "box_light"}, std::move(lists),
                              {"emitter", "box_light", "items", "pageCurl", "ui", "textBox"});
     pageSkeleton::registerClean(hub_, 1, [&hub = hub_] {
-        hub.whereFrom = 1;
-        hub.check_source = nullptr;
+        hub.reading.whereFrom = 1;
+        hub.ops.check_source = nullptr;
     });
     sceneGroup.name = "sceneGroup_1";
     state.vars.emitters.clear();
@@ -225,8 +227,8 @@ void Shelf::build(PageState& state, engine::Group& sceneGroup) {
         auto shelf = self.lock();
         if (!group || !shelf) return;
         pageSkeleton::runPageText(hub, *st, 1, *group, objects);
-        hub.readStyle = "by";
-        hub.autoRead_rock = false;
+        hub.reading.readStyle = "by";
+        hub.reading.autoRead_rock = false;
         shelf->privateStep();
     };
     state.funcs.prepare_special = [] {};
@@ -244,7 +246,7 @@ void Shelf::privateStep() {
 
     makeBadges();
     std::weak_ptr<Shelf> self = weak_from_this();
-    hub_.check_source = [self] {
+    hub_.ops.check_source = [self] {
         if (auto shelf = self.lock()) shelf->check_source();
     };
     check_source();
@@ -259,7 +261,7 @@ void Shelf::privateStep() {
     ornament();
     shelfBadges->alpha = 0;
     play(hub_, *shelfBadges, {{.t = 300, .d = 500, .e = "outQuad"}});
-    if (hub_.ui) hub_.ui->shalve_cover_out();
+    if (hub_.services.ui) hub_.services.ui->shalve_cover_out();
 
     for (int j = 1; j <= 4; ++j) {
         TapHooks& d = cover_btn[j - 1]->ensureExt<TapHooks>();
@@ -279,8 +281,8 @@ void Shelf::privateStep() {
         });
         blink_delete();
     }
-    if (hub_.ui) {
-        if (hub_.ui->btn_code_g) hub_.ui->btn_code_g->isVisible = true;
+    if (hub_.services.ui) {
+        if (hub_.services.ui->btn_code_g) hub_.services.ui->btn_code_g->isVisible = true;
         if (engine::NodePtr away = layer("away")) away->isVisible = true;
     }
 }

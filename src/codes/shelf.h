@@ -10,6 +10,7 @@
 #include "kelpmorBase/shell/handOver.h"
 #include "kelpmorBase/shell/useJson.h"
 #include "platform/Display.h"
+#include "platform/Records.h"
 #include "platform/Timers.h"
 #include "platform/audio/Audio.h"
 
@@ -18,6 +19,12 @@ struct Hub;
 }
 
 namespace fablorin::codes {
+
+// The home page's delete mode (the run's one record of the shelf).
+struct ShelfState : engine::Record {
+    bool delete_on = false;
+};
+ShelfState& shelfState(Hub& hub);
 
 inline constexpr float kBookGap = 995;  // px between two shelves on the strip
 inline constexpr int kShelves = 10;

@@ -142,13 +142,13 @@ void Shelf::dropBook(int slot, float dx) {
 
 void Shelf::findBook(int slot) {
     const int b = bookAt(book_room, slot);
-    const bool deleting = hub_.delete_on;
+    const bool deleting = shelfState(hub_).delete_on;
     // In delete mode the controls stay, so the mode can be ended.
-    if (!deleting && hub_.ui) hub_.ui->hideUi();
+    if (!deleting && hub_.services.ui) hub_.services.ui->hideUi();
     useJson::put(hub_, "book_first", book_room);
     openBook(hub_, b);
     say("findBook : " + std::to_string(b) + " " + std::to_string(book_room) + " " + std::to_string(slot));
-    if (hub_.resetRecord) hub_.resetRecord(hub_.shelveNum);
+    if (hub_.ops.resetRecord) hub_.ops.resetRecord(hub_.reading.shelveNum);
     if (deleting) {
         // Nothing opens; the cover stays pressed until a drag from its slot puts it back.
         if (installed(b)) {
@@ -159,18 +159,18 @@ void Shelf::findBook(int slot) {
         }
         return;
     }
-    if (hub_.ui) hub_.ui->shalve_cover_in();
+    if (hub_.services.ui) hub_.services.ui->shalve_cover_in();
     Hub& hub = hub_;
     if (installed(b)) {
-        say(hub.bookGap + " : file has been founded");
+        say(hub.reading.bookGap + " : file has been founded");
         hub.timerStash.put("goPageID", hub.rt.timers().after(1300, [&hub] {
-            if (hub.ui) hub.ui->showUi();
-            const int page = hub.jumpPage.value_or(1);
+            if (hub.services.ui) hub.services.ui->showUi();
+            const int page = hub.reading.jumpPage.value_or(1);
             cleanGo(hub, page, page);
         }));
     } else {
-        say(hub.bookGap + " : file has not been founded");
-        hub.dataDownloadEach = hub.bookGap;
+        say(hub.reading.bookGap + " : file has not been founded");
+        hub.content.dataDownloadEach = hub.reading.bookGap;
         hub.timerStash.put("goPageID", hub.rt.timers().after(1300, [&hub] {
             engine::SceneController& scenes = hub.rt.scenes();
             if (scenes.getScene(sceneName::downloadData)) scenes.removeScene(sceneName::downloadData);
@@ -184,23 +184,23 @@ void Shelf::firstShelfLanguages() {
     for (const char* setting : {"voice", "text"}) {
         const std::string was = settings_.contains(setting) && settings_[setting].is_string()
                                     ? settings_[setting].get<std::string>()
-                                    : hub_.deviceLan;
+                                    : hub_.texts.deviceLan;
         if (was == "en") continue;
-        if (hub_.ui) hub_.ui->forceLanguage(setting, was, "en");
+        if (hub_.services.ui) hub_.services.ui->forceLanguage(setting, was, "en");
         else useJson::put(hub_, setting, "en");
     }
 }
 
 void Shelf::cont_delete() {
-    hub_.delete_on = !hub_.delete_on;
-    deleteLabel(hub_.delete_on ? "delete_choose" : "delete_ready");
+    shelfState(hub_).delete_on = !shelfState(hub_).delete_on;
+    deleteLabel(shelfState(hub_).delete_on ? "delete_choose" : "delete_ready");
     for (int k = 1; k <= kShelves; ++k)
         for (int j = 1; j <= 4; ++j) {
             Cover& c = book_map[k - 1][j - 1];
             if (!c.cover) continue;
             const bool has = installed(bookAt(k, j));
-            if (has) c.del->isVisible = hub_.delete_on;
-            else c.notReadyToRead->isVisible = !hub_.delete_on;
+            if (has) c.del->isVisible = shelfState(hub_).delete_on;
+            else c.notReadyToRead->isVisible = !shelfState(hub_).delete_on;
         }
 }
 
@@ -212,7 +212,7 @@ void Shelf::blink_delete() {
     auto tick = [&hub, weak] {
         auto n = weak.lock();
         if (!n) return;
-        if (hub.delete_on) play(hub, *n, {{.t = 500, .a = 0.5f, .e = "outQuad"}, {.t = 300, .d = 500, .e = "outQuad"}});
+        if (shelfState(hub).delete_on) play(hub, *n, {{.t = 500, .a = 0.5f, .e = "outQuad"}, {.t = 300, .d = 500, .e = "outQuad"}});
         else n->alpha = 1;
     };
     tick();

@@ -12,6 +12,8 @@
 
 namespace fablorin::pageCurl {
 
+CurlState& curlState(Hub& hub) { return hub.moduleStates.ensure<CurlState>(); }
+
 namespace {
 
 constexpr const char* kWho = "pageCurl";
@@ -113,7 +115,7 @@ const rubPaper::CutTable& cornerTable() {
 }
 
 void prefetch(Hub& hub, int page, const std::string& prefix, bool background) {
-    const Choice c = choose(hub.beforePage, page, prefix, background);
+    const Choice c = choose(curlState(hub).beforePage, page, prefix, background);
     for (const std::string& name : {c.pictureA, c.pictureB})
         if (!name.empty()) engine::ImageCache::instance().prefetch(contentPath(hub, "imgAdd/" + name + ".png"));
 }
@@ -139,7 +141,7 @@ PictureSet make(Hub& hub, engine::Group& group, const Choice& choice) {
 
 void move(Hub& hub, PageVars& vars, PageFuncs& funcs, engine::Group& group,
           const std::shared_ptr<flashAniAutoTarget>& animator, int page, const std::string& prefix, bool background) {
-    const Choice choice = choose(hub.beforePage, page, prefix, background);
+    const Choice choice = choose(curlState(hub).beforePage, page, prefix, background);
     const PictureSet set = make(hub, group, choice);
 
     auto scrub = std::make_shared<rubPaper::Scrub>();
@@ -204,7 +206,7 @@ void move(Hub& hub, PageVars& vars, PageFuncs& funcs, engine::Group& group,
             animator->readyGo(*set.dragBack, vars.ani_curl, "next");
             break;
     }
-    hub.beforePage = page;
+    curlState(hub).beforePage = page;
 }
 
 }  // namespace fablorin::pageCurl

@@ -12,6 +12,7 @@
 #include "kelpmorBase/activities/rubPaper.h"
 #include "kelpmorBase/shell/handOver.h"
 #include "platform/Display.h"
+#include "platform/Records.h"
 
 namespace fablorin {
 
@@ -20,13 +21,19 @@ class flashAniAutoTarget;
 
 namespace pageCurl {
 
+// The page a curl ran on last (the run's one record of the page curl).
+struct CurlState : engine::Record {
+    int beforePage = 0;
+};
+CurlState& curlState(Hub& hub);
+
 constexpr float kW = 1280, kH = 800;
 constexpr float kLadder = 300;  // handle travel from cut 1 to cut 2
 
 // How the calling page stands to the page the last curl ran on.
 enum class Arrival { First, Earlier, Later, Again };
 
-// What a curl shows and plays, from hub.beforePage and the caller's page number.
+// What a curl shows and plays, from curlState(hub).beforePage and the caller's page number.
 struct Choice {
     Arrival arrival = Arrival::First;
     std::string pictureA;  // the two copies

@@ -35,7 +35,7 @@ std::string sceneName(int n) { return "page_" + std::to_string(n); }
 }  // namespace
 
 PageScene::PageScene(Hub& hub, int number)
-    : hub_(hub), n_(number), layout_(pageLayouts::forPage(number)), kAutoPlay_(hub.kAutoPlay) {
+    : hub_(hub), n_(number), layout_(pageLayouts::forPage(number)), kAutoPlay_(hub.app.kAutoPlay) {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 }
 
@@ -60,11 +60,11 @@ void PageScene::show(engine::Group& view, engine::Phase phase) {
     const std::string previous = scenes.previousName();
     if (!previous.empty() && previous != sceneName(n_) && scenes.getScene(previous)) scenes.removeScene(previous);
 
-    if (hub_.kBookmark && *hub_.kBookmark == 1) {
+    if (hub_.app.kBookmark && *hub_.app.kBookmark == 1) {
         hub_.rt.writer().write(hub_.rt.files().path("book.txt", engine::Folder::Documents), std::to_string(n_) + "\n1",
                                [](const std::string& error) { engine::logLine("PageScene", "book.txt: " + error); });
     }
-    if (hub_.kAutoPlay > 0) startTimedTurn();
+    if (hub_.app.kAutoPlay > 0) startTimedTurn();
 
     engine::logLine("", "code _ " + std::to_string(n_) + " is loaded");
     runScript(view);
@@ -75,7 +75,7 @@ void PageScene::show(engine::Group& view, engine::Phase phase) {
 void PageScene::prefetchNeighbours() {
     // The pages a swipe reaches, decoded while this one is read.
     for (const int page : {n_ + 1, n_ - 1}) {
-        if (page < 1 || page > hub_.reLoad_page) continue;
+        if (page < 1 || page > hub_.book.reLoad_page) continue;
         for (const LayoutEntry& e : pageLayouts::forPage(page).entries)
             pageImage::prefetch(hub_, e.file, e.width, e.height);
         hostPages::prefetch(hub_, page);
@@ -86,12 +86,12 @@ void PageScene::runScript(engine::Group& view) {
     script_.reset();
     if (n_ == 1) {
         script_ = codes::code_1();
-    } else if (n_ == hub_.reLoad_page) {
+    } else if (n_ == hub_.book.reLoad_page) {
         script_ = codes::code_855();
     } else if (const int b = bookOfPage(hub_, n_); b != 0) {
-        hub_.getNowPath = hub_.bookGaps[b];
-        hub_.getNowPage = n_ - hub_.getGap(b - 1);
-        script_ = codes::bookPage(hub_, hub_.getNowPath, hub_.getNowPage);
+        hub_.reading.getNowPath = hub_.book.bookGaps[b];
+        hub_.reading.getNowPage = n_ - hub_.book.getGap(b - 1);
+        script_ = codes::bookPage(hub_, hub_.reading.getNowPath, hub_.reading.getNowPage);
     }
     if (script_) script_->init(hub_, objects_, n_, view);
     else engine::logLine("PageScene", "no page script for page " + std::to_string(n_));
@@ -99,12 +99,12 @@ void PageScene::runScript(engine::Group& view) {
 }
 
 void PageScene::startTimedTurn() {
-    const double seconds = std::max(kAutoPlay_, hub_.kAutoPlay);
+    const double seconds = std::max(kAutoPlay_, hub_.app.kAutoPlay);
     Hub& hub = hub_;
     const int n = n_;
     auto turn = [&hub, n] {
-        if (n >= hub.reLoad_page) return;
-        const bool forward = hub.kBidi.has_value() && !*hub.kBidi;
+        if (n >= hub.book.reLoad_page) return;
+        const bool forward = hub.app.kBidi.has_value() && !*hub.app.kBidi;
         const int target = forward ? n + 1 : n - 1;
         if (target < 1) {
             engine::logLine("PageScene", "no page before page 1 for the timed advance");
@@ -123,8 +123,8 @@ void PageScene::hide(engine::Group&, engine::Phase phase) {
     cancelAllTimers(hub_);
     soundsAway(hub_);
     // The narration's and the retell's timers live on the hub: end them with the page they serve.
-    if (hub_.autoPlay_reset_timer) hub_.autoPlay_reset_timer();
-    if (hub_.retellTheStory > 0 && hub_.retellTheStory_reset) hub_.retellTheStory_reset();
+    if (hub_.ops.autoPlay_reset_timer) hub_.ops.autoPlay_reset_timer();
+    if (hub_.reading.retellTheStory > 0 && hub_.ops.retellTheStory_reset) hub_.ops.retellTheStory_reset();
 
     auto box = std::move(hub_.removeBox[n_]);
     hub_.removeBox[n_] = {};
@@ -181,8 +181,8 @@ int PageScenes::pageNumber(const std::string& name) {
 }
 
 void PageScenes::install(Hub& hub) {
-    if (!hub.pageScenes) hub.pageScenes = std::make_shared<PageScenes>(hub);
-    std::weak_ptr<PageScenes> weak = hub.pageScenes;
+    if (!hub.services.pageScenes) hub.services.pageScenes = std::make_shared<PageScenes>(hub);
+    std::weak_ptr<PageScenes> weak = hub.services.pageScenes;
     hub.rt.scenes().registerPrefix("page_", [weak](const std::string& name) -> std::unique_ptr<engine::Scene> {
         const int n = pageNumber(name);
         auto pages = weak.lock();

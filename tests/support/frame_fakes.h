@@ -95,9 +95,9 @@ struct FakeNarration final : fablorin::services::NarrationPlayer {
     void rec_play_reset() override { calls.push_back("rec_play_reset"); }
     void retellTheStory_reset() override {
         calls.push_back("retellTheStory_reset");
-        hub.rt.timers().cancel(hub.retellTheStoryDelay_timer);
-        hub.retellTheStory = hub.retellTheStory_order = hub.retellTheStory_howMany = 0;
-        hub.retellTheStory_show = nullptr;
+        hub.rt.timers().cancel(hub.narration.retellTheStoryDelay_timer);
+        hub.reading.retellTheStory = hub.reading.retellTheStory_order = hub.reading.retellTheStory_howMany = 0;
+        hub.ops.retellTheStory_show = nullptr;
     }
     void autoPlay_part(fablorin::PageFuncs&, fablorin::PageVars&,
                        const fablorin::services::SentenceRange& range) override {
@@ -219,11 +219,11 @@ struct TinyPage final : engine::Scene {
             (*groups[i])->name = names[i];
         }
         hub.removeBox[N]["clean"] = [h = &hub, n = N] {
-            h->whereFrom = n;
-            h->comeAlongAct = nullptr;
+            h->reading.whereFrom = n;
+            h->ops.comeAlongAct = nullptr;
         };
         if (before_) before_(hub, state, objects, N, view);
-        hub.prepare_common_2(hub, v, state.funcs, N, view, objects);
+        hub.ops.prepare_common_2(hub, v, state.funcs, N, view, objects);
         if (after_) after_(hub, state, objects, N, view);
     }
     void hide(engine::Group&, engine::Phase phase) override {
@@ -252,12 +252,12 @@ struct FrameApp {
 
     explicit FrameApp(const std::string& resourceDir = FABLORIN_RESOURCE_DIR) : app(resourceDir) {
         app.rt->system().info.model = "Linux";
-        hub.deviceLan = "en";
+        hub.texts.deviceLan = "en";
         fablorin::useJson::writeDefaults(hub, fablorin::useJson::read(hub));
         overlay->move(hub, rt().stage());
         fillOverlay();
-        hub.soundPlayer = sound;
-        hub.narration = narration;
+        hub.services.soundPlayer = sound;
+        hub.services.narration = narration;
         fablorin::installPageFrame(hub);
         rt().scenes().registerPrefix("page_", [this](const std::string& name) {
             return std::make_unique<TinyPage>(hub, std::stoi(name.substr(5)), before, script);
@@ -288,34 +288,34 @@ struct FrameApp {
                               {{"en", "Auto play"}, {"vn", "Auto play"}, {"ko", "자동 재생"}, {"ch", "自动播放"}}}};
         u.recin_g_2 = engine::newGroup(&layer);
         u.voiceAndText_g = engine::newGroup(&layer);
-        hub.readStyleNum = {{"by", 1}, {"to", 2}, {"auto", 3}};
-        hub.page_lan = {{"en_1", ""}, {"vn_1", ""}, {"ko_1", ""}, {"ch_1", "第"},
+        hub.overlay.readStyleNum = {{"by", 1}, {"to", 2}, {"auto", 3}};
+        hub.overlay.page_lan = {{"en_1", ""}, {"vn_1", ""}, {"ko_1", ""}, {"ch_1", "第"},
                         {"en_2", "page"}, {"vn_2", "page"}, {"ko_2", "페이지"}, {"ch_2", "页"}};
     }
 
     // Makes book b (1 to 40) the open book, as the shelf does.
     void openBook(int b) {
-        hub.allPage = hub.getGap(b);
-        hub.bookGap = hub.bookGaps[b] + "/";
-        hub.pageGap = hub.getGap(b - 1);
-        hub.shelveNum = b;
+        hub.reading.allPage = hub.book.getGap(b);
+        hub.reading.bookGap = hub.book.bookGaps[b] + "/";
+        hub.reading.pageGap = hub.book.getGap(b - 1);
+        hub.reading.shelveNum = b;
         for (int s = 1; s <= 10; ++s)
             for (int t = 1; t <= 4; ++t)
-                if (hub.shalve_map[s][t] == b) {
-                    hub.findBookNum_1 = s;
-                    hub.findBookNum_2 = t;
+                if (hub.book.shalve_map[s][t] == b) {
+                    hub.reading.findBookNum_1 = s;
+                    hub.reading.findBookNum_2 = t;
                 }
-        hub.jumpPage = hub.pageGap + 1;
+        hub.reading.jumpPage = hub.reading.pageGap + 1;
     }
     // Enters page N afresh, as if coming from page `from` (the page shown is
     // left first, so its clean-up does not overwrite `whereFrom`).
     void enter(int N, int from) {
         const std::string shown = rt().scenes().currentName();
         if (!shown.empty()) rt().scenes().removeScene(shown);
-        hub.whereFrom = from;
+        hub.reading.whereFrom = from;
         rt().scenes().gotoScene("page_" + std::to_string(N));
     }
-    fablorin::PageState& state() { return hub.handOver[hub.curPage]; }
+    fablorin::PageState& state() { return hub.handOver[hub.reading.curPage]; }
     fablorin::PageVars& vars() { return state().vars; }
     // A swipe on the catcher: press, one move, release dx px to the side.
     void swipe(float dx, float x = 640, float y = 400) {

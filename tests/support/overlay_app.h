@@ -38,7 +38,7 @@ struct OverlayApp {
         s.soundBasket = s.soundBasket_demo = s.insertTextSet = s.sounds_target = std::make_shared<FakeModule>();
         fablorin::downloadData::registerScene(hub);
         fablorin::registerPageSide(hub);
-        hub.narration = narration;
+        hub.services.narration = narration;
         fablorin::startUp(hub, options, s);
         rt().runUntil([this] { return scene() == "page_1"; }, 600);
         wait(1500);
@@ -46,14 +46,14 @@ struct OverlayApp {
 
     engine::Runtime& rt() { return *app.rt; }
     std::string docs(const std::string& name) const { return app.docs.file(name); }
-    fablorin::overlay::Overlay& ui() { return static_cast<fablorin::overlay::Overlay&>(*hub.ui); }
+    fablorin::overlay::Overlay& ui() { return static_cast<fablorin::overlay::Overlay&>(*hub.services.ui); }
     fablorin::popCont& pop() { return ui().popup(); }
     engine::Node& layer(const std::string& name) { return *ui().layer.at(name); }
     std::string scene() { return rt().scenes().currentName(); }
     nlohmann::json settings() const { return nlohmann::json::parse(readFile(docs("jsonDataFile.json")), nullptr, false); }
 
     // Writes the marker clip of book b.
-    void install(int b) { writeFile(docs("effect/" + hub.bookGaps[b] + "/p3_en_1.mp3"), "x"); }
+    void install(int b) { writeFile(docs("effect/" + hub.book.bookGaps[b] + "/p3_en_1.mp3"), "x"); }
 
     void wait(double ms) { rt().advance(ms); }
     void tap(float x, float y) {
@@ -84,11 +84,11 @@ struct OverlayApp {
     // Enters a page of an open book as the shelf does, and lets its frame settle.
     void enterBook(int b, int k) {
         fablorin::openBook(hub, b);
-        const int page = hub.pageGap + k;
+        const int page = hub.reading.pageGap + k;
         fablorin::cleanGo(hub, page, page);
         wait(400);
     }
-    int page() const { return hub.curPage; }
+    int page() const { return hub.reading.curPage; }
 };
 
 }  // namespace testsupport

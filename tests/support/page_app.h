@@ -27,7 +27,7 @@ struct PageApp {
     std::string docs() const { return app.docs.path(); }
     void pictures(const std::vector<int>& pages) { writePagePictures(docs(), pages); }
     void enter(int n) { fablorin::cleanGo(hub, n, n); }
-    fablorin::PageScene& page(int n) { return hub.pageScenes->instance(n); }
+    fablorin::PageScene& page(int n) { return hub.services.pageScenes->instance(n); }
     fablorin::PageObjects& objects(int n) { return page(n).pageObjects(); }
     engine::Scene* scene(int n) { return rt().scenes().getScene("page_" + std::to_string(n)); }
     engine::Group& view(int n) { return *scene(n)->view(); }

@@ -24,31 +24,31 @@ struct FakePopup final : fablorin::services::PopupService {
     void showAs(const char* f) {
         open = true;
         form = f;
-        style = hub.pop_style;
+        style = hub.overlay.pop_style;
         shown.push_back(style);
     }
     void pop_show() override {
         showAs("show");
-        hub.onKeyEvent_act = hub.pop_cancel_act;
+        hub.ops.onKeyEvent_act = hub.ops.pop_cancel_act;
     }
     void pop_say() override {
         showAs("say");
-        hub.onKeyEvent_act = [this] { pop_hide(); };
+        hub.ops.onKeyEvent_act = [this] { pop_hide(); };
     }
     void pop_say_ok() override {
         showAs("say_ok");
-        hub.onKeyEvent_act = hub.pop_act;
+        hub.ops.onKeyEvent_act = hub.ops.pop_act;
     }
     void pop_hide() override;
     // The buttons run their action once and clear it; they do not close the popup.
     void pressOk() {
-        auto act = std::move(hub.pop_act);
-        hub.pop_act = nullptr;
+        auto act = std::move(hub.ops.pop_act);
+        hub.ops.pop_act = nullptr;
         if (act) act();
     }
     void pressCancel() {
-        auto act = std::move(hub.pop_cancel_act);
-        hub.pop_cancel_act = nullptr;
+        auto act = std::move(hub.ops.pop_cancel_act);
+        hub.ops.pop_cancel_act = nullptr;
         if (act) act();
     }
 };
@@ -59,16 +59,16 @@ struct FakeUi final : fablorin::services::OverlayUi {
     int wentHome = 0, coverOut = 0, shown = 0, barDowns = 0;
 
     void exit() override {
-        hub.pop_style = "alert_exit";
-        hub.pop_act = [this] { fablorin::app_leave_toMain(hub); };
-        hub.pop_cancel_act = [this] { hub.pop->pop_hide(); };
-        hub.pop->pop_show();
+        hub.overlay.pop_style = "alert_exit";
+        hub.ops.pop_act = [this] { fablorin::app_leave_toMain(hub); };
+        hub.ops.pop_cancel_act = [this] { hub.services.pop->pop_hide(); };
+        hub.services.pop->pop_show();
     }
     void first_cont() override {
-        hub.pop_style = "alert_firstPage";
-        hub.pop_act = [this] { ++wentHome; };
-        hub.pop_cancel_act = [this] { hub.pop->pop_hide(); };
-        hub.pop->pop_show();
+        hub.overlay.pop_style = "alert_firstPage";
+        hub.ops.pop_act = [this] { ++wentHome; };
+        hub.ops.pop_cancel_act = [this] { hub.services.pop->pop_hide(); };
+        hub.services.pop->pop_show();
     }
     void shalve_cover_out() override { ++coverOut; }
     void showUi() override { ++shown; }
@@ -79,18 +79,18 @@ struct FakeUi final : fablorin::services::OverlayUi {
     int prepared = 0;
     void prepare() override { ++prepared; }
     void close_cont() override {
-        hub.pop_style = "alert_lastPage";
-        hub.pop_act = [this] { hub.pop->pop_hide(); };
-        hub.pop_cancel_act = [this] { hub.pop->pop_hide(); };
-        hub.pop->pop_show();
+        hub.overlay.pop_style = "alert_lastPage";
+        hub.ops.pop_act = [this] { hub.services.pop->pop_hide(); };
+        hub.ops.pop_cancel_act = [this] { hub.services.pop->pop_hide(); };
+        hub.services.pop->pop_show();
     }
 };
 
 inline void FakePopup::pop_hide() {
     open = false;
-    auto* ui = hub.ui.get();
-    if (hub.curPage == 1) hub.onKeyEvent_act = [ui] { ui->exit(); };
-    else hub.onKeyEvent_act = [ui] { ui->first_cont(); };
+    auto* ui = hub.services.ui.get();
+    if (hub.reading.curPage == 1) hub.ops.onKeyEvent_act = [ui] { ui->exit(); };
+    else hub.ops.onKeyEvent_act = [ui] { ui->first_cont(); };
 }
 
 struct FakeOverlay final : fablorin::services::OverlayController {
@@ -101,8 +101,8 @@ struct FakeOverlay final : fablorin::services::OverlayController {
         ++builds;
         ui = std::make_shared<FakeUi>(hub);
         pop = std::make_shared<FakePopup>(hub);
-        hub.ui = ui;
-        hub.pop = pop;
+        hub.services.ui = ui;
+        hub.services.pop = pop;
         engine::newGroup(&group)->name = "overlay";
     }
 };

@@ -63,7 +63,7 @@ void init(const std::shared_ptr<Door>& door, Hub& hub, flashAniAutoTarget& anima
     fade.one = [&hub, weak](engine::Node&) {
         auto d = weak.lock();
         if (d && d->touchAvail_auto) {
-            hub.touchAvail = true;
+            hub.reading.touchAvail = true;
         } else {
             engine::logLine("door init : ", "need to open the door menually");
         }
@@ -91,7 +91,7 @@ void open(Door& door, flashAniAutoTarget& animator) {
 }
 
 void close(Door& door, Hub& hub, flashAniAutoTarget& animator) {
-    hub.touchAvail = false;
+    hub.reading.touchAvail = false;
     if (!door.door_back || !door.door_nip) return;
     animator.readyGo(*door.door_back, door.ani_door, "close_back");
     animator.readyGo(*door.door_nip, door.ani_door, "close_nip");

@@ -67,8 +67,8 @@ void tick(Hub& hub, engine::Node& item) {
     if (!s.swipeGo) return;
     if (s.swipeSpeed == 0) s.swipeSpeed = 0.05f;
     if (s.acc && s.accHave) {
-        s.smoothX = s.swipeStartX_acc - hub.xGravity * kScreenW;
-        s.smoothY = s.swipeStartY_acc - hub.yGravity * kScreenH;
+        s.smoothX = s.swipeStartX_acc - hub.app.xGravity * kScreenW;
+        s.smoothY = s.swipeStartY_acc - hub.app.yGravity * kScreenH;
         s.smoothCorners = {};
     }
     run(s.addFuncs);

@@ -14,6 +14,8 @@
 
 namespace fablorin::pageCurl_main {
 
+CoverCurlState& coverCurlState(Hub& hub) { return hub.moduleStates.ensure<CoverCurlState>(); }
+
 namespace {
 
 using Phase = engine::TouchEvent::Phase;
@@ -56,11 +58,11 @@ void mirror(engine::Shape& s, float shift) {
 }
 
 // The hub's operation of an interface sound, by its name.
-std::function<void()>& hubSound(Hub& hub, const std::string& name) {
-    if (name == "slide_sound") return hub.slide_sound;
-    if (name == "pageTurn_sound") return hub.pageTurn_sound;
-    if (name == "alertShow_sound") return hub.alertShow_sound;
-    return hub.click_sound;
+Op<void()>& hubSound(Hub& hub, const std::string& name) {
+    if (name == "slide_sound") return hub.ops.slide_sound;
+    if (name == "pageTurn_sound") return hub.ops.pageTurn_sound;
+    if (name == "alertShow_sound") return hub.ops.alertShow_sound;
+    return hub.ops.click_sound;
 }
 
 }  // namespace
@@ -77,14 +79,14 @@ const std::map<std::string, Sound>& sounds() {
 
 void Controller::play(const std::string& name) const {
     const auto it = sounds().find(name);
-    if (it == sounds().end() || !hub->soundPlayer) return;
-    hub->soundPlayer->stop(it->second.channel);
-    hub->soundPlayer->play(it->second.channel, contentPath(*hub, it->second.file), 0, std::nullopt, 100);
+    if (it == sounds().end() || !hub->services.soundPlayer) return;
+    hub->services.soundPlayer->stop(it->second.channel);
+    hub->services.soundPlayer->play(it->second.channel, contentPath(*hub, it->second.file), 0, std::nullopt, 100);
     say(name + " on channel " + std::to_string(it->second.channel));
 }
 
 void Controller::touchBack() {
-    hub->touchAvail = true;
+    hub->reading.touchAvail = true;
     show(layers.controls, true);
 }
 
@@ -101,9 +103,9 @@ void Controller::pauseGuide(bool paused) {
 }
 
 void Controller::autoTurn() {
-    const auto it = pageMoves.find(hub->curPage);
-    if (it != pageMoves.end() && it->second.jump && hub->readStyle == "auto") {
-        const int page = *it->second.jump + hub->pageGap;
+    const auto it = pageMoves.find(hub->reading.curPage);
+    if (it != pageMoves.end() && it->second.jump && hub->reading.readStyle == "auto") {
+        const int page = *it->second.jump + hub->reading.pageGap;
         cleanGo(*hub, page, page);
         return;
     }
@@ -127,7 +129,7 @@ void Controller::change_pic(int frontPage, int backPage) {
 void Controller::coverScale_check(const std::string& way) {
     engine::Group& cover = *layers.cover;
     if (way == "next") {
-        const auto it = pageMoves.find(hub->curPage + 1);
+        const auto it = pageMoves.find(hub->reading.curPage + 1);
         if (it != pageMoves.end() && !it->second.data.empty() && !it->second.data_convert.empty()) {
             cover.xScale = cover.yScale = 2;
             cover.x = it->second.data_convert.front().x;
@@ -147,103 +149,103 @@ void Controller::coverScale_check(const std::string& way) {
 namespace {
 // The two pages of a forward turn.
 std::pair<int, int> nextTargets(const Hub& hub, const std::map<int, PageMove>& moves) {
-    const auto it = moves.find(hub.curPage);
-    if (hub.readStyle == "auto" && it != moves.end() && it->second.jump)
+    const auto it = moves.find(hub.reading.curPage);
+    if (hub.reading.readStyle == "auto" && it != moves.end() && it->second.jump)
         return {*it->second.jump, *it->second.jump + 1};
-    return {hub.curPage + 1, hub.curPage + 2};
+    return {hub.reading.curPage + 1, hub.reading.curPage + 2};
 }
 }  // namespace
 
 void Controller::ready_next() {
     show(layers.shadow, true);
     show(layers.front, true);
-    hub->autoTurnWay = "next";
+    hub->reading.autoTurnWay = "next";
     if (recordClose) recordClose();
     const auto [first, second] = nextTargets(*hub, pageMoves);
-    if (first > hub->allPage) {
+    if (first > hub->reading.allPage) {
         say("no page after the last");
-        hub->touchAvail = true;
+        hub->reading.touchAvail = true;
         return;
     }
     direction = "next";
     offsetBase = 0;
     prepared = first;
-    change_pic(hub->curPage, first);
+    change_pic(hub->reading.curPage, first);
     coverScale_check("next");
 }
 
 void Controller::ready_prev() {
     show(layers.front, false);
-    hub->autoTurnWay = "prev";
+    hub->reading.autoTurnWay = "prev";
     if (recordClose) recordClose();
-    if (hub->curPage - 1 == 0) {
+    if (hub->reading.curPage - 1 == 0) {
         say("no page before the first");
         return;
     }
     direction = "prev";
     offsetBase = -kW;
-    prepared = hub->curPage - 1;
-    change_pic(hub->curPage - 1, hub->curPage);
+    prepared = hub->reading.curPage - 1;
+    change_pic(hub->reading.curPage - 1, hub->reading.curPage);
     pageCurl_act(-kW);
     coverScale_check("prev");
 }
 
 void Controller::go_next() {
     const auto [first, second] = nextTargets(*hub, pageMoves);
-    if (first > hub->allPage) {
+    if (first > hub->reading.allPage) {
         say("no page after the last");
         pauseAutoMove(true);
-        hub->reLoad = false;
+        coverCurlState(*hub).reLoad = false;
         touchBack();
         return;
     }
     pageCurl_act(0);
     pauseAutoMove(true);
-    if (hub->coverBack_page) {
-        change_pic(hub->coverPage, hub->backPage);
-        hub->coverBack_page = false;
+    if (coverCurlState(*hub).coverBack_page) {
+        change_pic(coverCurlState(*hub).coverPage, coverCurlState(*hub).backPage);
+        coverCurlState(*hub).coverBack_page = false;
     } else {
         change_pic(first, second);
     }
-    hub->reLoad = false;
+    coverCurlState(*hub).reLoad = false;
     show(layers.shadow, false);
-    if (hub->show) hub->show();
+    if (hub->ops.show) hub->ops.show();
     touchBack();
-    if (first != hub->allPage) {
-        if (hub->readStyle != "auto") pauseGuide(false);
-        hub->waitToShowNext = 0;
+    if (first != hub->reading.allPage) {
+        if (hub->reading.readStyle != "auto") pauseGuide(false);
+        coverCurlState(*hub).waitToShowNext = 0;
     }
 }
 
 void Controller::go_prev() {
     pauseAutoMove(true);
-    if (hub->curPage - 1 == 0) {
+    if (hub->reading.curPage - 1 == 0) {
         say("no page before the first");
-        hub->touchAvail = true;
-        hub->reLoad = false;
+        hub->reading.touchAvail = true;
+        coverCurlState(*hub).reLoad = false;
         return;
     }
-    if (hub->coverBack_page) {
+    if (coverCurlState(*hub).coverBack_page) {
         change_pic(3, 4);
-        hub->coverBack_page = false;
+        coverCurlState(*hub).coverBack_page = false;
     }
-    hub->reLoad = false;
-    if (hub->show) hub->show();
+    coverCurlState(*hub).reLoad = false;
+    if (hub->ops.show) hub->ops.show();
     touchBack();
     pauseGuide(false);
 }
 
 void Controller::pageCurl_auto_check(const engine::TouchEvent& e) {
     const float dx = e.x - e.xStart;
-    const float turn = static_cast<float>(hub->pageTurnAvail);
-    if (hub->curPage == hub->allPage && direction == "next" && std::fabs(dx) > turn) {
+    const float turn = static_cast<float>(hub->narration.pageTurnAvail);
+    if (hub->reading.curPage == hub->reading.allPage && direction == "next" && std::fabs(dx) > turn) {
         say("the last page: the end-of-book question");
         // The question's popup takes the touches while it is up; its cancel gives none back.
         touchBack();
-        if (hub->ui) hub->ui->close_cont();
+        if (hub->services.ui) hub->services.ui->close_cont();
         return;
     }
-    if (hub->curPage == hub->getGap(hub->shelveNum - 1) + 1 && direction == "prev") {
+    if (hub->reading.curPage == hub->book.getGap(hub->reading.shelveNum - 1) + 1 && direction == "prev") {
         say("the first page of the book");
         touchBack();
         return;
@@ -251,22 +253,22 @@ void Controller::pageCurl_auto_check(const engine::TouchEvent& e) {
     if (std::fabs(dx) > turn) {
         returning = false;
     } else {
-        if (hub->show) hub->show();
+        if (hub->ops.show) hub->ops.show();
         show(layers.controls, true);
     }
     if (std::fabs(dx) < turn) {
         say("moved " + std::to_string(dx) + ": no turn");
-        if (hub->show) hub->show();
+        if (hub->ops.show) hub->ops.show();
         touchBack();
         return;
     }
-    if (hub->holdMovedPageTurn) {
+    if (coverCurlState(*hub).holdMovedPageTurn) {
         prepared.reset();
         if (direction == "next") ready_next();
         else if (direction == "prev") ready_prev();
         if (!prepared) touchBack();  // refused: there is no page that way
-        else if (hub->autoTurn) {
-            auto turnNow = hub->autoTurn;
+        else if (hub->ops.autoTurn) {
+            auto turnNow = hub->ops.autoTurn;
             turnNow();
         }
         return;
@@ -278,18 +280,18 @@ void Controller::pageCurl_auto_check(const engine::TouchEvent& e) {
 void Controller::pageCurl_auto_move() {
     const float sign = direction == "next" ? 1.f : direction == "prev" ? -1.f : 0.f;
     offset += returning ? sign * stepPerTick / 10 : -sign * stepPerTick;
-    if (offset < -kW + static_cast<float>(hub->coverOutGap)) {
+    if (offset < -kW + static_cast<float>(coverCurlState(*hub).coverOutGap)) {
         if (!returning) go_next();
         else {
-            hub->touchAvail = true;
+            hub->reading.touchAvail = true;
             pauseAutoMove(true);
         }
         return;
     }
-    if (offset > -static_cast<float>(hub->coverOutGap)) {
+    if (offset > -static_cast<float>(coverCurlState(*hub).coverOutGap)) {
         if (!returning) go_prev();
         else {
-            hub->touchAvail = true;
+            hub->reading.touchAvail = true;
             pauseAutoMove(true);
         }
         return;
@@ -298,7 +300,7 @@ void Controller::pageCurl_auto_move() {
 }
 
 void Controller::pageCurl_guide() {
-    if (hub->waitToShowNext < hub->actToShowNext) ++hub->waitToShowNext;
+    if (coverCurlState(*hub).waitToShowNext < coverCurlState(*hub).actToShowNext) ++coverCurlState(*hub).waitToShowNext;
 }
 
 void Controller::beganAct(const engine::TouchEvent&) {
@@ -312,7 +314,7 @@ void Controller::beganAct(const engine::TouchEvent&) {
 void Controller::movedAct(const engine::TouchEvent& e) {
     const float dx = e.x - e.xStart;
     if (++wayCheck < 2) return;  // the first move of a drag tells nothing
-    if (std::fabs(dx) > static_cast<float>(hub->pageTurnAvail - 5)) show(layers.controls, false);
+    if (std::fabs(dx) > static_cast<float>(hub->narration.pageTurnAvail - 5)) show(layers.controls, false);
     if (!wayCheckDone) {
         if (dx < 0) direction = "next";
         else if (dx > 0) direction = "prev";
@@ -333,15 +335,15 @@ void Controller::movedAct(const engine::TouchEvent& e) {
 }
 
 void Controller::endedAct(const engine::TouchEvent& e) {
-    hub->touchAvail = false;
-    if (hub->curPage != 1) pageCurl_auto_check(e);
+    hub->reading.touchAvail = false;
+    if (hub->reading.curPage != 1) pageCurl_auto_check(e);
     else touchBack();  // nothing turns here: touch stays on
 }
 
 bool Controller::listener(const engine::TouchEvent& e) {
     AniTouchState& dTouch = area->ensureExt<AniTouchState>();
     TouchFocus& dFocus = area->ensureExt<TouchFocus>();
-    if (!hub->touchAvail || hub->autoRead_rock) {
+    if (!hub->reading.touchAvail || hub->reading.autoRead_rock) {
         say("touch is off");
         return true;
     }
@@ -372,29 +374,29 @@ bool Controller::listener(const engine::TouchEvent& e) {
         case Phase::Cancelled: {
             if (!dFocus.isFocus) break;
             const float dx = e.x - e.xStart;
-            const float turn = static_cast<float>(hub->pageTurnAvail);
+            const float turn = static_cast<float>(hub->narration.pageTurnAvail);
             if (std::fabs(dx) > 10) {
-                if (hub->autoPlay_reset_timer) hub->autoPlay_reset_timer();
-                hub->autoPlayBox_order = 1;
+                if (hub->ops.autoPlay_reset_timer) hub->ops.autoPlay_reset_timer();
+                hub->narration.autoPlayBox_order = 1;
             }
             say("hold " + std::to_string(hub->aniTouch_holdTime));
             if (!havePageMove) {
                 endedAct(e);
             } else if (dx < 0 && std::fabs(dx) > turn) {
-                PageMove* record = pageMoves.count(hub->curPage) ? &pageMoves[hub->curPage] : nullptr;
-                const bool stepsLeft = record && hub->whereFrom < hub->curPage &&
+                PageMove* record = pageMoves.count(hub->reading.curPage) ? &pageMoves[hub->reading.curPage] : nullptr;
+                const bool stepsLeft = record && hub->reading.whereFrom < hub->reading.curPage &&
                                        ++record->step <= static_cast<int>(record->data.size());
                 if (stepsLeft) {
                     if (auto& step = record->data[static_cast<std::size_t>(record->step - 1)]) step();
                 } else {
                     havePageMove = false;
                     say("call next page");
-                    hub->autoTurnWay = "next";
+                    hub->reading.autoTurnWay = "next";
                     autoTurn();
                 }
             } else if (dx > 0 && std::fabs(dx) > turn) {
                 havePageMove = false;
-                hub->autoTurnWay = "prev";
+                hub->reading.autoTurnWay = "prev";
                 autoTurn();
             } else {
                 say("moved " + std::to_string(dx));
@@ -442,24 +444,24 @@ std::shared_ptr<Controller> move(Hub& hub, int N, const Layers& layers) {
 
     // The controller's operations stand in for the hub's while its page is shown.
     std::weak_ptr<Controller> weak = c;
-    c->autoTurnBefore = hub.autoTurn;
-    hub.autoTurn = [weak] {
+    c->autoTurnBefore = hub.ops.autoTurn.function();
+    hub.ops.autoTurn = [weak] {
         if (auto s = weak.lock()) s->autoTurn();
     };
     for (const auto& [name, sound] : sounds()) {
-        std::function<void()>& op = hubSound(hub, name);
-        c->soundsBefore[name] = op;
+        Op<void()>& op = hubSound(hub, name);
+        c->soundsBefore[name] = op.function();
         op = [weak, name = name] {
             if (auto s = weak.lock()) s->play(name);
         };
         // Loaded now, so the first play does not wait for the file.
-        if (hub.soundPlayer && !hub.soundPlayer->preload(contentPath(hub, sound.file)))
+        if (hub.services.soundPlayer && !hub.services.soundPlayer->preload(contentPath(hub, sound.file)))
             say("cannot load " + sound.file);
     }
     hub.removeBox[N]["pageCurl_main"] = [&hub, c] {
-        hub.autoTurn = c->autoTurnBefore;
+        hub.ops.autoTurn = c->autoTurnBefore;
         for (const auto& [name, before] : c->soundsBefore) hubSound(hub, name) = before;
-        hub.touchAvail = true;
+        hub.reading.touchAvail = true;
     };
 
     c->area->addTouchListener([weak](const engine::TouchEvent& e) {

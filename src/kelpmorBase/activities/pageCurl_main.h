@@ -21,12 +21,26 @@
 #include "kelpmorBase/animation/aniTouchData.h"
 #include "kelpmorBase/page/reUse.h"
 #include "platform/Display.h"
+#include "platform/Records.h"
 
 namespace fablorin {
 
 struct Hub;
 
 namespace pageCurl_main {
+
+// The cover-page curl's constants and flags (the run's one record of the cover curl).
+struct CoverCurlState : engine::Record {
+    int actToShowNext = 200;
+    int waitToShowNext = 0;
+    int coverOutGap = -50;
+    int coverPage = 20;
+    int backPage = 20;
+    bool coverBack_page = false;
+    bool holdMovedPageTurn = true;
+    bool reLoad = true;  // the controller clears it once a turn is done
+};
+CoverCurlState& coverCurlState(Hub& hub);
 
 constexpr float kW = 1280, kH = 800;
 
@@ -41,7 +55,7 @@ struct PageMove {
     int step = 0;                                 // the last step run
     std::vector<std::function<void()>> data;      // the steps
     std::vector<engine::Vec2> data_convert;       // the first point is where the cover layer zooms
-    std::optional<int> jump;                      // auto play's page, before hub.pageGap is added
+    std::optional<int> jump;                      // auto play's page, before hub.reading.pageGap is added
 };
 
 // One sound operation: stops its channel, plays its sound there once.

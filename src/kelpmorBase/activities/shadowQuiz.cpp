@@ -34,7 +34,7 @@ public:
             if (old->vars.shadowBox) old->vars.shadowBox->removeSelf();
         for (const engine::NodePtr& old : {engine::NodePtr(box1_), engine::NodePtr(box2_)})
             if (old) old->removeSelf();
-        useJson::readAfter(hub_, "project", hub_.projectName);
+        useJson::readAfter(hub_, "project", hub_.content.projectName);
 
         auto record = std::make_shared<State>();
         hub_.handOverNamed[kStateKey] = record;
@@ -43,8 +43,8 @@ public:
 
         vars.shadowBox = engine::newGroup();
         vars.shadowBox->name = "shadowBox";
-        const auto fonts = hub_.font_family.find("en");
-        const std::string font = fonts != hub_.font_family.end() ? fonts->second.normal : hub_.fontChoose;
+        const auto fonts = hub_.texts.font_family.find("en");
+        const std::string font = fonts != hub_.texts.font_family.end() ? fonts->second.normal : hub_.texts.fontChoose;
         auto text = engine::newText(vars.shadowBox.get(), "hello world!", 640, 400, 640, font, 23,
                                     engine::Text::Align::Center);
         text->setFillColor(0, 0, 0, 1);

@@ -26,17 +26,17 @@ void makeRound(Hub& hub, const engine::NodePtr& item, float radius) {
 }  // namespace
 
 engine::PhysicsWorld& world(Hub& hub) {
-    if (!hub.physics) {
-        hub.physics = std::make_shared<engine::PhysicsWorld>(hub.rt);
-        hub.physics->setGravity(0, 0);
+    if (!hub.services.physics) {
+        hub.services.physics = std::make_shared<engine::PhysicsWorld>(hub.rt);
+        hub.services.physics->setGravity(0, 0);
     }
-    return *hub.physics;
+    return *hub.services.physics;
 }
 
 void changeGravity(Hub& hub) {
     engine::PhysicsWorld& w = world(hub);
     // The gravity before this page's changes comes back with the page's clean-up.
-    auto& clean = hub.removeBox[hub.curPage];
+    auto& clean = hub.removeBox[hub.reading.curPage];
     if (!clean.count("changeGravity")) {
         const engine::Vec2 before = w.gravity();
         clean["changeGravity"] = [&hub, before] { world(hub).setGravity(before.x, before.y); };

@@ -166,8 +166,8 @@ void Rigsel::flip(const std::string& name, bool horizontal, bool flag) {
 }
 
 Rigsel& rigsel(Hub& hub) {
-    if (!hub.myRigsel) hub.myRigsel = std::make_shared<Rigsel>(hub.rt);
-    return *hub.myRigsel;
+    if (!hub.services.myRigsel) hub.services.myRigsel = std::make_shared<Rigsel>(hub.rt);
+    return *hub.services.myRigsel;
 }
 
 }  // namespace fablorin::myRigsel

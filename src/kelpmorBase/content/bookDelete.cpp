@@ -22,7 +22,7 @@ constexpr double kStepMs = 500;
 void say(const std::string& message) { engine::logLine("fileDelete", message); }
 
 void hidePopup(Hub& hub) {
-    if (hub.pop) hub.pop->pop_hide();
+    if (hub.services.pop) hub.services.pop->pop_hide();
 }
 
 enum class PopupForm { Show, Say, SayOk };
@@ -31,14 +31,14 @@ enum class PopupForm { Show, Say, SayOk };
 // OK's action (none: OK closes), Cancel closing (unless setCancel is false), the form.
 void showPopup(Hub& hub, const char* style, PopupForm form, std::function<void()> ok = nullptr,
                bool setCancel = true) {
-    if (!hub.pop) return;
-    hub.pop_style = style;
-    hub.pop_act = ok ? std::move(ok) : std::function<void()>([&hub] { hidePopup(hub); });
-    if (setCancel) hub.pop_cancel_act = [&hub] { hidePopup(hub); };
+    if (!hub.services.pop) return;
+    hub.overlay.pop_style = style;
+    hub.ops.pop_act = ok ? std::move(ok) : std::function<void()>([&hub] { hidePopup(hub); });
+    if (setCancel) hub.ops.pop_cancel_act = [&hub] { hidePopup(hub); };
     switch (form) {
-        case PopupForm::Show: hub.pop->pop_show(); break;
-        case PopupForm::Say: hub.pop->pop_say(); break;
-        case PopupForm::SayOk: hub.pop->pop_say_ok(); break;
+        case PopupForm::Show: hub.services.pop->pop_show(); break;
+        case PopupForm::Say: hub.services.pop->pop_say(); break;
+        case PopupForm::SayOk: hub.services.pop->pop_say_ok(); break;
     }
 }
 
@@ -68,11 +68,11 @@ std::vector<std::string> filesUnder(const engine::Files& files, const std::strin
 std::map<std::string, std::vector<std::string>> bookImageList(const Hub& hub) {
     std::map<std::string, std::vector<std::string>> list;
     int last = 1;
-    for (int b = 1; b <= hub.bookGaps.size(); ++b) {
+    for (int b = 1; b <= hub.book.bookGaps.size(); ++b) {
         const int first = last + 1;
-        last += hub.pageGaps[b];
+        last += hub.book.pageGaps[b];
         const int rows = static_cast<int>(retellRows(b).size());
-        std::vector<std::string>& names = list[hub.bookGaps[b]];
+        std::vector<std::string>& names = list[hub.book.bookGaps[b]];
         for (int N = first; N <= last; ++N) {
             const std::string p = "p" + std::to_string(N) + "_";
             if (N == last - 1) {
@@ -98,37 +98,37 @@ bool fileExists(const engine::Files& files, const std::string& name, engine::Fol
 }
 
 void delete_ask(Hub& hub) {
-    hub.rt.timers().cancel(hub.delete_askID);
-    if (!hub.pop) {
+    hub.rt.timers().cancel(hub.content.delete_askID);
+    if (!hub.services.pop) {
         engine::logLine("delete_ask", "no popup service");
         return;
     }
     showPopup(hub, "delete_ask", PopupForm::Show, [&hub] {
         // The book is the one open when the reader confirms.
-        std::string bookId = hub.bookGap;
+        std::string bookId = hub.reading.bookGap;
         if (!bookId.empty() && bookId.back() == '/') bookId.pop_back();
         delete_ing(hub);
-        hub.rt.timers().cancel(hub.delete_askID);
-        hub.delete_askID = hub.rt.timers().after(kStepMs, [&hub, bookId] { fileDelete(hub, bookId); });
+        hub.rt.timers().cancel(hub.content.delete_askID);
+        hub.content.delete_askID = hub.rt.timers().after(kStepMs, [&hub, bookId] { fileDelete(hub, bookId); });
     });
 }
 
 void delete_ing(Hub& hub) {
-    hub.delete_status = Hub::DeleteStatus::Ing;
+    hub.content.delete_status = ContentState::DeleteStatus::Ing;
     showPopup(hub, "delete_ing", PopupForm::Say);
 }
 
 void delete_done(Hub& hub) {
-    hub.delete_status = Hub::DeleteStatus::Done;
-    if (hub.check_source) {
-        auto refresh = hub.check_source;
+    hub.content.delete_status = ContentState::DeleteStatus::Done;
+    if (hub.ops.check_source) {
+        auto refresh = hub.ops.check_source;
         refresh();
     }
     showPopup(hub, "delete_done", PopupForm::SayOk, nullptr, false);
 }
 
 void delete_not(Hub& hub) {
-    hub.delete_status = Hub::DeleteStatus::Done;
+    hub.content.delete_status = ContentState::DeleteStatus::Done;
     showPopup(hub, "delete_not", PopupForm::SayOk);
 }
 
@@ -151,7 +151,7 @@ void fileDelete(Hub& hub, const std::string& bookId) {
         auto it = images.find(bookId);
         if (it != images.end())
             for (const auto& name : it->second) add("images/" + name + ".png");
-        const int first = hub.getGap(b - 1) + 1, last = hub.getGap(b);
+        const int first = hub.book.getGap(b - 1) + 1, last = hub.book.getGap(b);
         if (auto names = files.list("images", engine::Folder::Documents)) {
             for (const auto& file : names.value()) {
                 const int page = pictureOfPage(file);
@@ -175,8 +175,8 @@ void fileDelete(Hub& hub, const std::string& bookId) {
     }
 
     engine::Timers& timers = hub.rt.timers();
-    timers.cancel(hub.delete_doneID);
-    hub.delete_doneID = timers.after(kStepMs, [&hub] { delete_done(hub); });
+    timers.cancel(hub.content.delete_doneID);
+    hub.content.delete_doneID = timers.after(kStepMs, [&hub] { delete_done(hub); });
 }
 
 }  // namespace fablorin

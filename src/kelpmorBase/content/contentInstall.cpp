@@ -108,7 +108,7 @@ std::string Needs::lacking(const std::vector<std::string>& entries) const {
 }
 
 Needs wholeArchiveNeeds(const Hub& hub) {
-    return {{kHomePicture}, std::vector<std::string>(hub.bookGaps.begin(), hub.bookGaps.end())};
+    return {{kHomePicture}, std::vector<std::string>(hub.book.bookGaps.begin(), hub.book.bookGaps.end())};
 }
 
 Needs bookArchiveNeeds(const std::string& bookId) { return {{markerOf(bookId)}, {}}; }
@@ -192,8 +192,8 @@ engine::JobId Installer::start(const std::string& archive, InstallListener liste
 }
 
 Installer& installer(Hub& hub) {
-    if (!hub.installer) hub.installer = std::make_shared<Installer>(hub);
-    return *hub.installer;
+    if (!hub.services.installer) hub.services.installer = std::make_shared<Installer>(hub);
+    return *hub.services.installer;
 }
 
 }  // namespace fablorin::contentInstall

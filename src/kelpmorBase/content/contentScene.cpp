@@ -23,7 +23,7 @@ void ContentScene::startInstall(const std::string& archive, contentInstall::Inst
 }
 
 void ContentScene::stopInstall() {
-    if (install_ && hub_.installer) hub_.installer->cancel(install_);
+    if (install_ && hub_.services.installer) hub_.services.installer->cancel(install_);
     install_ = 0;
 }
 

@@ -56,8 +56,8 @@ std::shared_ptr<engine::Image> resourceImage(Hub& hub, const std::string& file, 
 }
 
 std::string englishNormalFont(const Hub& hub) {
-    auto it = hub.font_family.find("en");
-    return it != hub.font_family.end() ? it->second.normal : hub.fontChoose;
+    auto it = hub.texts.font_family.find("en");
+    return it != hub.texts.font_family.end() ? it->second.normal : hub.texts.fontChoose;
 }
 
 void play(Hub& hub, engine::Node& obj, MoveList steps) {
@@ -87,12 +87,12 @@ public:
 private:
     void enter(engine::Group& view) override {
         vars_ = Vars{};
-        const useJson::Json settings = useJson::readAfter(hub_, "project", hub_.projectName);
+        const useJson::Json settings = useJson::readAfter(hub_, "project", hub_.content.projectName);
         const char* snapshotKey = update_ ? "upDateDownloaded" : "dataDownloaded";
         installedAtShow_ = settings.contains(snapshotKey) && settings[snapshotKey] == 1;
         updateAddress_ = settings.contains(kUpdateAddressKey) && settings[kUpdateAddressKey].is_string()
                              ? settings[kUpdateAddressKey].get<std::string>()
-                             : hub_.domain + kUpdatePath;
+                             : hub_.content.domain + kUpdatePath;
 
         vars_.indiBox = engine::newGroup();
         vars_.indiBox->name = "indiBox";
@@ -115,7 +115,7 @@ private:
             haveUpdate();
             return;
         }
-        if (installedAtShow_ && hub_.ui && hub_.ui->group_bar_upDown() == services::BarPlace::Up) hub_.ui->bar_down();
+        if (installedAtShow_ && hub_.services.ui && hub_.services.ui->group_bar_upDown() == services::BarPlace::Up) hub_.services.ui->bar_down();
         downloadData();
     }
 
@@ -189,28 +189,28 @@ private:
         vars_.status = "down";
         vars_.status_current = "wait";
         say("downloadData is loaded");
-        std::string file = kWholeArchive, url = hub_.download_qm_r_all_data + kWholeArchive;
+        std::string file = kWholeArchive, url = hub_.content.download_qm_r_all_data + kWholeArchive;
         bool canFetch = true;  // a book of the library, from a known server
         if (!installedAtShow_) {
-            hub_.download_qm_r_all = true;
+            hub_.content.download_qm_r_all = true;
             say("download progress is about to start");
         } else {
-            hub_.download_qm_r_all = false;
+            hub_.content.download_qm_r_all = false;
             say("effect has been downloaded");
             say("download progress is about to start");
-            if (hub_.dataDownloadEach) {
-                std::string id = *hub_.dataDownloadEach;
+            if (hub_.content.dataDownloadEach) {
+                std::string id = *hub_.content.dataDownloadEach;
                 if (!id.empty() && id.back() == '/') id.pop_back();
                 canFetch = bookOfId(hub_, id) != 0;
                 if (!canFetch) say("no book " + id);
                 bookId_ = id;
                 file = id + ".zip";
-                url = hub_.dataFrom_split + file;
+                url = hub_.content.dataFrom_split + file;
             }
-            hub_.dataDownloadEach.reset();
-            if (hub_.ui) hub_.ui->shalve_cover_out();
+            hub_.content.dataDownloadEach.reset();
+            if (hub_.services.ui) hub_.services.ui->shalve_cover_out();
         }
-        if (hub_.domain.empty()) {
+        if (hub_.content.domain.empty()) {
             say("no content server address");
             canFetch = false;
         }
@@ -430,12 +430,12 @@ private:
     // touched after the scene change.
     void go_main() {
         Hub& hub = hub_;
-        if (hub.download_qm_r_all) {
+        if (hub.content.download_qm_r_all) {
             fablorin::go_main(hub);
             hub.rt.system().showAlert("Hollowmere", "Book is ready.", {"OK"});
             return;
         }
-        enterWithOverlay(hub, hub.jumpPage.value_or(1));
+        enterWithOverlay(hub, hub.reading.jumpPage.value_or(1));
     }
 
     Options options_;
@@ -493,12 +493,12 @@ void noConnectionThenLeave(Hub& hub, bool firstLaunch) {
 }
 
 void enterWithOverlay(Hub& hub, int page) {
-    if (!hub.uiDone) {
-        if (hub.UC && hub.uiGroup) hub.UC->move(hub, *hub.uiGroup);
+    if (!hub.app.uiDone) {
+        if (hub.services.UC && hub.uiGroup) hub.services.UC->move(hub, *hub.uiGroup);
         else engine::logLine("downloadData", "no overlay controller");
-        hub.uiDone = true;
+        hub.app.uiDone = true;
     }
-    if (hub.ui) hub.ui->showUi();
+    if (hub.services.ui) hub.services.ui->showUi();
     const std::string name = "page_" + std::to_string(page);
     engine::SceneController& scenes = hub.rt.scenes();
     if (scenes.getScene(name)) scenes.removeScene(name);

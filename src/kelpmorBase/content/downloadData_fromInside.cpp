@@ -33,10 +33,10 @@ public:
 private:
     void enter(engine::Group& view) override {
         vars_ = Vars{};
-        (void)useJson::readAfter(hub_, "project", hub_.projectName);
-        if (!hub_.isSimulator) say("no native extension on this platform");
+        (void)useJson::readAfter(hub_, "project", hub_.content.projectName);
+        if (!hub_.app.isSimulator) say("no native extension on this platform");
 
-        vars_.screen = engine::newText(nullptr, "board is ready.", 640, 50, 1280 * 0.7f, hub_.fontChoose, 30,
+        vars_.screen = engine::newText(nullptr, "board is ready.", 640, 50, 1280 * 0.7f, hub_.texts.fontChoose, 30,
                                        engine::Text::Align::Center);
         vars_.screen->name = "screen";
         vars_.screen->setFillColor(1, 0, 0, 1);
@@ -45,7 +45,7 @@ private:
         for (int i = 0; i < 4; ++i) {
             auto rect = engine::newRect(&view, 200, 200 + 110.0f * i, 300, 100);
             rect->name = "button_" + std::to_string(i + 1);
-            auto label = engine::newText(&view, kLabels[i], 640, rect->y - 50, 1280 * 0.45f, hub_.fontChoose, 23,
+            auto label = engine::newText(&view, kLabels[i], 640, rect->y - 50, 1280 * 0.45f, hub_.texts.fontChoose, 23,
                                          engine::Text::Align::Left);
             label->anchorX = label->anchorY = 0;
             label->setFillColor(1, 1, 1, 1);
@@ -55,7 +55,7 @@ private:
         view.insert(vars_.screen);
         view.insert(vars_.line);
         auto_install();
-        if (hub_.getNativeAlert) hub_.rt.system().showAlert("package check", "delete count : ", {"OK"});
+        if (hub_.app.getNativeAlert) hub_.rt.system().showAlert("package check", "delete count : ", {"OK"});
     }
 
     void stopOwnJobs() override { resetTimer_sayThis(); }
@@ -155,7 +155,7 @@ private:
     void button_act_4() {
         vars_.auto_install_now = 4;
         vars_.buttons[3]->isVisible = false;
-        if (hub_.getNativeAlert)
+        if (hub_.app.getNativeAlert)
             hub_.rt.system().showAlert("getNative alert", "deleted count in QM/qm_r_all/ : ", {"OK"});
         else
             say("no native extension: the archive stays where it is");

@@ -26,9 +26,9 @@ public:
 
     void show(engine::Group& view, engine::Phase phase) override {
         if (phase != engine::Phase::Did) return;
-        (void)useJson::readAfter(hub_, "project", hub_.projectName);
-        auto it = hub_.font_family.find("en");
-        const std::string font = it != hub_.font_family.end() ? it->second.normal : hub_.fontChoose;
+        (void)useJson::readAfter(hub_, "project", hub_.content.projectName);
+        auto it = hub_.texts.font_family.find("en");
+        const std::string font = it != hub_.texts.font_family.end() ? it->second.normal : hub_.texts.fontChoose;
         ind_txt_ = engine::newText(nullptr, ML::move(hub_, "download_1"), 640, 800 - 250, 0, font, 50,
                                    engine::Text::Align::Center);
         ind_txt_->name = "ind_txt";

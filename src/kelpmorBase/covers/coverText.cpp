@@ -12,6 +12,8 @@
 #include "platform/Files.h"
 
 namespace fablorin::coverText {
+
+CoverState& coverState(Hub& hub) { return hub.moduleStates.ensure<CoverState>(); }
 namespace {
 
 using Phase = engine::TouchEvent::Phase;
@@ -38,12 +40,12 @@ std::string imagePath(const Hub& hub, const std::string& name, bool ownResource)
 }
 
 std::string coverFont(const Hub& hub, const useJson::Json& settings) {
-    std::string lan = hub.deviceLan;
+    std::string lan = hub.texts.deviceLan;
     if (settings.is_object() && settings.contains("text") && settings["text"].is_string())
         lan = settings["text"].get<std::string>();
-    auto it = hub.font_family.find(lan);
-    if (it != hub.font_family.end() && !it->second.cover.empty()) return it->second.cover;
-    return hub.fontChoose;
+    auto it = hub.texts.font_family.find(lan);
+    if (it != hub.texts.font_family.end() && !it->second.cover.empty()) return it->second.cover;
+    return hub.texts.fontChoose;
 }
 
 // The entries' touch: drags the entries, springs them back at the release.
@@ -71,8 +73,8 @@ bool scrollTouch(Hub& hub, const engine::TouchEvent& e) {
         }
         // The lock holds swipes while a finger is down; the value it had before
         // the first finger comes back when the touch ends (auto play keeps its lock).
-        if (!gCover.rockBefore) gCover.rockBefore = hub.autoRead_rock;
-        hub.autoRead_rock = true;
+        if (!gCover.rockBefore) gCover.rockBefore = hub.reading.autoRead_rock;
+        hub.reading.autoRead_rock = true;
         return true;
     }
     if (!gFocus.isFocus) return true;
@@ -80,11 +82,11 @@ bool scrollTouch(Hub& hub, const engine::TouchEvent& e) {
         if (avail) pickText::scrollBy(group, gLine.scrollStart, gLine.scrollStart_bar, e.y - e.yStart);
         return true;
     }
-    if (hub.basket_pastTime > hub.basket_pastTimeLimit && avail) pickText::springBack(hub, group);
+    if (hub.narration.basket_pastTime > hub.narration.basket_pastTimeLimit && avail) pickText::springBack(hub, group);
     input.releaseFocus(e.id);
     gFocus.isFocus = false;
     hub.holdBtn_sleep();
-    if (gCover.rockBefore) hub.autoRead_rock = *gCover.rockBefore;
+    if (gCover.rockBefore) hub.reading.autoRead_rock = *gCover.rockBefore;
     gCover.rockBefore.reset();
     return true;
 }
@@ -113,7 +115,7 @@ void move(Hub& hub, PageFuncs& funcs, engine::Group& parentGroup, const coverTex
     // 2. The language buttons.
     std::vector<std::shared_ptr<engine::Image>> lanButtons;
     for (const Button& b : kButtons) {
-        auto button = engine::newImageRect(nullptr, imagePath(hub, b.file, b.ownResource || hub.isDemo), kButtonW,
+        auto button = engine::newImageRect(nullptr, imagePath(hub, b.file, b.ownResource || hub.app.isDemo), kButtonW,
                                            kButtonH);
         button->name = std::string("lan_") + b.lan;
         button->x = kButtonX;
@@ -133,7 +135,7 @@ void move(Hub& hub, PageFuncs& funcs, engine::Group& parentGroup, const coverTex
     // 4. Track and ball.
     auto track = engine::newLine(nullptr, {{kTrackX, kScrollTop}, {kTrackX, kScrollBottom}}, 6, {0, 0, 0, 0.2f});
     track->name = "dot_line_left";
-    auto ball = engine::newImageRect(nullptr, imagePath(hub, "imgAdd/mainUI/scroll_line_ball.png", hub.isDemo), 10, 10);
+    auto ball = engine::newImageRect(nullptr, imagePath(hub, "imgAdd/mainUI/scroll_line_ball.png", hub.app.isDemo), 10, 10);
     ball->name = "dot_line_cover";
     ball->alpha = 0.5f;
     ball->x = kTrackX;
@@ -175,8 +177,8 @@ void move(Hub& hub, PageFuncs& funcs, engine::Group& parentGroup, const coverTex
     funcs.reload_page = [&hub](const engine::TouchEvent& e) {
         const CoverTextItem* d = e.target ? e.target->ext<CoverTextItem>() : nullptr;
         if (!d || d->lan.empty()) return;
-        hub.cover_lan = d->lan;
-        cleanGo(hub, hub.curPage, hub.curPage);
+        coverState(hub).cover_lan = d->lan;
+        cleanGo(hub, hub.reading.curPage, hub.reading.curPage);
     };
     funcs.pick_text = [&hub](const engine::TouchEvent& e) { return scrollTouch(hub, e); };
     auto pick = funcs.pick_text;
@@ -203,9 +205,9 @@ void move(Hub& hub, PageFuncs& funcs, engine::Group& parentGroup, const coverTex
     for (const auto& button : lanButtons) buttons->insert(button);
 
     // 11, 12. Hidden in English; the current language's button lit.
-    panel->isVisible = hub.cover_lan != "en";
+    panel->isVisible = coverState(hub).cover_lan != "en";
     for (const auto& button : lanButtons)
-        button->alpha = button->ensureExt<CoverTextItem>().lan == hub.cover_lan ? 1.f : 0.2f;
+        button->alpha = button->ensureExt<CoverTextItem>().lan == coverState(hub).cover_lan ? 1.f : 0.2f;
 
     // 13.
     outer->insert(panel);

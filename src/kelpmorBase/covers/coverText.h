@@ -1,5 +1,5 @@
 // The cover-text panel of the front and back covers of books 1 to 36: a white
-// panel of the cover texts in the cover language (hub.cover_lan), dragged up
+// panel of the cover texts in the cover language (coverState(hub).cover_lan), dragged up
 // and down with a scroll ball on its left, and four language buttons to its
 // right. A button sets the cover language and builds the page again; while
 // the language is "en" the panel is hidden and only the buttons show.
@@ -10,6 +10,7 @@
 #include "kelpmorBase/covers/coverTexts.h"
 #include "kelpmorBase/shell/handOver.h"
 #include "kelpmorBase/shell/useJson.h"
+#include "platform/Records.h"
 #include "platform/Display.h"
 
 namespace fablorin {
@@ -17,6 +18,12 @@ struct Hub;
 }
 
 namespace fablorin::coverText {
+
+// The cover language the panel shows (the run's one record of the cover texts).
+struct CoverState : engine::Record {
+    std::string cover_lan = "en";
+};
+CoverState& coverState(Hub& hub);
 
 // Panel geometry on the 1280 x 800 page.
 constexpr float kPanelWidth = 750, kPanelHeight = 710;  // screen height less 90
@@ -38,7 +45,7 @@ namespace fablorin {
 // An item of the cover-text panel.
 struct CoverTextItem final : engine::NodeExtension {
     std::string lan;                 // of a language button: its cover language
-    std::optional<bool> rockBefore;  // of the entries: hub.autoRead_rock before a touch on them began
+    std::optional<bool> rockBefore;  // of the entries: hub.reading.autoRead_rock before a touch on them began
 };
 
 }  // namespace fablorin

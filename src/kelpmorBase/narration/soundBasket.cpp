@@ -18,7 +18,8 @@ constexpr float kScreenHeight = 800;
 
 void say(const std::string& name, const std::string& message) { engine::logLine(name, message); }
 
-void call(const std::function<void()>& fn) {
+template <class Fn>
+void call(const Fn& fn) {
     if (fn) {
         auto copy = fn;  // the call may replace the slot
         copy();
@@ -38,97 +39,97 @@ public:
     ~Player() override { hub_.rt.timers().cancel(tick_); }
 
     void start() {
-        tick_ = hub_.rt.timers().every(10, [this] { ++hub_.basket_pastTime; });
-        hub_.basket_pastTimeID = tick_;
+        tick_ = hub_.rt.timers().every(10, [this] { ++hub_.narration.basket_pastTime; });
+        hub_.narration.basket_pastTimeID = tick_;
     }
 
     void autoPlay_reset_timer() override {
         engine::Timers& timers = hub_.rt.timers();
-        if (hub_.sound_basket_emptyID) {
-            timers.cancel(hub_.sound_basket_emptyID);
-            hub_.sound_basket_emptyID = {};
+        if (hub_.narration.sound_basket_emptyID) {
+            timers.cancel(hub_.narration.sound_basket_emptyID);
+            hub_.narration.sound_basket_emptyID = {};
             say("autoPlay_reset_timer", "autoPlay_reset_timer is removed");
         }
-        if (hub_.sound_basket_autoID) {
-            timers.cancel(hub_.sound_basket_autoID);
-            hub_.sound_basket_autoID = {};
+        if (hub_.narration.sound_basket_autoID) {
+            timers.cancel(hub_.narration.sound_basket_autoID);
+            hub_.narration.sound_basket_autoID = {};
             say("autoPlay_reset_timer", "sound_basket_autoID is removed");
         }
-        if (hub_.sound_basket_play) hub_.rt.audio().stop(hub_.sound_basket_play);
+        if (hub_.narration.sound_basket_play) hub_.rt.audio().stop(hub_.narration.sound_basket_play);
     }
 
-    void rec_play_reset() override { call(hub_.clearRecord); }
+    void rec_play_reset() override { call(hub_.ops.clearRecord); }
 
     void retellTheStory_reset() override {
         say("retellTheStory_reset", "retellTheStory_reset is activated");
         autoPlay_part_anotherSound_stop();
         autoPlay_reset_timer();
         autoPlayBox_reset();
-        hub_.retellTheStory = 0;
-        hub_.retellTheStory_order = 0;
-        hub_.retellTheStory_howMany = 0;
-        hub_.retellTheStory_show = nullptr;
-        hub_.rt.timers().cancel(hub_.retellTheStoryDelay_timer);
-        hub_.retellTheStoryDelay_timer = {};
+        hub_.reading.retellTheStory = 0;
+        hub_.reading.retellTheStory_order = 0;
+        hub_.reading.retellTheStory_howMany = 0;
+        hub_.ops.retellTheStory_show = nullptr;
+        hub_.rt.timers().cancel(hub_.narration.retellTheStoryDelay_timer);
+        hub_.narration.retellTheStoryDelay_timer = {};
     }
 
     void autoPlay_part(PageFuncs& funcs, PageVars& vars, const SentenceRange& range) override {
-        hub_.autoPlayBox_order = range.startPoint;
+        hub_.narration.autoPlayBox_order = range.startPoint;
         autoPlayBox(funcs, vars, range);
     }
 
     void autoPlay_part_anotherSound_play(PageFuncs& funcs, PageVars& vars, const SentenceRange& range,
                                          int k) override {
-        hub_.callAnotherSound = true;
-        hub_.autoPlayBox_order = range.startPoint;
-        hub_.anotherSound = k;
+        hub_.narration.callAnotherSound = true;
+        hub_.narration.autoPlayBox_order = range.startPoint;
+        hub_.narration.anotherSound = k;
         autoPlayBox(funcs, vars, range);
     }
 
     void autoPlay_part_anotherSound_stop() override {
-        hub_.callAnotherSound = false;
+        hub_.narration.callAnotherSound = false;
         autoPlay_reset_timer();
     }
 
     void autoPlayBox_reset() override {
-        hub_.autoPlayBox_order = 1;
-        call(hub_.comeAlongAct);
+        hub_.narration.autoPlayBox_order = 1;
+        call(hub_.ops.comeAlongAct);
     }
 
     void autoPlayBox(PageFuncs& funcs, PageVars& vars, const std::optional<SentenceRange>& range) override {
         const int count = static_cast<int>(vars.all_texts.size());
-        int& order = hub_.autoPlayBox_order;
+        int& order = hub_.narration.autoPlayBox_order;
         if (count == 0) {
-            say("block error", "there is no found all_texts ///////////////// " + hub_.autoRead_repeat);
-            if (hub_.readStyle != "auto") return;
-            if (hub_.curPage == hub_.allPage) repeatChoice();
+            say("block error", "there is no found all_texts ///////////////// " + hub_.reading.autoRead_repeat);
+            if (hub_.reading.readStyle != "auto") return;
+            if (hub_.reading.curPage == hub_.reading.allPage) repeatChoice();
             else turnAfterGap(vars);  // a page without sentences still turns in auto play
             return;
         }
         if (!range) {
             // The retell page hands over to its pictures when sentence 3 is due, or after its
             // last sentence when it has fewer.
-            if (hub_.retellTheStory == 1 && (order == 3 || order > count) && hub_.retellTheStory_show) {
-                call(hub_.retellTheStory_show);
+            if (hub_.reading.retellTheStory == 1 && (order == 3 || order > count) && hub_.ops.retellTheStory_show) {
+                call(hub_.ops.retellTheStory_show);
                 return;
             }
             if (order > count) {
                 autoPlayBox_reset();
-                if (hub_.readStyle == "auto") {
-                    if (hub_.curPage == hub_.allPage) {
-                        if (hub_.ui) hub_.ui->close_cont();
+                if (hub_.reading.readStyle == "auto") {
+                    if (hub_.reading.curPage == hub_.reading.allPage) {
+                        if (hub_.services.ui) hub_.services.ui->close_cont();
                     } else {
-                        call(hub_.autoTurn);
+                        call(hub_.ops.autoTurn);
                     }
                 }
                 return;
             }
-        } else if (order > range->endPoint || (!hub_.callAnotherSound && order > count)) {
+        } else if (order > range->endPoint || (!hub_.narration.callAnotherSound && order > count)) {
             rangeRead(funcs, vars);
             return;
         }
 
-        if (!hub_.callAnotherSound) {
+        if (!hub_.narration.callAnotherSound) {
             call(funcs.hold_texts);
             colour(vars, order);
             const SentenceLine& d = vars.all_texts[order - 1]->ensureExt<SentenceLine>();
@@ -138,15 +139,15 @@ public:
 
         const std::string voice = narrationLanguage(range);
         std::optional<std::string> name;
-        if (hub_.callAnotherSound) name = clipOf(hub_.anotherSound, voice, order);
+        if (hub_.narration.callAnotherSound) name = clipOf(hub_.narration.anotherSound, voice, order);
         else name = ownClip(voice, order);
         const double d = load(name);
         autoPlay_reset_timer();
         const engine::NodePtr bound = pageNode(vars);
         engine::Timers& timers = hub_.rt.timers();
-        hub_.sound_basket_emptyID = timers.after(d, [&funcs] { call(funcs.hold_texts); }, bound);
-        hub_.sound_basket_autoID = timers.after(
-            d + hub_.autoPlay_gap, [this, &funcs, &vars, range] { autoPlayBox(funcs, vars, range); }, bound);
+        hub_.narration.sound_basket_emptyID = timers.after(d, [&funcs] { call(funcs.hold_texts); }, bound);
+        hub_.narration.sound_basket_autoID = timers.after(
+            d + hub_.narration.autoPlay_gap, [this, &funcs, &vars, range] { autoPlayBox(funcs, vars, range); }, bound);
         ++order;
         if (name) play(*name);
     }
@@ -158,7 +159,7 @@ public:
             call(funcs.hold_texts);
             return;
         }
-        if (hub_.basket_pastTime < hub_.basket_pastTimeLimit) {
+        if (hub_.narration.basket_pastTime < hub_.narration.basket_pastTimeLimit) {
             say("sound_basket_use", "basket_pastTime is not enough");
             return;
         }
@@ -169,31 +170,31 @@ public:
             call(funcs.hold_texts);
             return;
         }
-        hub_.basket_pastTime = 0;
+        hub_.narration.basket_pastTime = 0;
         const double d = replaceSound(loaded.value());
         autoPlay_reset_timer();
-        hub_.sound_basket_emptyID = hub_.rt.timers().after(d, [&funcs] { call(funcs.hold_texts); }, pageNode(vars));
+        hub_.narration.sound_basket_emptyID = hub_.rt.timers().after(d, [&funcs] { call(funcs.hold_texts); }, pageNode(vars));
         play(*name);
     }
 
 private:
     // The end of a range (Algorithms: a range has been read).
     void rangeRead(PageFuncs& funcs, PageVars& vars) {
-        if (hub_.retellTheStory == 1) {
+        if (hub_.reading.retellTheStory == 1) {
             autoPlay_part_anotherSound_stop();
-            if (hub_.retellTheStory_order < hub_.retellTheStory_howMany) {
-                call(hub_.retellTheStory_show);
+            if (hub_.reading.retellTheStory_order < hub_.reading.retellTheStory_howMany) {
+                call(hub_.ops.retellTheStory_show);
             } else {
-                hub_.retellTheStory = 2;
-                hub_.autoPlayBox_order = 3;
+                hub_.reading.retellTheStory = 2;
+                hub_.narration.autoPlayBox_order = 3;
                 autoPlayBox(funcs, vars, std::nullopt);
             }
-        } else if (hub_.retellTheStory == 2) {
+        } else if (hub_.reading.retellTheStory == 2) {
             say("autoPlayBox", "retell the story ends");
             autoPlay_part_anotherSound_stop();
             autoPlayBox_reset();
-            hub_.retellTheStory = 0;
-            if (hub_.readStyle == "auto") call(hub_.autoTurn);
+            hub_.reading.retellTheStory = 0;
+            if (hub_.reading.readStyle == "auto") call(hub_.ops.autoTurn);
         } else {
             autoPlay_part_anotherSound_stop();
             autoPlayBox_reset();
@@ -204,7 +205,7 @@ private:
         if (n < 1 || n > static_cast<int>(vars.all_texts.size())) return;
         auto paint = [this](engine::Node& line) {
             if (auto* s = dynamic_cast<engine::Shape*>(&line))
-                s->setFillColor(hub_.soundPick_1, hub_.soundPick_2, hub_.soundPick_3, hub_.soundPick_4);
+                s->setFillColor(hub_.narration.soundPick_1, hub_.narration.soundPick_2, hub_.narration.soundPick_3, hub_.narration.soundPick_4);
         };
         const auto& s = vars.all_texts[n - 1];
         paint(*s);
@@ -217,26 +218,26 @@ private:
         if (range && !range->lanPoint.empty()) return range->lanPoint;
         const useJson::Json settings = useJson::readAfter(hub_, "projectName", "velmora");
         if (settings.contains("voice") && settings["voice"].is_string()) return settings["voice"].get<std::string>();
-        return hub_.deviceLan;
+        return hub_.texts.deviceLan;
     }
 
     std::string clipOf(int k, const std::string& voice, int n) const {
-        return "effect/" + hub_.getNowPath + "/p" + std::to_string(k) + "_" + voice + "_" + std::to_string(n) + ".mp3";
+        return "effect/" + hub_.reading.getNowPath + "/p" + std::to_string(k) + "_" + voice + "_" + std::to_string(n) + ".mp3";
     }
 
     // The shown page's clip of sentence n: its own list's entry, or the clip naming.
     std::optional<std::string> ownClip(const std::string& voice, int n) const {
-        if (hub_.commonSounds) {
-            if (n < 1 || n > static_cast<int>(hub_.commonSounds->size())) return std::nullopt;
-            return (*hub_.commonSounds)[n - 1];
+        if (hub_.narration.commonSounds) {
+            if (n < 1 || n > static_cast<int>(hub_.narration.commonSounds->size())) return std::nullopt;
+            return (*hub_.narration.commonSounds)[n - 1];
         }
-        return clipOf(hub_.getNowPage, voice, n);
+        return clipOf(hub_.reading.getNowPage, voice, n);
     }
 
     // Loads the clip as the current sound; its length in ms, 0 when it does not load.
     double load(const std::optional<std::string>& name) {
         if (!name) {
-            say("autoPlayBox", "no clip for sentence " + std::to_string(hub_.autoPlayBox_order) + " : counted as 0 ms");
+            say("autoPlayBox", "no clip for sentence " + std::to_string(hub_.narration.autoPlayBox_order) + " : counted as 0 ms");
             replaceSound({});
             return 0;
         }
@@ -252,8 +253,8 @@ private:
     // Makes id the current sound, releasing the one before; its length in ms.
     double replaceSound(engine::SoundId id) {
         engine::Audio& audio = hub_.rt.audio();
-        if (hub_.sound_basket && !(hub_.sound_basket == id)) audio.dispose(hub_.sound_basket);
-        hub_.sound_basket = id;
+        if (hub_.narration.sound_basket && !(hub_.narration.sound_basket == id)) audio.dispose(hub_.narration.sound_basket);
+        hub_.narration.sound_basket = id;
         if (!id) return 0;
         auto ms = audio.getDuration(id);
         return ms ? ms.value() : 0;
@@ -261,36 +262,36 @@ private:
 
     // Plays the current sound, the clip `name`; the narration log has a line per clip played.
     void play(const std::string& name) {
-        if (!hub_.sound_basket) return;
+        if (!hub_.narration.sound_basket) return;
         engine::PlayOptions options;
-        options.channel = hub_.speak_channel;
-        auto channel = hub_.rt.audio().play(hub_.sound_basket, options);
+        options.channel = hub_.narration.speak_channel;
+        auto channel = hub_.rt.audio().play(hub_.narration.sound_basket, options);
         if (!channel) return;
-        hub_.sound_basket_play = channel.value();
-        say("narration", "page " + std::to_string(hub_.curPage) + " plays " + name);
+        hub_.narration.sound_basket_play = channel.value();
+        say("narration", "page " + std::to_string(hub_.reading.curPage) + " plays " + name);
     }
 
     void turnAfterGap(PageVars& vars) {
         engine::Timers& timers = hub_.rt.timers();
-        timers.cancel(hub_.sound_basket_autoID);
-        hub_.sound_basket_autoID = timers.after(hub_.autoPlay_gap, [this] { call(hub_.autoTurn); }, pageNode(vars));
+        timers.cancel(hub_.narration.sound_basket_autoID);
+        hub_.narration.sound_basket_autoID = timers.after(hub_.narration.autoPlay_gap, [this] { call(hub_.ops.autoTurn); }, pageNode(vars));
     }
 
     // The end of a book in auto play, by the repeat choice.
     void repeatChoice() {
-        if (hub_.autoRead_repeat == "repeat_one") {
+        if (hub_.reading.autoRead_repeat == "repeat_one") {
             autoPlayBoxContinue();
-        } else if (hub_.autoRead_repeat == "repeat_level") {
-            hub_.findBookNum_2 = hub_.findBookNum_2 % 4 + 1;
-            const int b = hub_.shalve_map[hub_.findBookNum_1][hub_.findBookNum_2];
+        } else if (hub_.reading.autoRead_repeat == "repeat_level") {
+            hub_.reading.findBookNum_2 = hub_.reading.findBookNum_2 % 4 + 1;
+            const int b = hub_.book.shalve_map[hub_.reading.findBookNum_1][hub_.reading.findBookNum_2];
             openBook(hub_, b);
-            if (hub_.resetRecord) hub_.resetRecord(b);
+            if (hub_.ops.resetRecord) hub_.ops.resetRecord(b);
             autoPlayBoxContinue();
-            if (hub_.ui) hub_.ui->autoRead_3_boxFill(hub_.findBookNum_1);
+            if (hub_.services.ui) hub_.services.ui->autoRead_3_boxFill(hub_.reading.findBookNum_1);
             say("repeat_level", "repeat_level is activated ////////////////////// " +
-                                    std::to_string(hub_.findBookNum_1) + " " + std::to_string(hub_.findBookNum_2));
-        } else if (hub_.ui) {
-            hub_.ui->close_cont();
+                                    std::to_string(hub_.reading.findBookNum_1) + " " + std::to_string(hub_.reading.findBookNum_2));
+        } else if (hub_.services.ui) {
+            hub_.services.ui->close_cont();
         } else {
             say("autoPlayBox", "no overlay for the end-of-book question");
         }
@@ -298,8 +299,8 @@ private:
 
     void autoPlayBoxContinue() {
         retellTheStory_reset();
-        hub_.autoTurnWay = "next";
-        if (hub_.ui) hub_.ui->readStyle_3_act();
+        hub_.reading.autoTurnWay = "next";
+        if (hub_.services.ui) hub_.services.ui->readStyle_3_act();
         else say("autoPlayBoxContinue", "no overlay for the auto-play choice");
     }
 
@@ -310,32 +311,32 @@ private:
 class Module final : public services::HubModule {
 public:
     void prepare(Hub& hub) override {
-        hub.autoPlay_gap = 2000;
-        hub.pageContDelay_time = 500;
-        hub.pageTurnAvail = 25;
-        hub.autoPlay_part_gapX = 25;
-        hub.autoPlay_part_gapY = 25;
-        hub.basket_pastTimeLimit = 50;
-        hub.commonFontSize = 23;
-        hub.speak_channel = 15;
-        hub.rec_channel = 16;
+        hub.narration.autoPlay_gap = 2000;
+        hub.narration.pageContDelay_time = 500;
+        hub.narration.pageTurnAvail = 25;
+        hub.narration.autoPlay_part_gapX = 25;
+        hub.narration.autoPlay_part_gapY = 25;
+        hub.narration.basket_pastTimeLimit = 50;
+        hub.narration.commonFontSize = 23;
+        hub.narration.speak_channel = 15;
+        hub.narration.rec_channel = 16;
 
-        hub.autoPlayBox_order = 1;
-        hub.callAnotherSound = false;
-        hub.anotherSound = 0;
-        hub.basket_pastTime = 51;
+        hub.narration.autoPlayBox_order = 1;
+        hub.narration.callAnotherSound = false;
+        hub.narration.anotherSound = 0;
+        hub.narration.basket_pastTime = 51;
 
         auto player = std::make_shared<Player>(hub);
         player->start();
-        hub.narration = player;
-        hub.autoPlay_reset_timer = [&hub] {
-            if (hub.narration) hub.narration->autoPlay_reset_timer();
+        hub.services.narration = player;
+        hub.ops.autoPlay_reset_timer = [&hub] {
+            if (hub.services.narration) hub.services.narration->autoPlay_reset_timer();
         };
-        hub.rec_play_reset = [&hub] {
-            if (hub.narration) hub.narration->rec_play_reset();
+        hub.ops.rec_play_reset = [&hub] {
+            if (hub.services.narration) hub.services.narration->rec_play_reset();
         };
-        hub.retellTheStory_reset = [&hub] {
-            if (hub.narration) hub.narration->retellTheStory_reset();
+        hub.ops.retellTheStory_reset = [&hub] {
+            if (hub.services.narration) hub.services.narration->retellTheStory_reset();
         };
     }
 };

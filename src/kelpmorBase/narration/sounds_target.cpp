@@ -62,7 +62,7 @@ private:
 
 class Module final : public services::HubModule {
 public:
-    void prepare(Hub& hub) override { hub.ST = std::make_shared<ObjectSounds>(hub); }
+    void prepare(Hub& hub) override { hub.services.ST = std::make_shared<ObjectSounds>(hub); }
 };
 
 }  // namespace

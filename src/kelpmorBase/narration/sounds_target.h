@@ -8,14 +8,14 @@
 
 namespace fablorin::sounds_target {
 
-// The start-up module: its prepare installs hub.ST.
+// The start-up module: its prepare installs hub.services.ST.
 std::shared_ptr<services::HubModule> module();
 
 }  // namespace fablorin::sounds_target
 
 namespace fablorin {
 
-// An object's effect sound, played through hub.ST.
+// An object's effect sound, played through hub.services.ST.
 struct ObjectSound final : engine::NodeExtension {
     std::string haveSound_name;               // file name without folder and ending
     std::string haveSound_path;               // between "effect/" and the name

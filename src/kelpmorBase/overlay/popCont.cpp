@@ -36,8 +36,8 @@ void onRelease(Hub& hub, engine::Node& obj, std::function<void()> act, bool puls
 }  // namespace
 
 std::shared_ptr<engine::Group> popCont::prepare(std::map<std::string, engine::NodePtr>& layer) {
-    hub_.pop_act = nullptr;
-    hub_.pop_style = "exit";
+    hub_.ops.pop_act = nullptr;
+    hub_.overlay.pop_style = "exit";
 
     outer_ = engine::newGroup();
     outer_->name = "pop_g";
@@ -56,7 +56,7 @@ std::shared_ptr<engine::Group> popCont::prepare(std::map<std::string, engine::No
     okMiddle_ = picture(hub_, "imgAdd/mainUI/pop_ok.png", 200, 89, 665, 477);
     okMiddle_->name = "pop_ok_middle";
     Pop_message_ =
-        engine::newText(nullptr, "", 693, kMessageY, 480, hub_.fontChoose, kMessageSize, engine::Text::Align::Left);
+        engine::newText(nullptr, "", 693, kMessageY, 480, hub_.texts.fontChoose, kMessageSize, engine::Text::Align::Left);
     Pop_message_->name = "Pop_message";
 
     for (const engine::NodePtr& n : {engine::NodePtr(back_), engine::NodePtr(ok_), engine::NodePtr(cancel_),
@@ -79,8 +79,8 @@ std::shared_ptr<engine::Group> popCont::prepare(std::map<std::string, engine::No
     layer["pop_ok_middle"] = okMiddle_;
     layer["Pop_message"] = Pop_message_;
 
-    hub_.pop_messages.clear();
-    for (const auto& entry : ML::texts()) hub_.pop_messages[entry.first] = ML::move(hub_, entry.first);
+    hub_.overlay.pop_messages.clear();
+    for (const auto& entry : ML::texts()) hub_.overlay.pop_messages[entry.first] = ML::move(hub_, entry.first);
 
     onRelease(hub_, *ok_, [this] { pop_ok(); }, true);
     onRelease(hub_, *cancel_, [this] { pop_cancel(); }, true);
@@ -96,8 +96,8 @@ std::shared_ptr<engine::Group> popCont::prepare(std::map<std::string, engine::No
 }
 
 void popCont::pop_prepare() {
-    auto it = hub_.pop_messages.find(hub_.pop_style);
-    Pop_message_->setText(it == hub_.pop_messages.end() ? hub_.pop_style : it->second);
+    auto it = hub_.overlay.pop_messages.find(hub_.overlay.pop_style);
+    Pop_message_->setText(it == hub_.overlay.pop_messages.end() ? hub_.overlay.pop_style : it->second);
     float size = kMessageSize;
     Pop_message_->setFontSize(size);
     while (Pop_message_->measuredHeight() > kMessageMaxHeight && size > kMessageMinSize) {
@@ -109,7 +109,7 @@ void popCont::pop_prepare() {
 void popCont::show(Form form) {
     pop_prepare();
     open_ = true;
-    askedOn_ = hub_.curPage;
+    askedOn_ = hub_.reading.curPage;
     const bool two = form == Form::TwoButtons, one = form == Form::OneButton;
     play(hub_, *block_, {{.t = 300, .a = 1.0f, .e = "outQuad"}});
     play(hub_, *box_, {{.t = 500, .d = 200, .xs = 1.0f, .ys = 1.0f, .a = 1.0f, .e = "outElastic"}});
@@ -124,17 +124,17 @@ void popCont::show(Form form) {
 
 void popCont::pop_show() {
     show(Form::TwoButtons);
-    hub_.onKeyEvent_act = hub_.pop_cancel_act;
+    hub_.ops.onKeyEvent_act = hub_.ops.pop_cancel_act;
 }
 
 void popCont::pop_say() {
     show(Form::NoButton);
-    hub_.onKeyEvent_act = [this] { pop_hide(); };
+    hub_.ops.onKeyEvent_act = [this] { pop_hide(); };
 }
 
 void popCont::pop_say_ok() {
     show(Form::OneButton);
-    hub_.onKeyEvent_act = hub_.pop_act;
+    hub_.ops.onKeyEvent_act = hub_.ops.pop_act;
 }
 
 void popCont::pop_hide() {
@@ -142,34 +142,34 @@ void popCont::pop_hide() {
     play(hub_, *block_, {{.t = 300, .a = 0.0f, .e = "outQuad"}});
     play(hub_, *box_, {{.t = 300, .xs = 0.9f, .ys = 0.9f, .a = 0.0f, .e = "outQuad"}});
     Hub& hub = hub_;
-    if (hub.curPage == 1) hub.onKeyEvent_act = [&hub] {
-        if (hub.ui) hub.ui->exit();
+    if (hub.reading.curPage == 1) hub.ops.onKeyEvent_act = [&hub] {
+        if (hub.services.ui) hub.services.ui->exit();
     };
-    else hub.onKeyEvent_act = [&hub] {
-        if (hub.ui) hub.ui->first_cont();
+    else hub.ops.onKeyEvent_act = [&hub] {
+        if (hub.services.ui) hub.services.ui->first_cont();
     };
 }
 
 // A question belongs to the page it was asked on: on another it no longer fits.
 void popCont::pop_newScreen(int page) {
     if (!open_ || askedOn_ == page) return;
-    engine::logLine("popCont", hub_.pop_style + " was asked on page " + std::to_string(askedOn_) +
+    engine::logLine("popCont", hub_.overlay.pop_style + " was asked on page " + std::to_string(askedOn_) +
                                    "; closed unanswered on page " + std::to_string(page));
-    hub_.pop_act = nullptr;
-    hub_.pop_cancel_act = nullptr;
+    hub_.ops.pop_act = nullptr;
+    hub_.ops.pop_cancel_act = nullptr;
     pop_hide();
 }
 
 void popCont::pop_ok() {
     // Cleared before it runs: an action that opens the next popup sets that popup's action.
-    std::function<void()> act = std::move(hub_.pop_act);
-    hub_.pop_act = nullptr;
+    std::function<void()> act = hub_.ops.pop_act.function();
+    hub_.ops.pop_act = nullptr;
     if (act) act();
 }
 
 void popCont::pop_cancel() {
-    std::function<void()> act = std::move(hub_.pop_cancel_act);
-    hub_.pop_cancel_act = nullptr;
+    std::function<void()> act = hub_.ops.pop_cancel_act.function();
+    hub_.ops.pop_cancel_act = nullptr;
     if (act) act();
 }
 

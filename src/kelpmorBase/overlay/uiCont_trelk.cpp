@@ -14,7 +14,7 @@
 namespace fablorin::overlay {
 namespace {
 
-bool levelOne(const Hub& hub) { return hub.shelveNum >= 37 && hub.shelveNum <= 40; }
+bool levelOne(const Hub& hub) { return hub.reading.shelveNum >= 37 && hub.reading.shelveNum <= 40; }
 
 void setVisible(const engine::NodePtr& n, bool on) {
     if (n) n->isVisible = on;
@@ -32,14 +32,14 @@ std::shared_ptr<engine::Rect> touchArea(float x, float y, const char* name) {
 
 void uiCont_trelk::move(Hub& hub, engine::Group& uiGroup) {
     auto ui = std::make_shared<Overlay>(hub);
-    hub.ui = ui;
+    hub.services.ui = ui;
     ui->build(uiGroup);
 }
 
 std::string Overlay::languageSetting(const std::string& key) {
-    const useJson::Json settings = useJson::readAfter(hub_, "project", hub_.projectName);
+    const useJson::Json settings = useJson::readAfter(hub_, "project", hub_.content.projectName);
     if (settings.contains(key) && settings[key].is_string()) return settings[key].get<std::string>();
-    return hub_.deviceLan;
+    return hub_.texts.deviceLan;
 }
 
 // ---- build ----
@@ -88,7 +88,7 @@ void Overlay::build(engine::Group& uiGroup) {
 
     // The popup before the bar: the delete label takes its text from the catalogue.
     pop_ = std::make_shared<popCont>(hub_);
-    hub_.pop = pop_;
+    hub_.services.pop = pop_;
     pop_g = pop_->prepare(layer);
 
     makeItems();
@@ -131,9 +131,9 @@ void Overlay::makeCover() {
 void Overlay::makeItems() {
     makeBar();
     makePickers();
-    useJson::readAfter(hub_, "project", hub_.projectName);
-    hub_.readStyleNum = {{"by", 1}, {"to", 2}, {"auto", 3}};
-    hub_.page_lan = {{"en_1", ""}, {"vn_1", ""}, {"ko_1", ""}, {"ch_1", "第"},
+    useJson::readAfter(hub_, "project", hub_.content.projectName);
+    hub_.overlay.readStyleNum = {{"by", 1}, {"to", 2}, {"auto", 3}};
+    hub_.overlay.page_lan = {{"en_1", ""}, {"vn_1", ""}, {"ko_1", ""}, {"ch_1", "第"},
                      {"en_2", "page"}, {"vn_2", "page"}, {"ko_2", "페이지"}, {"ch_2", "页"}};
     makeMenuButton();
     makeModes();
@@ -164,7 +164,7 @@ void Overlay::makeBar() {
     auto del = appImage(hub_, "imgAdd/main/call_delete.png", 40, 42, 640, 746);
     del->name = "btn_delete";
     add(del);
-    auto label = engine::newText(nullptr, hub_.pop_messages["delete_ready"], 640, 781, 640, hub_.fontChoose, 23,
+    auto label = engine::newText(nullptr, hub_.overlay.pop_messages["delete_ready"], 640, 781, 640, hub_.texts.fontChoose, 23,
                                  engine::Text::Align::Center);
     label->name = "btn_delete_message";
     add(label);
@@ -184,7 +184,7 @@ void Overlay::makeBar() {
     add(touchArea(1025, 758, "cover_list"));
     add(touchArea(919, 758, "cover_init"));
     // The tape button: two screen heights below its place while tapes are off.
-    auto rec = docImage(hub_, "imgAdd/mainUI/btn_rec.png", 96, 94, 760, 754 + (hub_.record_avail ? 0 : 2 * 800));
+    auto rec = docImage(hub_, "imgAdd/mainUI/btn_rec.png", 96, 94, 760, 754 + (hub_.narration.record_avail ? 0 : 2 * 800));
     rec->name = "btn_rec";
     add(rec);
     for (const engine::NodePtr& tape : recin_g)
@@ -192,7 +192,7 @@ void Overlay::makeBar() {
 }
 
 void Overlay::btn_rec_cont() {
-    engine::logLine("uiCont_trelk", "btn_rec_cont : tapes " + std::to_string(hub_.recordAvailHowmany));
+    engine::logLine("uiCont_trelk", "btn_rec_cont : tapes " + std::to_string(hub_.narration.recordAvailHowmany));
 }
 
 void Overlay::makePickers() {
@@ -269,8 +269,8 @@ void Overlay::makeMenuButton() {
     btn_code_g = engine::newGroup();
     btn_code_g->name = "btn_code_g";
     const std::string lan = textLanguage();
-    auto fonts = hub_.font_family.find(lan);
-    const std::string font = fonts != hub_.font_family.end() ? fonts->second.normal : hub_.fontChoose;
+    auto fonts = hub_.texts.font_family.find(lan);
+    const std::string font = fonts != hub_.texts.font_family.end() ? fonts->second.normal : hub_.texts.fontChoose;
     auto button = docImage(hub_, "imgAdd/mainUI/btn_code.png", 126, 75, 63, 757);
     button->name = "btn_code";
     layer["btn_code"] = button;
@@ -288,8 +288,8 @@ void Overlay::makeMenuButton() {
 
 void Overlay::makeModes() {
     const std::string lan = textLanguage();
-    auto fonts = hub_.font_family.find(lan);
-    const std::string font = fonts != hub_.font_family.end() ? fonts->second.normal : hub_.fontChoose;
+    auto fonts = hub_.texts.font_family.find(lan);
+    const std::string font = fonts != hub_.texts.font_family.end() ? fonts->second.normal : hub_.texts.fontChoose;
     const float xs[3] = {903, 941, 903}, ys[3] = {350, 486, 621};
     for (int i = 0; i < 3; ++i) {
         auto g = engine::newGroup();
@@ -334,8 +334,8 @@ void Overlay::wireTouches() {
 // ---- per-page refresh ----
 
 void Overlay::prepare() {
-    const int N = hub_.curPage;
-    const int k = N - hub_.pageGap;
+    const int N = hub_.reading.curPage;
+    const int k = N - hub_.reading.pageGap;
     const bool home = N == 1;
     setVisible(recin_g_2, false);
 
@@ -361,11 +361,11 @@ void Overlay::prepare() {
         setVisible(readStyle_g[0], true);
         setVisible(voiceAndText_g, true);
     }
-    if (N <= hub_.pageGap + 3 || home) {
+    if (N <= hub_.reading.pageGap + 3 || home) {
         setVisible(voiceAndText_g, false);
         setVisible(recin_g_2, false);
     }
-    if (hub_.readStyle == "auto") {
+    if (hub_.reading.readStyle == "auto") {
         setVisible(readStyle_g[0], false);
         setVisible(voiceAndText_g, false);
         setVisible(recin_g_2, false);
@@ -389,7 +389,7 @@ void Overlay::hideUi() {
 // ---- menu button and bar ----
 
 void Overlay::bar_up() {
-    if (hub_.curPage != 1)
+    if (hub_.reading.curPage != 1)
         for (const auto& n : {engine::NodePtr(push_page), push_line, engine::NodePtr(push_readStyle)}) n->alpha = 1;
     play(hub_, *group_bar.group, {{.t = 200, .a = 1.0f, .e = "outQuad"}});
     group_bar.upDown = services::BarPlace::Up;

@@ -135,11 +135,11 @@ void Overlay::bar_push_check() {
 void Overlay::push_chooseLan(LangButton& b, const std::string& lan) {
     const std::string current = languageSetting(b.setting);
     bar_push_check();
-    if (lan != current && hub_.curPage != 1) {
+    if (lan != current && hub_.reading.curPage != 1) {
         b.beforeHaveLan = current;
         b.willHaveLan = lan;
         useJson::put(hub_, b.setting, lan);
-        reLoadPage(hub_, hub_.curPage);
+        reLoadPage(hub_, hub_.reading.curPage);
         haveLans_check(b);
     }
     readStyle_checkLan();
@@ -148,7 +148,7 @@ void Overlay::push_chooseLan(LangButton& b, const std::string& lan) {
 void Overlay::push_swipeLan(LangButton& b) {
     if (b.haveLansSum != 2) return;
     useJson::put(hub_, b.setting, b.beforeHaveLan);
-    reLoadPage(hub_, hub_.curPage);
+    reLoadPage(hub_, hub_.reading.curPage);
     std::swap(b.beforeHaveLan, b.willHaveLan);
     haveLans_check(b);
 }

@@ -13,7 +13,7 @@
 namespace fablorin::overlay {
 namespace {
 
-bool levelOne(const Hub& hub) { return hub.shelveNum >= 37 && hub.shelveNum <= 40; }
+bool levelOne(const Hub& hub) { return hub.reading.shelveNum >= 37 && hub.reading.shelveNum <= 40; }
 
 void say(const std::string& message) { engine::logLine("uiCont_trelk", message); }
 
@@ -47,45 +47,45 @@ void Overlay::readStyle_checkLan() {
 }
 
 void Overlay::readStyle_1_act() {
-    if (hub_.narration) hub_.narration->autoPlay_part_anotherSound_stop();
-    hub_.readStyle = "by";
-    cleanGo(hub_, hub_.pageGap + 4, hub_.pageGap + 4);
+    if (hub_.services.narration) hub_.services.narration->autoPlay_part_anotherSound_stop();
+    hub_.reading.readStyle = "by";
+    cleanGo(hub_, hub_.reading.pageGap + 4, hub_.reading.pageGap + 4);
 }
 
 void Overlay::readStyle_2_act() {
-    if (hub_.narration) hub_.narration->autoPlay_part_anotherSound_stop();
+    if (hub_.services.narration) hub_.services.narration->autoPlay_part_anotherSound_stop();
     auto start = [this] {
         // English for text and narration, with the language buttons' badges.
         for (const char* setting : {"voice", "text"}) {
             const std::string was = languageSetting(setting);
             if (was != "en") forceLanguage(setting, was, "en");
         }
-        hub_.readStyle = "to";
-        cleanGo(hub_, hub_.pageGap + 4, hub_.pageGap + 4);
+        hub_.reading.readStyle = "to";
+        cleanGo(hub_, hub_.reading.pageGap + 4, hub_.reading.pageGap + 4);
         pop_->pop_hide();
     };
     startAfterLevelOneConfirm(levelOne(hub_), start);
 }
 
 void Overlay::readStyle_3_act() {
-    if (hub_.narration) hub_.narration->autoPlay_part_anotherSound_stop();
-    autoRead_3_boxFill(hub_.findBookNum_1);
-    if (hub_.autoRead_repeat != "repeat_level") bookGroupAll->isVisible = false;
+    if (hub_.services.narration) hub_.services.narration->autoPlay_part_anotherSound_stop();
+    autoRead_3_boxFill(hub_.reading.findBookNum_1);
+    if (hub_.reading.autoRead_repeat != "repeat_level") bookGroupAll->isVisible = false;
     auto start = [this] {
-        hub_.autoRead_rock = true;
-        hub_.readStyle = "auto";
+        hub_.reading.autoRead_rock = true;
+        hub_.reading.readStyle = "auto";
         voiceAndText_g->isVisible = false;
         recin_g_2->isVisible = false;
         if (group_bar.upDown == services::BarPlace::Up) bar_down();
         hub_.timerStash.put("cleanGoInID", hub_.rt.timers().after(100, [this] {
-            hub_.autoRead_rock = true;
-            hub_.readStyle = "auto";
-            cleanGo(hub_, hub_.pageGap + 4, hub_.pageGap + 4);
+            hub_.reading.autoRead_rock = true;
+            hub_.reading.readStyle = "auto";
+            cleanGo(hub_, hub_.reading.pageGap + 4, hub_.reading.pageGap + 4);
         }));
         autoRead_check();
         pop_->pop_hide();
     };
-    startAfterLevelOneConfirm(levelOne(hub_) && hub_.autoRead_repeat == "repeat_none", start);
+    startAfterLevelOneConfirm(levelOne(hub_) && hub_.reading.autoRead_repeat == "repeat_none", start);
 }
 
 void Overlay::startAfterLevelOneConfirm(bool ask, std::function<void()> start) {
@@ -93,9 +93,9 @@ void Overlay::startAfterLevelOneConfirm(bool ask, std::function<void()> start) {
         start();
         return;
     }
-    hub_.pop_style = "alert_level_1";
-    hub_.pop_act = std::move(start);
-    hub_.pop_cancel_act = [this] { pop_->pop_hide(); };
+    hub_.overlay.pop_style = "alert_level_1";
+    hub_.ops.pop_act = std::move(start);
+    hub_.ops.pop_cancel_act = [this] { pop_->pop_hide(); };
     pop_->pop_say_ok();
 }
 
@@ -112,28 +112,28 @@ void Overlay::setAutoReadLook(int selected) {
 }
 
 void Overlay::autoRead_check() {
-    autoRead_bar->isVisible = hub_.readStyle == "auto" && group_bar.upDown == services::BarPlace::Down;
+    autoRead_bar->isVisible = hub_.reading.readStyle == "auto" && group_bar.upDown == services::BarPlace::Down;
 }
 
 void Overlay::autoRead_reset() {
     setAutoReadLook(1);
-    hub_.autoRead_repeat = "repeat_none";
+    hub_.reading.autoRead_repeat = "repeat_none";
 }
 
 bool Overlay::check_download_book() const {
-    const int shelf = hub_.findBookNum_1;
+    const int shelf = hub_.reading.findBookNum_1;
     if (shelf < 1 || shelf > 10) return false;
     for (int slot = 1; slot <= 4; ++slot) {
-        const std::string id = hub_.bookGaps[hub_.shalve_map[shelf][slot]];
+        const std::string id = hub_.book.bookGaps[hub_.book.shalve_map[shelf][slot]];
         if (!fileExists(hub_.rt.files(), markerOf(id), engine::Folder::Documents)) return false;
     }
     return true;
 }
 
 void Overlay::alert_download_book() {
-    hub_.pop_style = "alert_download_book";
-    hub_.pop_act = [this] { goToHome(); };
-    hub_.pop_cancel_act = [this] { pop_->pop_hide(); };
+    hub_.overlay.pop_style = "alert_download_book";
+    hub_.ops.pop_act = [this] { goToHome(); };
+    hub_.ops.pop_cancel_act = [this] { pop_->pop_hide(); };
     pop_->pop_show();
 }
 
@@ -144,14 +144,14 @@ void Overlay::autoRead_cont(int autoNum) {
     }
     setAutoReadLook(autoNum);
     if (autoNum == 1) {
-        hub_.autoRead_repeat = "repeat_none";
+        hub_.reading.autoRead_repeat = "repeat_none";
         bookGroupAll->isVisible = false;
     } else if (autoNum == 2) {
-        hub_.autoRead_repeat = "repeat_one";
+        hub_.reading.autoRead_repeat = "repeat_one";
         bookGroupAll->isVisible = false;
     } else {
-        hub_.autoRead_repeat = "repeat_level";
-        autoRead_3_boxFill(hub_.findBookNum_1);
+        hub_.reading.autoRead_repeat = "repeat_level";
+        autoRead_3_boxFill(hub_.reading.findBookNum_1);
         bookGroupAll->isVisible = true;
     }
 }
@@ -177,7 +177,7 @@ void Overlay::autoRead_3_boxFill(int s) {
     }
     for (const auto& g : bookGroup) g->isVisible = false;
     bookGroup[idx]->isVisible = true;
-    for (int i = 1; i <= 4; ++i) books[idx][i - 1]->alpha = i == hub_.findBookNum_2 ? 1 : 0.2f;
+    for (int i = 1; i <= 4; ++i) books[idx][i - 1]->alpha = i == hub_.reading.findBookNum_2 ? 1 : 0.2f;
 }
 
 }  // namespace fablorin::overlay

@@ -34,23 +34,23 @@ void Overlay::shalve_cover_out() {
 }
 
 void Overlay::close_cont() {
-    hub_.pop_style = "alert_lastPage";
-    hub_.pop_act = [this] { goToReadAgain(); };
-    hub_.pop_cancel_act = [this] { pop_->pop_hide(); };
+    hub_.overlay.pop_style = "alert_lastPage";
+    hub_.ops.pop_act = [this] { goToReadAgain(); };
+    hub_.ops.pop_cancel_act = [this] { pop_->pop_hide(); };
     pop_->pop_show();
 }
 
 void Overlay::first_cont() {
-    hub_.pop_style = "alert_firstPage";
-    hub_.pop_act = [this] { goToHome(); };
-    hub_.pop_cancel_act = [this] { pop_->pop_hide(); };
+    hub_.overlay.pop_style = "alert_firstPage";
+    hub_.ops.pop_act = [this] { goToHome(); };
+    hub_.ops.pop_cancel_act = [this] { pop_->pop_hide(); };
     pop_->pop_show();
 }
 
 void Overlay::exit() {
-    hub_.pop_style = "alert_exit";
-    hub_.pop_act = [this] { exitIn(); };
-    hub_.pop_cancel_act = [this] { pop_->pop_hide(); };
+    hub_.overlay.pop_style = "alert_exit";
+    hub_.ops.pop_act = [this] { exitIn(); };
+    hub_.ops.pop_cancel_act = [this] { pop_->pop_hide(); };
     pop_->pop_show();
 }
 
@@ -58,16 +58,16 @@ void Overlay::exitIn() { app_leave_toMain(hub_); }
 
 void Overlay::resetReading(bool showPickers) {
     hub_.rt.system().setIdleTimer(true);
-    hub_.autoRead_rock = false;
-    hub_.readStyle = "by";
+    hub_.reading.autoRead_rock = false;
+    hub_.reading.readStyle = "by";
     if (showPickers) voiceAndText_g->isVisible = true;
     stopReading(hub_);
-    hub_.autoPlayBox_order = 1;
+    hub_.narration.autoPlayBox_order = 1;
 }
 
 void Overlay::goToHome() {
     resetReading(false);
-    hub_.towardHome = true;
+    hub_.reading.towardHome = true;
     shalve_cover_in();
     hub_.timerStash.put("goPageID", hub_.rt.timers().after(1300, [this] { cleanGo(hub_, 1, 1); }));
     autoRead_check();
@@ -77,8 +77,8 @@ void Overlay::goToHome() {
 
 void Overlay::goToReadAgain() {
     resetReading(true);
-    hub_.autoTurnWay = "back";
-    cleanGo(hub_, hub_.pageGap + 1, hub_.pageGap + 1);
+    hub_.reading.autoTurnWay = "back";
+    cleanGo(hub_, hub_.reading.pageGap + 1, hub_.reading.pageGap + 1);
     autoRead_check();
     autoRead_reset();
     pop_->pop_hide();
@@ -86,7 +86,7 @@ void Overlay::goToReadAgain() {
 
 void Overlay::awayAct() {
     resetReading(false);
-    hub_.towardHome = true;
+    hub_.reading.towardHome = true;
     shalve_cover_in();
     autoRead_check();
     autoRead_reset();

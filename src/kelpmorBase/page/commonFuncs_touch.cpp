@@ -69,7 +69,7 @@ bool aniTouch(Hub& hub, const engine::TouchEvent& e, const std::shared_ptr<StepA
     AniTouchState& dTouch = obj.ensureExt<AniTouchState>();
     StepAnimatorState& dAnim = obj.ensureExt<StepAnimatorState>();
 
-    if (!hub.touchAvail) {
+    if (!hub.reading.touchAvail) {
         engine::logLine("aniTouch", "touch is off : " + obj.name);
         // The touch still ends here: give up the focus and undo the press look.
         if (ends(e.phase) && dFocus.isFocus) {
@@ -107,8 +107,8 @@ bool aniTouch(Hub& hub, const engine::TouchEvent& e, const std::shared_ptr<StepA
                 engine::logLine("aniTouch", "refused : " + obj.name + " rapidGap " + std::to_string(dTouch.rapidGap));
                 return true;
             }
-            if (hub.click_sound) {
-                auto click = hub.click_sound;
+            if (hub.ops.click_sound) {
+                auto click = hub.ops.click_sound;
                 click();
             }
             takeFocus(hub, keep, dFocus, e.id);

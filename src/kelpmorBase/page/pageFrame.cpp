@@ -26,8 +26,8 @@ constexpr const char* kMusic = "effect/backgroundMusic_main.mp3";
 
 void say(const std::string& message) { engine::logLine("prepare_common_2", message); }
 
-bool levelOne(const Hub& hub) { return hub.shelveNum >= 37 && hub.shelveNum <= 40; }
-int pageInBook(const Hub& hub) { return hub.curPage - hub.pageGap; }
+bool levelOne(const Hub& hub) { return hub.reading.shelveNum >= 37 && hub.reading.shelveNum <= 40; }
+int pageInBook(const Hub& hub) { return hub.reading.curPage - hub.reading.pageGap; }
 
 std::string textLanguage(const Json& settings) {
     if (settings.contains("text") && settings["text"].is_string()) return settings["text"].get<std::string>();
@@ -36,7 +36,7 @@ std::string textLanguage(const Json& settings) {
 
 // The book read mark at the open book's shelf position, written only when not yet set.
 void markRead(Hub& hub, const Json& settings) {
-    const int slot = 4 * (hub.findBookNum_1 - 1) + hub.findBookNum_2;
+    const int slot = 4 * (hub.reading.findBookNum_1 - 1) + hub.reading.findBookNum_2;
     if (!settings.contains("read_all") || !settings["read_all"].is_array() || slot < 1 ||
         slot > static_cast<int>(settings["read_all"].size())) {
         say("no read_all entry " + std::to_string(slot));
@@ -84,14 +84,14 @@ void modeLabels(services::OverlayUi& ui, const std::string& lan) {
 // "<before> k / L <after> ( <mode> )" and the open book's title.
 void pageAndTitle(Hub& hub, services::OverlayUi& ui, int k, int L, const std::string& lan) {
     if (ui.push_page) {
-        auto it = hub.readStyleNum.find(hub.readStyle);
-        const int mode = it == hub.readStyleNum.end() ? 0 : it->second;
-        ui.push_page->setText(lookup(hub.page_lan, lan + "_1") + " " + std::to_string(k) + " / " +
-                              std::to_string(L) + " " + lookup(hub.page_lan, lan + "_2") + " ( " +
+        auto it = hub.overlay.readStyleNum.find(hub.reading.readStyle);
+        const int mode = it == hub.overlay.readStyleNum.end() ? 0 : it->second;
+        ui.push_page->setText(lookup(hub.overlay.page_lan, lan + "_1") + " " + std::to_string(k) + " / " +
+                              std::to_string(L) + " " + lookup(hub.overlay.page_lan, lan + "_2") + " ( " +
                               modeName(ui, mode, lan) + " )");
     }
     if (ui.push_readStyle) {
-        const int position = 4 * (hub.findBookNum_1 - 1) + hub.findBookNum_2;
+        const int position = 4 * (hub.reading.findBookNum_1 - 1) + hub.reading.findBookNum_2;
         std::string title;
         auto names = ui.book_names.find(lan);
         if (position >= 1 && position <= static_cast<int>(ui.book_order.size()) && names != ui.book_names.end()) {
@@ -105,25 +105,25 @@ void pageAndTitle(Hub& hub, services::OverlayUi& ui, int k, int L, const std::st
 
 // Music on the home page and a book's first three pages, one stream on channel 1.
 void backgroundMusic(Hub& hub, int N, int k) {
-    services::SoundPlayer* sound = hub.soundPlayer.get();
+    services::SoundPlayer* sound = hub.services.soundPlayer.get();
     if (!sound) return;
     const bool playing = sound->isChannelPlaying(kMusicChannel);
     if (N == 1 || (k >= 1 && k <= 3)) {
         // Moving among these pages leaves the music running.
         if (playing) return;
         const std::string path = contentPath(hub, kMusic);
-        if (!sound->play(kMusicChannel, path, -1, hub.backgroundVolume, 500)) say("no music " + path);
+        if (!sound->play(kMusicChannel, path, -1, hub.app.backgroundVolume, 500)) say("no music " + path);
     } else if (playing) {
         sound->stop(kMusicChannel);
     }
 }
 
 void hidePanels(Hub& hub, int k) {
-    services::OverlayUi& ui = *hub.ui;
+    services::OverlayUi& ui = *hub.services.ui;
     auto hide = [](const std::shared_ptr<engine::Group>& g) {
         if (g) g->isVisible = false;
     };
-    if (k > 2 && hub.readStyle != "auto") {
+    if (k > 2 && hub.reading.readStyle != "auto") {
         if (levelOne(hub)) {
             hide(ui.recin_g_2);
             hide(ui.voiceAndText_g);
@@ -134,23 +134,23 @@ void hidePanels(Hub& hub, int k) {
 }
 
 void levelOneNotice(Hub& hub) {
-    hub.pop_style = "alert_level_1";
+    hub.overlay.pop_style = "alert_level_1";
     useJson::put(hub, "voice", "en");
     useJson::put(hub, "text", "en");
-    if (!hub.pop) {
+    if (!hub.services.pop) {
         say("no popup service for alert_level_1");
         commonFuncs::turnPage(hub, "next");
         return;
     }
-    hub.pop_act = [&hub] {
+    hub.ops.pop_act = [&hub] {
         Hub& h = hub;  // hiding the popup may replace this very function
-        if (h.pop) h.pop->pop_hide();
+        if (h.services.pop) h.services.pop->pop_hide();
         commonFuncs::turnPage(h, "next");
     };
-    hub.pop_cancel_act = [&hub] {
-        if (hub.pop) hub.pop->pop_hide();
+    hub.ops.pop_cancel_act = [&hub] {
+        if (hub.services.pop) hub.services.pop->pop_hide();
     };
-    hub.pop->pop_say_ok();
+    hub.services.pop->pop_say_ok();
 }
 
 // True when the page turned. A swipe on the text leaves a recording running, so a
@@ -160,22 +160,22 @@ bool swipeEnded(Hub& hub, float dx, bool keepRecording = false) {
     if (std::fabs(dx) > kStopGap) {
         if (!keepRecording) {
             stopReading(hub);
-        } else if (hub.narration) {
-            hub.narration->autoPlay_reset_timer();
-            hub.narration->retellTheStory_reset();
+        } else if (hub.services.narration) {
+            hub.services.narration->autoPlay_reset_timer();
+            hub.services.narration->retellTheStory_reset();
         }
-        hub.autoPlayBox_order = 1;
+        hub.narration.autoPlayBox_order = 1;
     }
-    if (std::fabs(dx) <= hub.pageTurnAvail) return false;
+    if (std::fabs(dx) <= hub.narration.pageTurnAvail) return false;
     if (dx < 0) {
-        if (hub.curPage == hub.allPage) {
-            if (hub.ui) hub.ui->close_cont();
+        if (hub.reading.curPage == hub.reading.allPage) {
+            if (hub.services.ui) hub.services.ui->close_cont();
             return false;
         }
         if (levelOne(hub)) {
-            if (hub.readStyle == "by") {
-                if (hub.narration) hub.narration->autoPlay_part_anotherSound_stop();
-                hub.readStyle = "to";
+            if (hub.reading.readStyle == "by") {
+                if (hub.services.narration) hub.services.narration->autoPlay_part_anotherSound_stop();
+                hub.reading.readStyle = "to";
             }
             if (k == 3) {
                 levelOneNotice(hub);
@@ -187,7 +187,7 @@ bool swipeEnded(Hub& hub, float dx, bool keepRecording = false) {
     }
     if (k == 1) {
         // The question points the back key at its own Cancel.
-        if (hub.ui) hub.ui->first_cont();
+        if (hub.services.ui) hub.services.ui->first_cont();
         return false;
     }
     commonFuncs::turnPage(hub, "prev");
@@ -200,7 +200,7 @@ bool bookCover_rubIn_cont(Hub& hub, const engine::TouchEvent& e) {
     engine::Input& input = hub.rt.input();
     const bool focused = input.focus(e.id) == e.target;
     const bool ends = e.phase == Phase::Ended || e.phase == Phase::Cancelled;
-    if (hub.curPage == 1 || !hub.touchAvail || hub.autoRead_rock) {
+    if (hub.reading.curPage == 1 || !hub.reading.touchAvail || hub.reading.autoRead_rock) {
         if (ends && focused) input.releaseFocus(e.id);
         return true;
     }
@@ -219,12 +219,12 @@ std::string neighbourPicture(Hub& hub, int N, const std::string& direction) {
     int page = 0;
     if (direction == "prev") {
         page = N + 1;
-        if (hub.towardHome) {
-            page = hub.whereFrom;
-            hub.towardHome = false;
+        if (hub.reading.towardHome) {
+            page = hub.reading.whereFrom;
+            hub.reading.towardHome = false;
         }
     } else if (direction == "next") {
-        page = hub.whereFrom == 1 ? 1 : N - 1;
+        page = hub.reading.whereFrom == 1 ? 1 : N - 1;
     }
     return page ? "images/p" + std::to_string(page) + "_pagein.png" : "";
 }
@@ -247,7 +247,7 @@ void pageCurl(Hub& hub, PageVars& vars, const std::string& direction) {
     const engine::NodePtr bound = vars.bookCover_rubIn;
     engine::Timers& timers = hub.rt.timers();
     hub.timerStash.put("pageCurlInID", timers.every(kCurlTickMs, tick, kCurlSteps, bound));
-    hub.timerStash.put("pageCurlInAfterID", timers.after(kTouchBackMs, [&hub] { hub.touchAvail = true; }, bound));
+    hub.timerStash.put("pageCurlInAfterID", timers.after(kTouchBackMs, [&hub] { hub.reading.touchAvail = true; }, bound));
 }
 
 void buildLayers(Hub& hub, PageVars& vars, PageFuncs& funcs, int N, engine::Group& sceneGroup,
@@ -333,13 +333,13 @@ void buildLayers(Hub& hub, PageVars& vars, PageFuncs& funcs, int N, engine::Grou
 }  // namespace
 
 std::string contentPath(const Hub& hub, const std::string& name) {
-    return hub.rt.files().path(name, hub.isDemo ? engine::Folder::Resource : engine::Folder::Documents);
+    return hub.rt.files().path(name, hub.app.isDemo ? engine::Folder::Resource : engine::Folder::Documents);
 }
 
 void controlSound(Hub& hub, int channel, const std::string& file) {
-    if (!hub.soundPlayer) return;
-    hub.soundPlayer->stop(channel);
-    hub.soundPlayer->play(channel, contentPath(hub, file), 0, std::nullopt, 100);
+    if (!hub.services.soundPlayer) return;
+    hub.services.soundPlayer->stop(channel);
+    hub.services.soundPlayer->play(channel, contentPath(hub, file), 0, std::nullopt, 100);
 }
 
 void pageTurn_sound(Hub& hub) { controlSound(hub, kPageTurnChannel, "effect/pageTurn.mp3"); }
@@ -347,25 +347,25 @@ void pageTurn_sound(Hub& hub) { controlSound(hub, kPageTurnChannel, "effect/page
 void click_sound(Hub& hub) { controlSound(hub, kClickChannel, "effect/ui_open.mp3"); }
 
 void installPageFrame(Hub& hub) {
-    hub.prepare_common_2 = commonFuncs::prepare_common_2;
-    if (!hub.goPage) hub.goPage = [](const engine::TouchEvent&) { return false; };
-    if (!hub.click_sound) hub.click_sound = [&hub] { click_sound(hub); };
-    if (!hub.pageTurn_sound) hub.pageTurn_sound = [&hub] { pageTurn_sound(hub); };
-    if (!hub.slide_sound) hub.slide_sound = [&hub] { controlSound(hub, kSlideChannel, "effect/slide.mp3"); };
-    if (!hub.alertShow_sound)
-        hub.alertShow_sound = [&hub] { controlSound(hub, kAlertChannel, "effect/alertShow.mp3"); };
+    hub.ops.prepare_common_2 = commonFuncs::prepare_common_2;
+    if (!hub.ops.goPage) hub.ops.goPage = [](const engine::TouchEvent&) { return false; };
+    if (!hub.ops.click_sound) hub.ops.click_sound = [&hub] { click_sound(hub); };
+    if (!hub.ops.pageTurn_sound) hub.ops.pageTurn_sound = [&hub] { pageTurn_sound(hub); };
+    if (!hub.ops.slide_sound) hub.ops.slide_sound = [&hub] { controlSound(hub, kSlideChannel, "effect/slide.mp3"); };
+    if (!hub.ops.alertShow_sound)
+        hub.ops.alertShow_sound = [&hub] { controlSound(hub, kAlertChannel, "effect/alertShow.mp3"); };
 }
 
 namespace commonFuncs {
 
 void turnPage(Hub& hub, const std::string& direction) {
-    const int target = direction == "next" ? hub.curPage + 1 : hub.curPage - 1;
+    const int target = direction == "next" ? hub.reading.curPage + 1 : hub.reading.curPage - 1;
     cleanGo(hub, target, target);
 }
 
 void prepare_common_2(Hub& hub, PageVars& vars, PageFuncs& funcs, int N, engine::Group& sceneGroup,
                       PageObjects& pageObjects) {
-    const Json settings = useJson::readAfter(hub, "project", hub.projectName);
+    const Json settings = useJson::readAfter(hub, "project", hub.content.projectName);
     const std::string lan = textLanguage(settings);
 
     if (hub.rt.system().info.model.rfind("iPad", 0) == 0) {
@@ -373,9 +373,9 @@ void prepare_common_2(Hub& hub, PageVars& vars, PageFuncs& funcs, int N, engine:
         sceneGroup.x -= 127;
         sceneGroup.y -= 80;
     }
-    hub.touchAvail = false;
-    if (N != 1 && hub.whereFrom != hub.reLoad_page) {
-        if (auto turn = hub.pageTurn_sound) turn();
+    hub.reading.touchAvail = false;
+    if (N != 1 && hub.reading.whereFrom != hub.book.reLoad_page) {
+        if (auto turn = hub.ops.pageTurn_sound) turn();
         else pageTurn_sound(hub);
     }
 
@@ -385,27 +385,27 @@ void prepare_common_2(Hub& hub, PageVars& vars, PageFuncs& funcs, int N, engine:
         buildLayers(hub, vars, funcs, N, sceneGroup, pageObjects, direction);
     };
 
-    hub.curPage = N;
+    hub.reading.curPage = N;
     const int k = pageInBook(hub);
-    const int L = hub.allPage - hub.pageGap;
+    const int L = hub.reading.allPage - hub.reading.pageGap;
     if (L - k == 1) markRead(hub, settings);
 
-    services::OverlayUi* ui = hub.ui.get();
+    services::OverlayUi* ui = hub.services.ui.get();
     if (ui) {
         ui->prepare();  // sees the reading mode of the page before
         barLabels(*ui, N, k);
     } else {
         say("no overlay");
     }
-    if (k == 3) hub.readStyle = "by";
+    if (k == 3) hub.reading.readStyle = "by";
     backgroundMusic(hub, N, k);
 
-    if (hub.pop) hub.pop->pop_newScreen(N);
-    if (N == 1) hub.onKeyEvent_act = [&hub] {
-        if (hub.ui) hub.ui->exit();
+    if (hub.services.pop) hub.services.pop->pop_newScreen(N);
+    if (N == 1) hub.ops.onKeyEvent_act = [&hub] {
+        if (hub.services.ui) hub.services.ui->exit();
     };
-    else hub.onKeyEvent_act = [&hub] {
-        if (hub.ui) hub.ui->first_cont();
+    else hub.ops.onKeyEvent_act = [&hub] {
+        if (hub.services.ui) hub.services.ui->first_cont();
     };
     if (ui) {
         if (k == 3) modeLabels(*ui, lan);
@@ -417,20 +417,20 @@ void prepare_common_2(Hub& hub, PageVars& vars, PageFuncs& funcs, int N, engine:
     if (funcs.ok_cont_with) hub.ok_cont_with[N] = funcs.ok_cont_with;
 
     // A swipe on text turns as a swipe on the page does: first and last page, level-1 rules.
-    hub.goPage = [&hub](const engine::TouchEvent& e) { return swipeEnded(hub, e.x - e.xStart, true); };
+    hub.ops.goPage = [&hub](const engine::TouchEvent& e) { return swipeEnded(hub, e.x - e.xStart, true); };
 
     std::string direction;
-    if (hub.whereFrom == hub.reLoad_page) {
+    if (hub.reading.whereFrom == hub.book.reLoad_page) {
         direction = "reLoad";
-        hub.autoTurnWay = "reLoad";
+        hub.reading.autoTurnWay = "reLoad";
     } else if (k == 1 || N == 1) {
-        if (hub.ui) hub.ui->shalve_cover_out();
-    } else if (N < hub.whereFrom) {
+        if (hub.services.ui) hub.services.ui->shalve_cover_out();
+    } else if (N < hub.reading.whereFrom) {
         direction = "prev";
-        hub.autoTurnWay = hub.readStyle == "auto" ? "next" : "prev";
-    } else if (hub.whereFrom < N) {
+        hub.reading.autoTurnWay = hub.reading.readStyle == "auto" ? "next" : "prev";
+    } else if (hub.reading.whereFrom < N) {
         direction = "next";
-        hub.autoTurnWay = "next";
+        hub.reading.autoTurnWay = "next";
     }
     funcs.bookCover_middle_mask_mask_ready(direction);
 

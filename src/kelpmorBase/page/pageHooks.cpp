@@ -10,17 +10,17 @@ namespace fablorin::pageHooks {
 
 void make(Hub& hub, PageState& state, engine::Group& sceneGroup) {
     std::weak_ptr<engine::Node> view = sceneGroup.shared_from_this();
-    hub.hide = [view] {
+    hub.ops.hide = [view] {
         if (auto g = view.lock()) g->isVisible = false;
     };
-    hub.show = [view] {
+    hub.ops.show = [view] {
         if (auto g = view.lock()) g->isVisible = true;
     };
 
     PageFuncs& funcs = state.funcs;
     funcs.makeSound = [](std::optional<int>) {};
     funcs.soundTag = [&hub](const std::string& name) -> std::optional<int> {
-        const auto& list = hub.soundsPack.etcSound;
+        const auto& list = hub.narration.soundsPack.etcSound;
         auto it = std::find(list.begin(), list.end(), name);
         if (it == list.end()) return std::nullopt;
         return static_cast<int>(it - list.begin()) + 1;

@@ -7,7 +7,7 @@
 namespace fablorin::pageImage {
 
 std::string path(Hub& hub, const std::string& file, engine::Folder folder) {
-    return config::imageVariant(hub.rt.files().path(hub.imgDir + file, folder), config::densityOf(hub.rt));
+    return config::imageVariant(hub.rt.files().path(hub.content.imgDir + file, folder), config::densityOf(hub.rt));
 }
 
 std::shared_ptr<engine::Image> make(Hub& hub, const std::string& file, float w, float h, engine::Folder folder) {

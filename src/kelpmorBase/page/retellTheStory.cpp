@@ -37,20 +37,20 @@ double tellingTime(Hub& hub, const std::string& bookId, const std::string& voice
         const std::string name = "effect/" + bookId + "/p" + std::to_string(row.k) + "_" + voice + "_" +
                                  std::to_string(n) + ".mp3";
         std::optional<double> ms;
-        if (hub.soundPlayer) ms = hub.soundPlayer->getDuration(hub.rt.files().path(name, engine::Folder::Documents));
+        if (hub.services.soundPlayer) ms = hub.services.soundPlayer->getDuration(hub.rt.files().path(name, engine::Folder::Documents));
         if (ms) total += *ms;
         else say("no clip " + name + " : counted as 0 ms");
     }
-    return total + hub.autoPlay_gap * (row.endPoint - row.startPoint);
+    return total + hub.narration.autoPlay_gap * (row.endPoint - row.startPoint);
 }
 
 void readRow(Hub& hub, PageVars& vars, PageFuncs& funcs, engine::Node& picture) {
     const RetellPicture& d = picture.ensureExt<RetellPicture>();
-    if (hub.narration) hub.narration->autoPlay_part_anotherSound_play(funcs, vars, d.haveStartEnd, d.haveAnotherSound);
+    if (hub.services.narration) hub.services.narration->autoPlay_part_anotherSound_play(funcs, vars, d.haveStartEnd, d.haveAnotherSound);
 }
 
 void stopOtherPage(Hub& hub) {
-    if (hub.narration) hub.narration->autoPlay_part_anotherSound_stop();
+    if (hub.services.narration) hub.services.narration->autoPlay_part_anotherSound_stop();
 }
 
 }  // namespace
@@ -58,12 +58,12 @@ void stopOtherPage(Hub& hub) {
 std::string twoDigits(int i) { return (i < 10 ? "0" : "") + std::to_string(i); }
 
 void retellTheStory_clear(Hub& hub) {
-    hub.rt.timers().cancel(hub.retellTheStoryDelay_timer);
-    hub.retellTheStoryDelay_timer = {};
-    hub.retellTheStory_show = nullptr;
-    hub.retellTheStory = 0;
-    hub.retellTheStory_order = 0;
-    hub.retellTheStory_howMany = 0;
+    hub.rt.timers().cancel(hub.narration.retellTheStoryDelay_timer);
+    hub.narration.retellTheStoryDelay_timer = {};
+    hub.ops.retellTheStory_show = nullptr;
+    hub.reading.retellTheStory = 0;
+    hub.reading.retellTheStory_order = 0;
+    hub.reading.retellTheStory_howMany = 0;
 }
 
 namespace commonFuncs {
@@ -75,7 +75,7 @@ void retellTheStory_move(Hub& hub, PageVars& vars, PageFuncs& funcs, PageObjects
         return;
     }
     const int book = bookOfPage(hub, N);
-    const std::string bookId = book ? hub.bookGaps[book] : "";
+    const std::string bookId = book ? hub.book.bookGaps[book] : "";
     auto pictures = std::make_shared<Pictures>();
     auto object = [&](const std::string& name) -> engine::NodePtr {
         auto it = pageObjects.find(name);
@@ -102,7 +102,7 @@ void retellTheStory_move(Hub& hub, PageVars& vars, PageFuncs& funcs, PageObjects
             settings.contains("voice") && settings["voice"].is_string() ? settings["voice"].get<std::string>() : "en";
         d.total_sound_time = tellingTime(hub, bookId, voice, row);
 
-        if (i == 1 && hub.readStyle != "auto") picture->alpha = 1;
+        if (i == 1 && hub.reading.readStyle != "auto") picture->alpha = 1;
         if (i > 1) {
             if (engine::NodePtr arrow = object("items_02_" + twoDigits(i - 1))) {
                 d.haveArrow = arrow;
@@ -113,10 +113,10 @@ void retellTheStory_move(Hub& hub, PageVars& vars, PageFuncs& funcs, PageObjects
     }
 
     vars.explain_this = [&hub, &vars, &funcs, pictures](const engine::TouchEvent& e) {
-        if (!e.target || hub.autoRead_rock) return;
+        if (!e.target || hub.reading.autoRead_rock) return;
         engine::Node& picture = *e.target;
-        if (hub.retellTheStory > 0) {
-            if (hub.narration) hub.narration->retellTheStory_reset();
+        if (hub.reading.retellTheStory > 0) {
+            if (hub.services.narration) hub.services.narration->retellTheStory_reset();
             retellTheStory_clear(hub);
         }
         stopOtherPage(hub);
@@ -132,7 +132,7 @@ void retellTheStory_move(Hub& hub, PageVars& vars, PageFuncs& funcs, PageObjects
 
     vars.explain_this_to_auto = [&hub, &vars, &funcs, pictures] {
         stopOtherPage(hub);
-        const int order = ++hub.retellTheStory_order;
+        const int order = ++hub.reading.retellTheStory_order;
         if (order < 1 || order > static_cast<int>(pictures->size())) {
             say("no row " + std::to_string(order));
             return;
@@ -141,9 +141,9 @@ void retellTheStory_move(Hub& hub, PageVars& vars, PageFuncs& funcs, PageObjects
         if (!picture) return;
         std::weak_ptr<engine::Node> weak = picture;
         engine::Timers& timers = hub.rt.timers();
-        timers.cancel(hub.retellTheStoryDelay_timer);
+        timers.cancel(hub.narration.retellTheStoryDelay_timer);
         // Bound to the picture: leaving the page ends it too.
-        hub.retellTheStoryDelay_timer = timers.after(
+        hub.narration.retellTheStoryDelay_timer = timers.after(
             order == 1 ? 0 : kRowDelayMs,
             [&hub, &vars, &funcs, weak] {
                 if (auto p = weak.lock()) readRow(hub, vars, funcs, *p);
@@ -153,8 +153,8 @@ void retellTheStory_move(Hub& hub, PageVars& vars, PageFuncs& funcs, PageObjects
         if (auto arrow = picture->ensureExt<RetellPicture>().haveArrow.lock()) reveal(hub, *arrow, 0);
     };
 
-    hub.retellTheStory_howMany = R;
-    hub.retellTheStory_show = [&vars] {
+    hub.reading.retellTheStory_howMany = R;
+    hub.ops.retellTheStory_show = [&vars] {
         if (vars.explain_this_to_auto) vars.explain_this_to_auto();
     };
     for (const auto& weak : *pictures) {

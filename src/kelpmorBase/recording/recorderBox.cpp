@@ -23,8 +23,8 @@ std::string init_record(Hub& hub) {
     const engine::SystemInfo& info = hub.rt.system().info;
     if (info.environment != "simulator" && info.platform != "ios" && info.platform != "android")
         say("Unknown OS " + info.platform);
-    hub.recordFileStyle = ".wav";
-    return hub.recordFileStyle;
+    hub.narration.recordFileStyle = ".wav";
+    return hub.narration.recordFileStyle;
 }
 
 int languageValue(const std::string& lan) {
@@ -106,7 +106,7 @@ void Tapes::badge(Tape& t, int value, float alpha) {
 }
 
 std::string Tapes::fileOf(const Tape& t) const {
-    return "t_" + std::to_string(hub_.curPage) + "_" + std::to_string(t.child_num) + hub_.recordFileStyle;
+    return "t_" + std::to_string(hub_.reading.curPage) + "_" + std::to_string(t.child_num) + hub_.narration.recordFileStyle;
 }
 
 int Tapes::narrationValue() {
@@ -117,9 +117,9 @@ int Tapes::narrationValue() {
 void Tapes::saveValue(int tape, int value) {
     Json tapes = useJson::read(hub_).value("tapes", Json::object());
     if (!tapes.is_object()) tapes = Json::object();
-    std::vector<int> list = pageList(tapes, hub_.curPage, static_cast<int>(child_.size()));
+    std::vector<int> list = pageList(tapes, hub_.reading.curPage, static_cast<int>(child_.size()));
     list[static_cast<std::size_t>(tape - 1)] = value;
-    tapes[pageKey(hub_.curPage)] = list;
+    tapes[pageKey(hub_.reading.curPage)] = list;
     useJson::put(hub_, "tapes", tapes);
 }
 
@@ -127,12 +127,12 @@ void Tapes::saveValue(int tape, int value) {
 
 void Tapes::setUp() {
     const Json tapes = useJson::read(hub_).value("tapes", Json::object());
-    if (!tapes.is_object() || !tapes.contains(pageKey(hub_.curPage))) {
+    if (!tapes.is_object() || !tapes.contains(pageKey(hub_.reading.curPage))) {
         Json all = tapes.is_object() ? tapes : Json::object();
-        all[pageKey(hub_.curPage)] = std::vector<int>(child_.size(), 0);
+        all[pageKey(hub_.reading.curPage)] = std::vector<int>(child_.size(), 0);
         useJson::put(hub_, "tapes", all);
     }
-    const std::vector<int> values = pageList(tapes, hub_.curPage, static_cast<int>(child_.size()));
+    const std::vector<int> values = pageList(tapes, hub_.reading.curPage, static_cast<int>(child_.size()));
     for (const auto& t : child_) {
         const int v = values[static_cast<std::size_t>(t->child_num - 1)];
         t->sound_name = fileOf(*t);
@@ -168,7 +168,7 @@ void Tapes::stopOthers(Tape& self) {
         if (other.get() == &self) continue;
         if (other->tape_status == "nowPlaying") {
             toWaitToPlay(*other);
-            hub_.rt.audio().stop(hub_.rec_channel);
+            hub_.rt.audio().stop(hub_.narration.rec_channel);
         }
     }
 }
@@ -208,7 +208,7 @@ void Tapes::tap(Tape& t) {
         auto stream = audio.loadStream(hub_.rt.files().path(t.sound_name, engine::Folder::Documents));
         sound_rec_ = stream ? stream.value() : engine::SoundId{};
         double ms = 0;
-        if (stream && audio.play(sound_rec_, {.channel = hub_.rec_channel})) ms = audio.getDuration(sound_rec_).valueOr(0);
+        if (stream && audio.play(sound_rec_, {.channel = hub_.narration.rec_channel})) ms = audio.getDuration(sound_rec_).valueOr(0);
         hub_.rt.timers().cancel(rec_playing_stopID_);
         rec_playing_stopID_ = hub_.rt.timers().after(ms, [this] {
             if (rec_playNow_childNum_ < 1 || rec_playNow_childNum_ > static_cast<int>(child_.size())) return;
@@ -219,26 +219,26 @@ void Tapes::tap(Tape& t) {
         t.tape_status = "nowPlaying";
     } else if (t.tape_status == "nowPlaying") {
         toWaitToPlay(t);
-        hub_.rt.audio().stop(hub_.rec_channel);
+        hub_.rt.audio().stop(hub_.narration.rec_channel);
     }
 }
 
 void Tapes::erase(Tape& t) {
-    if (!hub_.pop) {
+    if (!hub_.services.pop) {
         say("no popup service for the erase question");
         return;
     }
     Hub& hub = hub_;
-    hub.pop_style = "alert_record";
-    hub.pop_act = [this, &t, &hub] {
+    hub.overlay.pop_style = "alert_record";
+    hub.ops.pop_act = [this, &t, &hub] {
         saveValue(t.child_num, 0);
         t.tape_status = "waitToRecord";
         badge(t, 0, 1);
         push(t, kRecord);
-        hub.pop->pop_hide();
+        hub.services.pop->pop_hide();
     };
-    hub.pop_cancel_act = [&hub] { hub.pop->pop_hide(); };
-    hub.pop->pop_show();
+    hub.ops.pop_cancel_act = [&hub] { hub.services.pop->pop_hide(); };
+    hub.services.pop->pop_show();
 }
 
 // A press of over 500 ms erases; a shorter one taps, however far the finger moved.

@@ -42,7 +42,7 @@ engine::Group& Panel::strip(const std::string& name) const {
     return *g_btns_r_;
 }
 
-std::string Panel::fileOf(int number) const { return recordData::fileName(book_, number, hub_.recordFileStyle); }
+std::string Panel::fileOf(int number) const { return recordData::fileName(book_, number, hub_.narration.recordFileStyle); }
 std::string Panel::pathOf(int number) const { return hub_.rt.files().path(fileOf(number), Folder::Documents); }
 // A recording's file and its listing change in two steps (the file, then the
 // settings); a note beside the file, written first and removed last, tells
@@ -75,7 +75,7 @@ void Panel::makeObjects() {
     add(*g_slots_, "r_btn_add", "btn_add.png", 74, 70, kX, kSlotY[0]);
     for (int k = 1; k <= recordData::kSlots; ++k)
         add(*g_slots_, "r_btn_slot_" + std::to_string(k), "btn_slots.png", 74, 70, kX, kSlotY[k - 1]);
-    const std::string font = hub_.font_family.count("en") ? hub_.font_family["en"].normal : hub_.fontChoose;
+    const std::string font = hub_.texts.font_family.count("en") ? hub_.texts.font_family["en"].normal : hub_.texts.fontChoose;
     for (int k = 1; k <= recordData::kSlots; ++k) {
         auto t = engine::newText(g_slots_.get(), "", kX, kSlotY[k - 1], 0, font, 18, engine::Text::Align::Center);
         t->name = "hasName_" + std::to_string(k);
@@ -104,7 +104,7 @@ void Panel::makeObjects() {
         g->mask->x = 640;
         g->mask->y = 400;
     }
-    if (!hub_.isDemo) group_->y = 100;
+    if (!hub_.app.isDemo) group_->y = 100;
     for (const auto& g : {g_slots_, g_btns_, g_btns_r_}) hub_.TBT.ready(*g);
 }
 
@@ -140,11 +140,11 @@ void Panel::wireControls() {
 }
 
 void Panel::build() {
-    records_ = useJson::readAfter(hub_, "project", hub_.projectName).value("record_data", recordData::Json());
+    records_ = useJson::readAfter(hub_, "project", hub_.content.projectName).value("record_data", recordData::Json());
     if (!records_.is_array() || records_.size() != recordData::kBooks)
         records_ = recordData::Json(std::vector<int>(recordData::kBooks, 0));
     makeObjects();
-    takeBook(hub_.shelveNum);
+    takeBook(hub_.reading.shelveNum);
     nowPlayCount_ = 1;
     status_ = "idle";
     status_now_ = "wait";
@@ -174,10 +174,10 @@ std::shared_ptr<Panel> move(Hub& hub) {
     auto panel = std::make_shared<Panel>(hub);
     panel->build();
     std::weak_ptr<Panel> weak = panel;
-    hub.resetRecord = [weak](int b) {
+    hub.ops.resetRecord = [weak](int b) {
         if (auto p = weak.lock()) p->resetRecord(b);
     };
-    hub.clearRecord = [weak] {
+    hub.ops.clearRecord = [weak] {
         if (auto p = weak.lock()) p->clearRecord();
     };
     return panel;
@@ -268,7 +268,7 @@ void Panel::keepAside(int number) {
     const std::string from = pathOf(number);
     if (!engine::Files::existsAt(from)) return;
     const std::string to = hub_.rt.files().path(
-        std::to_string(book_) + "_" + std::to_string(number) + ".kept" + hub_.recordFileStyle, Folder::Documents);
+        std::to_string(book_) + "_" + std::to_string(number) + ".kept" + hub_.narration.recordFileStyle, Folder::Documents);
     std::error_code ec;
     std::filesystem::rename(from, to, ec);
     say("recorderBox_2", ec ? fileOf(number) + " is listed nowhere and cannot be moved aside: " + ec.message()
@@ -363,10 +363,10 @@ void Panel::status_play() {
     auto stream = audio.loadStream(pathOf(work_.numberAt(nowPlayCount_)));
     if (stream) {
         recordPlayThis_ = stream.value();
-        if (!audio.play(recordPlayThis_, {.channel = hub_.rec_channel})) say("record_status_play", "cannot play " + name);
+        if (!audio.play(recordPlayThis_, {.channel = hub_.narration.rec_channel})) say("record_status_play", "cannot play " + name);
     }
     channelCheck_ = hub_.rt.timers().every(10, [this] {
-        if (hub_.rt.audio().isChannelPlaying(hub_.rec_channel)) return;
+        if (hub_.rt.audio().isChannelPlaying(hub_.narration.rec_channel)) return;
         status_ = "stop";
         hub_.rt.timers().cancel(channelCheck_);
     }, 0, group_);
@@ -376,14 +376,14 @@ void Panel::status_pause() {
     say("record_status_pause");
     setPlaying(false);
     hub_.rt.timers().pause(channelCheck_);
-    hub_.rt.audio().pause(hub_.rec_channel);
+    hub_.rt.audio().pause(hub_.narration.rec_channel);
 }
 
 void Panel::status_resume() {
     say("record_status_resume");
     setPlaying(true);
     hub_.rt.timers().resume(channelCheck_);
-    hub_.rt.audio().resume(hub_.rec_channel);
+    hub_.rt.audio().resume(hub_.narration.rec_channel);
 }
 
 void Panel::status_stop() {
@@ -412,7 +412,7 @@ void Panel::beginRecording() {
     }
     say("record_status_record", "record_status_record : " + fileOf(n));
     ++work_.howMany;
-    if (work_.mark(n).s == 0) work_.mark(n).s = hub_.curPage - hub_.pageGap;
+    if (work_.mark(n).s == 0) work_.mark(n).s = hub_.reading.curPage - hub_.reading.pageGap;
     recordingNumber_ = n;
     recordStartPoint_ = nowSeconds();
     showSeconds();
@@ -439,18 +439,18 @@ void Panel::endRecording() {
 }
 
 void Panel::tellNoRoom() {
-    if (!hub_.pop) return;
+    if (!hub_.services.pop) return;
     Hub& hub = hub_;
-    hub.pop_style = "space_alert";
-    hub.pop_act = [&hub] {
-        if (hub.pop) hub.pop->pop_hide();
+    hub.overlay.pop_style = "space_alert";
+    hub.ops.pop_act = [&hub] {
+        if (hub.services.pop) hub.services.pop->pop_hide();
     };
-    hub.pop->pop_say_ok();
+    hub.services.pop->pop_say_ok();
 }
 
 void Panel::stopPlayback() {
     hub_.rt.timers().cancel(channelCheck_);
-    hub_.rt.audio().stop(hub_.rec_channel);
+    hub_.rt.audio().stop(hub_.narration.rec_channel);
 }
 
 void Panel::btn_delete() {

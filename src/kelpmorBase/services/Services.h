@@ -11,12 +11,20 @@
 #include <vector>
 
 #include "platform/Display.h"
+#include "platform/Physics.h"
 
 namespace fablorin {
 struct Hub;
 struct PageFuncs;
 struct PageVars;
+class PageScenes;
+namespace contentInstall {
+class Installer;
 }
+namespace myRigsel {
+class Rigsel;
+}
+}  // namespace fablorin
 
 namespace fablorin::services {
 
@@ -191,6 +199,26 @@ struct Services {
     std::shared_ptr<OverlayController> uiCont_trelk, uiCont_trelk_demo;
     std::shared_ptr<HubModule> soundBasket, soundBasket_demo;
     std::shared_ptr<HubModule> insertTextSet, sounds_target;
+};
+
+// The service objects the hub holds (absent until wired or first used).
+struct HubServices {
+    std::shared_ptr<OverlayController> UC;
+    std::shared_ptr<HubModule> soundBasket;
+    std::shared_ptr<OverlayUi> ui;
+    std::shared_ptr<PopupService> pop;
+    // Effect sounds of display objects; sounds_target's prepare installs them.
+    std::shared_ptr<ObjectSounds> ST;
+    // Sound channels (music 1, page turn 2, click 3) and clip lengths; absent: nothing plays.
+    std::shared_ptr<SoundPlayer> soundPlayer;
+    // The narration player's operations; absent: nothing is read or reset.
+    std::shared_ptr<NarrationPlayer> narration;
+    // Made on first use.
+    std::shared_ptr<contentInstall::Installer> installer;
+    std::shared_ptr<myRigsel::Rigsel> myRigsel;     // the skeleton player
+    std::shared_ptr<engine::PhysicsWorld> physics;  // the physics world
+    // The page-scene instances, one per page number, kept for the whole run.
+    std::shared_ptr<PageScenes> pageScenes;
 };
 
 }  // namespace fablorin::services

@@ -8,15 +8,15 @@ namespace {
 
 // The popup service, or null with a line when it is not built yet.
 services::PopupService* popupOrSay(Hub& hub, const char* who) {
-    if (!hub.pop) engine::logLine(who, "no popup service yet");
-    return hub.pop.get();
+    if (!hub.services.pop) engine::logLine(who, "no popup service yet");
+    return hub.services.pop.get();
 }
 
 void exitMessage(Hub& hub, const char* style, const char* who) {
     services::PopupService* pop = popupOrSay(hub, who);
     if (!pop) return;
-    hub.pop_style = style;
-    hub.pop_act = [&hub] { app_leave(hub); };
+    hub.overlay.pop_style = style;
+    hub.ops.pop_act = [&hub] { app_leave(hub); };
     pop->pop_say_ok();
 }
 
@@ -33,10 +33,10 @@ void goBack_toMain(Hub& hub) { app_leave(hub); }
 void app_leave_check(Hub& hub) {
     services::PopupService* pop = popupOrSay(hub, "app_leave_check");
     if (!pop) return;
-    hub.pop_style = "alert_exit";
-    hub.pop_act = [&hub] { app_leave(hub); };
-    hub.pop_cancel_act = [&hub] {
-        if (hub.pop) hub.pop->pop_hide();
+    hub.overlay.pop_style = "alert_exit";
+    hub.ops.pop_act = [&hub] { app_leave(hub); };
+    hub.ops.pop_cancel_act = [&hub] {
+        if (hub.services.pop) hub.services.pop->pop_hide();
     };
     pop->pop_show();
 }
@@ -53,13 +53,13 @@ bool onKeyEvent(Hub& hub, const engine::KeyEvent& event) {
         return true;
     }
     // A copy: the action may point the field elsewhere while it runs.
-    std::function<void()> act = hub.onKeyEvent_act;
+    std::function<void()> act = hub.ops.onKeyEvent_act.function();
     if (act) act();
     return true;
 }
 
 void installExit(Hub& hub) {
-    hub.onKeyEvent_act = [&hub] { app_leave_check(hub); };
+    hub.ops.onKeyEvent_act = [&hub] { app_leave_check(hub); };
     if (hub.keyListener) hub.rt.input().removeListener(hub.keyListener);
     hub.keyListener = hub.rt.input().addKeyListener([&hub](const engine::KeyEvent& e) { return onKeyEvent(hub, e); });
 }

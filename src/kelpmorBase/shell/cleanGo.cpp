@@ -8,7 +8,8 @@
 namespace fablorin {
 namespace {
 
-void call(const std::function<void()>& fn) {
+template <class Fn>
+void call(const Fn& fn) {
     if (fn) fn();
 }
 
@@ -22,41 +23,41 @@ void cleanGo(Hub& hub, int pageToRemove, int pageToEnter) {
 }
 
 void stopReading(Hub& hub) {
-    if (hub.narration) {
-        hub.narration->autoPlay_reset_timer();
-        hub.narration->rec_play_reset();
-        hub.narration->retellTheStory_reset();
+    if (hub.services.narration) {
+        hub.services.narration->autoPlay_reset_timer();
+        hub.services.narration->rec_play_reset();
+        hub.services.narration->retellTheStory_reset();
         return;
     }
-    call(hub.autoPlay_reset_timer);
-    call(hub.rec_play_reset);
-    call(hub.retellTheStory_reset);
+    call(hub.ops.autoPlay_reset_timer);
+    call(hub.ops.rec_play_reset);
+    call(hub.ops.retellTheStory_reset);
 }
 
 void reLoadPage(Hub& hub, int page) {
-    hub.autoTurnWay = "reLoad";
+    hub.reading.autoTurnWay = "reLoad";
     stopReading(hub);
-    hub.reLoadPage = page;
-    cleanGo(hub, hub.reLoad_page, hub.reLoad_page);
+    hub.reading.reLoadPage = page;
+    cleanGo(hub, hub.book.reLoad_page, hub.book.reLoad_page);
 }
 
 void autoTurn(Hub& hub) {
-    call(hub.autoPlay_reset_timer);
+    call(hub.ops.autoPlay_reset_timer);
     std::optional<int> target;
-    if (hub.autoTurnWay == "next") {
-        if (hub.readStyle == "auto" || hub.readStyle == "to") target = hub.curPage + 1;
-    } else if (hub.autoTurnWay == "back") {
-        target = hub.getGap(hub.shelveNum - 1) + 3;
-        hub.autoRead_rock = false;
-    } else if (hub.autoTurnWay == "home") {
+    if (hub.reading.autoTurnWay == "next") {
+        if (hub.reading.readStyle == "auto" || hub.reading.readStyle == "to") target = hub.reading.curPage + 1;
+    } else if (hub.reading.autoTurnWay == "back") {
+        target = hub.book.getGap(hub.reading.shelveNum - 1) + 3;
+        hub.reading.autoRead_rock = false;
+    } else if (hub.reading.autoTurnWay == "home") {
         target = 1;
-        hub.autoRead_rock = false;
+        hub.reading.autoRead_rock = false;
     }
     if (target) cleanGo(hub, *target, *target);
 }
 
 void installAutoTurn(Hub& hub) {
-    hub.autoTurn = [&hub] { autoTurn(hub); };
+    hub.ops.autoTurn = [&hub] { autoTurn(hub); };
 }
 
 }  // namespace fablorin

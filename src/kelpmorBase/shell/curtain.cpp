@@ -46,7 +46,7 @@ void movieStart(Hub& hub, std::function<void()> completion, std::optional<double
     Hub* h = &hub;
     auto self = std::make_shared<engine::TimerHandle>();
     *self = rt.timers().after(duration * 1.6, [h, self, completion = std::move(completion), flash, in, out] {
-        if (h->getNativeAlert && check_hasExtraData(*h) != "noData")
+        if (h->app.getNativeAlert && check_hasExtraData(*h) != "noData")
             h->rt.system().showAlert("check_hasExtraData", "no extra data", {"OK"});
         if (completion) completion();
         if (flash) flash->removeSelf();

@@ -18,14 +18,14 @@ std::string deviceLanguage(const std::string& locale, bool isSimulator) {
 }
 
 TextTable prepare(Hub& hub) {
-    hub.deviceLan = deviceLanguage(hub.rt.system().info.language, hub.isSimulator);
+    hub.texts.deviceLan = deviceLanguage(hub.rt.system().info.language, hub.app.isSimulator);
     return texts();
 }
 
 std::string move(const Hub& hub, const std::string& key) {
-    auto entry = hub.multiTexts.find(key);
-    if (entry != hub.multiTexts.end()) {
-        auto t = entry->second.find(hub.deviceLan);
+    auto entry = hub.texts.multiTexts.find(key);
+    if (entry != hub.texts.multiTexts.end()) {
+        auto t = entry->second.find(hub.texts.deviceLan);
         if (t != entry->second.end()) return t->second;
         t = entry->second.find("en");
         if (t != entry->second.end()) return t->second;

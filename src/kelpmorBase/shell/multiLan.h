@@ -4,9 +4,25 @@
 #include <map>
 #include <string>
 
+#include "kelpmorBase/shell/styleSet.h"
+
 namespace fablorin {
 struct Hub;
-}
+
+// The font files of one language's roles.
+struct FontRoles {
+    std::string normal, title, common, cover;
+};
+
+// The languages, texts and fonts the app shows in.
+struct TextsState {
+    std::string deviceLan = "en";
+    std::map<std::string, std::map<std::string, std::string>> multiTexts;
+    styleSet SS;
+    std::map<std::string, FontRoles> font_family;
+    std::string fontChoose;  // font of popups and plain labels
+};
+}  // namespace fablorin
 
 namespace fablorin::multiLan {
 

@@ -18,7 +18,7 @@ void soundsAway(Hub& hub) {
     for (std::size_t i = 0; i < hub.audioStashIn.size(); ++i) {
         AudioStashEntry& e = hub.audioStashIn[i];
         engine::logLine("soundsAway", "channel " + std::to_string(e.channel) + " at " + std::to_string(i + 1));
-        if (hub.releaseStashedSound) hub.releaseStashedSound(e);
+        if (hub.ops.releaseStashedSound) hub.ops.releaseStashedSound(e);
         e.handle = 0;
     }
     hub.audioStashIn = {};

@@ -32,8 +32,8 @@ void applyFacts(engine::SystemInfo& info, const config::DeviceFacts& facts) {
 
 void setFonts(Hub& hub, const config::FontFiles& fonts) {
     const FontRoles roles{fonts.regular, fonts.bold, fonts.regular, fonts.regular};
-    hub.font_family = {{"en", roles}, {"vn", roles}, {"ko", roles}, {"ch", roles}};
-    hub.fontChoose = fonts.regular;
+    hub.texts.font_family = {{"en", roles}, {"vn", roles}, {"ko", roles}, {"ch", roles}};
+    hub.texts.fontChoose = fonts.regular;
     hub.rt.system().fontFile = fonts.regular;
 }
 
@@ -41,11 +41,11 @@ void setContentAddresses(Hub& hub, const config::StartOptions& options, const us
     std::string domain = options.server;
     if (domain.empty() && settings.contains("domain") && settings["domain"].is_string())
         domain = settings["domain"].get<std::string>();
-    hub.domain = config::withTrailingSlash(domain);
-    if (hub.domain.empty())
+    hub.content.domain = config::withTrailingSlash(domain);
+    if (hub.content.domain.empty())
         say("no content server address (--server, FABLORIN_SERVER or \"domain\" in the settings file)");
-    hub.dataFrom_split = hub.domain + "QM/split/qm_r_all/";
-    hub.download_qm_r_all_data = hub.dataFrom_split;
+    hub.content.dataFrom_split = hub.content.domain + "QM/split/qm_r_all/";
+    hub.content.download_qm_r_all_data = hub.content.dataFrom_split;
 }
 
 void prepareModule(const std::shared_ptr<services::HubModule>& module, Hub& hub, const char* name) {
@@ -69,46 +69,46 @@ void startUp(Hub& hub, const config::StartOptions& options, const services::Serv
 
     // Build switches.
     const config::BuildSwitches& sw = options.switches;
-    hub.dataWhere = sw.dataWhere;
-    hub.isDemo = sw.isDemo;
-    hub.getNativeAlert = sw.getNativeAlert;
-    hub.isSimulator = system.info.environment == "simulator";
-    hub.kAutoPlay = sw.kAutoPlay;
-    hub.kBookmark = sw.kBookmark;
-    hub.kBidi = sw.kBidi;
+    hub.app.dataWhere = sw.dataWhere;
+    hub.app.isDemo = sw.isDemo;
+    hub.app.getNativeAlert = sw.getNativeAlert;
+    hub.app.isSimulator = system.info.environment == "simulator";
+    hub.app.kAutoPlay = sw.kAutoPlay;
+    hub.app.kBookmark = sw.kBookmark;
+    hub.app.kBidi = sw.kBidi;
 
     // Texts and styles (the device language first: the settings' defaults use it).
     setFonts(hub, options.fonts);
-    hub.SS.init(options.fonts.regular);
-    hub.multiTexts = ML::prepare(hub);
-    hub.soundPick_1 = 1;
-    hub.soundPick_2 = 0;
-    hub.soundPick_3 = 1;
-    hub.soundPick_4 = 1;
+    hub.texts.SS.init(options.fonts.regular);
+    hub.texts.multiTexts = ML::prepare(hub);
+    hub.narration.soundPick_1 = 1;
+    hub.narration.soundPick_2 = 0;
+    hub.narration.soundPick_3 = 1;
+    hub.narration.soundPick_4 = 1;
 
-    hub.UC = hub.isDemo ? services.uiCont_trelk_demo : services.uiCont_trelk;
-    hub.soundBasket = hub.isDemo ? services.soundBasket_demo : services.soundBasket;
+    hub.services.UC = hub.app.isDemo ? services.uiCont_trelk_demo : services.uiCont_trelk;
+    hub.services.soundBasket = hub.app.isDemo ? services.soundBasket_demo : services.soundBasket;
     // The tween box and its presets are made with the hub; start from the presets.
     hub.moveData = transitionBox_moveDatas::presets();
 
-    hub.backgroundVolume = hub.isSimulator ? 0.0f : 0.3f;
-    hub.allSound = "play";
-    hub.allSound_background = "play";
+    hub.app.backgroundVolume = hub.app.isSimulator ? 0.0f : 0.3f;
+    hub.app.allSound = "play";
+    hub.app.allSound_background = "play";
     hub.holdBtn_count_add = 0;
-    hub.autoCheck = false;
-    hub.findBookNum_1 = 1;
-    hub.findBookNum_2 = 1;
+    hub.reading.autoCheck = false;
+    hub.reading.findBookNum_1 = 1;
+    hub.reading.findBookNum_2 = 1;
 
     // Settings: first-run check, one reading, then every missing default.
     hub.jsonData = useJson::Json::object();
     useJson::removeStaleTemps(hub);
     useJson::plan(hub);
     const useJson::Json settings = useJson::readAfter(hub, "projectName", "velmora");
-    hub.recordFileStyle = ".wav";
+    hub.narration.recordFileStyle = ".wav";
     useJson::writeDefaults(hub, settings);
 
     setContentAddresses(hub, options, settings);
-    hub.uiDone = false;
+    hub.app.uiDone = false;
 
     installExit(hub);
 
@@ -117,7 +117,7 @@ void startUp(Hub& hub, const config::StartOptions& options, const services::Serv
     hub.uiGroup = engine::newGroup(&rt.stage());
     hub.uiGroup->name = "uiGroup";
 
-    prepareModule(hub.soundBasket, hub, "narration player");
+    prepareModule(hub.services.soundBasket, hub, "narration player");
     prepareModule(services.insertTextSet, hub, "insertTextSet");
     prepareModule(services.sounds_target, hub, "sounds_target");
 
@@ -128,7 +128,7 @@ void startUp(Hub& hub, const config::StartOptions& options, const services::Serv
     backdrop->setFillColor(0.2f, 0.2f, 0.2f, 1);
     backdrop->toBack();
 
-    if (!hub.isDemo) {
+    if (!hub.app.isDemo) {
         curtain::init(*hub.mainGroup);
         const std::string scene = options.enterScene;
         curtain::movieStart(
@@ -143,13 +143,13 @@ void startUp(Hub& hub, const config::StartOptions& options, const services::Serv
     // The stash-cancel operations live on the tween box; the hold timer starts paused.
     installAutoTurn(hub);
     hub.holdBtn();
-    if (hub.isDemo) {
-        if (hub.UC) hub.UC->move(hub, *hub.uiGroup);
+    if (hub.app.isDemo) {
+        if (hub.services.UC) hub.services.UC->move(hub, *hub.uiGroup);
         else say("no overlay controller");
-        hub.uiDone = true;
+        hub.app.uiDone = true;
         jumpToBook(hub, 6, 1);
     }
-    hub.setIdleTimer_check = true;
+    hub.app.setIdleTimer_check = true;
 }
 
 void check_dataIn(Hub& hub) {
@@ -166,7 +166,7 @@ void check_dataIn(Hub& hub) {
         downloaded = 1;
     }
     if (downloaded == 0) {
-        if (hub.dataWhere == "inside") go_downloadData_fromInside(hub);
+        if (hub.app.dataWhere == "inside") go_downloadData_fromInside(hub);
         else go_downloadData(hub);
     } else if (downloaded == 1) {
         check_update(hub);
@@ -183,9 +183,9 @@ bool check_haveUpdate(Hub&) { return false; }
 std::optional<std::string> check_hasExtraData(Hub&) { return std::nullopt; }
 
 void go_main(Hub& hub) {
-    if (hub.UC && hub.uiGroup) hub.UC->move(hub, *hub.uiGroup);
+    if (hub.services.UC && hub.uiGroup) hub.services.UC->move(hub, *hub.uiGroup);
     else engine::logLine("go_main", "no overlay controller");
-    hub.uiDone = true;
+    hub.app.uiDone = true;
     enter(hub, "page_1", "go_main");
 }
 

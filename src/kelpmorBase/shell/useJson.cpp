@@ -142,8 +142,8 @@ std::vector<std::pair<std::string, Json>> defaults(const Hub& hub) {
     return {
         {"read_all", Json(std::vector<int>(40, 0))},
         {"record_data", Json(std::vector<int>(100, 0))},
-        {"text", hub.deviceLan},
-        {"voice", hub.deviceLan},
+        {"text", hub.texts.deviceLan},
+        {"voice", hub.texts.deviceLan},
         {"tapes", Json::object()},
         {"counts", Json(std::vector<int>(20, 0))},
         {"book_first", 1},

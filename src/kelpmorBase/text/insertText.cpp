@@ -42,8 +42,8 @@ engine::Text::Align alignOf(const std::string& a) {
 }
 
 std::string fontOf(const Hub& hub, const std::string& lan, const std::optional<std::string>& role) {
-    auto it = hub.font_family.find(lan);
-    if (it == hub.font_family.end()) return "";
+    auto it = hub.texts.font_family.find(lan);
+    if (it == hub.texts.font_family.end()) return "";
     const FontRoles& f = it->second;
     const std::string r = role.value_or("normal");
     if (r == "title") return f.title;
@@ -64,7 +64,7 @@ std::shared_ptr<engine::Text> insertLine(Hub& hub, PageObjects& pageObjects, eng
     float y = 0;
     if (lines.empty()) {
         y = spec.haveAutoMiddle ? *spec.haveAutoMiddle
-                                : p.gap_top + p.y + p.gapY + (p.fontSize - 1.3f * hub.commonFontSize);
+                                : p.gap_top + p.y + p.gapY + (p.fontSize - 1.3f * hub.narration.commonFontSize);
     } else {
         y = lines.back()->y + p.gapY;
     }
@@ -164,7 +164,7 @@ void hold_texts(PageVars& vars) {
     }
 }
 
-bool levelOne(const Hub& hub) { return hub.shelveNum >= 37 && hub.shelveNum <= 40; }
+bool levelOne(const Hub& hub) { return hub.reading.shelveNum >= 37 && hub.reading.shelveNum <= 40; }
 
 void putGroup_onContainer(Hub& hub, PageVars& vars, PageObjects& pageObjects, int k) {
     auto group = std::dynamic_pointer_cast<engine::Group>(object(pageObjects, "ani_" + std::to_string(k) + "G"));
@@ -264,7 +264,7 @@ std::optional<textData::TextPack> loadPack(Hub& hub, PageObjects& pageObjects, c
     auto found = source.text.find(lan);
     const std::size_t count = found == source.text.end() ? 0 : found->second.size();
     for (std::size_t i = 1; i <= count; ++i) frames.push_back(boxOf(object(pageObjects, frameName(static_cast<int>(i)))));
-    return insertTextIn::buildPack(source, lan, lan, frames, hub.commonFontSize);
+    return insertTextIn::buildPack(source, lan, lan, frames, hub.narration.commonFontSize);
 }
 
 void prepare_pack(Hub& hub, PageVars&, PageObjects& pageObjects, const textData::TextPack& pack,
@@ -277,7 +277,7 @@ void prepare_pack(Hub& hub, PageVars&, PageObjects& pageObjects, const textData:
         }
         insertTexts_drive(hub, pageObjects, *frame, pack.frames[k - 1], lan);
     }
-    hub.commonSounds = pack.commonSounds;
+    hub.narration.commonSounds = pack.commonSounds;
 }
 
 void numberSentences(PageVars& vars, PageObjects& pageObjects, const std::string& lan) {
@@ -318,21 +318,21 @@ void pageCont(Hub& hub, PageVars& vars, PageFuncs& funcs, PageObjects& pageObjec
     while (object(pageObjects, frameName(frames + 1))) ++frames;
     funcs.putGroup_onContainer = [&hub, &vars, &pageObjects](int k) { putGroup_onContainer(hub, vars, pageObjects, k); };
 
-    if (hub.readStyle == "auto" || hub.readStyle == "to") {
-        hub.autoPlayBox_order = 1;
-        hub.timerStash.put("pageContDelayID", hub.rt.timers().after(hub.pageContDelay_time, [&hub, &vars, &funcs] {
-            hub.retellTheStory = hub.curPage == hub.allPage - 1 ? 1 : 0;
-            if (hub.narration) hub.narration->autoPlayBox(funcs, vars, std::nullopt);
+    if (hub.reading.readStyle == "auto" || hub.reading.readStyle == "to") {
+        hub.narration.autoPlayBox_order = 1;
+        hub.timerStash.put("pageContDelayID", hub.rt.timers().after(hub.narration.pageContDelay_time, [&hub, &vars, &funcs] {
+            hub.reading.retellTheStory = hub.reading.curPage == hub.reading.allPage - 1 ? 1 : 0;
+            if (hub.services.narration) hub.services.narration->autoPlayBox(funcs, vars, std::nullopt);
         }));
     }
     for (int k = 1; k <= frames; ++k) funcs.putGroup_onContainer(k);
 
     // The narration timers of this page end with it.
     hub.removeBox[N]["narration"] = [&hub] {
-        if (hub.narration) hub.narration->autoPlay_reset_timer();
+        if (hub.services.narration) hub.services.narration->autoPlay_reset_timer();
     };
 }
 
-void install(Hub& hub) { hub.pageCont = pageCont; }
+void install(Hub& hub) { hub.ops.pageCont = pageCont; }
 
 }  // namespace fablorin::insertText

@@ -25,7 +25,7 @@ std::optional<textData::TextPack> loadPack(Hub& hub, PageObjects& pageObjects, c
 
 // Builds every line of frames 1 .. frame_howMany into pageObjects' frames and
 // text groups and registers the sentence objects "text_<n>_<lan>"; sets or
-// clears hub.commonSounds. N names the title picture of "haveImg" lines.
+// clears hub.narration.commonSounds. N names the title picture of "haveImg" lines.
 void prepare_pack(Hub& hub, PageVars& vars, PageObjects& pageObjects, const textData::TextPack& pack,
                   const std::string& lan);
 

@@ -18,7 +18,7 @@ constexpr double kSpringMs = 300;
 
 void colourHighlight(Hub& hub, engine::Node& line) {
     if (auto* shape = dynamic_cast<engine::Shape*>(&line))
-        shape->setFillColor(hub.soundPick_1, hub.soundPick_2, hub.soundPick_3, hub.soundPick_4);
+        shape->setFillColor(hub.narration.soundPick_1, hub.narration.soundPick_2, hub.narration.soundPick_3, hub.narration.soundPick_4);
 }
 
 void holdTexts(PageFuncs& funcs) {
@@ -28,14 +28,14 @@ void holdTexts(PageFuncs& funcs) {
 // The long press: the cover's range, with the sentence's companions coloured; else the tap.
 void holdAction(Hub& hub, PageFuncs& funcs, PageVars& vars, std::weak_ptr<engine::Node> coverRef) {
     auto cover = coverRef.lock();
-    if (!cover || !hub.narration) return;
+    if (!cover || !hub.services.narration) return;
     const SentenceLine& c = cover->ensureExt<SentenceLine>();
     const int n = c.num;
     if (!c.start_end) {
         tapSentence(hub, funcs, vars, n);
         return;
     }
-    hub.narration->autoPlay_part(funcs, vars, {c.start_end->first, c.start_end->second, ""});
+    hub.services.narration->autoPlay_part(funcs, vars, {c.start_end->first, c.start_end->second, ""});
     if (n < 1 || n > static_cast<int>(vars.all_texts.size())) return;
     for (int m : vars.all_texts[n - 1]->ensureExt<SentenceLine>().comeAlong)
         if (m >= 1 && m <= static_cast<int>(vars.all_texts.size())) colourHighlight(hub, *vars.all_texts[m - 1]);
@@ -90,10 +90,10 @@ void highlight(Hub& hub, PageVars& vars, int n) {
 void tapSentence(Hub& hub, PageFuncs& funcs, PageVars& vars, int n) {
     holdTexts(funcs);
     highlight(hub, vars, n);
-    if (!hub.narration) return;
-    hub.narration->autoPlay_reset_timer();
-    hub.narration->autoPlayBox_reset();
-    hub.narration->sound_basket_use(n, funcs, vars);
+    if (!hub.services.narration) return;
+    hub.services.narration->autoPlay_reset_timer();
+    hub.services.narration->autoPlayBox_reset();
+    hub.services.narration->sound_basket_use(n, funcs, vars);
 }
 
 bool pick_text(Hub& hub, PageFuncs& funcs, PageVars& vars, const engine::TouchEvent& e) {
@@ -104,7 +104,7 @@ bool pick_text(Hub& hub, PageFuncs& funcs, PageVars& vars, const engine::TouchEv
     SentenceLine& cLine = cover.ensureExt<SentenceLine>();
     engine::Input& input = hub.rt.input();
     const bool ends = e.phase == Phase::Ended || e.phase == Phase::Cancelled;
-    if (!hub.touchAvail) {
+    if (!hub.reading.touchAvail) {
         engine::logLine("pick_text", "pick_text is not avail now");
         if (ends && cFocus.isFocus) {
             input.releaseFocus(e.id);
@@ -113,12 +113,12 @@ bool pick_text(Hub& hub, PageFuncs& funcs, PageVars& vars, const engine::TouchEv
         }
         return true;
     }
-    if (hub.narration) {
-        if (hub.retellTheStory_order > 0) hub.narration->retellTheStory_reset();
-        if (hub.callAnotherSound) hub.narration->autoPlay_part_anotherSound_stop();
+    if (hub.services.narration) {
+        if (hub.reading.retellTheStory_order > 0) hub.services.narration->retellTheStory_reset();
+        if (hub.narration.callAnotherSound) hub.services.narration->autoPlay_part_anotherSound_stop();
     }
-    if (hub.comeAlongAct) {
-        auto act = hub.comeAlongAct;
+    if (hub.ops.comeAlongAct) {
+        auto act = hub.ops.comeAlongAct;
         act();
     }
     const int n = cLine.num;
@@ -137,7 +137,7 @@ bool pick_text(Hub& hub, PageFuncs& funcs, PageVars& vars, const engine::TouchEv
                 if (auto ball = g.dot_line_cover.lock()) cLine.scrollStart_bar = ball->y;
             }
         }
-        if (!hub.autoRead_rock) {
+        if (!hub.reading.autoRead_rock) {
             hub.holdBtn_awake();
             std::weak_ptr<engine::Node> weak = cover.shared_from_this();
             hub.holdBtn_act = [&hub, &funcs, &vars, weak] { holdAction(hub, funcs, vars, weak); };
@@ -158,14 +158,14 @@ bool pick_text(Hub& hub, PageFuncs& funcs, PageVars& vars, const engine::TouchEv
 
     // Released: the text springs back whatever the re-tap guard says.
     if (group) springBack(hub, *group);
-    const bool guardPassed = hub.basket_pastTime > hub.basket_pastTimeLimit;
-    if (e.phase == Phase::Ended && guardPassed && std::fabs(dy) < hub.autoPlay_part_gapY && !hub.autoRead_rock) {
-        if (std::fabs(dx) > hub.autoPlay_part_gapX) {
+    const bool guardPassed = hub.narration.basket_pastTime > hub.narration.basket_pastTimeLimit;
+    if (e.phase == Phase::Ended && guardPassed && std::fabs(dy) < hub.narration.autoPlay_part_gapY && !hub.reading.autoRead_rock) {
+        if (std::fabs(dx) > hub.narration.autoPlay_part_gapX) {
             // A swipe turns the page through the page frame's checks; it reads nothing.
             holdTexts(funcs);
-            if (hub.narration) hub.narration->autoPlay_reset_timer();
-            if (hub.goPage) {
-                auto go = hub.goPage;
+            if (hub.services.narration) hub.services.narration->autoPlay_reset_timer();
+            if (hub.ops.goPage) {
+                auto go = hub.ops.goPage;
                 go(e);
             }
         } else if (!hub.holdBtn_isOn) {

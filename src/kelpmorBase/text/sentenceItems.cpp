@@ -46,15 +46,15 @@ void chooseBox(Hub& hub, PageVars& vars, PageFuncs& funcs, const std::shared_ptr
             say("chooseBox", "no range for button " + std::to_string(num));
             return;
         }
-        if (hub.narration)
-            hub.narration->autoPlay_part_anotherSound_play(funcs, vars, set->start_ends[num - 1], set->pages[num - 1]);
+        if (hub.services.narration)
+            hub.services.narration->autoPlay_part_anotherSound_play(funcs, vars, set->start_ends[num - 1], set->pages[num - 1]);
     };
     std::weak_ptr<chooseButtons> weak = set;
     funcs.check_channel = [weak] {
         if (auto s = weak.lock())
             for (const auto& b : s->buttons) b->alpha = 0.5f;
     };
-    hub.comeAlongAct = funcs.check_channel;
+    hub.ops.comeAlongAct = funcs.check_channel;
 }
 
 void sayThis(Hub& hub, PageVars& vars, PageFuncs& funcs, PageObjects& pageObjects,
@@ -70,7 +70,7 @@ void sayThis(Hub& hub, PageVars& vars, PageFuncs& funcs, PageObjects& pageObject
         return nullptr;
     };
     const std::size_t n = items.moveItems.size();
-    if (hub.readStyle == "by") {
+    if (hub.reading.readStyle == "by") {
         for (std::size_t i = 0; i < n; ++i) {
             if (i < items.touchItems.size()) {
                 engine::Node& area = *items.touchItems[i];
@@ -123,7 +123,7 @@ void sayThis(Hub& hub, PageVars& vars, PageFuncs& funcs, PageObjects& pageObject
     }
 
     funcs.call_ment = [&hub, &vars, &funcs](int sentence) {
-        if (hub.narration) hub.narration->autoPlay_part(funcs, vars, {sentence, sentence, ""});
+        if (hub.services.narration) hub.services.narration->autoPlay_part(funcs, vars, {sentence, sentence, ""});
     };
     auto set = std::make_shared<sayItems>(items);
     std::weak_ptr<StepAnimator> weakAnimator = animator;
@@ -131,7 +131,7 @@ void sayThis(Hub& hub, PageVars& vars, PageFuncs& funcs, PageObjects& pageObject
         if (!e.target) return true;
         AniTouchState& areaTouch = e.target->ensureExt<AniTouchState>();
         SentenceButton& areaButton = e.target->ensureExt<SentenceButton>();
-        if (!areaTouch.touchAvail || hub.menuShow_rock) return true;
+        if (!areaTouch.touchAvail || hub.reading.menuShow_rock) return true;
         auto a = weakAnimator.lock();
         const int n = areaButton.num;
         if (engine::NodePtr picture = at(set->moveItems, n); picture && a) a->readyGo(*picture, "pop");

@@ -1,0 +1,25 @@
+// Where content comes from and what the book deletion is doing.
+#pragma once
+#include <optional>
+#include <string>
+
+#include "platform/Timers.h"
+
+namespace fablorin {
+
+struct ContentState {
+    std::string imgDir = "images/";
+    std::string projectName = "kelpmor";
+    std::string domain;  // the content server's base address, ending in "/"
+    std::string dataFrom_split;
+    std::string download_qm_r_all_data;
+    std::optional<std::string> dataDownloadEach;
+    bool download_qm_r_all = false;  // the download scene fetches the whole-content archive
+
+    // Book deletion.
+    enum class DeleteStatus { Wait, Ing, Done };
+    DeleteStatus delete_status = DeleteStatus::Wait;
+    engine::TimerHandle delete_askID, delete_doneID;  // hub timers: a page change leaves them running
+};
+
+}  // namespace fablorin
