@@ -171,11 +171,11 @@ TEST_F(TextPage, ASecondTapWithinFiftyFramesIsRefused) {
     EXPECT_EQ(narrating(), "p4_en_2.mp3");
 }
 
-// The very first touch after start-up: a still finger long-presses.
 TEST_F(TextPage, ALongPressOnAFrameOfSeveralSentencesReadsTheRange) {
     enter(kStory);
     wait(300);
     touch(TouchEvent::Phase::Began, at(2));
+    touch(TouchEvent::Phase::Moved, {at(2).x, at(2).y + 1});  // the first touch of a run counts from a move
     wait(700);
     EXPECT_EQ(narrating(), "p4_en_1.mp3");
     touch(TouchEvent::Phase::Ended, at(2));
@@ -187,6 +187,32 @@ TEST_F(TextPage, ALongPressOnAFrameOfSeveralSentencesReadsTheRange) {
     EXPECT_EQ(narrating(), "");
     EXPECT_EQ(playsOf("p4_en_3.mp3"), 0);
     EXPECT_EQ(hub.autoPlayBox_order, 1);
+}
+
+// The hold count's addend is what the last touch on text left: 0 at start-up, so the
+// run's first still finger does not count until it moves; after that touch it is 1.
+TEST_F(TextPage, TheFirstTouchOfARunCountsItsHoldFromItsFirstMove) {
+    enter(kStory);
+    wait(1200);
+    const double frame = 1000.0 / 60;
+    touch(TouchEvent::Phase::Began, at(1));
+    wait(60 * frame);
+    EXPECT_FALSE(hub.holdBtn_isOn);
+    touch(TouchEvent::Phase::Moved, {at(1).x, at(1).y + 1});
+    wait(25 * frame);
+    EXPECT_FALSE(hub.holdBtn_isOn);
+    wait(10 * frame);
+    EXPECT_TRUE(hub.holdBtn_isOn);
+    EXPECT_EQ(narrating(), "p4_en_1.mp3");  // the hold has read
+    touch(TouchEvent::Phase::Ended, {at(1).x, at(1).y + 1});
+    EXPECT_EQ(playsOf("p4_en_1.mp3"), 1);
+
+    wait(1200);
+    touch(TouchEvent::Phase::Began, at(1));
+    wait(35 * frame);
+    EXPECT_TRUE(hub.holdBtn_isOn);  // a still finger counts from the start now
+    touch(TouchEvent::Phase::Ended, at(1));
+    EXPECT_EQ(playsOf("p4_en_1.mp3"), 2);
 }
 
 // Read to me stops on the page; auto play turns it 2000 ms after the last clip.
@@ -229,18 +255,30 @@ TEST_F(TextPage, AutoPlayTurnsAPageWithoutSentencesAfterTheGap) {
     EXPECT_EQ(hub.curPage, kStory + 2);
 }
 
-TEST_F(TextPage, ASwipeOnTextTurnsThePageAndReadsNothing) {
+TEST_F(TextPage, ASwipeOnTextStartsAndStopsItsClipAndTheNextPageWaitsOutTheGuard) {
+    writeText(5, frames4(json::array({json::array({group({"Five"})})})));
+    clip(5, 1, 1000);
     enter(kStory);
     wait(300);
-    drag(1, -80, 5);
+    drag(1, -80, 10);
     EXPECT_EQ(hub.curPage, kStory + 1);
-    EXPECT_EQ(playsOf("p4_en_"), 0);
+    EXPECT_EQ(playsOf("p4_en_1.mp3"), 1);  // started by the tap the swipe begins with
+    EXPECT_EQ(narrating(), "");            // and stopped as the page turned
+    // 20 frames after the swipe the next page's text is past its curl, but not past the guard.
+    wait(20 * 1000.0 / 60);
+    ASSERT_TRUE(hub.touchAvail);
+    tap(1);
+    EXPECT_EQ(playsOf("p5_en_1.mp3"), 0);
+    wait(35 * 1000.0 / 60);
+    tap(1);
+    EXPECT_EQ(narrating(), "p5_en_1.mp3");
+
     // A swipe with more vertical travel neither reads nor turns.
     enter(kStory);
-    wait(300);
+    wait(1200);
     drag(1, -80, 30);
     EXPECT_EQ(hub.curPage, kStory);
-    EXPECT_EQ(playsOf("p4_en_"), 0);
+    EXPECT_EQ(playsOf("p4_en_1.mp3"), 1);
 }
 
 TEST_F(TextPage, NarrationEndsWithItsPageAndAMissingClipCountsNothing) {
@@ -288,10 +326,17 @@ TEST_F(TextPage, AGroupTallerThanItsFrameScrollsAndSpringsBack) {
     EXPECT_NEAR(g.y, rest - 1.1f * overflow - 20, 0.5);
     EXPECT_FLOAT_EQ(ball->y, d.scrollBottom);
 
-    // Pulled below its rest right after a tap (inside the re-tap guard) it still springs back.
+    // Pulled 10 px below its rest right after a tap (inside the re-tap guard) it stays there,
+    // until a release once the guard has passed puts it back.
     tap(1);
     const engine::Vec2 bottom = at(3, 3);
-    drag({bottom.x, bottom.y + 10}, 0, 200);  // the sliver of line 3 still inside the frame
+    const float pulled = rest + 10 - g.y;
+    drag({bottom.x, bottom.y + 10}, 0, pulled);  // from the sliver of line 3 still inside the frame
+    wait(300);
+    EXPECT_NEAR(g.y, rest + 10, 0.5);
+    EXPECT_FLOAT_EQ(ball->y, d.scrollTop);  // the drag took it to the top already
+    wait(600);
+    tap(3);
     wait(400);
     EXPECT_NEAR(g.y, rest, 0.5);
     EXPECT_FLOAT_EQ(ball->y, d.scrollTop);
