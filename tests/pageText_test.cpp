@@ -246,13 +246,13 @@ void readsThePage(TextPage& f, const std::string& mode) {
 TEST_F(TextPage, ReadToMeReadsThePageWithTwoSecondGapsAndStops) { readsThePage(*this, "to"); }
 TEST_F(TextPage, AutoPlayReadsThePageWithTwoSecondGapsAndTurns) { readsThePage(*this, "auto"); }
 
-TEST_F(TextPage, AutoPlayTurnsAPageWithoutSentencesAfterTheGap) {
+TEST_F(TextPage, AutoPlayEndsOnAPageWithoutSentencesThatIsNotTheLast) {
     enter(kStory + 1, "auto");  // book 1, page 5 has no text file
     EXPECT_TRUE(vars().all_texts.empty());
-    wait(500 + 1900);
+    wait(500 + 10000);
     EXPECT_EQ(hub.curPage, kStory + 1);
-    wait(300);
-    EXPECT_EQ(hub.curPage, kStory + 2);
+    EXPECT_FALSE(a.rt().timers().isActive(hub.sound_basket_autoID));
+    EXPECT_EQ(narrating(), "");
 }
 
 TEST_F(TextPage, ASwipeOnTextStartsAndStopsItsClipAndTheNextPageWaitsOutTheGuard) {
@@ -342,9 +342,11 @@ TEST_F(TextPage, AGroupTallerThanItsFrameScrollsAndSpringsBack) {
     EXPECT_FLOAT_EQ(ball->y, d.scrollTop);
 }
 
+// With one sentence, sentence 3 is never due: the page is read and the rows wait for a tap.
 TEST_F(TextPage, TheRetellPageHandsOverToItsPicturesWhenSentenceThreeIsDue) {
-    for (int sentences : {3, 1}) {
+    for (int sentences : {3, 2, 1}) {
         SCOPED_TRACE(sentences);
+        const int rowPlays = playsOf("p5_en_1.mp3");
         json frames = json::array();
         for (int n = 1; n <= 3; ++n)
             if (n <= sentences) frames.push_back(json::array({group({"Retold"})}));
@@ -355,15 +357,20 @@ TEST_F(TextPage, TheRetellPageHandsOverToItsPicturesWhenSentenceThreeIsDue) {
         wait(600);
         EXPECT_EQ(hub.retellTheStory, 1);
         EXPECT_EQ(narrating(), "p17_en_1.mp3");
-        if (sentences == 3) {
+        if (sentences >= 2) {
             wait(3000);
             EXPECT_EQ(narrating(), "p17_en_2.mp3");
         }
         EXPECT_EQ(hub.retellTheStory_order, 0);
         wait(3000);
-        EXPECT_EQ(hub.retellTheStory_order, 1);
-        EXPECT_EQ(narrating(), "p5_en_1.mp3");
+        EXPECT_EQ(hub.retellTheStory_order, sentences >= 2 ? 1 : 0);
+        EXPECT_EQ(narrating(), sentences >= 2 ? "p5_en_1.mp3" : "");
         EXPECT_EQ(playsOf("p17_en_3.mp3"), 0);
+        if (sentences == 1) {
+            wait(10000);
+            EXPECT_EQ(playsOf("p5_en_1.mp3"), rowPlays);
+            EXPECT_EQ(hub.autoPlayBox_order, 1);
+        }
         hub.narration->retellTheStory_reset();
         enter(kRetell - 1, "by");
     }
@@ -499,10 +506,11 @@ TEST_F(TextPage, AHaveImgLineShowsTheTitlePictureInPlaceOfItsText) {
 }
 
 TEST_F(TextPage, ATouchOnTextDuringTheRetellEndsIt) {
-    writeText(17, frames4(json::array({json::array({group({"Retold"})})})));
+    writeText(17, frames4(json::array({json::array({group({"Retold"})}), json::array({group({"Twice"})})})));
     clip(17, 1, 1000);
+    clip(17, 2, 1000);
     enter(kRetell, "to");
-    wait(600 + 3000);  // sentence 1, then the first row
+    wait(600 + 3000 + 3000);  // sentences 1 and 2, then the first row
     ASSERT_EQ(hub.retellTheStory_order, 1);
     tap(1);
     EXPECT_EQ(hub.retellTheStory, 0);

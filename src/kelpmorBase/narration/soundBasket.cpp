@@ -100,15 +100,13 @@ public:
         int& order = hub_.autoPlayBox_order;
         if (count == 0) {
             say("block error", "there is no found all_texts ///////////////// " + hub_.autoRead_repeat);
-            if (hub_.readStyle != "auto") return;
-            if (hub_.curPage == hub_.allPage) repeatChoice();
-            else turnAfterGap(vars);  // a page without sentences still turns in auto play
+            // The back cover applies the repeat choice; anywhere else the sequence ends here.
+            if (hub_.readStyle == "auto" && hub_.curPage == hub_.allPage) repeatChoice();
             return;
         }
         if (!range) {
-            // The retell page hands over to its pictures when sentence 3 is due, or after its
-            // last sentence when it has fewer.
-            if (hub_.retellTheStory == 1 && (order == 3 || order > count) && hub_.retellTheStory_show) {
+            // The retell page hands over to its pictures when sentence 3 is due.
+            if (hub_.retellTheStory == 1 && order == 3 && hub_.retellTheStory_show) {
                 call(hub_.retellTheStory_show);
                 return;
             }
@@ -268,12 +266,6 @@ private:
         if (!channel) return;
         hub_.sound_basket_play = channel.value();
         say("narration", "page " + std::to_string(hub_.curPage) + " plays " + name);
-    }
-
-    void turnAfterGap(PageVars& vars) {
-        engine::Timers& timers = hub_.rt.timers();
-        timers.cancel(hub_.sound_basket_autoID);
-        hub_.sound_basket_autoID = timers.after(hub_.autoPlay_gap, [this] { call(hub_.autoTurn); }, pageNode(vars));
     }
 
     // The end of a book in auto play, by the repeat choice.
