@@ -1,13 +1,18 @@
 // The cover-page curl controller on its page (book 37's front cover):
 // installed for that page only, a swipe classified and turned or refused
 // with touch always given back, the in-place turn after the curl offset
-// runs out, and auto play turning an ordinary page once it has run.
+// runs out, auto play turning an ordinary page once it has run, and the
+// cover's movement steps when it is come to from the opening page.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "kelpmorBase/activities/pageCurl_main.h"
 #include "kelpmorBase/page/pageFrame.h"
+#include "kelpmorBase/services/EngineSoundPlayer.h"
+#include "platform/Log.h"
+#include "platform/audio/WavWriter.h"
 #include "support/frame_fakes.h"
 #include "support/page_app.h"
 
@@ -26,7 +31,8 @@ protected:
         hub.reading.shelveNum = 37;
         hub.reading.allPage = 811;
         hub.reading.pageGap = hub.book.getGap(36);
-        pictures({kCover, kCover + 1, kCover + 2});
+        pictures({kCover - 1, kCover, kCover + 1, kCover + 2});
+        hub.reading.whereFrom = kCover + 1;  // come back to from a later page: no movement steps
     }
     void TearDown() override { rt().scenes().removeAll(); }
 
@@ -45,15 +51,19 @@ protected:
         rt().touch(Phase::Ended, 700 + dx, 400);
         rt().frame();
     }
-    // The file of the front layer's shown picture (layers bottom to top: cover, front, ...).
-    std::string frontFile() {
+    // The front layer (layers bottom to top: cover, front, ...).
+    const engine::Group* front() {
         auto area = view(kCover).findByName("rebArea", true);
         const engine::Group* cover = area ? area->parent() : nullptr;
         const engine::Group* layers = cover ? cover->parent() : nullptr;
-        if (!layers) return "";
+        if (!layers) return nullptr;
         const std::size_t at = layers->indexOf(cover) + 1;
-        if (at >= layers->numChildren()) return "";
-        const auto* front = dynamic_cast<const engine::Group*>(layers->child(at).get());
+        if (at >= layers->numChildren()) return nullptr;
+        return dynamic_cast<const engine::Group*>(layers->child(at).get());
+    }
+    // The file of the front layer's shown picture.
+    std::string frontFile() {
+        const engine::Group* front = this->front();
         for (const auto& n : front ? front->children() : std::vector<engine::NodePtr>{})
             if (const auto* img = dynamic_cast<const engine::Image*>(n.get()); img && img->isVisible) return img->file;
         return "";
@@ -200,6 +210,72 @@ TEST_F(CoverCurl, WithoutHoldingTheTurnTheCurlOffsetRunsOutAndThePicturesChangeI
     EXPECT_FALSE(fablorin::pageCurl_main::coverCurlState(hub).reLoad);
     EXPECT_NE(frontFile().find("p799_pagein"), std::string::npos) << frontFile();
     EXPECT_EQ(current(), "page_798");
+}
+
+// A silent second under a sound's name.
+void writeSound(const std::string& path) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    engine::WavWriter w;
+    ASSERT_TRUE(w.open(path, 8000).ok());
+    w.appendSilence(8000);
+    ASSERT_TRUE(w.finish().ok());
+}
+
+TEST_F(CoverCurl, ComeToFromTheOpeningPageItSlidesAndTurnsBackWithItsOwnSoundsThenTurnsThePage) {
+    for (const char* f : {"effect/slide.mp3", "effect/pageTurn.mp3", "effect/ui_open.mp3", "effect/alertShow.mp3"})
+        writeSound(docs() + "/" + f);
+    hub.services.soundPlayer = std::make_shared<fablorin::services::EngineSoundPlayer>(rt().audio());
+    fablorin::installPageFrame(hub);  // the hub's own sounds, which the page's stand in for
+    // What plays on a channel, "" for nothing.
+    auto playing = [this](int channel) -> std::string {
+        for (const auto& c : rt().audio().activeChannels())
+            if (c.channel == channel) return c.file.substr(c.file.find("effect/"));
+        return "";
+    };
+    engine::LogCapture log;
+    enter(kCover - 1);
+    open();
+    ASSERT_TRUE(front());
+    EXPECT_FLOAT_EQ(front()->xScale, 2);  // close up on the top left quarter
+    EXPECT_FLOAT_EQ(front()->x, 0);
+
+    swipe(-200);
+    EXPECT_EQ(current(), "page_798");
+    EXPECT_EQ(playing(22), "effect/slide.mp3");
+    EXPECT_TRUE(log.contains("pageCurl_main : slide_sound on channel 22"));
+    rt().advance(600);
+    EXPECT_FLOAT_EQ(front()->x, -1280);  // the top right quarter
+    EXPECT_FLOAT_EQ(front()->xScale, 2);
+
+    rt().advance(500);  // past the touch area's one second between touches
+    swipe(-200);
+    EXPECT_EQ(current(), "page_798");
+    EXPECT_EQ(playing(2), "effect/pageTurn.mp3");
+    EXPECT_TRUE(log.contains("pageCurl_main : pageTurn_sound on channel 2"));
+    rt().advance(600);
+    EXPECT_FLOAT_EQ(front()->xScale, 1);  // the whole cover
+    EXPECT_FLOAT_EQ(front()->x, 0);
+    EXPECT_TRUE(hub.reading.touchAvail);
+
+    rt().advance(500);
+    swipe(-200);
+    EXPECT_TRUE(log.contains("call next page"));
+    EXPECT_EQ(current(), "page_799");
+
+    // A backward swipe during the close-up goes back to the opening page.
+    enter(kCover - 1);
+    open();
+    swipe(200);
+    EXPECT_EQ(current(), "page_797");
+    hub.services.soundPlayer.reset();
+}
+
+TEST_F(CoverCurl, ComeBackToFromALaterPageTheCoverIsWholeAndASwipeTurns) {
+    open();
+    ASSERT_TRUE(front());
+    EXPECT_FLOAT_EQ(front()->xScale, 1);
+    swipe(-200);
+    EXPECT_EQ(current(), "page_799");
 }
 
 }  // namespace

@@ -171,11 +171,11 @@ TEST_F(TextPage, ASecondTapWithinFiftyFramesIsRefused) {
     EXPECT_EQ(narrating(), "p4_en_2.mp3");
 }
 
-// The very first touch after start-up: a still finger long-presses.
 TEST_F(TextPage, ALongPressOnAFrameOfSeveralSentencesReadsTheRange) {
     enter(kStory);
     wait(300);
     touch(TouchEvent::Phase::Began, at(2));
+    touch(TouchEvent::Phase::Moved, {at(2).x, at(2).y + 1});  // the first touch of a run counts from a move
     wait(700);
     EXPECT_EQ(narrating(), "p4_en_1.mp3");
     touch(TouchEvent::Phase::Ended, at(2));
@@ -187,6 +187,32 @@ TEST_F(TextPage, ALongPressOnAFrameOfSeveralSentencesReadsTheRange) {
     EXPECT_EQ(narrating(), "");
     EXPECT_EQ(playsOf("p4_en_3.mp3"), 0);
     EXPECT_EQ(hub.narration.autoPlayBox_order, 1);
+}
+
+// The hold count's addend is what the last touch on text left: 0 at start-up, so the
+// run's first still finger does not count until it moves; after that touch it is 1.
+TEST_F(TextPage, TheFirstTouchOfARunCountsItsHoldFromItsFirstMove) {
+    enter(kStory);
+    wait(1200);
+    const double frame = 1000.0 / 60;
+    touch(TouchEvent::Phase::Began, at(1));
+    wait(60 * frame);
+    EXPECT_FALSE(hub.holdBtn_isOn);
+    touch(TouchEvent::Phase::Moved, {at(1).x, at(1).y + 1});
+    wait(25 * frame);
+    EXPECT_FALSE(hub.holdBtn_isOn);
+    wait(10 * frame);
+    EXPECT_TRUE(hub.holdBtn_isOn);
+    EXPECT_EQ(narrating(), "p4_en_1.mp3");  // the hold has read
+    touch(TouchEvent::Phase::Ended, {at(1).x, at(1).y + 1});
+    EXPECT_EQ(playsOf("p4_en_1.mp3"), 1);
+
+    wait(1200);
+    touch(TouchEvent::Phase::Began, at(1));
+    wait(35 * frame);
+    EXPECT_TRUE(hub.holdBtn_isOn);  // a still finger counts from the start now
+    touch(TouchEvent::Phase::Ended, at(1));
+    EXPECT_EQ(playsOf("p4_en_1.mp3"), 2);
 }
 
 // Read to me stops on the page; auto play turns it 2000 ms after the last clip.
@@ -220,27 +246,39 @@ void readsThePage(TextPage& f, const std::string& mode) {
 TEST_F(TextPage, ReadToMeReadsThePageWithTwoSecondGapsAndStops) { readsThePage(*this, "to"); }
 TEST_F(TextPage, AutoPlayReadsThePageWithTwoSecondGapsAndTurns) { readsThePage(*this, "auto"); }
 
-TEST_F(TextPage, AutoPlayTurnsAPageWithoutSentencesAfterTheGap) {
+TEST_F(TextPage, AutoPlayEndsOnAPageWithoutSentencesThatIsNotTheLast) {
     enter(kStory + 1, "auto");  // book 1, page 5 has no text file
     EXPECT_TRUE(vars().all_texts.empty());
-    wait(500 + 1900);
+    wait(500 + 10000);
     EXPECT_EQ(hub.reading.curPage, kStory + 1);
-    wait(300);
-    EXPECT_EQ(hub.reading.curPage, kStory + 2);
+    EXPECT_FALSE(a.rt().timers().isActive(hub.narration.sound_basket_autoID));
+    EXPECT_EQ(narrating(), "");
 }
 
-TEST_F(TextPage, ASwipeOnTextTurnsThePageAndReadsNothing) {
+TEST_F(TextPage, ASwipeOnTextStartsAndStopsItsClipAndTheNextPageWaitsOutTheGuard) {
+    writeText(5, frames4(json::array({json::array({group({"Five"})})})));
+    clip(5, 1, 1000);
     enter(kStory);
     wait(300);
-    drag(1, -80, 5);
+    drag(1, -80, 10);
     EXPECT_EQ(hub.reading.curPage, kStory + 1);
-    EXPECT_EQ(playsOf("p4_en_"), 0);
+    EXPECT_EQ(playsOf("p4_en_1.mp3"), 1);  // started by the tap the swipe begins with
+    EXPECT_EQ(narrating(), "");            // and stopped as the page turned
+    // 20 frames after the swipe the next page's text is past its curl, but not past the guard.
+    wait(20 * 1000.0 / 60);
+    ASSERT_TRUE(hub.reading.touchAvail);
+    tap(1);
+    EXPECT_EQ(playsOf("p5_en_1.mp3"), 0);
+    wait(35 * 1000.0 / 60);
+    tap(1);
+    EXPECT_EQ(narrating(), "p5_en_1.mp3");
+
     // A swipe with more vertical travel neither reads nor turns.
     enter(kStory);
-    wait(300);
+    wait(1200);
     drag(1, -80, 30);
     EXPECT_EQ(hub.reading.curPage, kStory);
-    EXPECT_EQ(playsOf("p4_en_"), 0);
+    EXPECT_EQ(playsOf("p4_en_1.mp3"), 1);
 }
 
 TEST_F(TextPage, NarrationEndsWithItsPageAndAMissingClipCountsNothing) {
@@ -288,18 +326,27 @@ TEST_F(TextPage, AGroupTallerThanItsFrameScrollsAndSpringsBack) {
     EXPECT_NEAR(g.y, rest - 1.1f * overflow - 20, 0.5);
     EXPECT_FLOAT_EQ(ball->y, d.scrollBottom);
 
-    // Pulled below its rest right after a tap (inside the re-tap guard) it still springs back.
+    // Pulled 10 px below its rest right after a tap (inside the re-tap guard) it stays there,
+    // until a release once the guard has passed puts it back.
     tap(1);
     const engine::Vec2 bottom = at(3, 3);
-    drag({bottom.x, bottom.y + 10}, 0, 200);  // the sliver of line 3 still inside the frame
+    const float pulled = rest + 10 - g.y;
+    drag({bottom.x, bottom.y + 10}, 0, pulled);  // from the sliver of line 3 still inside the frame
+    wait(300);
+    EXPECT_NEAR(g.y, rest + 10, 0.5);
+    EXPECT_FLOAT_EQ(ball->y, d.scrollTop);  // the drag took it to the top already
+    wait(600);
+    tap(3);
     wait(400);
     EXPECT_NEAR(g.y, rest, 0.5);
     EXPECT_FLOAT_EQ(ball->y, d.scrollTop);
 }
 
+// With one sentence, sentence 3 is never due: the page is read and the rows wait for a tap.
 TEST_F(TextPage, TheRetellPageHandsOverToItsPicturesWhenSentenceThreeIsDue) {
-    for (int sentences : {3, 1}) {
+    for (int sentences : {3, 2, 1}) {
         SCOPED_TRACE(sentences);
+        const int rowPlays = playsOf("p5_en_1.mp3");
         json frames = json::array();
         for (int n = 1; n <= 3; ++n)
             if (n <= sentences) frames.push_back(json::array({group({"Retold"})}));
@@ -310,15 +357,20 @@ TEST_F(TextPage, TheRetellPageHandsOverToItsPicturesWhenSentenceThreeIsDue) {
         wait(600);
         EXPECT_EQ(hub.reading.retellTheStory, 1);
         EXPECT_EQ(narrating(), "p17_en_1.mp3");
-        if (sentences == 3) {
+        if (sentences >= 2) {
             wait(3000);
             EXPECT_EQ(narrating(), "p17_en_2.mp3");
         }
         EXPECT_EQ(hub.reading.retellTheStory_order, 0);
         wait(3000);
-        EXPECT_EQ(hub.reading.retellTheStory_order, 1);
-        EXPECT_EQ(narrating(), "p5_en_1.mp3");
+        EXPECT_EQ(hub.reading.retellTheStory_order, sentences >= 2 ? 1 : 0);
+        EXPECT_EQ(narrating(), sentences >= 2 ? "p5_en_1.mp3" : "");
         EXPECT_EQ(playsOf("p17_en_3.mp3"), 0);
+        if (sentences == 1) {
+            wait(10000);
+            EXPECT_EQ(playsOf("p5_en_1.mp3"), rowPlays);
+            EXPECT_EQ(hub.narration.autoPlayBox_order, 1);
+        }
         hub.services.narration->retellTheStory_reset();
         enter(kRetell - 1, "by");
     }
@@ -454,10 +506,11 @@ TEST_F(TextPage, AHaveImgLineShowsTheTitlePictureInPlaceOfItsText) {
 }
 
 TEST_F(TextPage, ATouchOnTextDuringTheRetellEndsIt) {
-    writeText(17, frames4(json::array({json::array({group({"Retold"})})})));
+    writeText(17, frames4(json::array({json::array({group({"Retold"})}), json::array({group({"Twice"})})})));
     clip(17, 1, 1000);
+    clip(17, 2, 1000);
     enter(kRetell, "to");
-    wait(600 + 3000);  // sentence 1, then the first row
+    wait(600 + 3000 + 3000);  // sentences 1 and 2, then the first row
     ASSERT_EQ(hub.reading.retellTheStory_order, 1);
     tap(1);
     EXPECT_EQ(hub.reading.retellTheStory, 0);

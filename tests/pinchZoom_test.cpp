@@ -1,6 +1,6 @@
 // Pinch zoom: the pan reach (the worked figures), one-finger pans that
-// are vertical only, a tap that calls map_return, a two-finger pinch whose
-// scale stays within 0.5 to 4, and the gesture state when fingers lift.
+// are vertical only, a tap that calls map_return, a two-finger pinch that
+// takes any positive factor, and the gesture state when fingers lift.
 #include <gtest/gtest.h>
 
 #include "kelpmorBase/activities/pinchZoom.h"
@@ -110,8 +110,8 @@ TEST_F(Pinch, OneFingerPansVerticallyAndTheReleasePullsTheTargetBackInReach) {
     EXPECT_FLOAT_EQ(*layer<fablorin::PinchLayer>().targetY, 400);  // scale 1: no reach, 50 px is past the margin
 }
 
-TEST_F(Pinch, TwoFingersScaleTheTargetsWithinTheRangeAndWriteNoPan) {
-    for (const auto& [to, expected] : {std::pair{400.0f, 2.0f}, {150.0f, 0.75f}, {10.0f, 0.5f}, {2000.0f, 4.0f}}) {
+TEST_F(Pinch, TwoFingersScaleTheTargetsByAnyPositiveFactorAndWriteNoPan) {
+    for (const auto& [to, expected] : {std::pair{400.0f, 2.0f}, {150.0f, 0.75f}, {10.0f, 0.05f}, {2000.0f, 10.0f}}) {
         touch(Phase::Began, 500, 400, 1);
         touch(Phase::Began, 700, 400, 2);  // 200 px apart
         ASSERT_TRUE(state->distance);

@@ -52,6 +52,51 @@ void pageCurl(Hub& hub, PageState& state, PageObjects&, int N) {
     });
 }
 
+namespace {
+
+constexpr double kGlideMs = 500;
+
+void glide(Hub& hub, const std::weak_ptr<engine::Group>& layer, float x, float scale) {
+    auto g = layer.lock();
+    if (!g) return;
+    engine::TweenProps props;
+    props.x = x;
+    props.y = 0;
+    props.xScale = props.yScale = scale;
+    engine::TweenOptions options;
+    options.time = kGlideMs;
+    options.easing = "outQuad";
+    hub.rt.tweens().cancelAll(g.get());
+    hub.rt.tweens().to(g, props, options);
+}
+
+// Come to from the book's opening page, the cover is first seen close up on its top left
+// quarter: the first forward swipe slides to the top right, the second turns it back to the
+// whole cover, the third turns the page. Come to from a later page, it is whole and a swipe turns.
+void coverMoves(Hub& hub, pageCurl_main::Controller& controller, int N) {
+    if (hub.reading.whereFrom >= N) return;
+    pageCurl_main::PageMove& record = controller.pageMoves[N];
+    record.data_convert = {{0, 0}, {-pageCurl_main::kW, 0}};  // where the picture stands at scale 2
+    std::weak_ptr<engine::Group> front = controller.layers.front;
+    controller.layers.front->x = record.data_convert[0].x;
+    controller.layers.front->y = record.data_convert[0].y;
+    controller.layers.front->xScale = controller.layers.front->yScale = 2;
+    const float across = record.data_convert[1].x;
+    record.data = {
+        [&hub, front, across] {
+            glide(hub, front, across, 2);
+            if (hub.ops.slide_sound) hub.ops.slide_sound();
+        },
+        [&hub, front] {
+            glide(hub, front, 0, 1);
+            if (hub.ops.pageTurn_sound) hub.ops.pageTurn_sound();
+        },
+    };
+    controller.havePageMove = true;
+}
+
+}  // namespace
+
 void coverCurl(Hub& hub, PageState& state, PageObjects&, int N) {
     engine::Group* layer = state.vars.g_pageCurl.get();
     if (!layer) return;
@@ -66,6 +111,7 @@ void coverCurl(Hub& hub, PageState& state, PageObjects&, int N) {
     };
     // The turn's pictures start as this page's and the next one's.
     controller->change_pic(N, N + 1);
+    coverMoves(hub, *controller, N);
 }
 
 void scrubber(Hub& hub, PageState& state, PageObjects& pageObjects, int) {

@@ -9,16 +9,8 @@ set -euo pipefail
 BIN="$1"
 SRC="$2"
 RUNS="${3:-${CRASH_RUNS:-12}}"
-TMP="$(mktemp -d)"
-APP=""
-cleanup() {
-  if [ -n "$APP" ]; then kill -9 "$APP" 2>/dev/null || true; fi
-  rm -rf "$TMP"
-}
-trap cleanup EXIT
-fail() { echo "recording_crash : $*" >&2; [ -f "$TMP/out.txt" ] && tail -20 "$TMP/out.txt" >&2; exit 1; }
-
-. "$SRC/tests/scripts/support/book2_documents.bash"
+NAME=recording_crash
+. "$SRC/tests/scripts/support/recording_runs.bash"
 
 # Whole settings, and a file for every recording record_data lists.
 check() {
@@ -44,9 +36,8 @@ PY
 # Up to four recordings a run ends one with the toggle (saved); then the next one runs
 # until the kill. The clock is virtual: the long wait passes quickly.
 howMany() { python3 -c 'import json,sys; e=json.load(open(sys.argv[1])).get("record_data",[0,0])[1]; print(e["howMany"] if e else 0)' "$DOCS/jsonDataFile.json"; }
-add() { echo "tap 1208 $((239 + 76 * $1))"; }
 stepsFor() {
-  local h="$1" s="wait 2000; page 23; wait 1500; tap 1208 162; wait 400"
+  local h="$1" s="$OPEN_PANEL"
   if [ "$h" -lt 4 ]; then s="$s; $(add "$h"); wait 700; tap 1208 162; wait 400"; h=$((h + 1)); fi
   echo "$s; $(add "$h"); wait 100000000"
 }
@@ -75,8 +66,7 @@ python3 -c 'import json,sys; assert json.load(open(sys.argv[1]))["record_data"][
   "$DOCS/jsonDataFile.json" || fail "no recording was ever saved"
 
 # A last run to the end opens the book: temp files of cut-off recordings go.
-"$BIN" --headless --documents "$DOCS" --steps "wait 2000; page 23; wait 500; quit" >"$TMP/out.txt" 2>&1 \
-  || fail "the last run failed"
+last_run
 check last
 LEFT="$(find "$DOCS" -maxdepth 1 -name '*.wav.rec*' -print)"
 [ -z "$LEFT" ] || fail "temp files of recordings left: $LEFT"

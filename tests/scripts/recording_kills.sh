@@ -9,16 +9,8 @@ set -euo pipefail
 BIN="$1"
 SRC="$2"
 RUNS="${3:-${KILL_RUNS:-25}}"
-TMP="$(mktemp -d)"
-APP=""
-cleanup() {
-  if [ -n "$APP" ]; then kill -9 "$APP" 2>/dev/null || true; fi
-  rm -rf "$TMP"
-}
-trap cleanup EXIT
-fail() { echo "recording_kills : $*" >&2; [ -f "$TMP/out.txt" ] && tail -20 "$TMP/out.txt" >&2; exit 1; }
-
-. "$SRC/tests/scripts/support/book2_documents.bash"
+NAME=recording_kills
+. "$SRC/tests/scripts/support/recording_runs.bash"
 
 # $2 = "last": every whole 2_<n>.wav is listed and no note is left.
 check() {
@@ -72,10 +64,9 @@ for n in range(1, 6):
 print(min(count, 5))
 PY
 }
-add() { echo "tap 1208 $((239 + 76 * $1))"; }
 # With four recordings or more, the oldest goes (slot 1, then delete) before the next.
 stepsFor() {
-  local h="$1" s="wait 2000; page 23; wait 1500; tap 1208 162; wait 400"
+  local h="$1" s="$OPEN_PANEL"
   if [ "$h" -ge 4 ]; then s="$s; tap 1208 239; wait 400; tap 1208 363; wait 400"; h=$((h - 1)); fi
   echo "$s; $(add "$h"); wait 700; tap 1208 162; wait 400; wait 100000000"
 }
@@ -97,7 +88,6 @@ for run in $(seq 1 "$RUNS"); do
   APP=""
   check "$run"
 done
-"$BIN" --headless --documents "$DOCS" --steps "wait 2000; page 23; wait 500; quit" >"$TMP/out.txt" 2>&1 \
-  || fail "the last run failed"
+last_run
 check last last
 echo "recording_kills : $RUNS kills, each after its recording began; $(howMany) listed, none overwritten, every whole recording listed, nothing kept aside"

@@ -277,6 +277,16 @@ void Controller::pageCurl_auto_check(const engine::TouchEvent& e) {
     pauseAutoMove(false);
 }
 
+void Controller::turnAway(const std::string& way) {
+    havePageMove = false;
+    hub->reading.autoTurnWay = way;
+    direction = way;
+    prepared.reset();
+    if (way == "next") ready_next();
+    else ready_prev();
+    autoTurn();
+}
+
 void Controller::pageCurl_auto_move() {
     const float sign = direction == "next" ? 1.f : direction == "prev" ? -1.f : 0.f;
     offset += returning ? sign * stepPerTick / 10 : -sign * stepPerTick;
@@ -389,15 +399,11 @@ bool Controller::listener(const engine::TouchEvent& e) {
                 if (stepsLeft) {
                     if (auto& step = record->data[static_cast<std::size_t>(record->step - 1)]) step();
                 } else {
-                    havePageMove = false;
                     say("call next page");
-                    hub->reading.autoTurnWay = "next";
-                    autoTurn();
+                    turnAway("next");
                 }
             } else if (dx > 0 && std::fabs(dx) > turn) {
-                havePageMove = false;
-                hub->reading.autoTurnWay = "prev";
-                autoTurn();
+                turnAway("prev");
             } else {
                 say("moved " + std::to_string(dx));
             }

@@ -110,6 +110,9 @@ struct Controller {
     void pauseAutoMove(bool paused);
     void pauseGuide(bool paused);
     void touchBack();  // touch on again; the controls shown
+    // A swipe that leaves the movement steps: the turn is prepared as a released drag's
+    // is, so that autoTurn enters its page ("next" or "prev").
+    void turnAway(const std::string& way);
 };
 
 // Builds the controller on page N and installs it for that page.

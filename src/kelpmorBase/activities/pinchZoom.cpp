@@ -1,6 +1,5 @@
 #include "kelpmorBase/activities/pinchZoom.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "kelpmorBase/shell/Hub.h"
@@ -62,8 +61,8 @@ void moved(Surface& s, engine::Group& layer, const engine::TouchEvent& e) {
             engine::logLine(kWho, "newDistance(" + std::to_string(*d) + ") / distance(" + std::to_string(*s.distance) +
                                       ") = scale(" + std::to_string(f) + ")");
             if (f > 0) {
-                l.targetXS = std::clamp(s.xScaleOriginal.value_or(1) * f, kMinScale, kMaxScale);
-                l.targetYS = std::clamp(s.yScaleOriginal.value_or(1) * f, kMinScale, kMaxScale);
+                l.targetXS = s.xScaleOriginal.value_or(1) * f;
+                l.targetYS = s.yScaleOriginal.value_or(1) * f;
             }
         }
     }

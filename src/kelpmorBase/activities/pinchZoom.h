@@ -1,6 +1,6 @@
 // Pinch zoom: a touch surface that turns gestures into targets of the
 // page's items layer: one finger pans it up and down, two fingers scale it
-// (within 0.5 to 4 times), a touch that did not move calls the page's
+// by any positive factor, a touch that did not move calls the page's
 // map_return. At every lifted finger the vertical target is pulled back
 // within a reach set by the page picture's height and the target scale.
 // The page moves the layer towards its targets.
@@ -19,7 +19,6 @@ struct Hub;
 
 namespace pinchZoom {
 
-constexpr float kMinScale = 0.5f, kMaxScale = 4;
 constexpr float kHalfScreen = 400;
 constexpr float kReachMargin = 30;
 

@@ -101,15 +101,13 @@ public:
         int& order = hub_.narration.autoPlayBox_order;
         if (count == 0) {
             say("block error", "there is no found all_texts ///////////////// " + hub_.reading.autoRead_repeat);
-            if (hub_.reading.readStyle != "auto") return;
-            if (hub_.reading.curPage == hub_.reading.allPage) repeatChoice();
-            else turnAfterGap(vars);  // a page without sentences still turns in auto play
+            // The back cover applies the repeat choice; anywhere else the sequence ends here.
+            if (hub_.reading.readStyle == "auto" && hub_.reading.curPage == hub_.reading.allPage) repeatChoice();
             return;
         }
         if (!range) {
-            // The retell page hands over to its pictures when sentence 3 is due, or after its
-            // last sentence when it has fewer.
-            if (hub_.reading.retellTheStory == 1 && (order == 3 || order > count) && hub_.ops.retellTheStory_show) {
+            // The retell page hands over to its pictures when sentence 3 is due.
+            if (hub_.reading.retellTheStory == 1 && order == 3 && hub_.ops.retellTheStory_show) {
                 call(hub_.ops.retellTheStory_show);
                 return;
             }
@@ -269,12 +267,6 @@ private:
         if (!channel) return;
         hub_.narration.sound_basket_play = channel.value();
         say("narration", "page " + std::to_string(hub_.reading.curPage) + " plays " + name);
-    }
-
-    void turnAfterGap(PageVars& vars) {
-        engine::Timers& timers = hub_.rt.timers();
-        timers.cancel(hub_.narration.sound_basket_autoID);
-        hub_.narration.sound_basket_autoID = timers.after(hub_.narration.autoPlay_gap, [this] { call(hub_.ops.autoTurn); }, pageNode(vars));
     }
 
     // The end of a book in auto play, by the repeat choice.

@@ -141,8 +141,8 @@ bool pick_text(Hub& hub, PageFuncs& funcs, PageVars& vars, const engine::TouchEv
             hub.holdBtn_awake();
             std::weak_ptr<engine::Node> weak = cover.shared_from_this();
             hub.holdBtn_act = [&hub, &funcs, &vars, weak] { holdAction(hub, funcs, vars, weak); };
-            // A still finger counts from the touch's start.
-            hub.holdBtn_count_add = 1;
+            // The addend stays as the last touch left it: 1 after any touch on text, 0 at
+            // start-up, so the first touch of a run counts from its first move.
         }
         return true;
     }
@@ -156,20 +156,20 @@ bool pick_text(Hub& hub, PageFuncs& funcs, PageVars& vars, const engine::TouchEv
         return true;
     }
 
-    // Released: the text springs back whatever the re-tap guard says.
-    if (group) springBack(hub, *group);
-    const bool guardPassed = hub.narration.basket_pastTime > hub.narration.basket_pastTimeLimit;
-    if (e.phase == Phase::Ended && guardPassed && std::fabs(dy) < hub.narration.autoPlay_part_gapY && !hub.reading.autoRead_rock) {
-        if (std::fabs(dx) > hub.narration.autoPlay_part_gapX) {
-            // A swipe turns the page through the page frame's checks; it reads nothing.
-            holdTexts(funcs);
-            if (hub.services.narration) hub.services.narration->autoPlay_reset_timer();
-            if (hub.ops.goPage) {
-                auto go = hub.ops.goPage;
-                go(e);
+    // Released: nothing acts within the re-tap guard, not even the spring-back.
+    if (hub.narration.basket_pastTime > hub.narration.basket_pastTimeLimit) {
+        if (group) springBack(hub, *group);
+        if (e.phase == Phase::Ended && std::fabs(dy) < hub.narration.autoPlay_part_gapY && !hub.reading.autoRead_rock) {
+            if (!hub.holdBtn_isOn) tapSentence(hub, funcs, vars, n);
+            if (std::fabs(dx) > hub.narration.autoPlay_part_gapX) {
+                // A swipe: the clip the tap started stops as the page turns.
+                holdTexts(funcs);
+                if (hub.services.narration) hub.services.narration->autoPlay_reset_timer();
+                if (hub.ops.goPage) {
+                    auto go = hub.ops.goPage;
+                    go(e);
+                }
             }
-        } else if (!hub.holdBtn_isOn) {
-            tapSentence(hub, funcs, vars, n);
         }
     }
     input.releaseFocus(e.id);
