@@ -1,0 +1,48 @@
+// The overlays' profiles.
+#include "kelpmorBase/content/bookDelete.h"
+#include "kelpmorBase/overlay/uiProfile.h"
+#include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/shell/bookModel.h"
+
+namespace fablorin::overlay {
+namespace {
+
+// Every book of the open book's shelf is installed.
+bool shelfInstalled(const Hub& hub) {
+    const int shelf = hub.reading.findBookNum_1;
+    if (shelf < 1 || shelf > 10) return false;
+    for (int slot = 1; slot <= 4; ++slot) {
+        const std::string id = hub.book.bookGaps[hub.book.shalve_map[shelf][slot]];
+        if (!fileExists(hub.rt.files(), markerOf(id), engine::Folder::Documents)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Profile liveProfile() {
+    Profile p;
+    p.name = "uiCont_trelk";
+    p.languages = {"ch", "en", "ko", "vn"};
+    p.textIcons = {{653, 663}, {653, 580}, {743, 663}, {743, 580}};
+    p.voiceIcons = {{546, 663}, {546, 580}, {456, 663}, {456, 580}};
+    p.pictures = Pictures::Content;
+    p.exitX = 1131;
+    p.listX = 1025;
+    p.initX = 919;
+    p.touchAreas = true;
+    p.deleteButton = true;
+    p.repeatX = 1207;
+    p.repeatY[0] = 143;
+    p.repeatY[1] = 208;
+    p.repeatY[2] = 293;
+    p.levelRepeat = LevelRepeat::Offered;
+    p.levelRepeatReady = shelfInstalled;
+    p.awayShown = true;
+    p.barTouch = BarTouch::Fade;
+    p.firstPageQuestion = "alert_firstPage";
+    p.firstPageOk = FirstPageOk::GoHome;
+    return p;
+}
+
+}  // namespace fablorin::overlay
