@@ -171,5 +171,8 @@ private:
     Profile profile_;
 };
 
+// The demo build's overlay controller, to publish as `UC` when `isDemo` is set.
+std::shared_ptr<services::OverlayController> uiCont_trelk_demo();
+
 }  // namespace overlay
 }  // namespace fablorin

@@ -36,6 +36,10 @@ void uiCont_trelk::move(Hub& hub, engine::Group& uiGroup) {
     ui->build(uiGroup);
 }
 
+std::shared_ptr<services::OverlayController> uiCont_trelk_demo() {
+    return std::make_shared<uiCont_trelk>(demoProfile());
+}
+
 std::string Overlay::languageSetting(const std::string& key) {
     const useJson::Json settings = useJson::readAfter(hub_, "project", hub_.content.projectName);
     if (settings.contains(key) && settings[key].is_string()) return settings[key].get<std::string>();

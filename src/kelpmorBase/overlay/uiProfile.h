@@ -89,7 +89,15 @@ struct Profile {
     FirstPageOk firstPageOk = FirstPageOk::GoHome;
 };
 
+// The book the demo build carries.
+inline constexpr int kDemoBook = 6;
+
 // The reading app's overlay (`uiCont_trelk`).
 Profile liveProfile();
+// The demo build's (`uiCont_trelk_demo`): every picture from the app's
+// resources; no control leads to the home page (the list button lies below
+// the screen, the shelf choice of the repeat column is hidden); no away or
+// delete button; the first-page question is the exit question.
+Profile demoProfile();
 
 }  // namespace fablorin::overlay

@@ -18,6 +18,11 @@ bool shelfInstalled(const Hub& hub) {
     return true;
 }
 
+// The demo book's narration folder is among the app's resources.
+bool demoBookCarried(const Hub& hub) {
+    return fileExists(hub.rt.files(), "effect/" + hub.book.bookGaps[kDemoBook], engine::Folder::Resource);
+}
+
 }  // namespace
 
 Profile liveProfile() {
@@ -42,6 +47,31 @@ Profile liveProfile() {
     p.barTouch = BarTouch::Fade;
     p.firstPageQuestion = "alert_firstPage";
     p.firstPageOk = FirstPageOk::GoHome;
+    return p;
+}
+
+Profile demoProfile() {
+    Profile p = liveProfile();
+    p.name = "uiCont_trelk_demo";
+    p.pictures = Pictures::Resources;
+    // The list button and its area lie two screen heights below the bar; read-again takes its place.
+    p.initX = 1025;
+    p.listDrop = 2 * 800;
+    p.deleteButton = false;
+    p.tapeRing = true;
+    p.repeatY[0] = 43;
+    p.repeatY[1] = 108;
+    p.repeatY[2] = 193;
+    p.levelRepeat = LevelRepeat::Hidden;
+    p.closeY = 768;
+    p.levelRepeatReady = demoBookCarried;
+    p.titleX = 289;
+    p.titleWidth = 300;
+    p.lineEndX = 273;
+    p.awayShown = false;
+    p.barTouch = BarTouch::Snap;
+    p.firstPageQuestion = "alert_exit";
+    p.firstPageOk = FirstPageOk::CloseApp;
     return p;
 }
 
