@@ -281,10 +281,8 @@ void Shelf::privateStep() {
         });
         blink_delete();
     }
-    if (hub_.services.ui) {
-        if (hub_.services.ui->btn_code_g) hub_.services.ui->btn_code_g->isVisible = true;
-        if (engine::NodePtr away = layer("away")) away->isVisible = true;
-    }
+    // The menu button and the away button, as the overlay shows them.
+    if (hub_.services.ui) hub_.services.ui->showUi();
 }
 
 }  // namespace fablorin::codes

@@ -22,6 +22,8 @@ struct OverlayApp {
     fablorin::Hub hub{*app.rt};
     std::shared_ptr<FakeNarration> narration = std::make_shared<FakeNarration>(hub);
     fablorin::config::StartOptions options;
+    // The overlay's profile; the reading app's unless a test sets another before start.
+    fablorin::overlay::Profile profile = fablorin::overlay::liveProfile();
 
     explicit OverlayApp(const std::string& settingsJson = R"({"page_1":"","dataDownloaded":1})") {
         options.facts.locale = "en";
@@ -33,7 +35,7 @@ struct OverlayApp {
     // Starts the app and waits for the home page.
     void start() {
         fablorin::services::Services s;
-        s.uiCont_trelk = std::make_shared<fablorin::overlay::uiCont_trelk>();
+        s.uiCont_trelk = std::make_shared<fablorin::overlay::uiCont_trelk>(profile);
         s.uiCont_trelk_demo = s.uiCont_trelk;
         s.soundBasket = s.soundBasket_demo = s.insertTextSet = s.sounds_target = std::make_shared<FakeModule>();
         fablorin::downloadData::registerScene(hub);

@@ -1,5 +1,6 @@
 // The reading overlay (hub `ui`): the layer of controls above every page,
-// built once per run into `uiGroup` by `uiCont_trelk`.
+// built once per run into `uiGroup` by an overlay controller. One overlay
+// serves every variant; its profile (uiProfile.h) holds what differs.
 //
 // Drawing order, bottom to top: the three reading-mode choices, the
 // recording panel's holder, the bottom bar (its buttons, then the language
@@ -11,8 +12,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kelpmorBase/overlay/popCont.h"
+#include "kelpmorBase/overlay/uiProfile.h"
 #include "kelpmorBase/recording/recorderBox_2.h"
 #include "kelpmorBase/services/Services.h"
 #include "platform/Display.h"
@@ -23,16 +27,14 @@ struct Hub;
 
 namespace overlay {
 
-// Language codes in the order every language list of the overlay keeps.
-inline constexpr std::array<const char*, 4> kLanCodes{"ch", "en", "ko", "vn"};
-
 // The book titles by language (40 each, in title order) and the title number of each shelf position.
 std::map<std::string, std::vector<std::string>> bookNames();
 std::vector<int> bookOrder();
 
 class Overlay final : public services::OverlayUi {
 public:
-    explicit Overlay(Hub& hub) : hub_(hub) {}
+    Overlay(Hub& hub, Profile profile) : profile_(std::move(profile)), hub_(hub) {}
+    const Profile& profile() const { return profile_; }
 
     // The build of `move`, into uiGroup.
     void build(engine::Group& uiGroup);
@@ -47,6 +49,12 @@ public:
     void bar_up();
     void bar_down() override;
     void bar_cont(const engine::TouchEvent& event);
+    // The bar's place (profiles whose bar answers touches).
+    void group_bar_began();
+    void group_bar_move(const engine::TouchEvent& event);
+    void group_bar_act();
+    void group_bar_topIn();
+    void group_bar_bottomIn();
 
     // ---- reading modes ----
     void readStyle_show();
@@ -71,6 +79,10 @@ public:
     void first_cont() override;
     void exit() override;
     void exitIn();
+    // The level-1 question; its OK goes home.
+    void level_1_cont();
+    // Asked by a narration box on a touch on a line; no overlay offers it.
+    void control_avail() {}
     void goToHome();
     void goToReadAgain();
     // The tape button's action: the per-page tapes are off in this build, so it only says so.
@@ -81,9 +93,9 @@ public:
     struct LangButton {
         std::string setting;  // "voice" or "text"
         std::shared_ptr<engine::Image> button, glow;
-        // By language in kLanCodes order: icons, badges, second badges.
-        std::array<std::shared_ptr<engine::Image>, 4> icons, pushs, pushs_add;
-        std::array<int, 4> haveLans{};
+        // By language in the profile's order: icons, badges, second badges.
+        std::vector<std::shared_ptr<engine::Image>> icons, pushs, pushs_add;
+        std::vector<int> haveLans;
         int haveLansSum = 0;
         std::string beforeHaveLan, willHaveLan;
         bool showIcon = false;
@@ -93,6 +105,9 @@ public:
     void item_prepare();
     void haveLans_check(LangButton& button);
     void subIcons_showHide(LangButton& button, bool toggle);
+    // Each icon's y for the bar's place: its rest y, mirrored below the bar
+    // while the bar lies more than 450 px above its rest.
+    std::vector<float> subIcons_checkBar(const LangButton& button);
     void subIcons_show(LangButton& button);
     void subIcons_hide(LangButton& button);
     void bar_push_check();
@@ -129,18 +144,35 @@ private:
     // The language setting "text" or "voice" (the device language when unset).
     std::string languageSetting(const std::string& key);
     std::string textLanguage() { return languageSetting("text"); }
+    // The labels' language: the text language, English for one the profile lacks.
+    std::string labelLanguage();
+    int codeIndex(const std::string& lan) const;
+    // A control picture from the profile's folder, or from the app's resources.
+    std::shared_ptr<engine::Image> picture(const std::string& file, float w, float h, float x, float y);
+    std::shared_ptr<engine::Image> ownPicture(const std::string& file, float w, float h, float x, float y);
     // The common reset of the three ways of leaving or restarting a book.
     void resetReading(bool showPickers);
 
+    const Profile profile_;
     Hub& hub_;
+    // The y of the bar and of the menu button's group when the press on either began.
+    float barMoveStartY_ = 0, codeMoveStartY_ = 0;
     std::shared_ptr<popCont> pop_;
 };
 
-// `uiCont_trelk`: builds the overlay and publishes it as hub `ui` and its popup as hub `pop`.
+// `uiCont_trelk`: builds the overlay of its profile (the reading app's by
+// default) and publishes it as hub `ui` and its popup as hub `pop`.
 class uiCont_trelk final : public services::OverlayController {
 public:
+    explicit uiCont_trelk(Profile profile = liveProfile()) : profile_(std::move(profile)) {}
     void move(Hub& hub, engine::Group& uiGroup) override;
+
+private:
+    Profile profile_;
 };
+
+// The demo build's overlay controller, to publish as `UC` when `isDemo` is set.
+std::shared_ptr<services::OverlayController> uiCont_trelk_demo();
 
 }  // namespace overlay
 }  // namespace fablorin

@@ -21,8 +21,9 @@ constexpr float kMessageSize = 30, kMessageMinSize = 16, kMessageMaxHeight = 170
 
 using overlay::play;
 
-std::shared_ptr<engine::Image> picture(Hub& hub, const std::string& file, float w, float h, float x, float y) {
-    return overlay::docImage(hub, file, w, h, x, y);
+std::shared_ptr<engine::Image> picture(Hub& hub, bool app, const std::string& file, float w, float h, float x,
+                                       float y) {
+    return app ? overlay::appImage(hub, file, w, h, x, y) : overlay::docImage(hub, file, w, h, x, y);
 }
 
 void onRelease(Hub& hub, engine::Node& obj, std::function<void()> act, bool pulse) {
@@ -47,13 +48,13 @@ std::shared_ptr<engine::Group> popCont::prepare(std::map<std::string, engine::No
     block_ = engine::newRect(nullptr, 640, 400, 2560, 800);
     block_->name = "pop_block";
     block_->setFillColor(0, 0, 0, 0.7f);
-    back_ = picture(hub_, "imgAdd/mainUI/pop_back.png", 550, 328, kPanelX, kPanelY);
+    back_ = picture(hub_, appPictures_, "imgAdd/mainUI/pop_back.png", 550, 328, kPanelX, kPanelY);
     back_->name = "pop_back";
-    ok_ = picture(hub_, "imgAdd/mainUI/pop_ok.png", 200, 89, 553, 477);
+    ok_ = picture(hub_, appPictures_, "imgAdd/mainUI/pop_ok.png", 200, 89, 553, 477);
     ok_->name = "pop_ok";
-    cancel_ = picture(hub_, "imgAdd/mainUI/pop_cancel.png", 200, 89, 800, 477);
+    cancel_ = picture(hub_, appPictures_, "imgAdd/mainUI/pop_cancel.png", 200, 89, 800, 477);
     cancel_->name = "pop_cancel";
-    okMiddle_ = picture(hub_, "imgAdd/mainUI/pop_ok.png", 200, 89, 665, 477);
+    okMiddle_ = picture(hub_, appPictures_, "imgAdd/mainUI/pop_ok.png", 200, 89, 665, 477);
     okMiddle_->name = "pop_ok_middle";
     Pop_message_ =
         engine::newText(nullptr, "", 693, kMessageY, 480, hub_.texts.fontChoose, kMessageSize, engine::Text::Align::Left);

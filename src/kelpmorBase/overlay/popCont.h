@@ -21,7 +21,8 @@ struct Hub;
 
 class popCont final : public services::PopupService {
 public:
-    explicit popCont(Hub& hub) : hub_(hub) {}
+    // appPictures: the popup's pictures are the app's own (else the content's).
+    explicit popCont(Hub& hub, bool appPictures = false) : hub_(hub), appPictures_(appPictures) {}
 
     // Builds the popup (its objects go into layer as "pop_block", "pop_back",
     // "pop_ok", "pop_cancel", "pop_ok_middle" and "Pop_message"), fills the
@@ -46,6 +47,7 @@ private:
     void show(Form form);
 
     Hub& hub_;
+    const bool appPictures_;
     bool open_ = false;
     int askedOn_ = 0;  // the page shown when the popup opened
     std::shared_ptr<engine::Group> outer_, box_;

@@ -31,15 +31,39 @@ std::shared_ptr<engine::Rect> touchArea(float x, float y, const char* name) {
 }  // namespace
 
 void uiCont_trelk::move(Hub& hub, engine::Group& uiGroup) {
-    auto ui = std::make_shared<Overlay>(hub);
+    auto ui = std::make_shared<Overlay>(hub, profile_);
     hub.services.ui = ui;
     ui->build(uiGroup);
+}
+
+std::shared_ptr<services::OverlayController> uiCont_trelk_demo() {
+    return std::make_shared<uiCont_trelk>(demoProfile());
 }
 
 std::string Overlay::languageSetting(const std::string& key) {
     const useJson::Json settings = useJson::readAfter(hub_, "project", hub_.content.projectName);
     if (settings.contains(key) && settings[key].is_string()) return settings[key].get<std::string>();
     return hub_.texts.deviceLan;
+}
+
+std::string Overlay::labelLanguage() {
+    const std::string lan = textLanguage();
+    return codeIndex(lan) >= 0 ? lan : "en";
+}
+
+int Overlay::codeIndex(const std::string& lan) const {
+    for (std::size_t i = 0; i < profile_.languages.size(); ++i)
+        if (lan == profile_.languages[i]) return static_cast<int>(i);
+    return -1;
+}
+
+std::shared_ptr<engine::Image> Overlay::picture(const std::string& file, float w, float h, float x, float y) {
+    return profile_.pictures == Pictures::Resources ? appImage(hub_, file, w, h, x, y)
+                                                    : docImage(hub_, file, w, h, x, y);
+}
+
+std::shared_ptr<engine::Image> Overlay::ownPicture(const std::string& file, float w, float h, float x, float y) {
+    return appImage(hub_, file, w, h, x, y);
 }
 
 // ---- build ----
@@ -59,19 +83,22 @@ void Overlay::build(engine::Group& uiGroup) {
     autoRead_bar->name = "autoRead_bar";
 
     // The away button and the repeat column with its thumbnail holders.
-    auto away = appImage(hub_, "imgAdd/main/away.png", 74, 72, 1207, 62);
+    auto away = ownPicture("imgAdd/main/away.png", 74, 72, 1207, 62);
     away->name = "away";
+    away->isVisible = profile_.awayShown;
     layer["away"] = away;
     struct Icon {
         const char* name;
         const char* file;
-        float h, y;
+        float w, h, y;
     };
-    const Icon icons[] = {{"autoRead_1", "imgAdd/autoRead_1.png", 43, 143},
-                          {"autoRead_2", "imgAdd/autoRead_2.png", 67, 208},
-                          {"autoRead_3", "imgAdd/autoRead_3_arrow.png", 82, 293}};
+    std::vector<Icon> icons = {{"autoRead_1", "imgAdd/autoRead_1.png", 65, 43, profile_.repeatY[0]},
+                               {"autoRead_2", "imgAdd/autoRead_2.png", 65, 67, profile_.repeatY[1]}};
+    if (profile_.levelRepeat != LevelRepeat::Absent)
+        icons.push_back({"autoRead_3", "imgAdd/autoRead_3_arrow.png", 65, 82, profile_.repeatY[2]});
+    if (profile_.closeY) icons.push_back({"autoRead_close", "imgAdd/autoRead_close.png", 56, 57, *profile_.closeY});
     for (const Icon& i : icons) {
-        auto img = appImage(hub_, i.file, 65, i.h, 1207, i.y);
+        auto img = ownPicture(i.file, i.w, i.h, profile_.repeatX, i.y);
         img->name = i.name;
         layer[i.name] = img;
         autoRead_bar->insert(img);
@@ -83,11 +110,12 @@ void Overlay::build(engine::Group& uiGroup) {
         bookGroup[s]->name = "bookGroup_" + std::to_string(s + 1);
     }
     setAutoReadLook(1);
+    if (profile_.closeY) layer["autoRead_close"]->alpha = 0.5f;
 
     makeCover();
 
     // The popup before the bar: the delete label takes its text from the catalogue.
-    pop_ = std::make_shared<popCont>(hub_);
+    pop_ = std::make_shared<popCont>(hub_, profile_.pictures == Pictures::Resources);
     hub_.services.pop = pop_;
     pop_g = pop_->prepare(layer);
 
@@ -99,6 +127,7 @@ void Overlay::build(engine::Group& uiGroup) {
     uiGroup.insert(pop_g);
     uiGroup.insert(shalve_cover);
 
+    if (profile_.levelRepeat == LevelRepeat::Hidden) layer["autoRead_3"]->isVisible = false;
     langButtons[0].setting = "voice";
     langButtons[1].setting = "text";
     item_prepare();
@@ -121,7 +150,7 @@ void Overlay::makeCover() {
     };
     for (const Picture& p : {Picture{"tale_transition_3", 782, 668}, Picture{"tale_transition_2", 660, 401},
                              Picture{"tale_transition_1", 660, 401}}) {
-        auto img = docImage(hub_, std::string("imgAdd/") + p.name + ".png", p.w, p.h, 640, 400);
+        auto img = picture(std::string("imgAdd/") + p.name + ".png", p.w, p.h, 640, 400);
         img->name = p.name;
         layer[p.name] = img;
         shalve_cover->insert(img);
@@ -158,41 +187,52 @@ void Overlay::makeBar() {
         layer[n->name] = n;
         bar_buttons->insert(n);
     };
-    auto bar = docImage(hub_, "imgAdd/mainUI/bar.png", 1280, 121, 640, 756);
+    auto bar = picture("imgAdd/mainUI/bar.png", 1280, 121, 640, 756);
     bar->name = "bar";
     add(bar);
-    auto del = appImage(hub_, "imgAdd/main/call_delete.png", 40, 42, 640, 746);
-    del->name = "btn_delete";
-    add(del);
-    auto label = engine::newText(nullptr, hub_.overlay.pop_messages["delete_ready"], 640, 781, 640, hub_.texts.fontChoose, 23,
-                                 engine::Text::Align::Center);
-    label->name = "btn_delete_message";
-    add(label);
+    if (profile_.deleteButton) {
+        auto del = ownPicture("imgAdd/main/call_delete.png", 40, 42, 640, 746);
+        del->name = "btn_delete";
+        add(del);
+        auto label = engine::newText(nullptr, hub_.overlay.pop_messages["delete_ready"], 640, 781, 640, hub_.texts.fontChoose, 23,
+                                     engine::Text::Align::Center);
+        label->name = "btn_delete_message";
+        add(label);
+    }
     struct Button {
         const char* name;
         const char* file;
         float w, h, x, y;
     };
-    for (const Button& b : {Button{"btn_exit", "imgAdd/mainUI/btn_exit.png", 42, 42, 1131, 766},
-                            Button{"btn_list", "imgAdd/mainUI/btn_list.png", 41, 40, 1025, 765},
-                            Button{"btn_init", "imgAdd/mainUI/btn_init.png", 42, 40, 919, 765}}) {
-        auto img = docImage(hub_, b.file, b.w, b.h, b.x, b.y);
+    const float drop = profile_.listDrop;
+    for (const Button& b : {Button{"btn_exit", "imgAdd/mainUI/btn_exit.png", 42, 42, profile_.exitX, 766},
+                            Button{"btn_list", "imgAdd/mainUI/btn_list.png", 41, 40, profile_.listX, 765 + drop},
+                            Button{"btn_init", "imgAdd/mainUI/btn_init.png", 42, 40, profile_.initX, 765}}) {
+        auto img = picture(b.file, b.w, b.h, b.x, b.y);
         img->name = b.name;
         add(img);
     }
-    add(touchArea(1131, 758, "cover_exit"));
-    add(touchArea(1025, 758, "cover_list"));
-    add(touchArea(919, 758, "cover_init"));
+    if (profile_.touchAreas) {
+        add(touchArea(profile_.exitX, 758, "cover_exit"));
+        add(touchArea(profile_.listX, 758 + drop, "cover_list"));
+        add(touchArea(profile_.initX, 758, "cover_init"));
+    }
     // The tape button: two screen heights below its place while tapes are off.
-    auto rec = docImage(hub_, "imgAdd/mainUI/btn_rec.png", 96, 94, 760, 754 + (hub_.narration.record_avail ? 0 : 2 * 800));
+    auto rec = picture("imgAdd/mainUI/btn_rec.png", 96, 94, 760, 754 + (hub_.narration.record_avail ? 0 : 2 * 800));
     rec->name = "btn_rec";
     add(rec);
+    if (profile_.tapeRing) {
+        auto ring = picture("imgAdd/mainUI/btn_effect.png", 89, 86, 760, 753);
+        ring->name = "btn_effect_3";
+        ring->isVisible = false;
+        add(ring);
+    }
     for (const engine::NodePtr& tape : recin_g)
         if (tape) bar_buttons->insert(tape);
 }
 
 void Overlay::btn_rec_cont() {
-    engine::logLine("uiCont_trelk", "btn_rec_cont : tapes " + std::to_string(hub_.narration.recordAvailHowmany));
+    engine::logLine(profile_.name, "btn_rec_cont : tapes " + std::to_string(hub_.narration.recordAvailHowmany));
 }
 
 void Overlay::makePickers() {
@@ -204,27 +244,32 @@ void Overlay::makePickers() {
     };
     auto languagePicture = [this](const std::string& kind, const std::string& code, float w, float h, float x,
                                   float y) {
-        return code == "vn" ? appImage(hub_, "imgAdd/main/" + kind + "_vn.png", w, h, x, y)
-                            : docImage(hub_, "imgAdd/mainUI/" + kind + "_" + code + ".png", w, h, x, y);
+        return code == "vn" ? ownPicture("imgAdd/main/" + kind + "_vn.png", w, h, x, y)
+                            : picture("imgAdd/mainUI/" + kind + "_" + code + ".png", w, h, x, y);
     };
     LangButton& voice = langButtons[0];
     LangButton& text = langButtons[1];
-    text.button = docImage(hub_, "imgAdd/mainUI/btn_text.png", 96, 94, 653, 754);
+    text.button = picture("imgAdd/mainUI/btn_text.png", 96, 94, 653, 754);
     text.button->name = "btn_text";
-    voice.button = docImage(hub_, "imgAdd/mainUI/btn_voice.png", 96, 94, 546, 754);
+    voice.button = picture("imgAdd/mainUI/btn_voice.png", 96, 94, 546, 754);
     voice.button->name = "btn_voice";
     add(text.button);
     add(voice.button);
 
-    // Icon places by language (ch, en, ko, vn).
-    const float textX[4] = {653, 653, 743, 743}, voiceX[4] = {546, 546, 456, 456};
-    const float iconY[4] = {663, 580, 663, 580};
+    const std::vector<std::string>& codes = profile_.languages;
+    const std::size_t count = codes.size();
+    for (LangButton* b : {&voice, &text}) {
+        b->icons.assign(count, nullptr);
+        b->pushs.assign(count, nullptr);
+        b->pushs_add.assign(count, nullptr);
+        b->haveLans.assign(count, 0);
+    }
     for (int pass = 0; pass < 2; ++pass) {
         LangButton& b = pass == 0 ? text : voice;
-        const float* xs = pass == 0 ? textX : voiceX;
-        for (int i = 0; i < 4; ++i) {
-            const std::string code = kLanCodes[i];
-            auto icon = languagePicture("lan", code, 84, 78, xs[i], iconY[i]);
+        const std::vector<Place>& places = pass == 0 ? profile_.textIcons : profile_.voiceIcons;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string& code = codes[i];
+            auto icon = languagePicture("lan", code, 84, 78, places[i].x, places[i].y);
             icon->name = "lan_" + code + (pass == 0 ? "" : "_2");
             icon->alpha = 0;
             icon->xScale = icon->yScale = 0.9f;
@@ -232,26 +277,31 @@ void Overlay::makePickers() {
             add(icon);
         }
     }
-    voice.glow = docImage(hub_, "imgAdd/mainUI/btn_effect.png", 84, 78, 546, 753);
+    voice.glow = picture("imgAdd/mainUI/btn_effect.png", 84, 78, 546, 753);
     voice.glow->name = "btn_effect";
-    text.glow = docImage(hub_, "imgAdd/mainUI/btn_effect.png", 84, 78, 653, 753);
+    text.glow = picture("imgAdd/mainUI/btn_effect.png", 84, 78, 653, 753);
     text.glow->name = "btn_effect_2";
     for (const auto& g : {voice.glow, text.glow}) {
         g->alpha = 0;
         add(g);
     }
-    // Badges: narration, narration second, text, text second; each set ch, ko, vn, en.
+    // Badges: narration, narration second, text, text second; each set in
+    // list order with English last (ch, ko, vn, en).
     struct Set {
         LangButton* button;
         bool second;
         float x;
         const char* suffix;
     };
-    const int drawOrder[4] = {0, 2, 3, 1};
+    std::vector<std::size_t> drawOrder;
+    for (std::size_t i = 0; i < count; ++i)
+        if (codes[i] != "en") drawOrder.push_back(i);
+    for (std::size_t i = 0; i < count; ++i)
+        if (codes[i] == "en") drawOrder.push_back(i);
     for (const Set& s : {Set{&voice, false, 577, ""}, Set{&voice, true, 557, "_add"}, Set{&text, false, 684, "_2"},
                          Set{&text, true, 664, "_2_add"}}) {
-        for (int i : drawOrder) {
-            const std::string code = kLanCodes[i];
+        for (std::size_t i : drawOrder) {
+            const std::string& code = codes[i];
             auto badge = languagePicture("push", code, 41, 42, s.x, 723);
             badge->name = "push_" + code + s.suffix;
             if (s.second) {
@@ -271,14 +321,15 @@ void Overlay::makeMenuButton() {
     const std::string lan = textLanguage();
     auto fonts = hub_.texts.font_family.find(lan);
     const std::string font = fonts != hub_.texts.font_family.end() ? fonts->second.normal : hub_.texts.fontChoose;
-    auto button = docImage(hub_, "imgAdd/mainUI/btn_code.png", 126, 75, 63, 757);
+    auto button = picture("imgAdd/mainUI/btn_code.png", 126, 75, 63, 757);
     button->name = "btn_code";
     layer["btn_code"] = button;
-    push_readStyle = engine::newText(nullptr, "", 339, 769.5f, 400, font, 15, engine::Text::Align::Left);
+    push_readStyle = engine::newText(nullptr, "", profile_.titleX, 769.5f, profile_.titleWidth, font, 15,
+                                     engine::Text::Align::Left);
     push_readStyle->name = "push_readStyle";
     push_page = engine::newText(nullptr, "1 / 1", 289, 744.5f, 300, font, 15, engine::Text::Align::Left);
     push_page->name = "push_page";
-    push_line = engine::newLine(nullptr, {{123, 757}, {473, 757}}, 1, {1, 1, 1, 1});
+    push_line = engine::newLine(nullptr, {{123, 757}, {profile_.lineEndX, 757}}, 1, {1, 1, 1, 1});
     push_line->name = "push_line";
     for (const engine::NodePtr& n : {engine::NodePtr(button), engine::NodePtr(push_readStyle), push_line,
                                      engine::NodePtr(push_page)})
@@ -290,14 +341,15 @@ void Overlay::makeModes() {
     const std::string lan = textLanguage();
     auto fonts = hub_.texts.font_family.find(lan);
     const std::string font = fonts != hub_.texts.font_family.end() ? fonts->second.normal : hub_.texts.fontChoose;
+    const std::string label = labelLanguage();
     const float xs[3] = {903, 941, 903}, ys[3] = {350, 486, 621};
     for (int i = 0; i < 3; ++i) {
         auto g = engine::newGroup();
         g->name = "readStyle_g_" + std::to_string(i + 1);
-        auto icon = docImage(hub_, "imgAdd/mainUI/readStyle_" + std::to_string(i + 1) + ".png", 111, 111, xs[i], ys[i]);
+        auto icon = picture("imgAdd/mainUI/readStyle_" + std::to_string(i + 1) + ".png", 111, 111, xs[i], ys[i]);
         icon->name = "readStyle_" + std::to_string(i + 1);
         layer[icon->name] = icon;
-        auto name = engine::newText(nullptr, readStyle_names[i][lan], 0, ys[i], 0, font, 30, engine::Text::Align::Center);
+        auto name = engine::newText(nullptr, readStyle_names[i][label], 0, ys[i], 0, font, 30, engine::Text::Align::Center);
         name->name = "name";
         name->setFillColor(0.2f, 0.2f, 0.2f, 1);
         name->x = icon->x + 55.5f + 10 + name->measuredWidth() / 2;
@@ -311,13 +363,33 @@ void Overlay::makeModes() {
 
 void Overlay::wireTouches() {
     onTap(hub_, *layer["away"], [this](const engine::TouchEvent&) { awayAct(); });
-    onTap(hub_, *layer["btn_code"], [this](const engine::TouchEvent& e) { bar_cont(e); });
-    onTap(hub_, *layer["cover_exit"], [this](const engine::TouchEvent&) { exit(); });
-    onTap(hub_, *layer["cover_list"], [this](const engine::TouchEvent&) { goToHome(); });
-    onTap(hub_, *layer["cover_init"], [this](const engine::TouchEvent&) { goToReadAgain(); });
+    if (profile_.barTouch == BarTouch::Fade) {
+        onTap(hub_, *layer["btn_code"], [this](const engine::TouchEvent& e) { bar_cont(e); });
+    } else {
+        // The menu button's group and the bar note their place on a press; the
+        // bar snaps back into the screen on every release.
+        const bool drag = profile_.barTouch == BarTouch::Drag;
+        for (engine::Node* n : {static_cast<engine::Node*>(btn_code_g.get()), layer["bar"].get()}) {
+            TapHooks& d = n->ensureExt<TapHooks>();
+            d.touch_began = [this](engine::Node&, const engine::TouchEvent&) { group_bar_began(); };
+            if (drag) {
+                d.touch_move = [this](engine::Node&, const engine::TouchEvent& e) { group_bar_move(e); };
+                // A release far sideways does not toggle, but the bar must not stay off screen.
+                d.touch_away = [this](engine::Node&, const engine::TouchEvent&) { group_bar_act(); };
+            }
+        }
+        onTap(hub_, *btn_code_g, [this](const engine::TouchEvent& e) { bar_cont(e); });
+        onTap(hub_, *layer["bar"], [this](const engine::TouchEvent&) { group_bar_act(); });
+    }
+    const char* exitTarget = profile_.touchAreas ? "cover_exit" : "btn_exit";
+    const char* listTarget = profile_.touchAreas ? "cover_list" : "btn_list";
+    const char* initTarget = profile_.touchAreas ? "cover_init" : "btn_init";
+    onTap(hub_, *layer[exitTarget], [this](const engine::TouchEvent&) { exit(); });
+    onTap(hub_, *layer[listTarget], [this](const engine::TouchEvent&) { goToHome(); });
+    onTap(hub_, *layer[initTarget], [this](const engine::TouchEvent&) { goToReadAgain(); });
     onTap(hub_, *layer["btn_rec"], [this](const engine::TouchEvent&) { btn_rec_cont(); });
     // The delete button's action is the home page's; the listener is set once here.
-    onTap(hub_, *layer["btn_delete"], [](const engine::TouchEvent&) {});
+    if (profile_.deleteButton) onTap(hub_, *layer["btn_delete"], [](const engine::TouchEvent&) {});
     for (int i = 0; i < 3; ++i) {
         TapHooks& d = readStyle_g[i]->ensureExt<TapHooks>();
         d.touch_began = [this, i](engine::Node&, const engine::TouchEvent&) { pulse(hub_, *readStyle[i].button); };
@@ -327,8 +399,12 @@ void Overlay::wireTouches() {
             else readStyle_3_act();
         });
     }
-    for (int n = 1; n <= 3; ++n)
-        onTap(hub_, *layer["autoRead_" + std::to_string(n)], [this, n](const engine::TouchEvent&) { autoRead_cont(n); });
+    for (int n = 1; n <= 3; ++n) {
+        auto icon = layer.find("autoRead_" + std::to_string(n));
+        if (icon != layer.end())
+            onTap(hub_, *icon->second, [this, n](const engine::TouchEvent&) { autoRead_cont(n); });
+    }
+    if (profile_.closeY) onTap(hub_, *layer["autoRead_close"], [this](const engine::TouchEvent&) { goToReadAgain(); });
 }
 
 // ---- per-page refresh ----
@@ -342,10 +418,14 @@ void Overlay::prepare() {
     const bool opening = !home && k == 1;
     setVisible(layer["btn_init"], !home && !opening);
     setVisible(layer["btn_list"], !home);
-    setVisible(layer["btn_delete"], home);
-    setVisible(layer["btn_delete_message"], home);
-    layer["cover_init"]->isHitTestable = !home && !opening;
-    layer["cover_list"]->isHitTestable = !home;
+    if (profile_.deleteButton) {
+        setVisible(layer["btn_delete"], home);
+        setVisible(layer["btn_delete_message"], home);
+    }
+    if (profile_.touchAreas) {
+        layer["cover_init"]->isHitTestable = !home && !opening;
+        layer["cover_list"]->isHitTestable = !home;
+    }
 
     if (!home && k == 3) {
         readStyle_show();
@@ -377,7 +457,7 @@ void Overlay::prepare() {
 
 void Overlay::showUi() {
     setVisible(btn_code_g, true);
-    setVisible(layer["away"], true);
+    setVisible(layer["away"], profile_.awayShown);
 }
 
 void Overlay::hideUi() {
@@ -391,29 +471,68 @@ void Overlay::hideUi() {
 void Overlay::bar_up() {
     if (hub_.reading.curPage != 1)
         for (const auto& n : {engine::NodePtr(push_page), push_line, engine::NodePtr(push_readStyle)}) n->alpha = 1;
-    play(hub_, *group_bar.group, {{.t = 200, .a = 1.0f, .e = "outQuad"}});
+    play(hub_, *group_bar.group, {{.t = 200, .y = group_bar.group->y, .a = 1.0f, .e = "outQuad"}});
     group_bar.upDown = services::BarPlace::Up;
     autoRead_check();
 }
 
 void Overlay::bar_down() {
     for (const auto& n : {engine::NodePtr(push_page), push_line, engine::NodePtr(push_readStyle)}) n->alpha = 0;
-    play(hub_, *group_bar.group, {{.t = 200, .a = 0.0f, .e = "outQuad"}});
+    play(hub_, *group_bar.group, {{.t = 200, .y = group_bar.group->y, .a = 0.0f, .e = "outQuad"}});
     group_bar.upDown = services::BarPlace::Down;
     autoRead_check();
 }
 
 void Overlay::bar_cont(const engine::TouchEvent& event) {
     hub_.TBT.cancelAllTransitions(*group_bar.group);
-    if (std::fabs(event.y - event.yStart) >= 50) return;
-    engine::Node& button = *layer["btn_code"];
-    const TweenBoxState& d = button.ensureExt<TweenBoxState>();
-    const float rest = d.firstXS.value_or(1);
-    play(hub_, button,
-         {{.t = 100, .xs = rest * 1.1f, .ys = rest * 1.1f, .e = "outQuad"},
-          {.t = 100, .d = 100, .xs = rest, .ys = rest, .e = "outQuad"}});
-    if (group_bar.upDown == services::BarPlace::Down) bar_up();
-    else bar_down();
+    // The fading bar takes a tap within 50 px up or down; the snapping one within 5 px.
+    const float reach = profile_.barTouch == BarTouch::Fade ? 50 : 5;
+    if (std::fabs(event.y - event.yStart) < reach) {
+        engine::Node& button = *layer["btn_code"];
+        const TweenBoxState& d = button.ensureExt<TweenBoxState>();
+        const float rest = d.firstXS.value_or(1);
+        play(hub_, button,
+             {{.t = 100, .xs = rest * 1.1f, .ys = rest * 1.1f, .e = "outQuad"},
+              {.t = 100, .d = 100, .xs = rest, .ys = rest, .e = "outQuad"}});
+        if (group_bar.upDown == services::BarPlace::Down) bar_up();
+        else bar_down();
+    }
+    if (profile_.barTouch != BarTouch::Fade) group_bar_act();
+}
+
+// ---- the bar's place ----
+
+namespace {
+// The bar's limits: its rest y and the y at which its top meets the screen's top.
+constexpr float kBarRestY = 0, kBarTopY = -(800 - 121), kBarSnapTopY = kBarTopY - 13;
+}  // namespace
+
+void Overlay::group_bar_began() {
+    barMoveStartY_ = group_bar.group->y;
+    codeMoveStartY_ = btn_code_g->y;
+    bar_push_check();
+}
+
+void Overlay::group_bar_move(const engine::TouchEvent& event) {
+    const float d = event.y - event.yStart;
+    group_bar.group->y = barMoveStartY_ + d;
+    btn_code_g->y = codeMoveStartY_ + d;
+}
+
+void Overlay::group_bar_act() {
+    const float y = group_bar.group->y;
+    if (y > kBarRestY) group_bar_bottomIn();
+    else if (y < kBarTopY) group_bar_topIn();
+}
+
+void Overlay::group_bar_topIn() {
+    play(hub_, *group_bar.group, {{.t = 200, .y = kBarSnapTopY, .e = "outQuad"}});
+    play(hub_, *btn_code_g, {{.t = 200, .y = kBarSnapTopY, .e = "outQuad"}});
+}
+
+void Overlay::group_bar_bottomIn() {
+    play(hub_, *group_bar.group, {{.t = 200, .y = kBarRestY, .e = "outQuad"}});
+    play(hub_, *btn_code_g, {{.t = 200, .y = kBarRestY, .e = "outQuad"}});
 }
 
 }  // namespace fablorin::overlay

@@ -1,5 +1,7 @@
 // The narration-language and text-language pickers in the bottom bar.
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "kelpmorBase/overlay/Overlay.h"
 #include "kelpmorBase/page/overlayParts.h"
@@ -10,12 +12,6 @@
 
 namespace fablorin::overlay {
 namespace {
-
-int codeIndex(const std::string& lan) {
-    for (int i = 0; i < 4; ++i)
-        if (lan == kLanCodes[i]) return i;
-    return -1;
-}
 
 // The button's press pulse; the glow pulses with it and ends at glowEnd.
 void pulseButton(Hub& hub, Overlay::LangButton& b, float glowEnd) {
@@ -35,9 +31,9 @@ Overlay::LangButton& Overlay::buttonOf(const std::string& setting) {
 void Overlay::item_prepare() {
     for (LangButton& b : langButtons) {
         const std::string current = languageSetting(b.setting);
-        b.haveLans = {};
-        for (int i = 0; i < 4; ++i) {
-            const std::string code = kLanCodes[i];
+        std::fill(b.haveLans.begin(), b.haveLans.end(), 0);
+        for (std::size_t i = 0; i < b.icons.size(); ++i) {
+            const std::string code = profile_.languages[i];
             onTap(hub_, *b.icons[i], [this, &b, code](const engine::TouchEvent&) { push_chooseLan(b, code); });
             for (const auto& badge : {b.pushs[i], b.pushs_add[i]})
                 onTap(hub_, *badge, [this, &b](const engine::TouchEvent&) { push_swipeLan(b); });
@@ -72,14 +68,15 @@ void Overlay::haveLans_check(LangButton& b) {
     for (int f : b.haveLans) sum += f;
     b.haveLansSum = sum;
     if (sum == 3) {
-        b.haveLans = {};
+        std::fill(b.haveLans.begin(), b.haveLans.end(), 0);
         for (const std::string& lan : {b.beforeHaveLan, b.willHaveLan})
             if (const int i = codeIndex(lan); i >= 0) b.haveLans[i] = 1;
         b.haveLansSum = 2;
     }
     if (b.haveLansSum != 2) return;
-    for (int i = 0; i < 4; ++i) b.pushs[i]->alpha = b.pushs_add[i]->alpha = 0;
-    for (int i = 0; i < 4; ++i) {
+    const int count = static_cast<int>(b.pushs.size());
+    for (int i = 0; i < count; ++i) b.pushs[i]->alpha = b.pushs_add[i]->alpha = 0;
+    for (int i = 0; i < count; ++i) {
         if (!b.haveLans[i]) continue;
         if (i == c) {
             b.pushs[i]->alpha = 1;
@@ -103,26 +100,37 @@ void Overlay::subIcons_showHide(LangButton& b, bool toggle) {
     if (&b == &voice && text.showIcon) subIcons_hide(text);
 }
 
+std::vector<float> Overlay::subIcons_checkBar(const LangButton& b) {
+    // The bar's centre line inside its group.
+    const float barY = layer["bar"]->y;
+    const bool mirrored = -group_bar.group->y > 450;
+    std::vector<float> gaps;
+    for (const auto& icon : b.icons) {
+        hub_.TBT.ready(*icon);
+        const float restY = icon->ensureExt<TweenBoxState>().firstY.value_or(icon->y);
+        gaps.push_back(mirrored ? restY + 2 * (barY - restY) : restY);
+    }
+    return gaps;
+}
+
 void Overlay::subIcons_show(LangButton& b) {
     pulseButton(hub_, b, 1);
-    for (int i = 0; i < 4; ++i) {
+    const std::vector<float> gaps = subIcons_checkBar(b);
+    for (std::size_t i = 0; i < b.icons.size(); ++i) {
         engine::Node& icon = *b.icons[i];
-        hub_.TBT.ready(icon);
-        const float restY = icon.ensureExt<TweenBoxState>().firstY.value_or(icon.y);
         icon.alpha = 0;
-        icon.y = restY + 5;
-        play(hub_, icon, {{.t = 300, .d = 100.0 * (i + 1), .y = restY, .a = 1.0f, .e = "outQuad"}});
+        icon.y = gaps[i] + 5;
+        play(hub_, icon, {{.t = 300, .d = 100.0 * (i + 1), .y = gaps[i], .a = 1.0f, .e = "outQuad"}});
     }
     b.showIcon = true;
 }
 
 void Overlay::subIcons_hide(LangButton& b) {
     pulseButton(hub_, b, 0);
-    for (int i = 0; i < 4; ++i) {
+    const std::vector<float> gaps = subIcons_checkBar(b);
+    for (std::size_t i = 0; i < b.icons.size(); ++i) {
         engine::Node& icon = *b.icons[i];
-        hub_.TBT.ready(icon);
-        const float restY = icon.ensureExt<TweenBoxState>().firstY.value_or(icon.y);
-        play(hub_, icon, {{.t = 300, .d = 400 - 100.0 * (i + 1), .y = restY + 5, .a = 0.0f, .e = "outQuad"}});
+        play(hub_, icon, {{.t = 300, .d = 400 - 100.0 * (i + 1), .y = gaps[i] + 5, .a = 0.0f, .e = "outQuad"}});
     }
     b.showIcon = false;
 }

@@ -1,12 +1,10 @@
 // The reading-mode choices and the auto-play repeat column.
 #include <cstdio>
 
-#include "kelpmorBase/content/bookDelete.h"
 #include "kelpmorBase/overlay/Overlay.h"
 #include "kelpmorBase/page/overlayParts.h"
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/services/transitionBox_target.h"
-#include "kelpmorBase/shell/bookModel.h"
 #include "kelpmorBase/shell/cleanGo.h"
 #include "platform/Log.h"
 
@@ -14,8 +12,6 @@ namespace fablorin::overlay {
 namespace {
 
 bool levelOne(const Hub& hub) { return hub.reading.shelveNum >= 37 && hub.reading.shelveNum <= 40; }
-
-void say(const std::string& message) { engine::logLine("uiCont_trelk", message); }
 
 }  // namespace
 
@@ -38,7 +34,7 @@ void Overlay::readStyle_hide() {
 }
 
 void Overlay::readStyle_checkLan() {
-    const std::string lan = textLanguage();
+    const std::string lan = labelLanguage();
     for (int i = 0; i < 3; ++i) {
         auto& mode = readStyle[i];
         mode.name->setText(readStyle_names[i][lan]);
@@ -85,7 +81,10 @@ void Overlay::readStyle_3_act() {
         autoRead_check();
         pop_->pop_hide();
     };
-    startAfterLevelOneConfirm(levelOne(hub_) && hub_.reading.autoRead_repeat == "repeat_none", start);
+    // A repeat restarts auto play without the question.
+    const bool repeating = hub_.reading.autoRead_repeat == "repeat_one" ||
+                           (hub_.reading.autoRead_repeat == "repeat_level" && profile_.levelRepeat != LevelRepeat::Absent);
+    startAfterLevelOneConfirm(levelOne(hub_) && !repeating, start);
 }
 
 void Overlay::startAfterLevelOneConfirm(bool ask, std::function<void()> start) {
@@ -103,7 +102,9 @@ void Overlay::startAfterLevelOneConfirm(bool ask, std::function<void()> start) {
 
 void Overlay::setAutoReadLook(int selected) {
     for (int n = 1; n <= 3; ++n) {
-        auto* icon = static_cast<engine::Image*>(layer["autoRead_" + std::to_string(n)].get());
+        auto found = layer.find("autoRead_" + std::to_string(n));
+        if (found == layer.end()) continue;
+        auto* icon = static_cast<engine::Image*>(found->second.get());
         const bool on = n == selected;
         icon->filter = on ? engine::FilterKind::Sepia : engine::FilterKind::None;
         icon->filterIntensity = 1;
@@ -121,13 +122,7 @@ void Overlay::autoRead_reset() {
 }
 
 bool Overlay::check_download_book() const {
-    const int shelf = hub_.reading.findBookNum_1;
-    if (shelf < 1 || shelf > 10) return false;
-    for (int slot = 1; slot <= 4; ++slot) {
-        const std::string id = hub_.book.bookGaps[hub_.book.shalve_map[shelf][slot]];
-        if (!fileExists(hub_.rt.files(), markerOf(id), engine::Folder::Documents)) return false;
-    }
-    return true;
+    return profile_.levelRepeatReady && profile_.levelRepeatReady(hub_);
 }
 
 void Overlay::alert_download_book() {
@@ -157,8 +152,9 @@ void Overlay::autoRead_cont(int autoNum) {
 }
 
 void Overlay::autoRead_3_boxFill(int s) {
+    if (profile_.levelRepeat != LevelRepeat::Offered) return;
     if (s < 1 || s > 10) {
-        say("no shelf " + std::to_string(s));
+        engine::logLine(profile_.name, "no shelf " + std::to_string(s));
         return;
     }
     const int idx = s - 1;

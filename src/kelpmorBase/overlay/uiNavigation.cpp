@@ -41,7 +41,15 @@ void Overlay::close_cont() {
 }
 
 void Overlay::first_cont() {
-    hub_.overlay.pop_style = "alert_firstPage";
+    hub_.overlay.pop_style = profile_.firstPageQuestion;
+    if (profile_.firstPageOk == FirstPageOk::CloseApp) hub_.ops.pop_act = [this] { app_leave(hub_); };
+    else hub_.ops.pop_act = [this] { goToHome(); };
+    hub_.ops.pop_cancel_act = [this] { pop_->pop_hide(); };
+    pop_->pop_show();
+}
+
+void Overlay::level_1_cont() {
+    hub_.overlay.pop_style = "alert_level_1";
     hub_.ops.pop_act = [this] { goToHome(); };
     hub_.ops.pop_cancel_act = [this] { pop_->pop_hide(); };
     pop_->pop_show();
