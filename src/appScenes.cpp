@@ -6,11 +6,13 @@
 #include "kelpmorBase/page/pageFrame.h"
 #include "kelpmorBase/text/insertText.h"
 #include "scenes/PageScene.h"
+#include "scenes/namedPages.h"
 
 namespace fablorin {
 
 void registerPageSide(Hub& hub) {
     PageScenes::install(hub);
+    installNamedPages(hub);
     registerBoard(hub);
     shadowQuiz::registerScene(hub);
     registerTapesScene(hub);

@@ -35,9 +35,14 @@ std::string sceneName(int n) { return "page_" + std::to_string(n); }
 }  // namespace
 
 PageScene::PageScene(Hub& hub, int number)
-    : hub_(hub), n_(number), layout_(pageLayouts::forPage(number)), kAutoPlay_(hub.app.kAutoPlay) {
+    : hub_(hub), n_(number), name_(sceneName(number)), layout_(pageLayouts::forPage(number)),
+      kAutoPlay_(hub.app.kAutoPlay) {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 }
+
+PageScene::PageScene(Hub& hub, int number, std::string name, PageLayout layout, ScriptMaker script)
+    : hub_(hub), n_(number), name_(std::move(name)), ownScript_(std::move(script)), layout_(std::move(layout)),
+      kAutoPlay_(hub.app.kAutoPlay) {}
 
 void PageScene::create(engine::Group& view) {
     for (const LayoutEntry& e : layout_.entries) {
@@ -58,7 +63,7 @@ void PageScene::show(engine::Group& view, engine::Phase phase) {
     if (phase != engine::Phase::Did) return;
     engine::SceneController& scenes = hub_.rt.scenes();
     const std::string previous = scenes.previousName();
-    if (!previous.empty() && previous != sceneName(n_) && scenes.getScene(previous)) scenes.removeScene(previous);
+    if (!previous.empty() && previous != name_ && scenes.getScene(previous)) scenes.removeScene(previous);
 
     if (hub_.app.kBookmark && *hub_.app.kBookmark == 1) {
         hub_.rt.writer().write(hub_.rt.files().path("book.txt", engine::Folder::Documents), std::to_string(n_) + "\n1",
@@ -91,7 +96,7 @@ void PageScene::runScript(engine::Group& view) {
     } else if (const int b = bookOfPage(hub_, n_); b != 0) {
         hub_.reading.getNowPath = hub_.book.bookGaps[b];
         hub_.reading.getNowPage = n_ - hub_.book.getGap(b - 1);
-        script_ = codes::bookPage(hub_, hub_.reading.getNowPath, hub_.reading.getNowPage);
+        script_ = ownScript_ ? ownScript_() : codes::bookPage(hub_, hub_.reading.getNowPath, hub_.reading.getNowPage);
     }
     if (script_) script_->init(hub_, objects_, n_, view);
     else engine::logLine("PageScene", "no page script for page " + std::to_string(n_));
@@ -191,6 +196,21 @@ void PageScenes::install(Hub& hub) {
             return nullptr;
         }
         return std::make_unique<PageSceneVisit>(pages->instance(n));
+    });
+}
+
+void PageScenes::installNamed(Hub& hub, const std::string& name, int number, PageLayout layout,
+                              PageScene::ScriptMaker script) {
+    if (!hub.services.pageScenes) hub.services.pageScenes = std::make_shared<PageScenes>(hub);
+    auto& slot = hub.services.pageScenes->named_[name];
+    slot = std::make_unique<PageScene>(hub, number, name, std::move(layout), std::move(script));
+    std::weak_ptr<PageScenes> weak = hub.services.pageScenes;
+    hub.rt.scenes().registerScene(name, [weak, name](const std::string&) -> std::unique_ptr<engine::Scene> {
+        auto pages = weak.lock();
+        if (!pages) return nullptr;
+        auto it = pages->named_.find(name);
+        if (it == pages->named_.end()) return nullptr;
+        return std::make_unique<PageSceneVisit>(*it->second);
     });
 }
 

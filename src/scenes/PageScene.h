@@ -11,6 +11,7 @@
 // bottom hook; hide (will) stops the page's timers and sounds and runs the
 // clean-up the page registered in removeBox[N].
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,7 +27,10 @@ struct Hub;
 
 class PageScene {
 public:
+    using ScriptMaker = std::function<std::unique_ptr<PageScript>()>;
     PageScene(Hub& hub, int number);
+    // A page scene of its own name: page N's role in its book, with this layout and script.
+    PageScene(Hub& hub, int number, std::string sceneName, PageLayout layout, ScriptMaker script);
     PageScene(const PageScene&) = delete;
     PageScene& operator=(const PageScene&) = delete;
 
@@ -50,6 +54,8 @@ private:
 
     Hub& hub_;
     int n_;
+    std::string name_;      // the scene's name
+    ScriptMaker ownScript_;  // a named scene's script; empty: the page's by its number
     PageLayout layout_;
     std::unique_ptr<PageScript> script_;  // the visit's page script
     PageObjects objects_;
@@ -67,10 +73,14 @@ public:
     static int pageNumber(const std::string& sceneName);
     // Makes the hub's instances and serves every "page_" scene name from them.
     static void install(Hub& hub);
+    // Serves the scene name from one instance of page N with its own layout and script.
+    static void installNamed(Hub& hub, const std::string& sceneName, int number, PageLayout layout,
+                             PageScene::ScriptMaker script);
 
 private:
     Hub& hub_;
     std::map<int, std::unique_ptr<PageScene>> pages_;
+    std::map<std::string, std::unique_ptr<PageScene>> named_;
 };
 
 }  // namespace fablorin

@@ -1,0 +1,11 @@
+// Page scenes served under a name of their own rather than "page_" + N: the
+// word-by-word prototype page, on book 36's fourth page with a layout of four frames.
+#pragma once
+
+namespace fablorin {
+
+struct Hub;
+
+void installNamedPages(Hub& hub);
+
+}  // namespace fablorin
