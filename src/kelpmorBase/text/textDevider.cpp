@@ -253,7 +253,13 @@ void checkBtns(Frame& f) {
     for (engine::Node* n : {static_cast<engine::Node*>(f.btn_left.get()), static_cast<engine::Node*>(f.btn_right.get()),
                             static_cast<engine::Node*>(f.btn_line.get())})
         if (n) n->isVisible = false;
-    const bool later = f.haveNextLine || f.textStep < static_cast<int>(f.textGap.size());
+    // A step laid out again from its bounds is not cut, yet text may follow it
+    // (the last step computed, when it was cut the first time).
+    const Frame::Step* shown = f.textStep >= 1 && f.textStep <= static_cast<int>(f.textGap.size())
+                                   ? &f.textGap[static_cast<std::size_t>(f.textStep - 1)]
+                                   : nullptr;
+    const bool textFollows = shown && shown->last && *shown->last < static_cast<int>(f.pack.size());
+    const bool later = f.haveNextLine || f.textStep < static_cast<int>(f.textGap.size()) || textFollows;
     if (later) {
         if (f.btn_right) f.btn_right->isVisible = true;
         if (f.btn_line) f.btn_line->isVisible = true;
