@@ -97,7 +97,7 @@ Board makeBoard(Hub& hub, engine::Group& textBox) {
 
     const float pw = W * 0.7f, ph = H * 0.7f, py = H / 2 - 90;
     panel(*b.group, py, pw, ph, "board_panel");
-    b.board = textArea(*b.group, W / 2, py, pw * 0.97f, ph * 0.95f, "board");
+    b.board = textArea(*b.group, W / 2, py, pw * 0.97f, ph * 0.95f, "board_text");
 
     auto close = engine::newRect(b.group.get(), W / 2 + pw / 2 + 60, py - ph / 2 + 25, 100, 50);
     close->name = "board_close";
@@ -106,7 +106,7 @@ Board makeBoard(Hub& hub, engine::Group& textBox) {
 
     const float th = H * 0.2f, ty = py + ph / 2 + 100;
     panel(*b.group, ty, pw, th, "translate_panel");
-    b.translate = textArea(*b.group, W / 2, ty, pw * 0.97f, th * 0.83f, "translate");
+    b.translate = textArea(*b.group, W / 2, ty, pw * 0.97f, th * 0.83f, "translate_text");
     return b;
 }
 

@@ -1,0 +1,158 @@
+// The word-by-word prototype page, entered by its scene name through the real
+// start-up, headless, with the resources' passages and clips: its test
+// buttons, a tap on a frame's word, the board with its translation, and the
+// clip ending with the page.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "codes/code_4_try.h"
+#include "kelpmorBase/text/textDevider.h"
+#include "support/shell_fakes.h"
+
+namespace TD = fablorin::TD;
+using engine::TouchEvent;
+
+namespace {
+
+struct TryPage : ::testing::Test {
+    testsupport::ShellApp a;
+    fablorin::Hub& hub = a.hub;
+
+    TryPage() {
+        a.earlierRun(R"({"page_1":"","dataDownloaded":1})");
+        a.options.enterScene = fablorin::codes::kTryPageScene;
+        a.start();
+        a.rt().runUntil([this] { return a.rt().scenes().currentName() == fablorin::codes::kTryPageScene; }, 600);
+        wait(500);
+    }
+    ~TryPage() override { a.rt().scenes().removeAll(); }
+
+    void wait(double ms) { a.rt().advance(ms); }
+    void tap(float x, float y) {
+        a.rt().touch(TouchEvent::Phase::Began, x, y);
+        wait(30);
+        a.rt().touch(TouchEvent::Phase::Ended, x, y);
+        wait(30);
+    }
+    engine::Node& find(const std::string& name) {
+        auto n = a.rt().scenes().getScene(fablorin::codes::kTryPageScene)->view()->findByName(name, true);
+        if (!n) throw std::runtime_error("no " + name);
+        return *n;
+    }
+    void press(const std::string& button) { tap(find(button).x, find(button).y); }
+    void tapWord(const engine::Text& w) { tap(w.x + 3, w.y + 3); }
+
+    const std::vector<engine::NodePtr>& frames() { return TD::state(hub).frames; }
+    TD::Frame& frame(int i) { return frames().at(static_cast<std::size_t>(i - 1))->ensureExt<TD::Frame>(); }
+    // The first word of passage i of a language.
+    std::string firstWord(const std::string& lan, int i) {
+        const std::string& p = TD::state(hub).textAll.at(lan).at(static_cast<std::size_t>(i - 1));
+        return TD::split(TD::split(p, "||").front(), " ").front();
+    }
+    std::vector<float> sizes() {
+        std::vector<float> out;
+        for (int i = 1; i <= 4; ++i)
+            for (const auto& w : frame(i).box) out.push_back(w->fontSize);
+        return out;
+    }
+    std::vector<engine::Text*> shownWords() {
+        std::vector<engine::Text*> out;
+        for (int i = 1; i <= 4; ++i)
+            for (const auto& w : frame(i).box) out.push_back(w.get());
+        return out;
+    }
+    std::vector<std::string> playsOn23() {
+        std::vector<std::string> out;
+        for (const auto& c : a.rt().audio().calls())
+            if (c.rfind("play 23 ", 0) == 0) out.push_back(c.substr(8, c.find(' ', 8) - 8));
+        return out;
+    }
+    std::string clip(const std::string& lan, int n) {
+        return a.rt().files().path("effects/p26_" + lan + "_" + std::to_string(n) + ".mp3", engine::Folder::Resource);
+    }
+};
+
+TEST_F(TryPage, FourFramesShowTheirEnglishPassagesAndTheFirstLanGivesKoreanAt23Points) {
+    ASSERT_EQ(frames().size(), 4u);
+    for (int i = 1; i <= 4; ++i) {
+        ASSERT_FALSE(frame(i).box.empty()) << i;
+        EXPECT_EQ(frame(i).box.front()->text(), firstWord("en", i)) << i;
+        EXPECT_EQ(frame(i).howmanySentences, (std::vector<int>{1, 4, 3, 4})[static_cast<std::size_t>(i - 1)]);
+    }
+    press("size");
+    EXPECT_EQ(sizes(), std::vector<float>(sizes().size(), 24));
+
+    press("lan");
+    EXPECT_EQ(TD::state(hub).textLan, "ko");
+    EXPECT_EQ(TD::state(hub).voiceLan, "ko");
+    for (int i = 1; i <= 4; ++i) EXPECT_EQ(frame(i).box.front()->text(), firstWord("ko", i)) << i;
+    EXPECT_EQ(sizes(), std::vector<float>(sizes().size(), 23)) << "the language lays out in the normal style";
+
+    press("lan");
+    for (int i = 1; i <= 4; ++i) EXPECT_EQ(frame(i).box.front()->text(), firstWord("en", i)) << i;
+}
+
+TEST_F(TryPage, EightSizePressesGive30PointsAndTheEighthChangesNothing) {
+    for (int press_ = 1; press_ <= 7; ++press_) press("size");
+    EXPECT_EQ(sizes(), std::vector<float>(sizes().size(), 30));
+    const auto before = shownWords();
+    engine::LogCapture log;
+    press("size");
+    EXPECT_TRUE(log.contains("textSizeUp has reached limit of maxmum"));
+    EXPECT_EQ(shownWords(), before) << "no new layout";
+    press("size");
+    EXPECT_EQ(sizes(), std::vector<float>(sizes().size(), 30));
+    press("size");
+    EXPECT_EQ(sizes(), std::vector<float>(sizes().size(), 29));
+}
+
+TEST_F(TryPage, TheFirstWordOfFrame2PlaysClip2AndTheClipEndsWithThePage) {
+    a.rt().audio().clearCalls();
+    tapWord(*frame(2).box.front());
+    EXPECT_EQ(playsOn23(), std::vector<std::string>{clip("en", 2)});
+    EXPECT_TRUE(a.rt().audio().isChannelPlaying(TD::kSayChannel));
+
+    a.rt().scenes().gotoScene("board");
+    wait(100);
+    EXPECT_FALSE(a.rt().audio().isChannelActive(TD::kSayChannel));
+    EXPECT_FALSE(TD::state(hub).sayLine);
+    for (int i = 1; i <= 4; ++i) EXPECT_FALSE(frame(i).laidOut) << i;
+}
+
+TEST_F(TryPage, ABoardSentenceReadsItsClipAndShowsTheKoreanSentenceOfItsNumber) {
+    press("board");
+    engine::Node& group = find("boardGroup");
+    EXPECT_TRUE(group.isVisible);
+    TD::Frame& board = find("board_text").ensureExt<TD::Frame>();
+    EXPECT_EQ(board.howmanySentences, 12);
+    // Sentence 7: 1 + 4 before passage 3, whose second sentence it is.
+    const std::string seventh = TD::split(TD::state(hub).textAll.at("en").at(2), "||").at(1);
+    std::shared_ptr<engine::Text> word;
+    for (std::size_t g = 0; g < board.box.size(); ++g)
+        if (board.pack[g] == 7) {
+            word = board.box[g];
+            break;
+        }
+    ASSERT_TRUE(word) << "sentence 7 on the board's first step";
+    EXPECT_EQ(word->text(), TD::split(seventh, " ").front());
+    a.rt().audio().clearCalls();
+    tapWord(*word);
+    EXPECT_EQ(playsOn23(), std::vector<std::string>{clip("en", 7)});
+    const TD::Frame& panel = find("translate_text").ensureExt<TD::Frame>();
+    const std::string korean7 = TD::split(TD::state(hub).textAll.at("ko").at(2), "||").at(1);
+    std::string shown;
+    for (const auto& w : panel.box) shown += (shown.empty() ? "" : " ") + w->text();
+    EXPECT_EQ(shown, korean7);
+
+    // The test buttons act over the board; closing it hides it.
+    press("lan");
+    EXPECT_EQ(frame(1).box.front()->text(), firstWord("ko", 1));
+    press("board_close");
+    EXPECT_FALSE(group.isVisible);
+    EXPECT_TRUE(board.box.empty());
+    EXPECT_TRUE(panel.box.empty());
+}
+
+}  // namespace
