@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -46,7 +47,8 @@ struct Pager : ::testing::Test {
     testsupport::HeadlessApp app{res.path()};
     fablorin::Hub hub{*app.rt};
     std::shared_ptr<engine::Group> group = engine::newGroup(&app->stage());
-    std::map<std::string, float> widths;  // a word's width; else 10 px a character
+    std::map<std::string, float> widths;   // a word's width; else 10 px a character
+    std::map<std::string, float> heights;  // a word's height; else kWordH
     fablorin::StyleRecord style;
 
     Pager() {
@@ -56,8 +58,10 @@ struct Pager : ::testing::Test {
         }
         hub.texts.SS.init("");
         TD::state(hub).measure = [this](const engine::Text& t) {
-            auto it = widths.find(t.text());
-            return engine::Vec2{it != widths.end() ? it->second : 10.0f * static_cast<float>(t.text().size()), kWordH};
+            auto w = widths.find(t.text());
+            auto h = heights.find(t.text());
+            return engine::Vec2{w != widths.end() ? w->second : 10.0f * static_cast<float>(t.text().size()),
+                                h != heights.end() ? h->second : kWordH};
         };
         style = hub.texts.SS.style_normal;
     }
@@ -158,6 +162,74 @@ TEST_F(Pager, AWordStaysOnItsLineWhileItsRightEdgePlusTheGapIsWithinTheWidth) {
         f->removeSelf();
         TD::state(hub).frames.clear();
     }
+}
+
+TEST_F(Pager, SentenceOverridesIndentsGapsAndTheLineAdvancePlaceTheWords) {
+    // Frame at (100, 300), 100 wide; where the word `which` stands, from the frame's corner.
+    struct Case {
+        const char* what;
+        std::function<void(fablorin::StyleRecord&, std::map<std::string, float>& heights)> setUp;
+        std::string text, which;
+        float dx, dy;
+    };
+    const std::vector<Case> cases = {
+        {"xs 0 centres a step's first word", [](auto& st, auto&) { st.specificData.xs = {{1, 0}}; }, "aaaa", "aaaa",
+         30, 0},
+        {"justDown starts the sentence on a new line at its indent",
+         [](auto& st, auto&) {
+             st.justDown = true;
+             st.specificData.xs = {{2, 15}};
+         },
+         "aaaa||bbbb", "bbbb", 15, kWordH + 5},
+        {"ys adds its gap above the sentence's first line",
+         [](auto& st, auto&) {
+             st.specificData.justDown = {{2, true}};
+             st.specificData.ys = {{2, 7}};
+         },
+         "aaaa||bbbb", "bbbb", 0, kWordH + 5 + 7},
+        {"the line advance takes the height of the word before the break",
+         [](auto&, auto& heights) { heights["small"] = 10; }, "aaaa small cccccc", "cccccc", 0, 10 + 5},
+        {"a blank at a sentence's end is an empty word with its gap", [](auto&, auto&) {}, "aaaa ||bbbb", "bbbb",
+         40 + 5 + 0 + 5, 0},
+        {"without justDown a sentence runs on in the line", [](auto&, auto&) {}, "aa||bbbb", "bbbb", 25, 0},
+    };
+    for (const Case& c : cases) {
+        style = hub.texts.SS.style_normal;
+        heights.clear();
+        c.setUp(style, heights);
+        passages({c.text});
+        auto f = frame(1, 100, 300, 100, 200);
+        TD::newTexts(hub, style, *f);
+        auto w = word(f, c.which);
+        ASSERT_TRUE(w) << c.what;
+        EXPECT_FLOAT_EQ(w->x, 100 + c.dx) << c.what;
+        EXPECT_FLOAT_EQ(w->y, 300 + c.dy) << c.what;
+        const auto& put = of(f).put.at(static_cast<int>(of(f).box.size()));
+        EXPECT_FLOAT_EQ(put.x, w->x) << c.what << ": the hit rectangle is the word's";
+        TD::removeBoard(hub, *f);
+        f->removeSelf();
+        TD::state(hub).frames.clear();
+    }
+}
+
+TEST_F(Pager, WithBgEveryWordLiesOverABackgroundOfItsOwnThatGoesWithIt) {
+    style.bg = true;
+    passages({"aaaa bbbb"});
+    auto f = frame(1, 0, 0, 200, 100);
+    TD::newTexts(hub, style, *f);
+    ASSERT_EQ(of(f).box.size(), 2u);
+    std::vector<std::shared_ptr<engine::Rect>> bgs;
+    for (const auto& w : of(f).box) {
+        auto bg = w->ensureExt<TD::WordBackground>().bg;
+        ASSERT_TRUE(bg);
+        EXPECT_EQ(bg->x, w->x);
+        EXPECT_EQ(bg->y, w->y);
+        EXPECT_LT(group->indexOf(bg.get()), group->indexOf(w.get()));
+        EXPECT_EQ(bg->fill.color, (engine::Color{1, 1, 1, 0.1f}));
+        bgs.push_back(bg);
+    }
+    TD::removeBoard(hub, *f);
+    for (const auto& bg : bgs) EXPECT_FALSE(bg->alive());
 }
 
 TEST_F(Pager, AWordWhoseBottomLiesOnTheFramesBottomEdgeFitsAndOnePixelLowerCutsTheStep) {
