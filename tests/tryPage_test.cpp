@@ -41,7 +41,14 @@ struct TryPage : ::testing::Test {
         if (!n) throw std::runtime_error("no " + name);
         return *n;
     }
-    void press(const std::string& button) { tap(find(button).x, find(button).y); }
+    void press(const std::string& button) {
+        if (button == "next_board") {
+            const auto& b = find("board_text").ensureExt<TD::Frame>().btn_right;
+            tap(b->x, b->y);
+            return;
+        }
+        tap(find(button).x, find(button).y);
+    }
     void tapWord(const engine::Text& w) { tap(w.x + 3, w.y + 3); }
 
     const std::vector<engine::NodePtr>& frames() { return TD::state(hub).frames; }
@@ -146,6 +153,17 @@ TEST_F(TryPage, ABoardSentenceReadsItsClipAndShowsTheKoreanSentenceOfItsNumber) 
     for (const auto& w : panel.box) shown += (shown.empty() ? "" : " ") + w->text();
     EXPECT_EQ(shown, korean7);
 
+    // Opened again from a later step: laid out afresh from its first step, its words once.
+    ASSERT_TRUE(board.btn_right && board.btn_right->isVisible) << "the board takes more than one step";
+    press("next_board");
+    EXPECT_EQ(board.textStep, 2);
+    press("board");
+    EXPECT_EQ(board.textStep, 1);
+    int texts = 0;
+    for (const auto& child : static_cast<engine::Group&>(group).children())
+        if (child->kind() == engine::NodeKind::Text) ++texts;
+    EXPECT_EQ(texts, static_cast<int>(board.box.size() + panel.box.size()));
+
     // The test buttons act over the board; closing it hides it.
     press("lan");
     EXPECT_EQ(frame(1).box.front()->text(), firstWord("ko", 1));
@@ -153,6 +171,21 @@ TEST_F(TryPage, ABoardSentenceReadsItsClipAndShowsTheKoreanSentenceOfItsNumber) 
     EXPECT_FALSE(group.isVisible);
     EXPECT_TRUE(board.box.empty());
     EXPECT_TRUE(panel.box.empty());
+}
+
+TEST_F(TryPage, InKoreanTheTranslationShowsTheSentenceTheBoardShows) {
+    press("lan");
+    press("board");
+    TD::Frame& board = find("board_text").ensureExt<TD::Frame>();
+    std::string tapped, said;
+    for (std::size_t g = 0; g < board.box.size(); ++g) {
+        if (board.pack[g] != 4) continue;
+        if (tapped.empty()) tapWord(*board.box[g]);
+        tapped += (tapped.empty() ? "" : " ") + board.box[g]->text();
+    }
+    for (const auto& w : find("translate_text").ensureExt<TD::Frame>().box) said += (said.empty() ? "" : " ") + w->text();
+    EXPECT_EQ(said, tapped);
+    EXPECT_EQ(playsOn23().back(), clip("ko", 4));
 }
 
 }  // namespace
