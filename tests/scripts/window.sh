@@ -55,7 +55,7 @@ check() {  # size, expected width, expected height
     local size="$1" w="$2" h="$3" shot="$out/shot-$1.png"
     local args=()
     [ "$size" != default ] && args=(--size "$size")
-    if ! timeout 60 xvfb-run -a -s "-screen 0 1920x1080x24" "$bin" "${args[@]}" --scene showcase \
+    if ! timeout 60 xvfb-run -a -s "-screen 0 1920x1080x24" "$bin" "${args[@]}" --documents "$out/docs-$size" --scene showcase \
             --steps "wait 500; shot $shot; quit" >"$out/log-$size.txt" 2>&1; then
         echo "window: fablorin failed at size $size"; cat "$out/log-$size.txt"; fail=1; return
     fi
