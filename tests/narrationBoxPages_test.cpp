@@ -27,6 +27,7 @@
 #include "kelpmorBase/shell/bookModel.h"
 #include "kelpmorBase/shell/cleanGo.h"
 #include "kelpmorBase/shell/startUp.h"
+#include "kelpmorBase/shell/useJson.h"
 #include "kelpmorBase/text/insertTextSet.h"
 #include "platform/Driver.h"
 #include "support/test_support.h"
@@ -141,6 +142,19 @@ TEST_F(BoxPages, BookFoursCuedPagesReadTheirClipByTheCuesWithTheCuedSentenceLit)
         EXPECT_EQ(count("play 15 "), 0);                 // the sentence player's channel stays silent
         EXPECT_EQ(settingsText(), settingsBefore);
     }
+}
+
+TEST_F(BoxPages, ACuedPageInALanguageWithoutRowsReadsWithTheSentencePlayer) {
+    // Read to me: the sentence player reads the page by itself.
+    for (const char* key : {"text", "voice"}) fablorin::useJson::put(hub, key, "vn");
+    hub.reading.readStyle = "to";
+    engine::Driver driver(rt());
+    fablorin::addAppSteps(driver, hub);
+    ASSERT_TRUE(driver.run("page 55"));
+    const std::string first = app.docs.file("effect/qm_r_b04/p4_vn_1.mp3");
+    ASSERT_TRUE(rt().runUntil([&] { return count("play 15 " + first) == 1; }, 120))
+        << ::testing::PrintToString(rt().audio().calls());
+    EXPECT_TRUE(hub.soundAll.entries.empty());
 }
 
 TEST_F(BoxPages, PageTwentyTwoReadsWithTheSentencePlayer) {

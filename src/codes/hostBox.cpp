@@ -30,6 +30,18 @@ void narrationBox(Hub& hub, PageState& state, PageObjects& pageObjects, int N, e
         }
     auto record = cueTimes::get(hub, pageObjects, N);
     if (!record) return;
+    // A language without rows (Vietnamese) is read by the sentence player, which has its clips.
+    auto setting = [&hub](const char* key) {
+        auto it = hub.jsonData.find(key);
+        return it != hub.jsonData.end() && it->is_string() ? it->get<std::string>() : hub.texts.deviceLan;
+    };
+    const std::string voice = setting("voice"), text = state.vars.textLanguage;
+    const auto lines = record->allText.find(text);
+    if (!record->text_positions.count(voice) || lines == record->allText.end() || lines->second.lines.empty()) {
+        engine::logLine("hostBox", "page " + std::to_string(N) + " has no cues in " + text + " / " + voice +
+                                       ": the sentence player reads it");
+        return;
+    }
     variants::ensurePageMove(hub, N);
 
     std::vector<std::string> names;
