@@ -210,20 +210,16 @@ void Box::say_autoClick(int sentence) {
     note("autoClick is activated");
     const auto& lines = record_.allText[textLan()].lines;
     const auto index = static_cast<std::size_t>(sentence - 1);
+    if (index >= lines.size()) {
+        note("sentence " + std::to_string(sentence) + " has no line in " + textLan());
+        return;
+    }
     auto reading = readingOf(sentence);
     if (!reading) {
         note("sentence " + std::to_string(sentence) + " has no reading");
         return;
     }
-    if (index < lines.size()) {
-        read(*lines[index], *reading);
-    } else {
-        // The text language lacks the line: the clip still plays.
-        auto stand_in = engine::newRect(nullptr, 0, 0, 1, 1);
-        stand_in->ensureExt<BoxLine>().num = sentence;
-        stand_in->ensureExt<BoxLine>().lan = textLan();
-        read(*stand_in, *reading);
-    }
+    read(*lines[index], *reading);
 }
 
 void Box::say_autoClick_cancel() {
