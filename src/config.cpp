@@ -19,6 +19,8 @@ const char* usageText() {
            "  --server URL            content server base address (else FABLORIN_SERVER, else the settings)\n"
            "  --data-where server|inside   where the first content comes from\n"
            "  --demo                  the demo build\n"
+           "  --narration KIND        sentence (one clip a sentence; the default) or box (the\n"
+           "                          earlier box: one clip a page, read by its cue times)\n"
            "  --native-alert          diagnostic system alerts\n"
            "  --auto-play SECONDS     timed page advance (0 off)\n"
            "  --bookmark              write the bookmark file on every page\n"
@@ -81,6 +83,10 @@ engine::Result<CommandLine> parseCommandLine(int argc, const char* const* argv) 
             sw.kAutoPlay = std::strtod(s.c_str(), &end);
             if (!missing && (s.empty() || *end != '\0' || sw.kAutoPlay < 0))
                 return engine::fail("--auto-play wants seconds, not " + s);
+        } else if (a == "--narration") {
+            cl.start.narration = next();
+            if (!missing && cl.start.narration != "sentence" && cl.start.narration != "box")
+                return engine::fail("--narration wants sentence or box, not " + cl.start.narration);
         } else if (a == "--bidi") {
             const std::string s = next();
             if (!missing && s != "true" && s != "false") return engine::fail("--bidi wants true or false, not " + s);

@@ -51,6 +51,7 @@ struct StartOptions {
     FontFiles fonts;
     std::string server;     // the content server's base address; empty: the settings file's "domain"
     std::string enterScene; // a scene to enter in place of the start decision (development)
+    std::string narration = "sentence";  // "box": the earlier narration box reads the pages with cue times
 };
 
 struct CommandLine {

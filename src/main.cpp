@@ -4,6 +4,7 @@
 
 #include "appScenes.h"
 #include "appSteps.h"
+#include "codes/hostBox.h"
 #include "config.h"
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/content/contentInstall.h"
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> missing = fablorin::missingOps(hub.ops);
     for (const std::string& name : missing) engine::logLine("hub", name + " not installed");
     if (!missing.empty()) return 1;
+    fablorin::hostBox::choose(hub, cl.start.narration == "box");
 
     if (!cl.steps.empty()) {
         engine::Driver driver(rt);

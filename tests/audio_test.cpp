@@ -180,6 +180,29 @@ TEST(HeadlessAudio, LoopsAndDurationLimitSetTheEnd) {
     }
 }
 
+TEST(HeadlessAudio, AStartPositionPlaysTheRestOfTheClipFromThere) {
+    struct Case {
+        int start, limit;
+        double endsAt;
+    };
+    // tone.wav is 1234 ms long; a start past its end is its end.
+    for (const Case& c : {Case{1000, 0, 234}, Case{200, 300, 300}, Case{5000, 0, 0}}) {
+        testsupport::HeadlessApp app;
+        auto clip = load(*app, "tone.wav");
+        double endedAt = -1;
+        ASSERT_TRUE(app->audio()
+                        .play(clip, {.channel = 9, .durationMs = c.limit, .startMs = c.start,
+                                     .onComplete = [&](const PlayEnded&) { endedAt = app->now(); }})
+                        .ok());
+        if (c.start < 1234) {
+            EXPECT_NEAR(app->audio().activeChannels().at(0).positionMs, c.start, 1);
+        }
+        app->advance(1500);
+        EXPECT_GE(endedAt, c.endsAt - 0.01) << c.start;
+        EXPECT_LT(endedAt, c.endsAt + Runtime::kFrameMs + 0.01) << c.start;
+    }
+}
+
 TEST(HeadlessAudio, PauseFreezesThePositionAndResumeShiftsTheEnd) {
     testsupport::HeadlessApp app;
     auto& audio = app->audio();
@@ -325,6 +348,23 @@ TEST(MixerAudio, PlaysAndStopsOnTheDummyDevice) {
     EXPECT_EQ(ended, 4);
     EXPECT_EQ(completions, 0);  // the stopped play stays silent
     EXPECT_FALSE(audio->isChannelActive(4));
+
+    // From a start position the play holds the rest of the clip: 134 of tone.wav's 1234 ms,
+    // and none at all from past its end.
+    for (int start : {1100, 2000}) {
+        ended = 0;
+        const auto began = std::chrono::steady_clock::now();
+        audio->play(tone.value(), {.channel = 5, .startMs = start, .onComplete = [&](const PlayEnded& e) {
+                                       ended = e.channel;
+                                   }}).value();
+        for (int i = 0; i < 30 && ended == 0; ++i) {
+            (void)queue.waitUntilPosted(100);
+            audio->update(0);
+            queue.drain();
+        }
+        EXPECT_EQ(ended, 5) << start;
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(900)) << start;
+    }
     audio->dispose(shortClip);
 }
 

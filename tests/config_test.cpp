@@ -30,6 +30,7 @@ TEST(CommandLine, WithoutFlagsTheSwitchesKeepTheirDefaults) {
     EXPECT_FALSE(s.switches.kBidi.has_value());
     EXPECT_FALSE(s.facts.model || s.facts.platform || s.facts.environment || s.facts.locale);
     EXPECT_EQ(s.server, "");
+    EXPECT_EQ(s.narration, "sentence");
     EXPECT_FALSE(r.value().runtime.headless);
     EXPECT_EQ(s.fonts.regular, "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc");
     EXPECT_EQ(s.fonts.bold, "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc");
@@ -40,7 +41,7 @@ TEST(CommandLine, EveryFlagSetsItsValue) {
                     "/tmp/r", "--software", "--size", "800x600", "--data-where", "inside", "--demo", "--native-alert",
                     "--auto-play", "4", "--bookmark", "--bidi", "false", "--model", "iPad6,11", "--platform", "ios",
                     "--environment", "simulator", "--locale", "ko", "--server", "http://127.0.0.1:9/",
-                    "--font-regular", "/f/r.ttc", "--font-bold", "/f/b.ttc"});
+                    "--font-regular", "/f/r.ttc", "--font-bold", "/f/b.ttc", "--narration", "box"});
     ASSERT_TRUE(r) << r.error();
     const CommandLine& c = r.value();
     EXPECT_TRUE(c.runtime.headless);
@@ -64,6 +65,7 @@ TEST(CommandLine, EveryFlagSetsItsValue) {
     EXPECT_EQ(c.start.server, "http://127.0.0.1:9/");
     EXPECT_EQ(c.start.fonts.regular, "/f/r.ttc");
     EXPECT_EQ(c.start.fonts.bold, "/f/b.ttc");
+    EXPECT_EQ(c.start.narration, "box");
 }
 
 TEST(CommandLine, TheServerFallsBackToTheEnvironment) {
@@ -81,6 +83,7 @@ TEST(CommandLine, BadFlagsAreRefusedWithAReason) {
                                                            {"--data-where", "cloud"},
                                                            {"--bidi", "maybe"},
                                                            {"--auto-play", "soon"},
+                                                           {"--narration", "page"},
                                                            {"--size", "big"},
                                                            {"--server"}}) {
         auto r = parse(args);

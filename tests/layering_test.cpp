@@ -28,7 +28,7 @@ const std::vector<std::vector<std::string>>& layers() {
         {"kelpmorBase/shell"},
         {"kelpmorBase/animation", "kelpmorBase/text", "kelpmorBase/page"},
         {"kelpmorBase/narration", "kelpmorBase/overlay", "kelpmorBase/recording", "kelpmorBase/covers",
-         "kelpmorBase/content", "kelpmorBase/activities"},
+         "kelpmorBase/content", "kelpmorBase/activities", "kelpmorBase/variants"},
         {"combine", "codes", "befores"},
         {"scenes", "showcase", "board", "tapesScene"},
         {"appScenes", "appSteps", "main"},

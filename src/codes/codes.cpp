@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "codes/hostBox.h"
 #include "codes/hostPages.h"
 #include "codes/pageSkeleton.h"
 #include "kelpmorBase/covers/coverText.h"
@@ -23,6 +24,21 @@ public:
 protected:
     void afterFrame(Hub& hub, PageState& state, PageObjects& pageObjects, int N, engine::Group&) override {
         commonFuncs::retellTheStory_move(hub, state.vars, state.funcs, pageObjects, N, retellRows(config().book));
+    }
+};
+
+// A page with sentences under the "--narration box" choice: the role's own
+// steps (the retell's pictures), then the earlier narration box, which reads
+// the page in place of the sentence player wherever the book has cue times.
+class BoxPageScript final : public BookPageScript {
+public:
+    using BookPageScript::BookPageScript;
+
+protected:
+    void afterFrame(Hub& hub, PageState& state, PageObjects& pageObjects, int N, engine::Group& group) override {
+        if (config().role == PageRole::Retell)
+            commonFuncs::retellTheStory_move(hub, state.vars, state.funcs, pageObjects, N, retellRows(config().book));
+        hostBox::narrationBox(hub, state, pageObjects, N, group);
     }
 };
 
@@ -64,6 +80,8 @@ std::unique_ptr<PageScript> bookPage(const Hub& hub, const std::string& bookId, 
     if (k < 1 || k > pages) return nullptr;
     const int N = hub.book.getGap(b - 1) + k;
     const PageConfig config = pageConfig(b, k, pages, N);
+    const bool hosted = hostPages::hostOf(N) != nullptr;
+    if (hostBox::chosen(hub) && config.hasSentences() && !hosted) return std::make_unique<BoxPageScript>(config);
     if (config.role == PageRole::Retell) return std::make_unique<RetellPageScript>(config);
     if (config.coverText) return std::make_unique<CoverPageScript>(config);
     if (auto host = hostPages::hostOf(N)) return std::make_unique<HostPageScript>(config, host);

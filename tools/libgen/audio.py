@@ -72,3 +72,24 @@ def control_sound(name, out_path):
         tmp = out_path + ".tmp"
         _run((LAME_MUSIC if name.startswith("backgroundMusic") else LAME) + [wav, tmp])
         os.replace(tmp, out_path)
+
+
+def page_clip(texts, lang, spans, out_path):
+    """Writes one clip of the sentences in a row, each fitted to its span in ms (sped up when it
+    is longer, padded with silence when shorter), as an mp3 (atomically)."""
+    with tempfile.TemporaryDirectory() as d:
+        parts = []
+        for i, (text, span) in enumerate(zip(texts, spans)):
+            wav, fit = os.path.join(d, "s%d.wav" % i), os.path.join(d, "f%d.wav" % i)
+            with open(wav, "wb") as f:
+                _run(["espeak-ng", "-v", VOICES[lang], "-s", str(SPEED), "--stdout", text], stdout=f)
+            length = float(_run(["soxi", "-D", wav]).stdout.decode().strip() or 0)
+            seconds = span / 1000.0
+            tempo = ["tempo", "-s", "%.4f" % (length / (seconds * 0.95))] if length > seconds * 0.95 else []
+            _run(["sox", wav, fit] + tempo + ["pad", "0", "%.3f" % seconds, "trim", "0", "%.3f" % seconds])
+            parts.append(fit)
+        whole = os.path.join(d, "page.wav")
+        _run(["sox"] + parts + [whole])
+        tmp = out_path + ".tmp"
+        _run(LAME + [whole, tmp])
+        os.replace(tmp, out_path)

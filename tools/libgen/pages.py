@@ -64,6 +64,11 @@ def row_needs(rows):
     return need
 
 
+# Books whose sentence counts are fixed: the pages their cue-time table lists (page within
+# the book -> sentences), read by the earlier narration box from one clip a page.
+FIXED_COUNTS = {4: dict(zip(range(3, 17), (3, 1, 1, 1, 1, 1, 3, 1, 3, 1, 3, 1, 4, 3)))}
+
+
 def sentence_counts(book, frames_of, has_title, rows, room_of=lambda k: None):
     """Sentences per story page: the base count, raised to fill every frame and every retell row.
 
@@ -83,6 +88,11 @@ def sentence_counts(book, frames_of, has_title, rows, room_of=lambda k: None):
         if room is not None:
             base = min(base, max(1, room))
         counts[k] = max(base, frames_of(k) - title, need.get(k, 0) - title)
+        fixed = FIXED_COUNTS.get(book, {}).get(k)
+        if fixed is not None:
+            if fixed < need.get(k, 0) - title:
+                raise ValueError("book %d page %d: %d sentences, a retell row reads more" % (book, k, fixed))
+            counts[k] = fixed
     return counts
 
 

@@ -316,3 +316,31 @@ def page_frames(layout, page_role):
     if frames:
         return [(e.w, e.h) for e in frames]
     return [DEFAULT_FRAME] * (3 if page_role == "retell" else 1)
+
+
+# ---- cue-time tables (one clip a page) ----
+
+CUE_LANGS = ("en", "ko", "ch")
+# Rows the earlier narration's table fixes: (book, page within the book, language) -> cues.
+GIVEN_ROWS = {(4, 3, "en"): [0, 2842, 5872, 9100], (4, 3, "ko"): [0, 1771, 4814, 7933],
+              (4, 15, "en"): [0, 3456, 5452, 6400, 7830]}
+
+
+def clip_voice(lang):
+    """The language a page clip is spoken in: the "ch" rows are the "en" rows, so is its clip."""
+    return "en" if lang == "ch" else lang
+
+
+def cue_row(book, k, lang, sentences):
+    """The cues of a page: 0, each sentence's start, the last one's end; a given row where there is one."""
+    lang = clip_voice(lang)
+    given = GIVEN_ROWS.get((book, k, lang))
+    if given:
+        if len(given) != len(sentences) + 1:
+            raise ValueError("book %d page %d: %d sentences, the %s row has %d cues" % (book, k, len(sentences), lang, len(given)))
+        return list(given)
+    row = [0]
+    for text in sentences:
+        letters = len(text.replace(" ", ""))
+        row.append(row[-1] + (400 + 62 * letters if lang == "en" else 300 + 120 * letters))
+    return row

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -43,8 +44,19 @@ struct AudioStashEntry {
     float volume = 1;
 };
 
-// Playable sound entries of the earlier sound module, by entry number.
+// One playable sound of a page of the earlier sound module.
+struct SoundAllEntry {
+    std::function<void()> play;
+    int handle = 0;  // of its store entry; 0: none
+    int channel = 0;
+    float volume = 1;
+    std::weak_ptr<engine::Node> target;  // expired: none
+    std::optional<int> value;            // the fill element's own value, kept when it names no target
+};
+
+// Playable sound entries of the earlier sound module, by entry number (entry i at [i - 1]).
 struct SoundAll {
+    std::vector<SoundAllEntry> entries;
     std::map<int, double> seek;      // start offsets, ms
     std::map<int, double> duration;  // play lengths, ms
 };

@@ -98,6 +98,7 @@ Result<int> Audio::play(SoundId sound, PlayOptions o) {
     o.loops = std::max(-1, o.loops);
     o.fadeInMs = std::max(0, o.fadeInMs);
     o.durationMs = std::max(0, o.durationMs);
+    o.startMs = std::clamp(o.startMs, 0, static_cast<int>(clip->second.durationMs));
     const std::uint64_t serial = nextSerial_++;
     Status s = startVoice(channel, serial, sound.id, o);
     if (!s) {
@@ -110,10 +111,12 @@ Result<int> Audio::play(SoundId sound, PlayOptions o) {
     p.sound = sound.id;
     p.loops = o.loops;
     p.limitMs = o.durationMs;
+    p.offsetMs = o.startMs;
     p.startedAt = clockMs();
     p.onComplete = std::move(o.onComplete);
     note("play " + std::to_string(channel) + " " + clip->second.path + " loops=" + std::to_string(o.loops) +
-         " fade=" + std::to_string(o.fadeInMs) + " limit=" + std::to_string(o.durationMs));
+         " fade=" + std::to_string(o.fadeInMs) + " limit=" + std::to_string(o.durationMs) +
+         (o.startMs > 0 ? " from=" + std::to_string(o.startMs) : std::string()));
     return channel;
 }
 
@@ -217,6 +220,7 @@ std::vector<ChannelState> Audio::activeChannels() const {
         auto clip = clips_.find(p.sound);
         double t = elapsed(p);
         if (p.limitMs > 0) t = std::min(t, p.limitMs);
+        t += p.offsetMs;  // the clip's time, as if the first pass had begun at its start
         if (clip != clips_.end()) {
             s.file = clip->second.path;
             const double d = clip->second.durationMs;
@@ -237,7 +241,7 @@ double Audio::endTime(int channel) const {
     if (p.serial == 0 || p.pausedAt >= 0) return -1;
     auto clip = clips_.find(p.sound);
     const double d = clip == clips_.end() ? 0 : clip->second.durationMs;
-    double total = p.loops < 0 ? kForever : d * (p.loops + 1);
+    double total = p.loops < 0 ? kForever : std::max(0.0, d * (p.loops + 1) - p.offsetMs);
     if (p.limitMs > 0) total = std::min(total, p.limitMs);
     double end = p.startedAt + p.pausedTotal + total;
     if (p.fadeOutEnd >= 0) end = std::min(end, p.fadeOutEnd);

@@ -53,6 +53,7 @@ struct PlayOptions {
     int loops = 0;         // repeats after the first pass; -1 forever
     int fadeInMs = 0;
     int durationMs = 0;    // > 0: the play ends after this long
+    int startMs = 0;       // > 0: the first pass starts this far into the clip
     std::function<void(const PlayEnded&)> onComplete;  // natural end only
 };
 
@@ -162,6 +163,7 @@ private:
         std::uint64_t sound = 0;
         int loops = 0;
         double limitMs = 0;
+        double offsetMs = 0;  // where the first pass started in the clip
         double startedAt = 0;
         double pausedAt = -1;
         double pausedTotal = 0;

@@ -85,6 +85,8 @@ MixerAudio::~MixerAudio() {
     }
     Mix_ChannelFinished(nullptr);
     Mix_HaltChannel(-1);
+    for (auto& [channel, view] : views_) Mix_FreeChunk(view);
+    views_.clear();
     for (auto& [id, clip] : loaded_) {
         if (clip.decode) decodes_->drop(*clip.decode);
         if (clip.chunk) Mix_FreeChunk(clip.chunk);
@@ -148,8 +150,36 @@ Status MixerAudio::startVoice(int channel, std::uint64_t serial, std::uint64_t c
     return startNow(channel, serial, it->second.chunk, o);
 }
 
+Mix_Chunk* MixerAudio::viewFrom(int channel, Mix_Chunk* chunk, int startMs) {
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&frequency, &format, &channels) == 0) return nullptr;
+    const Uint64 frame = static_cast<Uint64>(SDL_AUDIO_BITSIZE(format) / 8) * static_cast<Uint64>(channels);
+    const Uint64 skip = static_cast<Uint64>(startMs) * static_cast<Uint64>(frequency) / 1000 * frame;
+    if (frame == 0 || skip >= chunk->alen) return nullptr;
+    Mix_Chunk* view = Mix_QuickLoad_RAW(chunk->abuf + skip, static_cast<Uint32>(chunk->alen - skip));
+    if (view) views_[channel] = view;
+    return view;
+}
+
+void MixerAudio::dropView(int channel) {
+    auto it = views_.find(channel);
+    if (it == views_.end()) return;
+    Mix_FreeChunk(it->second);  // the samples stay with their clip
+    views_.erase(it);
+}
+
 Status MixerAudio::startNow(int channel, std::uint64_t serial, Mix_Chunk* chunk, const PlayOptions& o) {
     const int c = channel - 1;
+    dropView(channel);
+    if (o.startMs > 0) {
+        chunk = viewFrom(channel, chunk, o.startMs);
+        if (!chunk) {  // nothing left after the start: the play is over at once
+            serials_[c] = serial;
+            channelDone(c);
+            return okStatus();
+        }
+    }
     serials_[c] = serial;
     const int ticks = o.durationMs > 0 ? o.durationMs : -1;
     const int rc = o.fadeInMs > 0 ? Mix_FadeInChannelTimed(c, chunk, o.loops, o.fadeInMs, ticks)
@@ -231,6 +261,7 @@ void MixerAudio::haltVoice(int channel) {
     waiting_.erase(channel);
     serials_[channel - 1] = 0;
     Mix_HaltChannel(channel - 1);
+    dropView(channel);
 }
 
 void MixerAudio::pauseVoice(int channel) {

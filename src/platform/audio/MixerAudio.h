@@ -1,7 +1,8 @@
 // Audio through SDL_mixer: a real device, real time.
 //
 // Implemented: sounds and streams (both decoded whole, so any number of
-// streams can play at once), loops, fade-in, duration limits, pause,
+// streams can play at once), loops, fade-in, duration limits, a start
+// position (the first pass plays the samples from there; loops too), pause,
 // resume, fade-out, channel and master volume. Ends reported by the mixer's
 // thread reach the app through the async queue. One instance at a time (the
 // mixer is process-wide).
@@ -69,6 +70,9 @@ private:
         bool paused = false;
     };
     Status startNow(int channel, std::uint64_t serial, Mix_Chunk* chunk, const PlayOptions& o);
+    // The chunk's samples from startMs on, as a chunk of its own that the channel keeps; null when none are left.
+    Mix_Chunk* viewFrom(int channel, Mix_Chunk* chunk, int startMs);
+    void dropView(int channel);
     void endWaiting(int channel);
 
     MixerAudio(AsyncQueue& queue, int channels);
@@ -79,6 +83,7 @@ private:
     AsyncQueue& queue_;
     std::map<std::uint64_t, Clip> loaded_;
     std::map<int, Waiting> waiting_;  // by channel (1-based)
+    std::map<int, Mix_Chunk*> views_;  // by channel: the part of a clip a play started into
     std::unique_ptr<std::atomic<std::uint64_t>[]> serials_;  // by mixer channel (0-based)
     std::unique_ptr<DecodeQueue> decodes_;
     int decoded_ = 0, failed_ = 0;
