@@ -25,8 +25,7 @@ public:
         state.funcs.prepare_common = [] {};
         state.funcs.prepare_private = [&hub, st] {
             const int page = hub.reading.reLoadPage;
-            auto back = pageImage::make(hub, "p" + std::to_string(page) + "_pagein.png", 1280, 800,
-                                        hub.app.isDemo ? engine::Folder::Resource : engine::Folder::Documents);
+            auto back = pageImage::make(hub, "p" + std::to_string(page) + "_pagein.png", 1280, 800);
             back->name = "reLoadPage_back";
             back->x = 640;
             back->y = 400;

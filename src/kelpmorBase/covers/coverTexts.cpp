@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/shell/contentFolder.h"
 #include "kelpmorBase/text/textData.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
@@ -77,7 +78,7 @@ List listFor(Hub& hub, const std::string& bookId, bool front, const std::string&
     auto it = cache(hub).find(name);
     if (it == cache(hub).end()) {
         // A file that is missing or refused is looked for again at the next visit.
-        auto book = read(hub.rt.files().path(name, engine::Folder::Documents));
+        auto book = read(contentPath(hub, name));
         if (!book) {
             engine::logLine(name, book.error() + " (refused: the cover shows no texts)");
             return {};

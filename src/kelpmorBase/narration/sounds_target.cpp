@@ -3,6 +3,7 @@
 #include <string>
 
 #include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/shell/contentFolder.h"
 #include "platform/Log.h"
 
 namespace fablorin::sounds_target {
@@ -25,7 +26,7 @@ public:
         }
         d.haveSound_channel = channel;
         const std::string name = "effect/" + d.haveSound_path + d.haveSound_name + d.haveSound_style;
-        auto loaded = audio.load(hub_.rt.files().path(name, engine::Folder::Documents),
+        auto loaded = audio.load(contentPath(hub_, name),
                                  d.haveSound_way == "loadStream" ? engine::SoundKind::Stream : engine::SoundKind::Sound);
         if (loaded) d.haveSound = loaded.value();
     }

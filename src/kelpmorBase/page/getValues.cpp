@@ -1,6 +1,7 @@
 #include "kelpmorBase/page/getValues.h"
 
 #include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/shell/contentFolder.h"
 #include "kelpmorBase/services/transitionBox_target.h"
 #include "platform/Runtime.h"
 
@@ -23,7 +24,7 @@ Grid& getPosi(Hub& hub, engine::Group& group, Grid& grid, bool makeBoxes) {
         const engine::Vec2 p = at->second;
         std::shared_ptr<engine::Shape> box;
         if (!grid.image.empty()) {
-            const std::string file = hub.rt.files().path("imgAdd/" + grid.image + ".png", engine::Folder::Documents);
+            const std::string file = contentPath(hub, "imgAdd/" + grid.image + ".png");
             box = engine::newImageRect(&group, file, 100, 100);
         } else {
             box = engine::newRoundedRect(&group, 0, 0, grid.width, grid.height, kBoxRadius);

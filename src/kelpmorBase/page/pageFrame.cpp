@@ -332,10 +332,6 @@ void buildLayers(Hub& hub, PageVars& vars, PageFuncs& funcs, int N, engine::Grou
 
 }  // namespace
 
-std::string contentPath(const Hub& hub, const std::string& name) {
-    return hub.rt.files().path(name, hub.app.isDemo ? engine::Folder::Resource : engine::Folder::Documents);
-}
-
 void controlSound(Hub& hub, int channel, const std::string& file) {
     if (!hub.services.soundPlayer) return;
     hub.services.soundPlayer->stop(channel);

@@ -7,6 +7,7 @@
 #pragma once
 #include <string>
 
+#include "kelpmorBase/shell/contentFolder.h"
 #include "kelpmorBase/shell/handOver.h"
 #include "platform/Display.h"
 
@@ -22,10 +23,6 @@ inline constexpr int kMusicChannel = 1, kPageTurnChannel = 2, kClickChannel = 3,
 // it at the page swipe's turn, for swipes that start on text), and gives the hub a
 // `click_sound` when the narration player has not.
 void installPageFrame(Hub& hub);
-
-// A content file's absolute path: the documents folder, or the app's
-// resources in the demo build.
-std::string contentPath(const Hub& hub, const std::string& name);
 
 // Stops channel 2 and plays the page-turn sound on it once.
 void pageTurn_sound(Hub& hub);

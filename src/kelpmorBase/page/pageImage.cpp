@@ -2,20 +2,21 @@
 
 #include "config.h"
 #include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/shell/contentFolder.h"
 #include "platform/ImageCache.h"
 
 namespace fablorin::pageImage {
 
-std::string path(Hub& hub, const std::string& file, engine::Folder folder) {
-    return config::imageVariant(hub.rt.files().path(hub.content.imgDir + file, folder), config::densityOf(hub.rt));
+std::string path(Hub& hub, const std::string& file) {
+    return config::imageVariant(contentPath(hub, hub.content.imgDir + file), config::densityOf(hub.rt));
 }
 
-std::shared_ptr<engine::Image> make(Hub& hub, const std::string& file, float w, float h, engine::Folder folder) {
-    return engine::newImageRect(nullptr, path(hub, file, folder), w, h);
+std::shared_ptr<engine::Image> make(Hub& hub, const std::string& file, float w, float h) {
+    return engine::newImageRect(nullptr, path(hub, file), w, h);
 }
 
 void prefetch(Hub& hub, const std::string& file, float w, float h) {
-    const std::string p = path(hub, file, engine::Folder::Documents);
+    const std::string p = path(hub, file);
     engine::ImageCache& cache = engine::ImageCache::instance();
     if (!engine::fileExistsOnDisk(p)) return;
     auto head = cache.header(p);

@@ -13,13 +13,12 @@ struct Hub;
 
 namespace pageImage {
 
-// The picture imgDir + file of the folder (the documents folder unless given),
-// drawn at w x h; a missing picture prints a line and stays transparent.
-std::shared_ptr<engine::Image> make(Hub& hub, const std::string& file, float w, float h,
-                                    engine::Folder folder = engine::Folder::Documents);
+// The picture imgDir + file of the content folder, drawn at w x h; a missing
+// picture prints a line and stays transparent.
+std::shared_ptr<engine::Image> make(Hub& hub, const std::string& file, float w, float h);
 
-// The path of the picture imgDir + file of the folder, with the device's "@2" rule.
-std::string path(Hub& hub, const std::string& file, engine::Folder folder = engine::Folder::Documents);
+// The path of the picture imgDir + file of the content folder, with the device's "@2" rule.
+std::string path(Hub& hub, const std::string& file);
 
 // Starts decoding the picture drawn at w x h, ahead of the page that shows it.
 void prefetch(Hub& hub, const std::string& file, float w, float h);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/shell/contentFolder.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
 
@@ -57,7 +58,7 @@ void makeItems(Hub& hub, const PictureModel& model, PictureStore& store, const s
     auto group = store.thisG.lock();
     if (!group) engine::logLine("reUse", "no group for " + file);
     // A missing picture gives a transparent item of the same size (printed by the engine).
-    auto img = engine::newImageRect(group.get(), hub.rt.files().path(file, engine::Folder::Documents), w, h);
+    auto img = engine::newImageRect(group.get(), contentPath(hub, file), w, h);
     img->x = x;
     img->y = y;
     img->alpha = model.alpha;

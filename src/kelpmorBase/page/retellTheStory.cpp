@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/shell/contentFolder.h"
 #include "kelpmorBase/animation/aniTouchData.h"
 #include "kelpmorBase/services/transitionBox_target.h"
 #include "kelpmorBase/page/commonFuncs_touch.h"
@@ -37,7 +38,7 @@ double tellingTime(Hub& hub, const std::string& bookId, const std::string& voice
         const std::string name = "effect/" + bookId + "/p" + std::to_string(row.k) + "_" + voice + "_" +
                                  std::to_string(n) + ".mp3";
         std::optional<double> ms;
-        if (hub.services.soundPlayer) ms = hub.services.soundPlayer->getDuration(hub.rt.files().path(name, engine::Folder::Documents));
+        if (hub.services.soundPlayer) ms = hub.services.soundPlayer->getDuration(contentPath(hub, name));
         if (ms) total += *ms;
         else say("no clip " + name + " : counted as 0 ms");
     }

@@ -5,6 +5,7 @@
 
 #include "kelpmorBase/page/pageFrame.h"
 #include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/shell/contentFolder.h"
 #include "kelpmorBase/services/transitionBox_target.h"
 #include "kelpmorBase/text/textLines.h"
 #include "kelpmorBase/text/insertTextIn.h"
@@ -241,7 +242,7 @@ std::string textFile(const std::string& bookId, int k) {
 std::optional<textData::TextPack> loadPack(Hub& hub, PageObjects& pageObjects, const std::string& bookId, int k,
                                            const std::string& lan) {
     const std::string name = textFile(bookId, k);
-    const std::string path = hub.rt.files().path(name, engine::Folder::Documents);
+    const std::string path = contentPath(hub, name);
     if (!engine::fileExistsOnDisk(path)) {
         engine::logLine(name, "no such file: the page shows no text");
         return std::nullopt;
