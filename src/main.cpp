@@ -15,7 +15,6 @@
 #include "kelpmorBase/services/EngineSoundPlayer.h"
 #include "kelpmorBase/narration/soundBasket.h"
 #include "kelpmorBase/narration/sounds_target.h"
-#include "kelpmorBase/services/Placeholders.h"
 #include "kelpmorBase/text/insertTextSet.h"
 #include "kelpmorBase/shell/startUp.h"
 #include "platform/Driver.h"
@@ -57,8 +56,9 @@ int main(int argc, char** argv) {
     fablorin::registerPageSide(hub);
     hub.services.soundPlayer = std::make_shared<fablorin::services::EngineSoundPlayer>(rt.audio());
     fablorin::contentInstall::removeStaleStaging(rt.files().dir(engine::Folder::Documents));
-    fablorin::services::Services services = fablorin::services::makePlaceholders();
+    fablorin::services::Services services;
     services.soundBasket = fablorin::soundBasket::module();
+    services.soundBasket_demo = fablorin::soundBasket::module(fablorin::soundBasket::demoProfile());
     services.insertTextSet = fablorin::insertTextSet::module();
     services.sounds_target = fablorin::sounds_target::module();
     services.uiCont_trelk = std::make_shared<fablorin::overlay::uiCont_trelk>();

@@ -3,9 +3,11 @@
 #include <optional>
 #include <string>
 
+#include "kelpmorBase/page/pageFrame.h"
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/text/textLines.h"
 #include "kelpmorBase/shell/bookModel.h"
+#include "kelpmorBase/shell/contentFolder.h"
 #include "kelpmorBase/shell/useJson.h"
 #include "platform/Log.h"
 
@@ -161,7 +163,7 @@ public:
             say("sound_basket_use", "basket_pastTime is not enough");
             return;
         }
-        const std::string path = hub_.rt.files().path(*name, engine::Folder::Documents);
+        const std::string path = contentPath(hub_, *name);
         auto loaded = hub_.rt.audio().loadSound(path);
         if (!loaded) {
             say("sound_basket_use", *name + " : no such clip, nothing to read");
@@ -239,7 +241,7 @@ private:
             replaceSound({});
             return 0;
         }
-        auto loaded = hub_.rt.audio().loadSound(hub_.rt.files().path(*name, engine::Folder::Documents));
+        auto loaded = hub_.rt.audio().loadSound(contentPath(hub_, *name));
         if (!loaded) {
             say("autoPlayBox", *name + " : no such clip, counted as 0 ms");
             replaceSound({});
@@ -300,8 +302,28 @@ private:
     engine::TimerHandle tick_;  // the re-tap guard's tick, for the life of the player
 };
 
+void installInterfaceSounds(Hub& hub, const InterfaceSounds& sounds) {
+    struct Sound {
+        Op<void()>& slot;
+        int channel;
+        const char* file;
+    };
+    for (const Sound& s : {Sound{hub.ops.pageTurn_sound, sounds.pageTurn, "effect/pageTurn.mp3"},
+                           Sound{hub.ops.click_sound, sounds.click, "effect/ui_open.mp3"},
+                           Sound{hub.ops.alertShow_sound, sounds.alert, "effect/alertShow.mp3"}}) {
+        services::SoundPlayer* player = hub.services.soundPlayer.get();
+        if (player && !player->preload(contentPath(hub, s.file)))
+            say("soundBasket", std::string(s.file) + " : no such sound");
+        const int channel = s.channel;
+        const std::string file = s.file;
+        s.slot = [&hub, channel, file] { controlSound(hub, channel, file); };
+    }
+}
+
 class Module final : public services::HubModule {
 public:
+    explicit Module(Profile profile) : profile_(std::move(profile)) {}
+
     void prepare(Hub& hub) override {
         hub.narration.autoPlay_gap = 2000;
         hub.narration.pageContDelay_time = 500;
@@ -330,11 +352,17 @@ public:
         hub.ops.retellTheStory_reset = [&hub] {
             if (hub.services.narration) hub.services.narration->retellTheStory_reset();
         };
+        if (profile_.interfaceSounds) installInterfaceSounds(hub, *profile_.interfaceSounds);
     }
+
+private:
+    Profile profile_;
 };
 
 }  // namespace
 
-std::shared_ptr<services::HubModule> module() { return std::make_shared<Module>(); }
+Profile demoProfile() { return Profile{InterfaceSounds{23, 24, 25}}; }
+
+std::shared_ptr<services::HubModule> module(Profile profile) { return std::make_shared<Module>(std::move(profile)); }
 
 }  // namespace fablorin::soundBasket

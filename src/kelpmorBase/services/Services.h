@@ -1,7 +1,7 @@
 // Interfaces of the services that start-up wires and later subsystems fill
 // in: the overlay controller and its operations, the popup service, and the
 // modules start-up prepares with the hub. The hub holds them; the app binary
-// wires placeholders until the real ones exist, tests wire fakes.
+// wires the real ones, tests wire fakes.
 #pragma once
 #include <array>
 #include <map>

@@ -50,7 +50,7 @@ void setContentAddresses(Hub& hub, const config::StartOptions& options, const us
 
 void prepareModule(const std::shared_ptr<services::HubModule>& module, Hub& hub, const char* name) {
     if (!module) {
-        say(std::string("no ") + name);
+        say(std::string("no ") + name + " wired: a wiring error");
         return;
     }
     module->prepare(hub);
@@ -145,7 +145,7 @@ void startUp(Hub& hub, const config::StartOptions& options, const services::Serv
     hub.holdBtn();
     if (hub.app.isDemo) {
         if (hub.services.UC) hub.services.UC->move(hub, *hub.uiGroup);
-        else say("no overlay controller");
+        else say("no demo overlay controller wired: a wiring error");
         hub.app.uiDone = true;
         jumpToBook(hub, 6, 1);
     }
@@ -184,7 +184,7 @@ std::optional<std::string> check_hasExtraData(Hub&) { return std::nullopt; }
 
 void go_main(Hub& hub) {
     if (hub.services.UC && hub.uiGroup) hub.services.UC->move(hub, *hub.uiGroup);
-    else engine::logLine("go_main", "no overlay controller");
+    else engine::logLine("go_main", "no overlay controller wired: a wiring error");
     hub.app.uiDone = true;
     enter(hub, "page_1", "go_main");
 }
