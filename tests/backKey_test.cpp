@@ -71,7 +71,7 @@ TEST(BackKey, BeforeThePopupServiceExistsTheReleaseIsConsumedAndDoesNothing) {
     EXPECT_EQ(a.rt().scenes().currentName(), "downloadData");
     EXPECT_FALSE(a.rt().finished());
     EXPECT_TRUE(a.rt().system().alerts().empty());
-    EXPECT_TRUE(log.contains("app_leave_check : no popup service yet"));
+    EXPECT_TRUE(log.contains("app_leave_check : no popup service before the overlay: nothing asked"));
 }
 
 TEST(BackKey, StartsAsTheExitQuestionWhoseCancelClosesItAndWhoseOkClosesTheApp) {

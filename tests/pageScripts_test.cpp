@@ -74,11 +74,11 @@ TEST_F(PageScripts, ABookPageGetsItsRecordLayerGroupsAndCleanUp) {
     EXPECT_EQ(hub.reading.whereFrom, 2);
 }
 
-TEST_F(PageScripts, WithoutThePageFrameAndTextTheSkeletonPrintsAndGoesOn) {
+TEST_F(PageScripts, WithoutThePageFrameAndTextWiredTheSkeletonPrintsAndGoesOn) {
     engine::LogCapture log;
     enter(3);
-    EXPECT_TRUE(log.contains("prepare_common : no page frame yet on page 3"));
-    EXPECT_TRUE(log.contains("prepare_private : no page text yet on page 3"));
+    EXPECT_TRUE(log.contains("prepare_common : no page frame installed (a wiring error) on page 3"));
+    EXPECT_TRUE(log.contains("prepare_private : no page text installed (a wiring error) on page 3"));
     EXPECT_EQ(hub.handOver[3].vars.g_textBox->name, "g_5");
 }
 

@@ -71,12 +71,12 @@ void registerClean(Hub& hub, int N, std::function<void()> clean) { hub.removeBox
 
 void runFrame(Hub& hub, PageState& state, int N, engine::Group& sceneGroup, PageObjects& pageObjects) {
     if (hub.ops.prepare_common_2) hub.ops.prepare_common_2(hub, state.vars, state.funcs, N, sceneGroup, pageObjects);
-    else engine::logLine("prepare_common", "no page frame yet on page " + std::to_string(N));
+    else engine::logLine("prepare_common", "no page frame installed (a wiring error) on page " + std::to_string(N));
 }
 
 void runPageText(Hub& hub, PageState& state, int N, engine::Group& sceneGroup, PageObjects& pageObjects) {
     if (hub.ops.pageCont) hub.ops.pageCont(hub, state.vars, state.funcs, pageObjects, N, sceneGroup);
-    else engine::logLine("prepare_private", "no page text yet on page " + std::to_string(N));
+    else engine::logLine("prepare_private", "no page text installed (a wiring error) on page " + std::to_string(N));
 }
 
 void runSteps(const PageFuncs& funcs, bool withPrivate, bool withSpecial) {

@@ -36,7 +36,7 @@ void makeLayers(PageVars& vars, PageObjects& pageObjects, engine::Group& sceneGr
 void registerClean(Hub& hub, int N, std::function<void()> clean);
 
 // The page frame and the page text step, each run through the hub's slot; a
-// slot not installed yet prints a line.
+// slot not installed (a wiring error) prints a line.
 void runFrame(Hub& hub, PageState& state, int N, engine::Group& sceneGroup, PageObjects& pageObjects);
 void runPageText(Hub& hub, PageState& state, int N, engine::Group& sceneGroup, PageObjects& pageObjects);
 

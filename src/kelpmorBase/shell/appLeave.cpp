@@ -6,9 +6,10 @@
 namespace fablorin {
 namespace {
 
-// The popup service, or null with a line when it is not built yet.
+// The popup service, or null with a line: before the overlay is built (the
+// curtain, the first download) there is none, and nothing is asked.
 services::PopupService* popupOrSay(Hub& hub, const char* who) {
-    if (!hub.services.pop) engine::logLine(who, "no popup service yet");
+    if (!hub.services.pop) engine::logLine(who, "no popup service before the overlay: nothing asked");
     return hub.services.pop.get();
 }
 
