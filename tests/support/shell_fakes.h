@@ -78,6 +78,8 @@ struct FakeUi final : fablorin::services::OverlayUi {
     }
     int prepared = 0;
     void prepare() override { ++prepared; }
+    int autoPlays = 0;
+    void readStyle_3_act() override { ++autoPlays; }
     void close_cont() override {
         hub.overlay.pop_style = "alert_lastPage";
         hub.ops.pop_act = [this] { hub.services.pop->pop_hide(); };
