@@ -42,7 +42,7 @@ void setContentAddresses(Hub& hub, const config::StartOptions& options, const us
     if (domain.empty() && settings.contains("domain") && settings["domain"].is_string())
         domain = settings["domain"].get<std::string>();
     hub.content.domain = config::withTrailingSlash(domain);
-    if (hub.content.domain.empty())
+    if (hub.content.domain.empty() && !hub.app.isDemo)
         say("no content server address (--server, FABLORIN_SERVER or \"domain\" in the settings file)");
     hub.content.dataFrom_split = hub.content.domain + "QM/split/qm_r_all/";
     hub.content.download_qm_r_all_data = hub.content.dataFrom_split;
