@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kelpmorBase/overlay/Overlay.h"
 #include "kelpmorBase/page/retellRows.h"
 #include "kelpmorBase/shell/cleanGo.h"
 #include "platform/Log.h"
@@ -22,27 +23,18 @@ constexpr int kStoryK = 4, kRetellK = 16, kBackK = 17;  // pages 85, 97, 98
 constexpr int kClipMs = 1000, kGapMs = 2000, kTextDelayMs = 500, kRowDelayMs = 1000;
 constexpr double kFrame = engine::Runtime::kFrameMs;
 
+// The narration clips started from `from` on, as offsets from it.
+std::vector<std::pair<double, std::string>> narration(const DemoApp& a, double from) {
+    std::vector<std::pair<double, std::string>> out;
+    for (const auto& s : a.startsOn(15, from)) out.emplace_back(s.at - from, s.clip);
+    return out;
+}
+
 struct Demo : ::testing::Test {
     std::shared_ptr<FakeOverlay> overlay = std::make_shared<FakeOverlay>();
     DemoApp a{overlay};
     fablorin::Hub& hub = a.hub;
 
-    // Enters page k of book 6 in a reading mode, as a forward turn would (the page
-    // left sets `whereFrom` as it goes, so the turn's direction is set here).
-    double enter(int k, const std::string& mode) {
-        hub.reading.readStyle = mode;
-        hub.reading.autoRead_rock = mode == "auto";
-        hub.reading.autoTurnWay = "next";
-        const double at = a.rt().now();
-        fablorin::cleanGo(hub, DemoApp::kPageGap + k, DemoApp::kPageGap + k);
-        return at;
-    }
-    // The narration clips started from `from` on, as offsets from it.
-    std::vector<std::pair<double, std::string>> narration(double from) {
-        std::vector<std::pair<double, std::string>> out;
-        for (const auto& s : a.startsOn(15, from)) out.emplace_back(s.at - from, s.clip);
-        return out;
-    }
 };
 
 // Clip c starts `gap` ms after the one before (the first: after the page's entry);
@@ -93,7 +85,7 @@ TEST_F(Demo, StartsOnBookSixFromAnEmptyDocumentsFolderReadingTheResources) {
     EXPECT_FALSE(log.contains("not built yet"));
 
     // The story page's text comes from the resources.
-    enter(kStoryK, "by");
+    a.enter(kStoryK, "by");
     a.wait(100);
     ASSERT_EQ(hub.handOver[85].vars.all_texts.size(), 1u);
     EXPECT_EQ(hub.handOver[85].vars.all_texts[0]->text(), "Sentence 1.");
@@ -103,7 +95,7 @@ TEST_F(Demo, PageTurnClickAndAlertPlayOnTheirOwnChannelsFromTheResources) {
     a.start();
     a.wait(100);
     const double from = a.rt().now();
-    enter(2, "by");
+    a.enter(2, "by");
     a.wait(100);
     hub.ops.click_sound();
     hub.ops.alertShow_sound();
@@ -138,9 +130,9 @@ TEST_F(Demo, AStoryPageInEachReadingMode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        const double from = enter(kStoryK, c.mode);
+        const double from = a.enter(kStoryK, c.mode);
         a.wait(kTextDelayMs + 3 * (kClipMs + kGapMs) + 500);
-        expectSteps(narration(from), c.clips);
+        expectSteps(narration(a, from), c.clips);
         EXPECT_EQ(hub.reading.curPage, c.pageAfter);
         if (c.mode == "auto") {
             // The page turns the gap after its last clip.
@@ -176,11 +168,11 @@ TEST_F(Demo, TheRetellPageHandsOverToItsRowsWhenItsThirdSentenceIsDue) {
                 }
             if (sentences >= 3) want.push_back({hop, DemoApp::clipName(kRetellK, 3)});
 
-            const double from = enter(kRetellK, mode);
+            const double from = a.enter(kRetellK, mode);
             double total = 0;
             for (const auto& s : want) total += s.gap;
             a.wait(total + hop + 500);
-            expectSteps(narration(from), want);
+            expectSteps(narration(a, from), want);
             // "to" stops on the page; "auto" turns to the back cover once all is read.
             EXPECT_EQ(hub.reading.curPage, mode == "auto" ? 98 : 97);
         }
@@ -203,7 +195,7 @@ TEST_F(Demo, TheBackCoverInAutoPlayAsksOrStartsAgainByTheRepeatChoice) {
         overlay->pop->shown.clear();
         overlay->ui->autoPlays = 0;
         hub.reading.autoRead_repeat = c.repeat;
-        enter(kBackK, "auto");
+        a.enter(kBackK, "auto");
         a.wait(kTextDelayMs - 2 * kFrame);
         EXPECT_TRUE(overlay->pop->shown.empty());
         EXPECT_EQ(overlay->ui->autoPlays, 0);
@@ -218,11 +210,106 @@ TEST_F(Demo, TheRetellPageMarksBookSixReadAtItsShelfPlaceOnly) {
     a.wait(100);
     ASSERT_EQ(a.settings()["read_all"].size(), 40u);
     for (const auto& v : a.settings()["read_all"]) EXPECT_EQ(v, 0);
-    enter(kRetellK - 1, "by");
+    a.enter(kRetellK - 1, "by");
     a.wait(100);
     for (const auto& v : a.settings()["read_all"]) EXPECT_EQ(v, 0);
-    enter(kRetellK, "by");
+    a.enter(kRetellK, "by");
     a.wait(100);
     const nlohmann::json marks = a.settings()["read_all"];
     for (int i = 1; i <= 40; ++i) EXPECT_EQ(marks[i - 1], i == 18 ? 1 : 0) << "entry " << i;
+}
+
+// ---- with the demo build's own overlay ----
+
+namespace {
+
+struct DemoBuild : ::testing::Test {
+    DemoApp a{fablorin::overlay::uiCont_trelk_demo()};
+    fablorin::Hub& hub = a.hub;
+
+    fablorin::overlay::Overlay& ui() { return static_cast<fablorin::overlay::Overlay&>(*hub.services.ui); }
+    fablorin::popCont& pop() { return ui().popup(); }
+    engine::Node& layer(const std::string& name) { return *ui().layer.at(name); }
+    void swipe(float fromX, float toX) {
+        a.rt().touch(engine::TouchEvent::Phase::Began, fromX, 400);
+        a.wait(50);
+        a.rt().touch(engine::TouchEvent::Phase::Moved, (fromX + toX) / 2, 400);
+        a.rt().touch(engine::TouchEvent::Phase::Ended, toX, 400);
+        a.wait(50);
+    }
+    void back() {
+        a.rt().key("back", engine::KeyEvent::Phase::Down);
+        a.rt().key("back", engine::KeyEvent::Phase::Up);
+        a.wait(20);
+    }
+};
+
+}  // namespace
+
+TEST_F(DemoBuild, TheCoverIsOpenBy1300msAndTheAwayButtonNeverShows) {
+    a.start();
+    EXPECT_FALSE(layer("away").isVisible);
+    a.wait(1000);
+    EXPECT_GT(layer("shalve_back").alpha, 0);
+    a.wait(300);
+    EXPECT_EQ(layer("shalve_back").alpha, 0);
+    for (int k = 2; k <= kBackK; ++k) {
+        SCOPED_TRACE(k);
+        a.enter(k, k == kBackK ? "auto" : "to");
+        a.wait(600);
+        EXPECT_FALSE(layer("away").isVisible);
+    }
+}
+
+TEST_F(DemoBuild, TheFirstPagesQuestionIsTheExitQuestionWhoseOkClosesTheApp) {
+    a.start();
+    a.wait(1500);
+    swipe(300, 900);  // backward on the book's first page
+    EXPECT_EQ(a.scene(), "page_82");
+    EXPECT_TRUE(pop().isOpen());
+    EXPECT_EQ(hub.overlay.pop_style, "alert_exit");
+    back();  // its Cancel
+    EXPECT_FALSE(pop().isOpen());
+    EXPECT_FALSE(a.rt().system().closeRequested());
+    back();  // on a book page the back key asks it too
+    EXPECT_TRUE(pop().isOpen());
+    EXPECT_EQ(hub.overlay.pop_style, "alert_exit");
+    pop().pop_ok();
+    EXPECT_TRUE(a.rt().system().closeRequested());
+}
+
+TEST_F(DemoBuild, TheLastPagesQuestionsOkReadsTheBookAgainFromItsFirstPageByMyself) {
+    a.text(kStoryK, 1);
+    a.start();
+    a.wait(1500);
+    hub.reading.autoRead_repeat = "repeat_one";
+    a.enter(kBackK, "to");
+    a.wait(600);
+    swipe(900, 300);  // forward on the book's last page
+    EXPECT_TRUE(pop().isOpen());
+    EXPECT_EQ(hub.overlay.pop_style, "alert_lastPage");
+    pop().pop_ok();
+    a.wait(1500);
+    EXPECT_EQ(a.scene(), "page_82");
+    EXPECT_EQ(hub.reading.curPage, 82);
+    EXPECT_EQ(hub.reading.readStyle, "by");
+    EXPECT_EQ(hub.reading.autoRead_repeat, "repeat_none");
+    EXPECT_FALSE(pop().isOpen());
+}
+
+TEST_F(DemoBuild, RepeatOneOnTheBackCoverStartsAutoPlayAgainAtTheFourthPage) {
+    a.text(kStoryK, 1);
+    a.clip(kStoryK, 1, kClipMs);
+    a.start();
+    a.wait(1500);
+    hub.reading.autoRead_repeat = "repeat_one";
+    const double from = a.enter(kBackK, "auto");
+    a.wait(kTextDelayMs + 1500);
+    EXPECT_EQ(a.scene(), "page_85");
+    EXPECT_EQ(hub.reading.readStyle, "auto");
+    EXPECT_FALSE(pop().isOpen());
+    // Its first sentence is read as the page's text starts.
+    const auto read = narration(a, from);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].second, "p4_en_1.mp3");
 }

@@ -16,6 +16,7 @@
 #include "kelpmorBase/narration/soundBasket.h"
 #include "kelpmorBase/narration/sounds_target.h"
 #include "kelpmorBase/services/EngineSoundPlayer.h"
+#include "kelpmorBase/shell/cleanGo.h"
 #include "kelpmorBase/shell/startUp.h"
 #include "kelpmorBase/text/insertText.h"
 #include "kelpmorBase/text/insertTextSet.h"
@@ -123,6 +124,16 @@ struct DemoApp {
         for (const auto& s : starts)
             if (s.channel == channel && s.at >= from) out.push_back(s);
         return out;
+    }
+    // Enters page k of book 6 in a reading mode, as a forward turn would (the page
+    // left sets `whereFrom` as it goes, so the turn's direction is set here); returns the time.
+    double enter(int k, const std::string& mode) {
+        hub.reading.readStyle = mode;
+        hub.reading.autoRead_rock = mode == "auto";
+        hub.reading.autoTurnWay = "next";
+        const double at = rt().now();
+        fablorin::cleanGo(hub, kPageGap + k, kPageGap + k);
+        return at;
     }
     std::string scene() { return rt().scenes().currentName(); }
     nlohmann::json settings() const { return nlohmann::json::parse(readFile(docs("jsonDataFile.json")), nullptr, false); }
