@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
     services.insertTextSet = fablorin::insertTextSet::module();
     services.sounds_target = fablorin::sounds_target::module();
     services.uiCont_trelk = std::make_shared<fablorin::overlay::uiCont_trelk>();
+    services.uiCont = fablorin::overlay::uiCont();
     fablorin::startUp(hub, cl.start, services);
     // Every operation the page side relies on is in place before the first frame.
     const std::vector<std::string> missing = fablorin::missingOps(hub.ops);

@@ -81,8 +81,6 @@ public:
     void exitIn();
     // The level-1 question; its OK goes home.
     void level_1_cont();
-    // Asked by a narration box on a touch on a line; no overlay offers it.
-    void control_avail() {}
     void goToHome();
     void goToReadAgain();
     // The tape button's action: the per-page tapes are off in this build, so it only says so.
@@ -173,6 +171,8 @@ private:
 
 // The demo build's overlay controller, to publish as `UC` when `isDemo` is set.
 std::shared_ptr<services::OverlayController> uiCont_trelk_demo();
+// The earlier overlay controller (`--overlay earlier`).
+std::shared_ptr<services::OverlayController> uiCont();
 
 }  // namespace overlay
 }  // namespace fablorin

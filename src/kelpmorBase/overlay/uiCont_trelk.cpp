@@ -40,6 +40,8 @@ std::shared_ptr<services::OverlayController> uiCont_trelk_demo() {
     return std::make_shared<uiCont_trelk>(demoProfile());
 }
 
+std::shared_ptr<services::OverlayController> uiCont() { return std::make_shared<uiCont_trelk>(earlierProfile()); }
+
 std::string Overlay::languageSetting(const std::string& key) {
     const useJson::Json settings = useJson::readAfter(hub_, "project", hub_.content.projectName);
     if (settings.contains(key) && settings[key].is_string()) return settings[key].get<std::string>();

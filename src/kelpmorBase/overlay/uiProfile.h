@@ -99,5 +99,9 @@ Profile liveProfile();
 // the screen, the shelf choice of the repeat column is hidden); no away or
 // delete button; the first-page question is the exit question.
 Profile demoProfile();
+// The earlier overlay (`uiCont`): three languages, each picker one column;
+// the bar's buttons at the right edge, answering their own taps; the repeat
+// column offers none and one; the bar and the menu button drag up and down.
+Profile earlierProfile();
 
 }  // namespace fablorin::overlay
