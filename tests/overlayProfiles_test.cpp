@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "kelpmorBase/shell/useJson.h"
 #include "support/overlay_app.h"
 
 namespace {
@@ -179,6 +180,28 @@ TEST_F(DemoOverlay, TheMenuButtonTogglesTheBarOnlyOnAStillRelease) {
     a.tapOn("btn_code");
     a.wait(300);
     EXPECT_EQ(a.ui().group_bar.upDown, BarPlace::Down);
+}
+
+TEST_F(DemoOverlay, TheTapeButtonSwapsThePickersForTheTapeSlotsAndNotesThePageOnce) {
+    a.enterBook(kDemoBook, 6);
+    const std::string page = "t_" + std::to_string(first() + 5);
+    fablorin::useJson::put(a.hub, "tapes", nlohmann::json{{page, {2}}});
+    ASSERT_TRUE(a.ui().voiceAndText_g->isVisible);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        a.ui().btn_rec_cont();
+        EXPECT_FALSE(a.ui().voiceAndText_g->isVisible);
+        EXPECT_TRUE(a.layer("btn_effect_3").isVisible);
+        a.ui().btn_rec_cont();
+        EXPECT_TRUE(a.ui().voiceAndText_g->isVisible);
+        EXPECT_FALSE(a.layer("btn_effect_3").isVisible);
+    }
+    // A page without a list gets an empty one (no tapes in this build); one with a list keeps it.
+    a.enterBook(kDemoBook, 4);
+    a.ui().btn_rec_cont();
+    const nlohmann::json tapes = a.settings()["tapes"];
+    EXPECT_EQ(tapes["t_" + std::to_string(first() + 3)], nlohmann::json::array());
+    EXPECT_EQ(tapes[page], nlohmann::json::array({2}));
 }
 
 // ---- the earlier overlay ----

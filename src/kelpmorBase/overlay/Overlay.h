@@ -83,8 +83,13 @@ public:
     void level_1_cont();
     void goToHome();
     void goToReadAgain();
-    // The tape button's action: the per-page tapes are off in this build, so it only says so.
+    // The tape button's action. The per-page tapes are off in this build: the
+    // reading app's overlay only says so; one with the tape ring swaps the
+    // pickers for the tape slots and back, noting the page in "tapes".
     void btn_rec_cont();
+    void voiceAndText_g_hide();
+    void voiceAndText_g_show();
+    bool tapesShown = false;  // `btn_rec.showHide` "show": the tape slots replace the pickers
     void awayAct();
 
     // ---- language pickers ----
