@@ -19,6 +19,7 @@ const char* usageText() {
            "  --server URL            content server base address (else FABLORIN_SERVER, else the settings)\n"
            "  --data-where server|inside   where the first content comes from\n"
            "  --demo                  the demo build\n"
+           "  --overlay live|earlier  the overlay controller (not in the demo build)\n"
            "  --narration KIND        sentence (one clip a sentence; the default) or box (the\n"
            "                          earlier box: one clip a page, read by its cue times)\n"
            "  --native-alert          diagnostic system alerts\n"
@@ -77,6 +78,10 @@ engine::Result<CommandLine> parseCommandLine(int argc, const char* const* argv) 
             sw.dataWhere = next();
             if (!missing && sw.dataWhere != "server" && sw.dataWhere != "inside")
                 return engine::fail("--data-where wants server or inside, not " + sw.dataWhere);
+        } else if (a == "--overlay") {
+            sw.overlay = next();
+            if (!missing && sw.overlay != "live" && sw.overlay != "earlier")
+                return engine::fail("--overlay wants live or earlier, not " + sw.overlay);
         } else if (a == "--auto-play") {
             const std::string s = next();
             char* end = nullptr;

@@ -27,6 +27,7 @@ inline constexpr const char* appMode = "release";
 struct BuildSwitches {
     std::string dataWhere = "server";  // "server" or "inside"
     bool isDemo = false;
+    std::string overlay = "live";  // "live" or "earlier": the overlay controller outside the demo build
     bool getNativeAlert = false;
     double kAutoPlay = 0;          // seconds of the page scenes' timed advance; 0 off
     std::optional<int> kBookmark;  // 1 writes the bookmark file

@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
     services.sounds_target = fablorin::sounds_target::module();
     services.uiCont_trelk = std::make_shared<fablorin::overlay::uiCont_trelk>();
     services.uiCont_trelk_demo = fablorin::overlay::uiCont_trelk_demo();
+    services.uiCont = fablorin::overlay::uiCont();
     fablorin::startUp(hub, cl.start, services);
     // Every operation the page side relies on is in place before the first frame.
     const std::vector<std::string> missing = fablorin::missingOps(hub.ops);

@@ -68,6 +68,17 @@ TEST(CommandLine, EveryFlagSetsItsValue) {
     EXPECT_EQ(c.start.narration, "box");
 }
 
+TEST(CommandLine, TheOverlaySwitchPicksTheLiveOrTheEarlierOverlay) {
+    EXPECT_EQ(parse({}).value().start.switches.overlay, "live");
+    EXPECT_EQ(parse({"--overlay", "earlier"}).value().start.switches.overlay, "earlier");
+    EXPECT_EQ(parse({"--overlay", "live"}).value().start.switches.overlay, "live");
+    for (auto args : std::vector<std::vector<const char*>>{{"--overlay", "demo"}, {"--overlay"}}) {
+        auto r = parse(args);
+        ASSERT_FALSE(r) << args.size();
+        EXPECT_NE(r.error().find("--overlay"), std::string::npos) << r.error();
+    }
+}
+
 TEST(CommandLine, TheServerFallsBackToTheEnvironment) {
     ::setenv("FABLORIN_SERVER", "http://env.example", 1);
     auto fromEnv = parse({});

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "kelpmorBase/shell/useJson.h"
 #include "support/overlay_app.h"
 
 namespace {
@@ -179,6 +180,259 @@ TEST_F(DemoOverlay, TheMenuButtonTogglesTheBarOnlyOnAStillRelease) {
     a.tapOn("btn_code");
     a.wait(300);
     EXPECT_EQ(a.ui().group_bar.upDown, BarPlace::Down);
+}
+
+TEST_F(DemoOverlay, TheTapeButtonSwapsThePickersForTheTapeSlotsAndNotesThePageOnce) {
+    a.enterBook(kDemoBook, 6);
+    const std::string page = "t_" + std::to_string(first() + 5);
+    fablorin::useJson::put(a.hub, "tapes", nlohmann::json{{page, {2}}});
+    ASSERT_TRUE(a.ui().voiceAndText_g->isVisible);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        a.ui().btn_rec_cont();
+        EXPECT_FALSE(a.ui().voiceAndText_g->isVisible);
+        EXPECT_TRUE(a.layer("btn_effect_3").isVisible);
+        a.ui().btn_rec_cont();
+        EXPECT_TRUE(a.ui().voiceAndText_g->isVisible);
+        EXPECT_FALSE(a.layer("btn_effect_3").isVisible);
+    }
+    // A page without a list gets an empty one (no tapes in this build); one with a list keeps it.
+    a.enterBook(kDemoBook, 4);
+    a.ui().btn_rec_cont();
+    const nlohmann::json tapes = a.settings()["tapes"];
+    EXPECT_EQ(tapes["t_" + std::to_string(first() + 3)], nlohmann::json::array());
+    EXPECT_EQ(tapes[page], nlohmann::json::array({2}));
+}
+
+// ---- the earlier overlay ----
+
+constexpr int kBook1 = 1;
+
+struct EarlierOverlay : ::testing::Test {
+    OverlayApp a;
+    explicit EarlierOverlay(const std::string& settings = R"({"page_1":"","dataDownloaded":1})") : a(settings) {
+        a.options.switches.overlay = "earlier";
+        a.install(kBook1);
+    }
+    void SetUp() override { a.start(); }
+    fablorin::overlay::Overlay& ui() { return a.ui(); }
+    engine::Group& bar() { return *ui().group_bar.group; }
+    // The bar and the menu button back at rest, the bar down.
+    void rest() {
+        if (ui().group_bar.upDown == BarPlace::Up) ui().bar_down();
+        a.wait(300);
+        bar().y = 0;
+        bar().alpha = 0;
+        ui().btn_code_g->y = 0;
+    }
+};
+
+TEST_F(EarlierOverlay, TheSwitchPicksItAndItPlacesItsControls) {
+    EXPECT_EQ(ui().profile().name, "uiCont");
+    const Placed places[] = {
+        {"away", 1207, 62, true, 1},
+        {"autoRead_1", 1236, 43, true, 1},
+        {"autoRead_2", 1236, 108, true, 0.5f},
+        {"autoRead_close", 1236, 768, true, 0.5f},
+        {"btn_exit", 1237, 766, true, 1},
+        {"btn_list", 1182, 765, false, 1},  // hidden on the home page
+        {"btn_init", 1126, 765, false, 1},
+        {"btn_effect_3", 760, 753, false, 1},
+        {"btn_code", 63, 757, true, 1},
+        {"lan_ch", 653, 663, true, 0},
+        {"lan_en", 653, 580, true, 0},
+        {"lan_ko", 653, 497, true, 0},
+        {"lan_ch_2", 546, 663, true, 0},
+        {"lan_ko_2", 546, 497, true, 0},
+    };
+    for (const Placed& p : places) expectPlaced(a, p);
+    EXPECT_EQ(ui().layer.count("btn_delete"), 1u);  // the shelf's delete button stays
+    for (const char* absent : {"autoRead_3", "lan_vn", "lan_vn_2", "push_vn", "push_vn_2_add", "cover_exit",
+                               "cover_list", "cover_init"})
+        EXPECT_EQ(ui().layer.count(absent), 0u) << absent;
+    EXPECT_FLOAT_EQ(ui().push_readStyle->x, 289);
+
+    // Controls from the content, the repeat column from the app.
+    const std::string docs = a.rt().files().dir(engine::Folder::Documents);
+    const std::string resources = a.rt().files().dir(engine::Folder::Resource);
+    auto fileOf = [&](const char* name) { return dynamic_cast<engine::Image&>(a.layer(name)).file; };
+    for (const char* name : {"bar", "btn_code", "lan_ko", "tale_transition_1", "pop_back"})
+        EXPECT_EQ(fileOf(name).rfind(docs, 0), 0u) << name;
+    for (const char* name : {"autoRead_1", "autoRead_close", "away"})
+        EXPECT_EQ(fileOf(name).rfind(resources, 0), 0u) << name;
+}
+
+TEST_F(EarlierOverlay, PrepareShowsEachControlOnThePagesAndModesItServes) {
+    struct Case {
+        const char* what;
+        int book, k;  // k 0: the home page
+        const char* mode;
+        bool init, list, del, choices, byMyself, pickers, panel;
+    };
+    const Case cases[] = {
+        {"home", kBook1, 0, "by", false, false, true, false, true, false, false},
+        {"opening", kBook1, 1, "by", false, true, false, false, true, false, false},
+        {"third page", kBook1, 3, "by", true, true, false, true, true, true, false},
+        {"fourth page", kBook1, 4, "by", true, true, false, false, true, true, true},
+        {"later page", kBook1, 9, "to", true, true, false, false, true, true, true},
+        {"level-1 third page", kLevelOne, 3, "by", true, true, false, true, false, true, false},
+        {"level-1 fourth page", kLevelOne, 4, "to", true, true, false, false, false, false, true},
+        {"auto third page", kBook1, 3, "auto", true, true, false, true, false, true, false},
+        {"auto later page", kBook1, 6, "auto", true, true, false, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fablorin::openBook(a.hub, c.book);
+        a.hub.reading.curPage = c.k == 0 ? 1 : a.hub.reading.pageGap + c.k;
+        a.hub.reading.readStyle = c.mode;
+        a.rt().system().setIdleTimer(false);
+        ui().prepare();
+        a.wait(800);
+        EXPECT_EQ(a.layer("btn_init").isVisible, c.init);
+        EXPECT_EQ(a.layer("btn_list").isVisible, c.list);
+        EXPECT_EQ(a.layer("btn_delete").isVisible, c.del);
+        for (const auto& g : ui().readStyle_g) EXPECT_FLOAT_EQ(g->alpha, c.choices ? 1 : 0);
+        EXPECT_EQ(ui().readStyle_g[0]->isVisible, c.byMyself);
+        EXPECT_EQ(ui().voiceAndText_g->isVisible, c.pickers);
+        EXPECT_EQ(ui().recin_g_2->isVisible, c.panel);
+        EXPECT_EQ(a.rt().system().idleTimer(), c.k == 3 && std::string(c.mode) != "auto");
+    }
+}
+
+TEST_F(EarlierOverlay, TheDroppedBarSnapsBackIntoTheScreenAndASidewaysReleaseNoLongerStrandsIt) {
+    a.enterBook(kBook1, 5);
+    struct Drop {
+        const char* what;
+        float dx, dy, ends;
+    };
+    const Drop drops[] = {
+        {"20 px below its rest", 0, 20, 0},
+        {"past the top", 0, -700, -692},
+        {"within the screen", 0, -300, -300},
+        {"below its rest, released far sideways", 150, 150, 0},
+        {"past the top, released far sideways", -150, -720, -692},
+    };
+    for (const Drop& d : drops) {
+        SCOPED_TRACE(d.what);
+        rest();
+        a.drag(63, 757, 63 + d.dx, 757 + d.dy);
+        a.wait(300);
+        EXPECT_FLOAT_EQ(bar().y, d.ends);
+        EXPECT_FLOAT_EQ(ui().btn_code_g->y, d.ends);
+        // No toggle: a snapped bar is opaque but stays down.
+        EXPECT_EQ(ui().group_bar.upDown, BarPlace::Down);
+        EXPECT_FLOAT_EQ(bar().alpha, d.ends == d.dy ? 0 : 1);
+    }
+    // The next still tap raises it (no visible change), the one after lowers it.
+    rest();
+    a.drag(63, 757, 63, 777);
+    a.wait(300);
+    ASSERT_FLOAT_EQ(bar().alpha, 1);
+    a.tapOn("btn_code");
+    a.wait(300);
+    EXPECT_EQ(ui().group_bar.upDown, BarPlace::Up);
+    EXPECT_FLOAT_EQ(bar().alpha, 1);
+    a.tapOn("btn_code");
+    a.wait(300);
+    EXPECT_EQ(ui().group_bar.upDown, BarPlace::Down);
+    EXPECT_FLOAT_EQ(bar().alpha, 0);
+}
+
+TEST_F(EarlierOverlay, ABarDraggedHighOpensItsPickersBelowIt) {
+    a.enterBook(kBook1, 5);
+    a.tapOn("btn_code");
+    a.wait(300);
+    a.drag(63, 757, 63, 257);  // 500 px up: it stays there
+    a.wait(300);
+    ASSERT_FLOAT_EQ(bar().y, -500);
+    a.tap(653, 754 - 500);
+    a.wait(800);
+    // Mirrored about the bar's centre line (756): 663 -> 849, 497 -> 1015.
+    EXPECT_FLOAT_EQ(a.layer("lan_ch").y, 849);
+    EXPECT_FLOAT_EQ(a.layer("lan_ko").y, 1015);
+    EXPECT_FLOAT_EQ(a.layer("lan_ko").alpha, 1);
+}
+
+TEST_F(EarlierOverlay, KoThenChLeavesChFullAndKoSmallAndTheBarButtonsTakeTheirOwnTaps) {
+    a.enterBook(kBook1, 5);
+    a.tapOn("btn_code");
+    a.wait(300);
+    for (const char* icon : {"lan_ko", "lan_ch"}) {
+        a.tapOn("btn_text");
+        a.wait(800);
+        a.tapOn(icon);
+        a.wait(300);
+    }
+    EXPECT_EQ(a.settings()["text"], "ch");
+    EXPECT_FLOAT_EQ(a.layer("push_ch_2").alpha, 1);
+    EXPECT_FLOAT_EQ(a.layer("push_ko_2_add").alpha, 1);
+    EXPECT_NEAR(a.layer("push_ko_2_add").yScale, 0.7, 1e-5);
+    for (const char* off : {"push_en_2", "push_ko_2", "push_en_2_add", "push_ch_2_add"})
+        EXPECT_FLOAT_EQ(a.layer(off).alpha, 0) << off;
+
+    a.tap(1126, 765);  // read again
+    a.wait(400);
+    EXPECT_EQ(a.scene(), "page_2");
+    a.enterBook(kBook1, 5);
+    a.tap(1237, 766);  // exit
+    a.wait(800);
+    EXPECT_EQ(a.pop().message()->text(), a.hub.overlay.pop_messages.at("alert_exit"));
+    a.back();
+    a.wait(400);
+    a.tap(1182, 765);  // the shelf
+    a.wait(1400);
+    EXPECT_EQ(a.scene(), "page_1");
+}
+
+TEST_F(EarlierOverlay, TheFirstPageQuestionLeavesTheBookAndOnlyRepeatOneSkipsTheLevelOneQuestion) {
+    a.enterBook(kBook1, 1);
+    a.wait(1500);
+    a.drag(300, 200, 1000, 200);
+    a.wait(800);
+    ASSERT_TRUE(a.pop().isOpen());
+    EXPECT_EQ(a.pop().message()->text(), a.hub.overlay.pop_messages.at("alert_firstPage"));
+    a.tap(kOkX, kButtonY);
+    a.wait(1400);
+    EXPECT_EQ(a.scene(), "page_1");
+
+    a.install(kLevelOne);
+    for (const char* repeat : {"repeat_level", "repeat_one"}) {
+        SCOPED_TRACE(repeat);
+        a.hub.reading.readStyle = "by";
+        a.enterBook(kLevelOne, 3);
+        a.wait(800);
+        a.hub.reading.autoRead_repeat = repeat;
+        const engine::Bounds b = ui().readStyle[2].button->contentBounds();
+        a.tap((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
+        a.wait(300);
+        const bool asked = std::string(repeat) == "repeat_level";  // the earlier overlay has no shelf repeat
+        EXPECT_EQ(a.pop().isOpen(), asked);
+        EXPECT_EQ(a.hub.reading.readStyle, asked ? "by" : "auto");
+        if (asked) a.back();
+        a.wait(400);
+    }
+}
+
+struct EarlierOverlayInVietnamese : EarlierOverlay {
+    EarlierOverlayInVietnamese() : EarlierOverlay(R"({"page_1":"","dataDownloaded":1,"text":"vn","voice":"vn"})") {}
+};
+
+TEST_F(EarlierOverlayInVietnamese, TheLabelsFallBackToEnglishUntilALanguageOfItsOwnIsChosen) {
+    a.enterBook(kBook1, 3);
+    a.wait(800);
+    EXPECT_EQ(ui().readStyle[0].name->text(), "Read by myself");
+    EXPECT_EQ(ui().readStyle[2].name->text(), "Auto play");
+    for (const char* badge : {"push_ch", "push_en", "push_ko", "push_ch_2", "push_en_2", "push_ko_2"})
+        EXPECT_FLOAT_EQ(a.layer(badge).alpha, 0) << badge;
+    // No badge claims "vn"; the first language chosen shows alone.
+    a.tapOn("btn_code");
+    a.wait(300);
+    a.tapOn("btn_text");
+    a.wait(800);
+    a.tapOn("lan_ko");
+    a.wait(300);
+    EXPECT_EQ(a.settings()["text"], "ko");
+    EXPECT_FLOAT_EQ(a.layer("push_ko_2").alpha, 1);
 }
 
 }  // namespace

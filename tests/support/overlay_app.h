@@ -37,6 +37,7 @@ struct OverlayApp {
         fablorin::services::Services s;
         s.uiCont_trelk = std::make_shared<fablorin::overlay::uiCont_trelk>(profile);
         s.uiCont_trelk_demo = s.uiCont_trelk;
+        s.uiCont = fablorin::overlay::uiCont();
         s.soundBasket = s.soundBasket_demo = s.insertTextSet = s.sounds_target = std::make_shared<FakeModule>();
         fablorin::downloadData::registerScene(hub);
         fablorin::registerPageSide(hub);

@@ -81,12 +81,15 @@ public:
     void exitIn();
     // The level-1 question; its OK goes home.
     void level_1_cont();
-    // Asked by a narration box on a touch on a line; no overlay offers it.
-    void control_avail() {}
     void goToHome();
     void goToReadAgain();
-    // The tape button's action: the per-page tapes are off in this build, so it only says so.
+    // The tape button's action. The per-page tapes are off in this build: the
+    // reading app's overlay only says so; one with the tape ring swaps the
+    // pickers for the tape slots and back, noting the page in "tapes".
     void btn_rec_cont();
+    void voiceAndText_g_hide();
+    void voiceAndText_g_show();
+    bool tapesShown = false;  // `btn_rec.showHide` "show": the tape slots replace the pickers
     void awayAct();
 
     // ---- language pickers ----
@@ -173,6 +176,8 @@ private:
 
 // The demo build's overlay controller, to publish as `UC` when `isDemo` is set.
 std::shared_ptr<services::OverlayController> uiCont_trelk_demo();
+// The earlier overlay controller (`--overlay earlier`).
+std::shared_ptr<services::OverlayController> uiCont();
 
 }  // namespace overlay
 }  // namespace fablorin

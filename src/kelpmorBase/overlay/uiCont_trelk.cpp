@@ -1,5 +1,7 @@
 // The overlay's build, its per-page refresh and the menu button and bar.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "kelpmorBase/overlay/Overlay.h"
 #include "kelpmorBase/page/overlayParts.h"
@@ -39,6 +41,8 @@ void uiCont_trelk::move(Hub& hub, engine::Group& uiGroup) {
 std::shared_ptr<services::OverlayController> uiCont_trelk_demo() {
     return std::make_shared<uiCont_trelk>(demoProfile());
 }
+
+std::shared_ptr<services::OverlayController> uiCont() { return std::make_shared<uiCont_trelk>(earlierProfile()); }
 
 std::string Overlay::languageSetting(const std::string& key) {
     const useJson::Json settings = useJson::readAfter(hub_, "project", hub_.content.projectName);
@@ -232,7 +236,38 @@ void Overlay::makeBar() {
 }
 
 void Overlay::btn_rec_cont() {
-    engine::logLine(profile_.name, "btn_rec_cont : tapes " + std::to_string(hub_.narration.recordAvailHowmany));
+    const int count = hub_.narration.recordAvailHowmany;
+    engine::logLine(profile_.name, "btn_rec_cont : tapes " + std::to_string(count));
+    if (!profile_.tapeRing) return;
+    if (!tapesShown) {
+        voiceAndText_g_hide();
+        tapesShown = true;
+        // The page's tape list, made empty the first time (the slots themselves are the tapes' module's).
+        useJson::Json tapes = useJson::readAfter(hub_, "project", hub_.content.projectName).value("tapes", useJson::Json::object());
+        if (!tapes.is_object()) tapes = useJson::Json::object();
+        const std::string key = "t_" + std::to_string(hub_.reading.curPage);
+        if (!tapes.contains(key)) {
+            tapes[key] = std::vector<int>(static_cast<std::size_t>(std::max(count, 0)), 0);
+            useJson::put(hub_, "tapes", tapes);
+        }
+    } else {
+        voiceAndText_g_show();
+        tapesShown = false;
+    }
+}
+
+void Overlay::voiceAndText_g_hide() {
+    setVisible(layer["btn_effect_3"], true);
+    setVisible(voiceAndText_g, false);
+    for (const engine::NodePtr& tape : recin_g)
+        if (tape) tape->alpha = 1;
+}
+
+void Overlay::voiceAndText_g_show() {
+    setVisible(layer["btn_effect_3"], false);
+    setVisible(voiceAndText_g, true);
+    for (const engine::NodePtr& tape : recin_g)
+        if (tape) tape->alpha = 0;
 }
 
 void Overlay::makePickers() {

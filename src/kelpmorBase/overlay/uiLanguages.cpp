@@ -73,8 +73,14 @@ void Overlay::haveLans_check(LangButton& b) {
             if (const int i = codeIndex(lan); i >= 0) b.haveLans[i] = 1;
         b.haveLansSum = 2;
     }
-    if (b.haveLansSum != 2) return;
     const int count = static_cast<int>(b.pushs.size());
+    if (b.haveLansSum == 1 && c >= 0) {
+        // The first language of the button's own after one it does not offer.
+        for (int i = 0; i < count; ++i) b.pushs[i]->alpha = b.pushs_add[i]->alpha = 0;
+        b.pushs[c]->alpha = 1;
+        return;
+    }
+    if (b.haveLansSum != 2) return;
     for (int i = 0; i < count; ++i) b.pushs[i]->alpha = b.pushs_add[i]->alpha = 0;
     for (int i = 0; i < count; ++i) {
         if (!b.haveLans[i]) continue;

@@ -68,7 +68,9 @@ struct Profile {
     // their taps; without them the buttons take them.
     bool touchAreas = true;
     bool deleteButton = true;  // the home page's delete button and its label
-    bool tapeRing = false;     // the tape button's ring `btn_effect_3`, hidden
+    // The tape button's ring `btn_effect_3` (hidden), and the button swapping
+    // the pickers for the tape slots and back.
+    bool tapeRing = false;
 
     // Repeat column: x; y of the none, one and shelf choices; the close icon.
     float repeatX = 0;
@@ -99,5 +101,9 @@ Profile liveProfile();
 // the screen, the shelf choice of the repeat column is hidden); no away or
 // delete button; the first-page question is the exit question.
 Profile demoProfile();
+// The earlier overlay (`uiCont`): three languages, each picker one column;
+// the bar's buttons at the right edge, answering their own taps; the repeat
+// column offers none and one; the bar and the menu button drag up and down.
+Profile earlierProfile();
 
 }  // namespace fablorin::overlay

@@ -75,4 +75,28 @@ Profile demoProfile() {
     return p;
 }
 
+Profile earlierProfile() {
+    Profile p = liveProfile();
+    p.name = "uiCont";
+    p.languages = {"ch", "en", "ko"};
+    p.textIcons = {{653, 663}, {653, 580}, {653, 497}};
+    p.voiceIcons = {{546, 663}, {546, 580}, {546, 497}};
+    p.exitX = 1237;
+    p.listX = 1182;
+    p.initX = 1126;
+    p.touchAreas = false;
+    p.tapeRing = true;
+    p.repeatX = 1236;
+    p.repeatY[0] = 43;
+    p.repeatY[1] = 108;
+    p.levelRepeat = LevelRepeat::Absent;
+    p.levelRepeatReady = nullptr;
+    p.closeY = 768;
+    p.titleX = 289;
+    p.titleWidth = 300;
+    p.lineEndX = 273;
+    p.barTouch = BarTouch::Drag;
+    return p;
+}
+
 }  // namespace fablorin::overlay

@@ -89,6 +89,8 @@ public:
     // change (before, now), writes the setting and redraws the button's badges.
     virtual void forceLanguage(const std::string& /*setting*/, const std::string& /*before*/,
                                const std::string& /*now*/) {}
+    // Asked by a narration box on every touch on a line; no overlay offers anything here.
+    virtual void control_avail() {}
     // Every named object of the overlay; the popup's objects among them.
     std::map<std::string, engine::NodePtr> layer;
     std::shared_ptr<engine::Group> btn_code_g;  // the menu button and its labels
@@ -197,6 +199,8 @@ public:
 // controller and the narration player when `isDemo` is set.
 struct Services {
     std::shared_ptr<OverlayController> uiCont_trelk, uiCont_trelk_demo;
+    // The earlier overlay controller, in place of uiCont_trelk when the switch picks it.
+    std::shared_ptr<OverlayController> uiCont;
     std::shared_ptr<HubModule> soundBasket, soundBasket_demo;
     std::shared_ptr<HubModule> insertTextSet, sounds_target;
 };

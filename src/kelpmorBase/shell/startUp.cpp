@@ -86,7 +86,9 @@ void startUp(Hub& hub, const config::StartOptions& options, const services::Serv
     hub.narration.soundPick_3 = 1;
     hub.narration.soundPick_4 = 1;
 
-    hub.services.UC = hub.app.isDemo ? services.uiCont_trelk_demo : services.uiCont_trelk;
+    if (hub.app.isDemo) hub.services.UC = services.uiCont_trelk_demo;
+    else if (sw.overlay == "earlier") hub.services.UC = services.uiCont;
+    else hub.services.UC = services.uiCont_trelk;
     hub.services.soundBasket = hub.app.isDemo ? services.soundBasket_demo : services.soundBasket;
     // The tween box and its presets are made with the hub; start from the presets.
     hub.moveData = transitionBox_moveDatas::presets();
