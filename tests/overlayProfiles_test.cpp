@@ -3,6 +3,7 @@
 // the one overlay with its own profile.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -258,8 +259,10 @@ TEST_F(EarlierOverlay, TheSwitchPicksItAndItPlacesItsControls) {
     auto fileOf = [&](const char* name) { return dynamic_cast<engine::Image&>(a.layer(name)).file; };
     for (const char* name : {"bar", "btn_code", "lan_ko", "tale_transition_1", "pop_back"})
         EXPECT_EQ(fileOf(name).rfind(docs, 0), 0u) << name;
-    for (const char* name : {"autoRead_1", "autoRead_close", "away"})
+    for (const char* name : {"autoRead_1", "autoRead_2", "autoRead_close", "away"}) {
         EXPECT_EQ(fileOf(name).rfind(resources, 0), 0u) << name;
+        EXPECT_TRUE(std::filesystem::exists(fileOf(name))) << name;  // the app carries it
+    }
 }
 
 TEST_F(EarlierOverlay, PrepareShowsEachControlOnThePagesAndModesItServes) {
