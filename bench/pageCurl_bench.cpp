@@ -3,6 +3,9 @@
 //
 //   pageCurl_bench [--frames N] [--window]
 //
+// Plain and curl frames are timed in alternating rounds (N frames each, 15 rounds), so both
+// see the same load; the figures are the medians of the rounds, the ratio the median of the
+// rounds' ratios.
 // With --window it draws with the default renderer of a window (under Xvfb
 // as the app's window backend does) instead of the software renderer.
 //
@@ -21,6 +24,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 #include "combine/pageCurl.h"
 #include "bench_pictures.h"
@@ -111,17 +116,22 @@ void addCurl(Scene& s, const std::string& dir) {
     s.shadow->y = 400;
 }
 
-double msPerFrame(int frames, const std::function<void(int)>& frame) {
-    frame(0);  // textures made
+// Mean ms a frame over frames calls, numbered on from first.
+double msPerFrame(int first, int frames, const std::function<void(int)>& frame) {
     const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 1; i <= frames; ++i) frame(i);
+    for (int i = first; i < first + frames; ++i) frame(i);
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / frames;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int frames = 200;
+    int frames = 20;
     bool window = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -129,7 +139,8 @@ int main(int argc, char** argv) {
         else if (a == "--window") window = true;
     }
     SDL_Init(window ? SDL_INIT_VIDEO : 0);
-    const std::string dir = std::filesystem::temp_directory_path().string() + "/fablorin-curl-bench";
+    const std::string dir =
+        std::filesystem::temp_directory_path().string() + "/fablorin-curl-bench-" + std::to_string(getpid());
     std::filesystem::create_directories(dir);
 
     SDL_Surface* surface = nullptr;
@@ -150,7 +161,7 @@ int main(int argc, char** argv) {
     SDL_GetRendererInfo(sdl, &info);
     std::printf("pageCurl_bench: renderer %s\n", info.name);
     {
-        engine::Renderer renderer(sdl);
+        engine::Renderer renderer(sdl, surface);
         Scene plain, curl;
         addPage(plain, dir);
         addPage(curl, dir);
@@ -165,25 +176,37 @@ int main(int argc, char** argv) {
                 SDL_RenderReadPixels(sdl, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
             }
         };
-        const double plainMs = msPerFrame(frames, [&](int) { draw(plain); });
-        // The bend goes out and back, so every frame has new corners.
-        const double curlMs = msPerFrame(frames, [&](int i) {
+        // The bend goes out and back, so every curl frame has new corners.
+        auto plainFrame = [&](int) { draw(plain); };
+        auto curlFrame = [&](int i) {
             const float t = 0.1f + 0.8f * std::fabs(std::sin(static_cast<float>(i) * 0.05f));
             bendTo(curl, t);
             draw(curl);
-        });
-        std::printf("pageCurl_bench: plain page frame %.3f ms, curl frame %.3f ms, ratio %.2f (goal at most 2)\n",
-                    plainMs, curlMs, curlMs / plainMs);
+        };
+        plainFrame(0);  // textures made
+        curlFrame(0);
+        constexpr int kRounds = 15;
+        std::vector<double> plainMs, curlMs, ratios;
+        for (int round = 0; round < kRounds; ++round) {
+            plainMs.push_back(msPerFrame(1, frames, plainFrame));
+            curlMs.push_back(msPerFrame(1 + round * frames, frames, curlFrame));
+            ratios.push_back(curlMs.back() / plainMs.back());
+        }
+        std::printf("pageCurl_bench: plain page frame %.3f ms, curl frame %.3f ms, ratio %.2f (median of %d rounds; "
+                    "goal at most 2)\n",
+                    median(plainMs), median(curlMs), median(ratios), kRounds);
         if (surface) {
             bendTo(curl, 0.5f);
             draw(curl);
-            const std::string shot = dir + "/curl.png";
+            const std::string shot = dir + "/halfway.png";
             IMG_SavePNG(surface, shot.c_str());
             std::printf("pageCurl_bench: a half-way frame in %s\n", shot.c_str());
         }
     }
     SDL_DestroyRenderer(sdl);
     if (surface) SDL_FreeSurface(surface);
+    for (const char* made : {"page.png", "frame.png", "curl.png", "mask.png", "shadow.png"})
+        std::filesystem::remove(dir + "/" + made);
     if (win) SDL_DestroyWindow(win);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,11 +27,12 @@ namespace {
 // A renderer of its own on a 1280 x 800 software surface.
 class Canvas {
 public:
-    Canvas() {
+    // direct: the renderer is told its surface, so bent pictures are drawn straight into it.
+    explicit Canvas(bool direct = false) {
         SDL_Init(0);
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
         sdl_ = SDL_CreateSoftwareRenderer(surface_);
-        renderer_ = std::make_unique<engine::Renderer>(sdl_);
+        renderer_ = std::make_unique<engine::Renderer>(sdl_, direct ? surface_ : nullptr);
     }
     ~Canvas() {
         renderer_.reset();
@@ -307,6 +309,58 @@ TEST_F(DrawPass, AFrameDrawnWithoutAPictureStillDecodingAsksToBeDrawnAgain) {
     cache.clear();
 }
 
+// Bent pictures drawn straight into the surface, the opaque ones held so that what a later one
+// covers is not drawn, give the frame of drawing each through a texture in order: also with
+// clips, a see-through bent picture and plain copies between them, and over several frames.
+TEST_F(DrawPass, BentPicturesDrawnIntoTheSurfaceAsThroughATexture) {
+    const std::string sheet = picture("sheet.png", 320, 200, [](int x, int y) {
+        return ((x / 20 + y / 20) % 2) ? Rgba{240, 240, 250} : Rgba{60, 120, 200};
+    });
+    const std::string strip = picture("strip.png", 50, 400, [](int x, int) { return Rgba{20, 20, 30, 200 - x * 3}; });
+    auto stage = engine::newGroup();
+    auto cover = engine::newImageRect(stage.get(), page(), 1280, 800);
+    cover->x = 640, cover->y = 400;
+    // A full-screen picture at screen x in a container (whose children sit in its own space).
+    auto bent = [&](engine::Container* parent, const std::string& file, float x) {
+        auto img = engine::newImageRect(parent, file, 1280, 800);
+        img->x = x - parent->x, img->y = 0;
+        return img;
+    };
+    auto front = engine::newContainer(stage.get(), 1100, 800);
+    front->x = 550, front->y = 400;
+    auto copy1 = bent(front.get(), sheet, 640);
+    auto mid = engine::newRect(stage.get(), 300, 300, 200, 120);  // a plain fill between the two
+    mid->setFillColor(0.9f, 0.1f, 0.1f);
+    auto back = engine::newContainer(stage.get(), 900, 800);
+    back->x = 450, back->y = 400;
+    auto copy2 = bent(back.get(), sheet, 1920);
+    copy2->filter = engine::FilterKind::Brightness;
+    copy2->filterIntensity = 0.2f;
+    auto shadow = engine::newImageRect(stage.get(), strip, 50, 800);
+    shadow->y = 400;
+    Canvas direct(true), through;
+    for (float t : {0.1f, 0.45f, 0.8f}) {
+        SCOPED_TRACE(t);
+        copy1->path.x3 = -200 * t, copy1->path.y3 = -100 * t, copy1->path.x4 = -180 * t, copy1->path.y4 = -120 * t;
+        copy2->path.x1 = copy2->path.x2 = -1500 * t;
+        copy2->path.x3 = copy2->path.x4 = -2500 * t, copy2->path.y4 = -150 * t;
+        shadow->x = 900 - 500 * t;
+        shadow->path.x2 = shadow->path.x3 = -40 * t;
+        const auto a = direct.draw(*stage), b = through.draw(*stage);
+        // SDL's own blend is rounded in steps of 1/256 (up to 4 off, on the see-through strip alone).
+        const int stripLeft = static_cast<int>(shadow->x) - 25 - 40, stripRight = static_cast<int>(shadow->x) + 25;
+        int worstOutside = 0, worst = 0;
+        for (int i = 0; i < 1280 * 800; ++i) {
+            const Rgba p = rgb(a[static_cast<std::size_t>(i)]), q = rgb(b[static_cast<std::size_t>(i)]);
+            const int m = std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+            worst = std::max(worst, m);
+            if (i % 1280 < stripLeft || i % 1280 >= stripRight) worstOutside = std::max(worstOutside, m);
+        }
+        EXPECT_LE(worstOutside, 1);
+        EXPECT_LE(worst, 4);
+    }
+}
+
 namespace {
 
 // A mask row sampled in steps gives what sampling each point would, within 1, also past
@@ -402,6 +456,134 @@ TEST(TriangleFill, FillsRowsOfAPitchInPlaceAndCountsThePixelsWritten) {
                     ASSERT_EQ(got, 0u) << x << "," << y;
                 }
             }
+    }
+}
+
+// Drawn over a target: an opaque texture's texels are copied; see-through ones are blended
+// over what is there, each channel within 1 of the exact blend (alpha too), a clear texel
+// leaving it; nothing outside the area changes. Runs of odd lengths take the paths by fours
+// and the rest.
+TEST(TriangleFill, BlendsOverTheTargetWithinItsArea) {
+    constexpr int kW = 13, kH = 6;
+    const std::uint32_t alphas[] = {0, 1, 64, 127, 128, 200, 254, 255};
+    std::vector<std::uint32_t> texels(kW * kH);
+    for (std::size_t i = 0; i < texels.size(); ++i)
+        texels[i] = alphas[i % 8] << 24 | static_cast<std::uint32_t>((i * 37) % 256) << 16 |
+                    static_cast<std::uint32_t>((i * 91) % 256) << 8 | static_cast<std::uint32_t>((i * 53) % 256);
+    auto vertex = [](float x, float y, float u, float v) { return SDL_Vertex{{x, y}, {255, 255, 255, 255}, {u, v}}; };
+    const std::vector<SDL_Vertex> v = {vertex(3, 1, 0, 0), vertex(3 + kW, 1, 1, 0), vertex(3 + kW, 1 + kH, 1, 1),
+                                       vertex(3, 1 + kH, 0, 1)};
+    const std::vector<int> ix = {0, 1, 2, 0, 2, 3};
+    constexpr int kPitch = 24;
+    auto under = [](int x, int y) {
+        return static_cast<std::uint32_t>(0x80u + x * 5) << 24 | static_cast<std::uint32_t>(x * 19 % 256) << 16 |
+               static_cast<std::uint32_t>(y * 41 % 256) << 8 | 0x5Au;
+    };
+    for (bool opaque : {false, true}) {
+        SCOPED_TRACE(opaque ? "opaque" : "see-through");
+        std::vector<std::uint32_t> target(kPitch * 9);
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < kPitch; ++x) target[static_cast<std::size_t>(y * kPitch + x)] = under(x, y);
+        const engine::Texels tex{texels.data(), kW, kH, kW, opaque};
+        const SDL_Rect area{0, 0, 20, 9};  // cuts off the last column of the texture
+        engine::blendTriangles(v, ix, tex, area, target.data(), kPitch);
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < kPitch; ++x) {
+                const std::uint32_t got = target[static_cast<std::size_t>(y * kPitch + x)], d = under(x, y);
+                if (x < 3 || x >= 3 + kW || x >= 20 || y < 1 || y >= 1 + kH) {
+                    ASSERT_EQ(got, d) << x << "," << y;
+                    continue;
+                }
+                const std::uint32_t s = texels[static_cast<std::size_t>((y - 1) * kW + (x - 3))];
+                if (opaque) {
+                    ASSERT_EQ(got, s | 0xFF000000u) << x << "," << y;
+                    continue;
+                }
+                const double a = static_cast<double>(s >> 24) / 255;
+                for (int shift : {0, 8, 16, 24}) {
+                    const double sc = shift == 24 ? 255 : static_cast<double>(s >> shift & 0xFF);
+                    const double want = sc * a + static_cast<double>(d >> shift & 0xFF) * (1 - a);
+                    ASSERT_NEAR(static_cast<double>(got >> shift & 0xFF), want, 1.0) << x << "," << y << " channel " << shift;
+                }
+            }
+    }
+}
+
+// Each pixel takes the texel under its centre, also where runs are copied four texels at a
+// time: a mirrored picture, one stretched to twice its width, one slanted across texture rows.
+TEST(TriangleFill, EachPixelTakesTheTexelUnderItsCentre) {
+    constexpr int kW = 16, kH = 32;
+    std::vector<std::uint32_t> texels(kW * kH);
+    for (std::size_t i = 0; i < texels.size(); ++i) texels[i] = 0xFF000000u | static_cast<std::uint32_t>(i + 1);
+    const engine::Texels tex{texels.data(), kW, kH, kW, true};
+    auto vertex = [](float x, float y, float u, float v) { return SDL_Vertex{{x, y}, {255, 255, 255, 255}, {u, v}}; };
+    struct Case {
+        const char* what;
+        float width;                           // of the quad at (0, 0), 16 high
+        float uv[4][2];                        // left top, right top, right bottom, left bottom
+        std::function<int(int, int)> texel;   // index of the texel pixel (x, y) shows
+    };
+    const std::vector<Case> cases = {
+        {"mirrored", 16, {{1, 0}, {0, 0}, {0, 0.5f}, {1, 0.5f}}, [](int x, int y) { return y * kW + (kW - 1 - x); }},
+        {"twice as wide", 32, {{0, 0}, {1, 0}, {1, 0.5f}, {0, 0.5f}}, [](int x, int y) { return y * kW + x / 2; }},
+        {"slanted", 16, {{0, 0}, {1, 0.125f}, {1, 0.625f}, {0, 0.5f}},
+         [](int x, int y) { return static_cast<int>(std::floor(y + 0.5 + 0.25 * x)) * kW + x; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<SDL_Vertex> v = {vertex(0, 0, c.uv[0][0], c.uv[0][1]), vertex(c.width, 0, c.uv[1][0], c.uv[1][1]),
+                                           vertex(c.width, 16, c.uv[2][0], c.uv[2][1]),
+                                           vertex(0, 16, c.uv[3][0], c.uv[3][1])};
+        const std::vector<int> ix = {0, 1, 2, 0, 2, 3};
+        const int w = static_cast<int>(c.width);
+        std::vector<std::uint32_t> target(static_cast<std::size_t>(w) * 16);
+        engine::blendTriangles(v, ix, tex, SDL_Rect{0, 0, w, 16}, target.data(), w);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ(target[static_cast<std::size_t>(y * w + x)], texels[static_cast<std::size_t>(c.texel(x, y))])
+                    << x << "," << y;
+    }
+}
+
+// Opaque pictures copied frontmost first give what copying them one over another in order
+// gives: overlapping, each cut to its own area, mirrored, scaled a little, slanted across
+// texture rows (the texels are all different, so any wrong one shows).
+TEST(TriangleFill, FrontmostCopiesMatchCopyingInOrder) {
+    constexpr int kTex = 96;
+    std::vector<std::uint32_t> texels(kTex * kTex);
+    for (std::size_t i = 0; i < texels.size(); ++i) texels[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+    const engine::Texels tex{texels.data(), kTex, kTex, kTex, true};
+    auto vertex = [](float x, float y, float u, float v) { return SDL_Vertex{{x, y}, {255, 255, 255, 255}, {u, v}}; };
+    // A quad at (x0, y0)-(x1, y1) whose corners take the texture coordinates given (left top, right
+    // top, right bottom, left bottom).
+    struct Quad {
+        float x0, y0, x1, y1;
+        float uv[4][2];
+    };
+    const std::vector<Quad> quads = {
+        {2, 3, 90, 70, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}},                       // scaled
+        {10, 0, 74, 64, {{0.9f, 0}, {0.23f, 0}, {0.23f, 0.66f}, {0.9f, 0.66f}}},  // mirrored
+        {30, 20, 94, 60, {{0, 0.2f}, {0.6667f, 0.31f}, {0.6667f, 0.73f}, {0, 0.62f}}},  // slanted
+        {-5, 40, 120, 47, {{0.01f, 0.5f}, {0.99f, 0.5f}, {0.99f, 0.55f}, {0.01f, 0.55f}}},  // long, thin
+    };
+    const std::vector<SDL_Rect> areas = {{0, 0, 100, 80}, {12, 4, 60, 70}, {0, 0, 100, 80}, {5, 0, 90, 80}};
+    std::vector<std::vector<SDL_Vertex>> vs;
+    for (const Quad& q : quads)
+        vs.push_back({vertex(q.x0, q.y0, q.uv[0][0], q.uv[0][1]), vertex(q.x1, q.y0, q.uv[1][0], q.uv[1][1]),
+                      vertex(q.x1, q.y1, q.uv[2][0], q.uv[2][1]), vertex(q.x0, q.y1, q.uv[3][0], q.uv[3][1])});
+    const std::vector<int> ix = {0, 1, 2, 0, 2, 3};
+    constexpr int kPitch = 100;
+    for (std::size_t count = 1; count <= quads.size(); ++count) {
+        SCOPED_TRACE(count);
+        std::vector<std::uint32_t> inOrder(kPitch * 80, 0x11223344u), frontmost = inOrder;
+        std::vector<engine::OpaqueTriangles> pictures;
+        for (std::size_t k = 0; k < count; ++k) {
+            engine::blendTriangles(vs[k], ix, tex, areas[k], inOrder.data(), kPitch);
+            pictures.push_back({&vs[k], &ix, tex, areas[k]});
+        }
+        engine::copyFrontmost(pictures, frontmost.data(), kPitch);
+        for (int i = 0; i < kPitch * 80; ++i)
+            ASSERT_EQ(frontmost[static_cast<std::size_t>(i)], inOrder[static_cast<std::size_t>(i)]) << i % kPitch << "," << i / kPitch;
     }
 }
 

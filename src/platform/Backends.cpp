@@ -56,7 +56,7 @@ public:
             surface_ = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
             sdlRenderer_ = SDL_CreateSoftwareRenderer(surface_);
             if (!sdlRenderer_) return fail(std::string("no software renderer: ") + SDL_GetError());
-            renderer_ = std::make_unique<Renderer>(sdlRenderer_);
+            renderer_ = std::make_unique<Renderer>(sdlRenderer_, surface_);
             // A screenshot shows every picture that can be decoded, however long it takes.
             renderer_->setDecodeWait(ImageCache::kForever);
         }

@@ -213,6 +213,22 @@ struct Renderer::Impl {
     // Triangles filled on the CPU (software renderer), in place in this texture.
     SDL_Texture* fillTexture = nullptr;
     int fillW = 0, fillH = 0;
+    // The surface a software renderer was made for, and the last one checked to be its target.
+    SDL_Surface* givenSurface = nullptr;
+    // Opaque pictures' triangles to be copied into the screen's pixels, the first deferredCount.
+    struct Deferred {
+        std::vector<SDL_Vertex> v;
+        std::vector<int> ix;
+        Texels tex;
+        SDL_Rect area;
+        SDL_Surface* screen;
+    };
+    std::vector<Deferred> deferred;
+    std::size_t deferredCount = 0;
+    std::vector<OpaqueTriangles> frontmost;
+    SDL_Surface* probed = nullptr;
+    int probedW = 0, probedH = 0;
+    bool probedOk = false;
 
     ~Impl() { clearAll(); }
 
@@ -306,11 +322,62 @@ struct Renderer::Impl {
         return Texels{static_cast<const std::uint32_t*>(pixels), w, h, pitch / 4, !SDL_ISPIXELFORMAT_ALPHA(format)};
     }
 
-    // Large textured triangles, untinted, through a picture's pixels on the CPU and one
-    // blended copy. False (nothing drawn) when they are small or cannot be read.
+    // Draws the opaque pictures held for the screen, after what SDL has queued before them.
+    void flushDeferred() {
+        if (deferredCount == 0) return;
+        SDL_RenderFlush(r);
+        frontmost.clear();
+        for (std::size_t k = 0; k < deferredCount; ++k)
+            frontmost.push_back({&deferred[k].v, &deferred[k].ix, deferred[k].tex, deferred[k].area});
+        SDL_Surface* screen = deferred[0].screen;
+        copyFrontmost(frontmost, static_cast<std::uint32_t*>(screen->pixels), screen->pitch / 4);
+        deferredCount = 0;
+    }
+
+    // The software renderer's pixels of the screen, when drawing to it and they can be reached:
+    // the surface it was made for, or its window's. Each new surface is checked once with a
+    // point drawn through the renderer.
+    SDL_Surface* screenPixels() {
+        if (!software || SDL_GetRenderTarget(r) != nullptr) return nullptr;
+        SDL_Surface* s = givenSurface;
+        if (!s)
+            if (SDL_Window* w = SDL_RenderGetWindow(r)) s = SDL_GetWindowSurface(w);
+        if (!s || s->w != tw || s->h != th || SDL_MUSTLOCK(s) ||
+            (s->format->format != SDL_PIXELFORMAT_ARGB8888 && s->format->format != SDL_PIXELFORMAT_RGB888))
+            return nullptr;
+        if (s != probed || s->w != probedW || s->h != probedH) {
+            probed = s;
+            probedW = s->w;
+            probedH = s->h;
+            probedOk = drawsInto(s);
+        }
+        return probedOk ? s : nullptr;
+    }
+    // A point drawn through the renderer lands in the surface's pixels (which are put back).
+    bool drawsInto(SDL_Surface* s) {
+        flushDeferred();
+        SDL_RenderFlush(r);
+        auto* first = static_cast<std::uint32_t*>(s->pixels);
+        const std::uint32_t kept = *first;
+        const Uint8 g = static_cast<Uint8>(((kept >> 8) & 0xFF) ^ 0x5A);
+        SDL_RenderSetClipRect(r, nullptr);
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r, 0x21, g, 0x43, 255);
+        SDL_RenderDrawPoint(r, 0, 0);
+        SDL_RenderFlush(r);
+        const bool lands = (*first & 0xFFFFFF) == (0x210043u | static_cast<std::uint32_t>(g) << 8);
+        *first = kept;
+        applyClip();
+        return lands;
+    }
+
+    // Large textured triangles, untinted, through a picture's pixels on the CPU: straight into
+    // the screen's pixels where they can be reached, else filled into a texture copied once.
+    // False (nothing drawn) when they are small or cannot be read.
     bool fillOnCpu(const std::vector<SDL_Vertex>& v, const std::vector<int>& ix, SDL_Texture* tex, BlendMode blend,
                    bool opaque) {
-        constexpr int kMinPixels = 256 * 256;  // below this SDL's own filler is as quick
+        constexpr int kMinPixels = 256 * 256;  // below this SDL's own filler is as quick as a filled copy
+        constexpr int kMinPixelsDirect = 32 * 32;
         if (blend != BlendMode::Normal || ix.empty()) return false;
         float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
         for (int i : ix) {
@@ -322,9 +389,30 @@ struct Renderer::Impl {
         const SDL_Rect box{static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)),
                            static_cast<int>(std::ceil(x1) - std::floor(x0)), static_cast<int>(std::ceil(y1) - std::floor(y0))};
         const SDL_Rect area = intersect(visibleArea(), box);
-        if (area.w * area.h < kMinPixels || !fillTarget(area.w, area.h)) return false;
-        const std::optional<Texels> texels = lockedTexels(tex);
+        if (area.w * area.h < kMinPixelsDirect) return false;
+        SDL_Surface* screen = screenPixels();
+        if (!screen && (area.w * area.h < kMinPixels || !fillTarget(area.w, area.h))) return false;
+        std::optional<Texels> texels = lockedTexels(tex);
         if (!texels) return false;
+        if (screen) {
+            // The software renderer's texture pixels stay where they are once unlocked.
+            SDL_UnlockTexture(tex);
+            texels->opaque = texels->opaque || opaque;
+            if (texels->opaque) {
+                // Held until something else is drawn: what later opaque pictures cover is not drawn.
+                if (deferredCount == deferred.size()) deferred.emplace_back();
+                Deferred& d = deferred[deferredCount++];
+                d.v = v;
+                d.ix = ix;
+                d.tex = *texels;
+                d.area = area;
+                d.screen = screen;
+                return true;
+            }
+            flushDeferred();
+            blendTriangles(v, ix, *texels, area, static_cast<std::uint32_t*>(screen->pixels), screen->pitch / 4);
+            return true;
+        }
         const SDL_Rect src{0, 0, area.w, area.h};
         void* pixels = nullptr;
         int pitch = 0;
@@ -345,6 +433,7 @@ struct Renderer::Impl {
         }
         SDL_UnlockTexture(fillTexture);
         SDL_SetTextureBlendMode(fillTexture, covers ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        flushDeferred();
         SDL_RenderCopy(r, fillTexture, &src, &area);
         return true;
     }
@@ -482,6 +571,7 @@ struct Renderer::Impl {
             } else {
                 setDrawBlend(blend);
             }
+            flushDeferred();
             SDL_RenderGeometry(r, tex, v->data(), static_cast<int>(v->size()), ix->data(), static_cast<int>(ix->size()));
         }
         verts.clear();
@@ -750,6 +840,7 @@ struct Renderer::Impl {
             SDL_SetTextureAlphaMod(tex, c.a);
             if (t.opaque && c.a == 255 && blend == BlendMode::Normal) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
             else setTextureBlend(tex, blend);
+            flushDeferred();
             SDL_RenderCopyExF(r, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
             return;
         }
@@ -774,6 +865,7 @@ struct Renderer::Impl {
             const double angle = std::atan2(D.b, D.a) * 180.0 / 3.14159265358979;
             // The software renderer's smooth rotation is about four times slower than nearest.
             if (software) SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+            flushDeferred();
             SDL_RenderCopyExF(r, tex, &src, &dst, angle, nullptr, ay < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
             if (software) {
                 SDL_RenderFlush(r);
@@ -833,6 +925,7 @@ struct Renderer::Impl {
             if (c.a == 255 && s.blend == BlendMode::Normal) SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
             else setDrawBlend(s.blend);
             SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+            flushDeferred();
             SDL_RenderFillRectF(r, &rect);
             return;
         }
@@ -1004,6 +1097,7 @@ struct Renderer::Impl {
                 SDL_SetTextureColorMod(dot->tex, c.r, c.g, c.b);
                 SDL_SetTextureAlphaMod(dot->tex, c.a);
                 setTextureBlend(dot->tex, e.blend);
+                flushDeferred();
                 SDL_RenderCopyF(r, dot->tex, nullptr, &dst);
             }
             return;
@@ -1270,6 +1364,7 @@ struct Renderer::Impl {
         const std::optional<SDL_Rect> sclip = clip;
         std::vector<ClipPoly> spolys;
         spolys.swap(polys);
+        flushDeferred();
         SDL_SetRenderTarget(r, L.target);
         ox = static_cast<float>(R.x);
         oy = static_cast<float>(R.y);
@@ -1399,14 +1494,16 @@ struct Renderer::Impl {
         }
         drawNode(stage, Affine{}, 1);
         if (overlay) drawNode(*overlay, Affine{}, 1);
+        flushDeferred();
         trimImages();
         trim(texts, textBytes, kTextBudget);
         evict();
     }
 };
 
-Renderer::Renderer(SDL_Renderer* r) : impl_(std::make_unique<Impl>()) {
+Renderer::Renderer(SDL_Renderer* r, SDL_Surface* surface) : impl_(std::make_unique<Impl>()) {
     impl_->r = r;
+    impl_->givenSurface = surface;
     SDL_RendererInfo info;
     const bool known = SDL_GetRendererInfo(r, &info) == 0;
     impl_->software = known && (info.flags & SDL_RENDERER_SOFTWARE) != 0;

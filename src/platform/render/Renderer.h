@@ -24,12 +24,15 @@
 #include "platform/Display.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 
 namespace engine {
 
 class Renderer {
 public:
-    explicit Renderer(SDL_Renderer* r);
+    // surface: the one a software renderer was made for, whose pixels large bent pictures are
+    // then drawn into directly (a window's software renderer is found to draw into its window's).
+    explicit Renderer(SDL_Renderer* r, SDL_Surface* surface = nullptr);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;

@@ -3,76 +3,237 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace engine {
 
 namespace {
 
-std::size_t fillOne(const SDL_Vertex& A, const SDL_Vertex& B, const SDL_Vertex& C, const Texels& tex, const SDL_Rect& area,
-                    std::uint32_t* out, std::size_t pitch) {
+constexpr double kOne = 4294967296.0;  // 32.32 fixed point
+
+std::int64_t toFixed(double v) { return static_cast<std::int64_t>(std::clamp(v, -1e6, 1e6) * kOne); }
+
+// Writes the count texels of a run stepped in 32.32 fixed point from (uf, vf) to out, an opaque
+// texture's with the alpha byte set; coordinates past the texture's edges take the edge's texels.
+void copyRun(const Texels& tex, std::int64_t uf, std::int64_t vf, std::int64_t du, std::int64_t dv, int count,
+             std::uint32_t* out) {
+    const std::uint32_t alpha = tex.opaque ? 0xFF000000u : 0;
+    const std::uint32_t* texels = tex.pixels;
+    const std::int64_t pitch = tex.pitch;
+    // Where the run's ends (and so all between) fall inside the texture, no clamping.
+    const std::int64_t n = count - 1;
+    const std::int64_t uLast = uf + du * n, vLast = vf + dv * n;
+    const std::int64_t uMax = static_cast<std::int64_t>(tex.w) << 32, vMax = static_cast<std::int64_t>(tex.h) << 32;
+    if (std::min(uf, uLast) >= 0 && std::max(uf, uLast) < uMax && std::min(vf, vLast) >= 0 && std::max(vf, vLast) < vMax) {
+        // Four texels a step, each from the step's start: fewer instructions than one at a time.
+        const std::int64_t du2 = du * 2, du3 = du * 3, dv2 = dv * 2, dv3 = dv * 3;
+#ifdef __SSE2__
+        constexpr std::int64_t kTwo = std::int64_t{2} << 32;
+        const __m128i set = _mm_set1_epi32(static_cast<int>(alpha));
+#endif
+        int i = 0;
+        for (; i + 4 <= count; i += 4, uf += du * 4, vf += dv * 4) {
+            if ((vf >> 32) == ((vf + dv3) >> 32)) {  // the four from one texture row
+                const std::uint32_t* row = texels + (vf >> 32) * pitch;
+#ifdef __SSE2__
+                // Steps under two texels that span three are one each: four texels side by side.
+                const std::int64_t first = uf >> 32, span = ((uf + du3) >> 32) - first;
+                if (span == 3 && du < kTwo) {
+                    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + first));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(t, set));
+                    continue;
+                }
+                if (span == -3 && du > -kTwo) {
+                    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + first - 3));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                                     _mm_or_si128(_mm_shuffle_epi32(t, _MM_SHUFFLE(0, 1, 2, 3)), set));
+                    continue;
+                }
+#endif
+                out[i] = alpha | row[uf >> 32];
+                out[i + 1] = alpha | row[(uf + du) >> 32];
+                out[i + 2] = alpha | row[(uf + du2) >> 32];
+                out[i + 3] = alpha | row[(uf + du3) >> 32];
+                continue;
+            }
+            out[i] = alpha | texels[(vf >> 32) * pitch + (uf >> 32)];
+            out[i + 1] = alpha | texels[((vf + dv) >> 32) * pitch + ((uf + du) >> 32)];
+            out[i + 2] = alpha | texels[((vf + dv2) >> 32) * pitch + ((uf + du2) >> 32)];
+            out[i + 3] = alpha | texels[((vf + dv3) >> 32) * pitch + ((uf + du3) >> 32)];
+        }
+        for (; i < count; ++i, uf += du, vf += dv) out[i] = alpha | texels[(vf >> 32) * pitch + (uf >> 32)];
+        return;
+    }
+    const std::int64_t wLast = tex.w - 1, hLast = tex.h - 1;
+    for (int i = 0; i < count; ++i, uf += du, vf += dv) {
+        const std::int64_t iu = std::clamp<std::int64_t>(uf >> 32, 0, wLast);
+        const std::int64_t iv = std::clamp<std::int64_t>(vf >> 32, 0, hLast);
+        out[i] = alpha | texels[iv * pitch + iu];
+    }
+}
+
+// One triangle ready to be walked row by row: its texel coordinates as affine functions of the
+// pixel position, and its edges as x = x0 + (y - y0) * slope over their rows [yTop, yBottom).
+struct Setup {
+    struct Edge {
+        float yTop, yBottom, x0, y0, slope;
+    };
+    Edge edges[3];
+    int edgeCount = 0;
+    int yFirst = 0, yEnd = 0;
+    float px = 0, py = 0, u0 = 0, v0 = 0;
+    double dudx = 0, dudy = 0, dvdx = 0, dvdy = 0;
+    std::int64_t du = 0, dv = 0;
+    std::size_t picture = 0;  // which of the pictures walked together
+    SDL_Rect area{0, 0, 0, 0};
+};
+
+bool setUp(const SDL_Vertex& A, const SDL_Vertex& B, const SDL_Vertex& C, const Texels& tex, const SDL_Rect& area,
+           Setup& t) {
     const SDL_FPoint &p0 = A.position, &p1 = B.position, &p2 = C.position;
     const float area2 = (p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y);
-    if (std::fabs(area2) < 1e-6f) return 0;
-    std::size_t written = 0;
-    // Texel coordinates as affine functions of the pixel position.
+    if (std::fabs(area2) < 1e-6f) return false;
     const float w = static_cast<float>(tex.w), h = static_cast<float>(tex.h);
     const float u0 = A.tex_coord.x * w, u1 = B.tex_coord.x * w, u2 = C.tex_coord.x * w;
     const float v0 = A.tex_coord.y * h, v1 = B.tex_coord.y * h, v2 = C.tex_coord.y * h;
-    const float dudx = ((u1 - u0) * (p2.y - p0.y) - (u2 - u0) * (p1.y - p0.y)) / area2;
-    const float dudy = ((u2 - u0) * (p1.x - p0.x) - (u1 - u0) * (p2.x - p0.x)) / area2;
-    const float dvdx = ((v1 - v0) * (p2.y - p0.y) - (v2 - v0) * (p1.y - p0.y)) / area2;
-    const float dvdy = ((v2 - v0) * (p1.x - p0.x) - (v1 - v0) * (p2.x - p0.x)) / area2;
-
+    t.dudx = ((u1 - u0) * (p2.y - p0.y) - (u2 - u0) * (p1.y - p0.y)) / area2;
+    t.dudy = ((u2 - u0) * (p1.x - p0.x) - (u1 - u0) * (p2.x - p0.x)) / area2;
+    t.dvdx = ((v1 - v0) * (p2.y - p0.y) - (v2 - v0) * (p1.y - p0.y)) / area2;
+    t.dvdy = ((v2 - v0) * (p1.x - p0.x) - (v1 - v0) * (p2.x - p0.x)) / area2;
+    t.du = toFixed(t.dudx);
+    t.dv = toFixed(t.dvdx);
+    t.px = p0.x, t.py = p0.y, t.u0 = u0, t.v0 = v0;
+    t.edgeCount = 0;
+    for (const auto& [a, b] : {std::pair{&p0, &p1}, std::pair{&p1, &p2}, std::pair{&p2, &p0}}) {
+        if (a->y == b->y) continue;
+        t.edges[t.edgeCount++] = {std::min(a->y, b->y), std::max(a->y, b->y), a->x, a->y, (b->x - a->x) / (b->y - a->y)};
+    }
     const float minY = std::min({p0.y, p1.y, p2.y}), maxY = std::max({p0.y, p1.y, p2.y});
-    const int yFirst = std::max(area.y, static_cast<int>(std::ceil(minY - 0.5f)));
-    const int yEnd = std::min(area.y + area.h, static_cast<int>(std::ceil(maxY - 0.5f)));
-    const SDL_FPoint* edges[3][2] = {{&p0, &p1}, {&p1, &p2}, {&p2, &p0}};
-    for (int y = yFirst; y < yEnd; ++y) {
-        const float yc = static_cast<float>(y) + 0.5f;
-        float xl = 1e30f, xr = -1e30f;
-        for (const auto& e : edges) {
-            const SDL_FPoint &a = *e[0], &b = *e[1];
-            if ((a.y <= yc && yc < b.y) || (b.y <= yc && yc < a.y)) {
-                const float x = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
-                xl = std::min(xl, x);
-                xr = std::max(xr, x);
-            }
-        }
-        if (xl > xr) continue;
-        const int xFirst = std::max(area.x, static_cast<int>(std::ceil(xl - 0.5f)));
-        const int xEnd = std::min(area.x + area.w, static_cast<int>(std::ceil(xr - 0.5f)));
-        if (xFirst >= xEnd) continue;
-        const float xc = static_cast<float>(xFirst) + 0.5f;
-        // Texel coordinates stepped in 32.32 fixed point: exact steps, and integer work per pixel.
-        constexpr double kOne = 4294967296.0;
-        const double u = u0 + dudx * (xc - p0.x) + dudy * (yc - p0.y);
-        const double v = v0 + dvdx * (xc - p0.x) + dvdy * (yc - p0.y);
-        std::int64_t uf = static_cast<std::int64_t>(std::llround(std::clamp(u, -1e6, 1e6) * kOne));
-        std::int64_t vf = static_cast<std::int64_t>(std::llround(std::clamp(v, -1e6, 1e6) * kOne));
-        const std::int64_t du = static_cast<std::int64_t>(std::llround(std::clamp<double>(dudx, -1e6, 1e6) * kOne));
-        const std::int64_t dv = static_cast<std::int64_t>(std::llround(std::clamp<double>(dvdx, -1e6, 1e6) * kOne));
-        std::uint32_t* row = out + static_cast<std::size_t>(y - area.y) * pitch + static_cast<std::size_t>(xFirst - area.x);
-        const int count = xEnd - xFirst;
-        written += static_cast<std::size_t>(count);
-        const std::uint32_t alpha = tex.opaque ? 0xFF000000u : 0;
-        const std::uint32_t* texels = tex.pixels;
-        const std::int64_t pitch = tex.pitch;
-        // Where the row's ends (and so all between) fall inside the texture, no clamping.
-        const std::int64_t n = count - 1;
-        const std::int64_t uLast = uf + du * n, vLast = vf + dv * n;
-        const std::int64_t uMax = static_cast<std::int64_t>(tex.w) << 32, vMax = static_cast<std::int64_t>(tex.h) << 32;
-        if (std::min(uf, uLast) >= 0 && std::max(uf, uLast) < uMax && std::min(vf, vLast) >= 0 && std::max(vf, vLast) < vMax) {
-            for (int i = 0; i < count; ++i, uf += du, vf += dv) row[i] = alpha | texels[(vf >> 32) * pitch + (uf >> 32)];
-            continue;
-        }
-        const std::int64_t wLast = tex.w - 1, hLast = tex.h - 1;
-        for (int i = 0; i < count; ++i, uf += du, vf += dv) {
-            const std::int64_t iu = std::clamp<std::int64_t>(uf >> 32, 0, wLast);
-            const std::int64_t iv = std::clamp<std::int64_t>(vf >> 32, 0, hLast);
-            row[i] = alpha | texels[iv * pitch + iu];
+    t.yFirst = std::max(area.y, static_cast<int>(std::ceil(minY - 0.5f)));
+    t.yEnd = std::min(area.y + area.h, static_cast<int>(std::ceil(maxY - 0.5f)));
+    t.area = area;
+    return t.yFirst < t.yEnd;
+}
+
+// The triangle's run of pixels on row y inside its area, as span(t, y, x, count, u, v) with the
+// first pixel's texel coordinates in 32.32 fixed point (t.du, t.dv a pixel). Returns the run's length.
+template <class Span>
+std::size_t rowOf(const Setup& t, int y, Span& span) {
+    const SDL_Rect& area = t.area;
+    const float yc = static_cast<float>(y) + 0.5f;
+    float xl = 1e30f, xr = -1e30f;
+    for (int e = 0; e < t.edgeCount; ++e) {
+        const Setup::Edge& ed = t.edges[e];
+        if (ed.yTop <= yc && yc < ed.yBottom) {
+            const float x = ed.x0 + (yc - ed.y0) * ed.slope;
+            xl = std::min(xl, x);
+            xr = std::max(xr, x);
         }
     }
-    return written;
+    if (xl > xr) return 0;
+    const int xFirst = std::max(area.x, static_cast<int>(std::ceil(xl - 0.5f)));
+    const int xEnd = std::min(area.x + area.w, static_cast<int>(std::ceil(xr - 0.5f)));
+    if (xFirst >= xEnd) return 0;
+    const double dx = static_cast<double>(xFirst) + 0.5 - t.px, dy = static_cast<double>(yc) - t.py;
+    span(t, y, xFirst, xEnd - xFirst, toFixed(t.u0 + t.dudx * dx + t.dudy * dy), toFixed(t.v0 + t.dvdx * dx + t.dvdy * dy));
+    return static_cast<std::size_t>(xEnd - xFirst);
+}
+
+// Adds the triangles of a picture to setups, numbered picture.
+void addTriangles(const std::vector<SDL_Vertex>& v, const std::vector<int>& ix, const Texels& tex, const SDL_Rect& area,
+                  std::size_t picture, std::vector<Setup>& setups) {
+    if (!tex.pixels || tex.w <= 0 || tex.h <= 0) return;
+    for (std::size_t k = 0; k + 2 < ix.size(); k += 3) {
+        Setup t;
+        if (!setUp(v[static_cast<std::size_t>(ix[k])], v[static_cast<std::size_t>(ix[k + 1])],
+                   v[static_cast<std::size_t>(ix[k + 2])], tex, area, t))
+            continue;
+        t.picture = picture;
+        setups.push_back(t);
+    }
+}
+
+// Walks the pixels of the triangles set up, a row at a time over all of them (so the rows are
+// gone through in order), each row's runs in the triangles' order, or the reverse (frontmost
+// first). Returns the number of pixels walked.
+template <class Span>
+std::size_t walkRows(const std::vector<Setup>& setups, bool frontFirst, Span&& span) {
+    int yFirst = 0, yEnd = 0;
+    for (const Setup& t : setups) {
+        yFirst = &t == &setups.front() ? t.yFirst : std::min(yFirst, t.yFirst);
+        yEnd = std::max(yEnd, t.yEnd);
+    }
+    // Triangles join the rows they reach in order of their first row, and leave after their last.
+    thread_local std::vector<std::size_t> order, active;
+    order.resize(setups.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&setups](std::size_t a, std::size_t b) { return setups[a].yFirst < setups[b].yFirst; });
+    active.clear();
+    std::size_t next = 0, walked = 0;
+    for (int y = yFirst; y < yEnd; ++y) {
+        const std::size_t before = active.size();
+        while (next < order.size() && setups[order[next]].yFirst <= y) active.push_back(order[next++]);
+        if (active.size() != before) std::sort(active.begin(), active.end());
+        active.erase(std::remove_if(active.begin(), active.end(), [&](std::size_t k) { return setups[k].yEnd <= y; }),
+                     active.end());
+        if (frontFirst)
+            for (auto k = active.rbegin(); k != active.rend(); ++k) walked += rowOf(setups[*k], y, span);
+        else
+            for (std::size_t k : active) walked += rowOf(setups[k], y, span);
+    }
+    return walked;
+}
+
+template <class Span>
+std::size_t walkAll(const std::vector<SDL_Vertex>& v, const std::vector<int>& ix, const Texels& tex,
+                    const SDL_Rect& area, Span&& span) {
+    thread_local std::vector<Setup> setups;
+    setups.clear();
+    addTriangles(v, ix, tex, area, 0, setups);
+    return walkRows(setups, false, span);
+}
+
+// src over dst, both ARGB8888 (dst's top byte may be unused), each channel rounded.
+inline std::uint32_t over(std::uint32_t s, std::uint32_t d) {
+    const std::uint32_t a = s >> 24;
+    const std::uint32_t na = 255 - a;
+    // Two channels a multiply, 16 bits apart; the source's alpha counts as 255 in the alpha lane.
+    std::uint32_t rb = (s & 0xFF00FFu) * a + (d & 0xFF00FFu) * na + 0x800080u;
+    std::uint32_t ag = (0xFF0000u | ((s >> 8) & 0xFFu)) * a + ((d >> 8) & 0xFF00FFu) * na + 0x800080u;
+    rb = ((rb + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+    ag = ((ag + ((ag >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+    return (ag << 8) | rb;
+}
+
+// src[i] over dst[i] for n pixels, as over() does.
+void overRun(const std::uint32_t* src, std::uint32_t* dst, int n) {
+    int i = 0;
+#ifdef __SSE2__
+    // Two pixels a half, each channel a 16-bit lane.
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
+    const __m128i alphaLane = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    auto blend = [&](__m128i s, __m128i d) {
+        __m128i a = _mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3));
+        a = _mm_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
+        s = _mm_or_si128(_mm_andnot_si128(alphaLane, s), alphaLane);  // the source's alpha counts as 255
+        __m128i x = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, _mm_sub_epi16(full, a))), half);
+        return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        __m128i* at = reinterpret_cast<__m128i*>(dst + i);
+        const __m128i d = _mm_loadu_si128(at);
+        const __m128i lo = blend(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+        const __m128i hi = blend(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i) dst[i] = over(src[i], dst[i]);
 }
 
 }  // namespace
@@ -88,12 +249,78 @@ std::size_t fillTriangles(const std::vector<SDL_Vertex>& v, const std::vector<in
     const std::size_t rowPitch = static_cast<std::size_t>(pitch);
     for (int y = 0; y < area.h; ++y)
         std::fill_n(out + static_cast<std::size_t>(y) * rowPitch, static_cast<std::size_t>(area.w), 0u);
-    if (!tex.pixels || tex.w <= 0 || tex.h <= 0) return 0;
-    std::size_t written = 0;
-    for (std::size_t t = 0; t + 2 < ix.size(); t += 3)
-        written += fillOne(v[static_cast<std::size_t>(ix[t])], v[static_cast<std::size_t>(ix[t + 1])],
-                           v[static_cast<std::size_t>(ix[t + 2])], tex, area, out, rowPitch);
-    return written;
+    return walkAll(v, ix, tex, area, [&](const Setup& t, int y, int x, int count, std::int64_t u, std::int64_t vv) {
+        std::uint32_t* row = out + static_cast<std::size_t>(y - area.y) * rowPitch + static_cast<std::size_t>(x - area.x);
+        copyRun(tex, u, vv, t.du, t.dv, count, row);
+    });
+}
+
+void blendTriangles(const std::vector<SDL_Vertex>& v, const std::vector<int>& ix, const Texels& tex,
+                    const SDL_Rect& area, std::uint32_t* target, int pitch) {
+    const std::size_t rowPitch = static_cast<std::size_t>(pitch);
+    walkAll(v, ix, tex, area, [&](const Setup& t, int y, int x, int count, std::int64_t u, std::int64_t vv) {
+        const std::int64_t du = t.du, dv = t.dv;
+        std::uint32_t* row = target + static_cast<std::size_t>(y) * rowPitch + static_cast<std::size_t>(x);
+        if (tex.opaque) {
+            copyRun(tex, u, vv, du, dv, count, row);
+            return;
+        }
+        // The texels a piece at a time, then over what is under them.
+        constexpr int kPiece = 256;
+        std::uint32_t piece[kPiece];
+        for (int done = 0; done < count; done += kPiece) {
+            const int n = std::min(kPiece, count - done);
+            copyRun(tex, u + du * done, vv + dv * done, du, dv, n, piece);
+            overRun(piece, row + done, n);
+        }
+    });
+}
+
+void copyFrontmost(const std::vector<OpaqueTriangles>& pictures, std::uint32_t* target, int pitch) {
+    thread_local std::vector<Setup> setups;
+    setups.clear();
+    for (std::size_t p = 0; p < pictures.size(); ++p)
+        addTriangles(*pictures[p].v, *pictures[p].ix, pictures[p].tex, pictures[p].area, p, setups);
+    // Each row's runs come frontmost first; a run is written where no run before it on the row was.
+    thread_local std::vector<std::pair<int, int>> covered;  // sorted, apart
+    int row = -1;
+    const std::size_t rowPitch = static_cast<std::size_t>(pitch);
+    walkRows(setups, true, [&](const Setup& t, int y, int x, int count, std::int64_t u, std::int64_t v) {
+        if (y != row) {
+            covered.clear();
+            row = y;
+        }
+        std::uint32_t* out = target + static_cast<std::size_t>(y) * rowPitch;
+        const Texels& tex = pictures[t.picture].tex;
+        const int end = x + count;
+        int at = x;  // written up to here
+        std::size_t k = 0;
+        for (; k < covered.size() && covered[k].second <= x; ++k) {
+        }
+        const std::size_t firstTouched = k;
+        for (; k < covered.size() && covered[k].first < end; ++k) {
+            if (covered[k].first > at) {
+                const std::int64_t skip = at - x;
+                copyRun(tex, u + t.du * skip, v + t.dv * skip, t.du, t.dv, covered[k].first - at, out + at);
+            }
+            at = std::max(at, covered[k].second);
+        }
+        if (at < end) {
+            const std::int64_t skip = at - x;
+            copyRun(tex, u + t.du * skip, v + t.dv * skip, t.du, t.dv, end - at, out + at);
+        }
+        // The run joins the covered stretches it touches.
+        int first = x, last = end;
+        std::size_t lastTouched = firstTouched;
+        while (lastTouched < covered.size() && covered[lastTouched].first <= end) {
+            first = std::min(first, covered[lastTouched].first);
+            last = std::max(last, covered[lastTouched].second);
+            ++lastTouched;
+        }
+        covered.erase(covered.begin() + static_cast<std::ptrdiff_t>(firstTouched),
+                      covered.begin() + static_cast<std::ptrdiff_t>(lastTouched));
+        covered.insert(covered.begin() + static_cast<std::ptrdiff_t>(firstTouched), {first, last});
+    });
 }
 
 }  // namespace engine

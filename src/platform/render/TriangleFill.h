@@ -27,5 +27,21 @@ void fillTriangles(const std::vector<SDL_Vertex>& v, const std::vector<int>& ix,
 // number of pixels the triangles wrote.
 std::size_t fillTriangles(const std::vector<SDL_Vertex>& v, const std::vector<int>& ix, const Texels& tex,
                           const SDL_Rect& area, std::uint32_t* out, int pitch);
+// Draws the triangles over a target's pixels (ARGB8888, or with the alpha byte unused), rows
+// pitch pixels apart from its pixel (0, 0), within area: each texel blended over what is there,
+// as SDL's blend mode does, an opaque texture's copied.
+void blendTriangles(const std::vector<SDL_Vertex>& v, const std::vector<int>& ix, const Texels& tex,
+                    const SDL_Rect& area, std::uint32_t* target, int pitch);
+
+// Opaque pictures' triangles, each copied within its area of the target.
+struct OpaqueTriangles {
+    const std::vector<SDL_Vertex>* v;
+    const std::vector<int>* ix;
+    Texels tex;
+    SDL_Rect area;
+};
+// Copies the pictures in order, later ones over earlier ones, into a target as blendTriangles
+// does, each pixel written once: what a later picture covers is not drawn from the earlier.
+void copyFrontmost(const std::vector<OpaqueTriangles>& pictures, std::uint32_t* target, int pitch);
 
 }  // namespace engine
