@@ -310,8 +310,9 @@ TEST_F(DrawPass, AFrameDrawnWithoutAPictureStillDecodingAsksToBeDrawnAgain) {
 }
 
 // Bent pictures drawn straight into the surface, the opaque ones held so that what a later one
-// covers is not drawn, give the frame of drawing each through a texture in order: also with
-// clips, a see-through bent picture and plain copies between them, and over several frames.
+// covers is not drawn, and opaque pictures copied into it at their size, give the frame SDL's
+// own drawing gives: also with clips, a see-through bent picture and plain fills between them,
+// and over several frames.
 TEST_F(DrawPass, BentPicturesDrawnIntoTheSurfaceAsThroughATexture) {
     const std::string sheet = picture("sheet.png", 320, 200, [](int x, int y) {
         return ((x / 20 + y / 20) % 2) ? Rgba{240, 240, 250} : Rgba{60, 120, 200};
@@ -338,6 +339,13 @@ TEST_F(DrawPass, BentPicturesDrawnIntoTheSurfaceAsThroughATexture) {
     copy2->filterIntensity = 0.2f;
     auto shadow = engine::newImageRect(stage.get(), strip, 50, 800);
     shadow->y = 400;
+    // An opaque picture at its own size, cut by a clip and by the screen's edge: copied directly.
+    auto inset = engine::newContainer(stage.get(), 300, 200);
+    inset->x = 1150, inset->y = 700;
+    auto unscaled = engine::newImageRect(
+        inset.get(), picture("unscaled.png", 400, 300, [](int x, int y) { return Rgba{x % 256, y % 256, (x + y) % 256}; }),
+        400, 300);
+    unscaled->x = 37;
     Canvas direct(true), through;
     for (float t : {0.1f, 0.45f, 0.8f}) {
         SCOPED_TRACE(t);

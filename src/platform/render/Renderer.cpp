@@ -371,6 +371,38 @@ struct Renderer::Impl {
         return lands;
     }
 
+    // An opaque picture's pixels copied unscaled into the screen's, within the clip: SDL's software
+    // copy is several times slower where the clip cuts the rows short. False (nothing drawn)
+    // where the pixels cannot be reached.
+    bool copyToScreen(SDL_Texture* tex, SDL_Rect src, SDL_Rect dst) {
+        SDL_Surface* screen = screenPixels();
+        if (!screen) return false;
+        const SDL_Rect shown = intersect(visibleArea(), dst);
+        if (shown.w <= 0 || shown.h <= 0) return true;
+        const std::optional<Texels> texels = lockedTexels(tex);
+        if (!texels) return false;
+        SDL_UnlockTexture(tex);
+        src.x += shown.x - dst.x;
+        src.y += shown.y - dst.y;
+        if (src.x < 0 || src.y < 0 || src.x + shown.w > texels->w || src.y + shown.h > texels->h) return false;
+        flushDeferred();
+        SDL_RenderFlush(r);  // what was drawn before lies under it
+        const std::size_t pitch = static_cast<std::size_t>(screen->pitch / 4), texPitch = static_cast<std::size_t>(texels->pitch);
+        // A target with alpha takes the picture opaque; one without ignores the top byte.
+        const bool setAlpha = texels->opaque && SDL_ISPIXELFORMAT_ALPHA(screen->format->format);
+        for (int y = 0; y < shown.h; ++y) {
+            std::uint32_t* out = static_cast<std::uint32_t*>(screen->pixels) +
+                                 static_cast<std::size_t>(shown.y + y) * pitch + static_cast<std::size_t>(shown.x);
+            const std::uint32_t* in = texels->pixels + static_cast<std::size_t>(src.y + y) * texPitch +
+                                      static_cast<std::size_t>(src.x);
+            if (setAlpha)
+                for (int x = 0; x < shown.w; ++x) out[x] = in[x] | 0xFF000000u;
+            else
+                std::memcpy(out, in, static_cast<std::size_t>(shown.w) * 4);
+        }
+        return true;
+    }
+
     // Large textured triangles, untinted, through a picture's pixels on the CPU: straight into
     // the screen's pixels where they can be reached, else filled into a texture copied once.
     // False (nothing drawn) when they are small or cannot be read.
@@ -836,6 +868,10 @@ struct Renderer::Impl {
                                static_cast<int>(std::lround((v1 - v0) * static_cast<float>(texH)))};
             const SDL_FRect dst{x0 - ox, y0 - oy, x1 - x0, y1 - y0};
             const int flip = (a.x > b.x ? SDL_FLIP_HORIZONTAL : 0) | (a.y > b.y ? SDL_FLIP_VERTICAL : 0);
+            if (t.opaque && flip == 0 && blend == BlendMode::Normal && c.r == 255 && c.g == 255 && c.b == 255 &&
+                c.a == 255 && src.w == static_cast<int>(dst.w) && src.h == static_cast<int>(dst.h) &&
+                copyToScreen(tex, src, {static_cast<int>(dst.x), static_cast<int>(dst.y), src.w, src.h}))
+                return;
             SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(tex, c.a);
             if (t.opaque && c.a == 255 && blend == BlendMode::Normal) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
