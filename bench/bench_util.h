@@ -25,6 +25,28 @@ inline double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// A measured thing against its baseline, timed in alternating rounds of n calls each so both
+// see the same load: the medians of the rounds' ms a call, and of the rounds' ratios.
+struct Alternated {
+    double baselineMs = 0, measuredMs = 0, ratio = 0;
+};
+inline Alternated alternate(int rounds, int n, const std::function<void()>& baseline,
+                            const std::function<void()>& measured) {
+    auto msPerCall = [n](const std::function<void()>& fn) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < n; ++i) fn();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / n;
+    };
+    for (int i = 0; i < 5; ++i) baseline(), measured();  // warm
+    std::vector<double> base, meas, ratios;
+    for (int r = 0; r < rounds; ++r) {
+        base.push_back(msPerCall(baseline));
+        meas.push_back(msPerCall(measured));
+        ratios.push_back(meas.back() / base.back());
+    }
+    return {median(base), median(meas), median(ratios)};
+}
+
 inline std::string makeTempDir(const std::string& name) {
     std::string base = std::filesystem::temp_directory_path().string() + "/" + name + "-XXXXXX";
     std::vector<char> buf(base.begin(), base.end());

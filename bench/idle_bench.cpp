@@ -112,6 +112,7 @@ void stopApp(pid_t pid) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    constexpr int kWindows = 5;
     std::string renderer = "software";
     std::string library = std::string(FABLORIN_SOURCE_DIR) + "/library";
     double seconds = 10;
@@ -138,7 +139,8 @@ int main(int argc, char** argv) {
 
     // Five launches stopped once the home page is loaded; the sixth is left on the still page.
     std::vector<double> startups;
-    double cpu0 = 0, cpu1 = 0, wall = 0;
+    std::vector<double> shares;  // of one core, in each window of the still page
+    double wall = 0;
     for (int launch = 0; launch < 6; ++launch) {
         double startupMs = -1;
         const pid_t pid = launchApp(renderer, docs, startupMs);
@@ -149,19 +151,26 @@ int main(int argc, char** argv) {
         startups.push_back(startupMs);
         if (launch == 5) {
             std::this_thread::sleep_for(std::chrono::seconds(2));  // the curtain opens
-            cpu0 = cpuSeconds(pid);
-            const auto t0 = std::chrono::steady_clock::now();
-            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-            cpu1 = cpuSeconds(pid);
-            wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            // Five windows: a burst of other work on the machine spoils one, not the median.
+            for (int w = 0; w < kWindows; ++w) {
+                const double cpu0 = cpuSeconds(pid);
+                const auto t0 = std::chrono::steady_clock::now();
+                std::this_thread::sleep_for(std::chrono::duration<double>(seconds / kWindows));
+                const double cpu1 = cpuSeconds(pid);
+                const double span = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                shares.push_back((cpu1 - cpu0) / span);
+                wall += span;
+            }
         }
         stopApp(pid);
     }
     fs::remove_all(docs);
     std::sort(startups.begin(), startups.end());
     const double startupMs = startups[startups.size() / 2];
+    std::sort(shares.begin(), shares.end());
     std::printf("idle_bench (%s renderer): start-up to the home page %.0f ms (median of 6, fastest %.0f); "
-                "still home page %.2f%% of one core over %.0f s\n",
-                renderer.c_str(), startupMs, startups.front(), 100.0 * (cpu1 - cpu0) / wall, wall);
+                "still home page %.2f%% of one core (median of %d windows over %.0f s; %.2f - %.2f%%)\n",
+                renderer.c_str(), startupMs, startups.front(), 100.0 * benchutil::median(shares), kWindows, wall,
+                100.0 * shares.front(), 100.0 * shares.back());
     return 0;
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench_pictures.h"
+#include "bench_util.h"
 #include "platform/Display.h"
 #include "platform/render/Renderer.h"
 
@@ -200,7 +201,7 @@ int main(int argc, char** argv) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
     {
-        engine::Renderer renderer(sdl);
+        engine::Renderer renderer(sdl, surface);
         auto draw = [&](const Page& p) {
             renderer.draw(*p.stage, nullptr, 1, 1);
             SDL_RenderFlush(sdl);
@@ -212,8 +213,12 @@ int main(int argc, char** argv) {
 
         Page still = makePage(pic, pic.windowMask);
         turnStep(still, 10);
-        const double stillMs = perFrame(frames, [&] { draw(still); });
-        std::printf("render_bench: still page: %.3f ms, ratio %.2f to one raw copy\n", stillMs, stillMs / raw);
+        // Alternating with the raw copy, so that both see the same load.
+        const benchutil::Alternated stillVsRaw =
+            benchutil::alternate(15, std::max(1, frames / 5), [&] { onePicture.draw(); }, [&] { draw(still); });
+        std::printf("render_bench: still page: %.3f ms, ratio %.2f to one raw copy (%.3f ms; medians of 15 alternating "
+                    "rounds)\n",
+                    stillVsRaw.measuredMs, stillVsRaw.ratio, stillVsRaw.baselineMs);
 
         // Every frame of a turn, textures warm; then the first frames with new textures.
         Page turn = makePage(pic, pic.windowMask);
