@@ -74,12 +74,14 @@ protected:
         if (window_) SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
-    // The stage drawn twice (a texture made, then drawn from the cache) on each renderer.
+    // The stage drawn twice (a texture made, then drawn from the cache) on each renderer, the
+    // surface's told its surface as the app's headless one is (the window's finds its own).
     void expectSame(const engine::Group& stage) {
         Frame frames[2];
         SDL_Renderer* sdls[2] = {windowSdl_, surfaceSdl_};
+        SDL_Surface* targets[2] = {nullptr, surface_};
         for (int k = 0; k < 2; ++k) {
-            engine::Renderer renderer(sdls[k]);
+            engine::Renderer renderer(sdls[k], targets[k]);
             renderer.setDecodeWait(engine::ImageCache::kForever);
             renderer.draw(stage, nullptr, 1, 1);
             renderer.draw(stage, nullptr, 1, 1);

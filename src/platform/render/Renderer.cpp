@@ -403,6 +403,25 @@ struct Renderer::Impl {
         return true;
     }
 
+    // Drawn at under 2 % from its own size (a picture 1282 wide on a 1280 screen): SDL's smooth
+    // scaled copy costs over ten plain copies, and nearest texels look the same at that scale.
+    static bool nearlyUnscaled(int size, float drawn) {
+        return size > 0 && std::fabs(drawn - static_cast<float>(size)) <= 0.02f * static_cast<float>(size);
+    }
+    // The texture's (u0, v0)-(u1, v1) over dst (target coordinates) by the CPU filler, nearest
+    // texels straight into the screen's pixels. False (nothing drawn) where they cannot be reached.
+    bool scaleToScreen(SDL_Texture* tex, float u0, float v0, float u1, float v1, const SDL_FRect& dst) {
+        if (!screenPixels()) return false;
+        const SDL_Color white{255, 255, 255, 255};
+        const float x1 = dst.x + dst.w, y1 = dst.y + dst.h;
+        const std::vector<SDL_Vertex> quad = {{{dst.x, dst.y}, white, {u0, v0}},
+                                              {{x1, dst.y}, white, {u1, v0}},
+                                              {{x1, y1}, white, {u1, v1}},
+                                              {{dst.x, y1}, white, {u0, v1}}};
+        static const std::vector<int> halves = {0, 1, 2, 0, 2, 3};
+        return fillOnCpu(quad, halves, tex, BlendMode::Normal, true);
+    }
+
     // Large textured triangles, untinted, through a picture's pixels on the CPU: straight into
     // the screen's pixels where they can be reached, else filled into a texture copied once.
     // False (nothing drawn) when they are small or cannot be read.
@@ -868,9 +887,13 @@ struct Renderer::Impl {
                                static_cast<int>(std::lround((v1 - v0) * static_cast<float>(texH)))};
             const SDL_FRect dst{x0 - ox, y0 - oy, x1 - x0, y1 - y0};
             const int flip = (a.x > b.x ? SDL_FLIP_HORIZONTAL : 0) | (a.y > b.y ? SDL_FLIP_VERTICAL : 0);
-            if (t.opaque && flip == 0 && blend == BlendMode::Normal && c.r == 255 && c.g == 255 && c.b == 255 &&
-                c.a == 255 && src.w == static_cast<int>(dst.w) && src.h == static_cast<int>(dst.h) &&
+            const bool plainOpaque = t.opaque && flip == 0 && blend == BlendMode::Normal && c.r == 255 && c.g == 255 &&
+                                     c.b == 255 && c.a == 255;
+            if (plainOpaque && src.w == static_cast<int>(dst.w) && src.h == static_cast<int>(dst.h) &&
                 copyToScreen(tex, src, {static_cast<int>(dst.x), static_cast<int>(dst.y), src.w, src.h}))
+                return;
+            if (plainOpaque && nearlyUnscaled(src.w, dst.w) && nearlyUnscaled(src.h, dst.h) &&
+                scaleToScreen(tex, u0, v0, u1, v1, dst))
                 return;
             SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(tex, c.a);
