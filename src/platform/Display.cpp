@@ -52,8 +52,18 @@ const char* touchPhaseName(TouchEvent::Phase p) {
 
 // ---- Node ----
 
-Node::Node(NodeKind kind) : kind_(kind), id_(g_nextNodeId++) {}
-Node::~Node() = default;
+namespace {
+std::atomic<int> g_steppingAlive{0};
+bool steps(NodeKind k) { return k == NodeKind::Sprite || k == NodeKind::Particles; }
+}  // namespace
+
+Node::Node(NodeKind kind) : kind_(kind), id_(g_nextNodeId++) {
+    if (steps(kind)) ++g_steppingAlive;
+}
+Node::~Node() {
+    if (steps(kind_)) --g_steppingAlive;
+}
+int Node::steppingAlive() { return g_steppingAlive.load(std::memory_order_relaxed); }
 
 Bounds Node::localBox() const { return {}; }
 

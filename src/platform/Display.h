@@ -96,6 +96,8 @@ public:
     NodeKind kind() const { return kind_; }
     std::uint64_t id() const { return id_; }
     bool isGroup() const { return kind_ == NodeKind::Group || kind_ == NodeKind::Container; }
+    // Sprites and particle emitters alive (they step with every frame): none, and no frame looks for them.
+    static int steppingAlive();
 
     std::string name;
     float x = 0, y = 0;

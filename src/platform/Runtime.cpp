@@ -23,6 +23,13 @@
 namespace engine {
 
 namespace {
+// The sprites and particle emitters of the subtree, which step with every frame.
+void collectStepping(const NodePtr& n, std::vector<NodePtr>& out) {
+    if (n->kind() == NodeKind::Sprite || n->kind() == NodeKind::Particles) out.push_back(n);
+    if (n->isGroup())
+        for (const NodePtr& c : static_cast<const Group&>(*n).children()) collectStepping(c, out);
+}
+
 // Runtimes alive in this process; the last one closes the fonts.
 int g_liveRuntimes = 0;
 
@@ -91,10 +98,15 @@ void Runtime::frame() {
     writer_->report();
     auto listeners = enterFrame_;
     for (auto& [id, fn] : listeners) fn(now_);
-    forEachNode(*stage_, [](Node& n) {
-        if (n.kind() == NodeKind::Sprite) static_cast<Sprite&>(n).update(kFrameMs);
-        else if (n.kind() == NodeKind::Particles) static_cast<ParticleEmitter&>(n).update(kFrameMs);
-    });
+    // Collected first, as a step may change the tree; a walk that copies nothing, as it runs every frame.
+    thread_local std::vector<NodePtr> stepping;
+    stepping.clear();
+    if (Node::steppingAlive() > 0) collectStepping(stage_, stepping);
+    for (const NodePtr& n : stepping) {
+        if (n->kind() == NodeKind::Sprite) static_cast<Sprite&>(*n).update(kFrameMs);
+        else static_cast<ParticleEmitter&>(*n).update(kFrameMs);
+    }
+    stepping.clear();
     // Image files replaced on disk show through the cache's generation.
     const std::uint64_t state =
         drawnState(*stage_) ^ (drawnState(*overlay_) * 31) ^ (std::uint64_t{ImageCache::instance().generation()} << 48);
