@@ -30,7 +30,21 @@ namespace {
 // User plus system CPU seconds of a process, from /proc.
 void stopApp(pid_t pid);
 
+// CPU time of all the process's threads: the scheduler's count in nanoseconds where it is kept,
+// else clock ticks (a hundredth of a second, too coarse for a second or two of an idle app).
 double cpuSeconds(pid_t pid) {
+    std::error_code ec;
+    double ns = 0;
+    bool counted = false;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream stat(task.path() / "schedstat");
+        double onCpu = 0;
+        if (stat >> onCpu) {
+            ns += onCpu;
+            counted = true;
+        }
+    }
+    if (counted) return ns / 1e9;
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
     std::getline(in, line);
