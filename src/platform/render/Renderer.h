@@ -17,6 +17,10 @@
 //
 // Objects under the last one that paints the whole screen opaquely (a page's
 // full picture) are not drawn; opaque pictures and fills are copied, not blended.
+//
+// With the software renderer, where its screen pixels can be reached (the surface
+// it was made for, or its window's), opaque pictures at or within 2 % of their
+// size and large bent pictures are drawn straight into them on the CPU.
 #pragma once
 #include <cstddef>
 #include <memory>
