@@ -162,9 +162,10 @@ void addTriangles(const std::vector<SDL_Vertex>& v, const std::vector<int>& ix, 
 // first). Returns the number of pixels walked.
 template <class Span>
 std::size_t walkRows(const std::vector<Setup>& setups, bool frontFirst, Span&& span) {
-    int yFirst = 0, yEnd = 0;
+    if (setups.empty()) return 0;
+    int yFirst = setups.front().yFirst, yEnd = setups.front().yEnd;
     for (const Setup& t : setups) {
-        yFirst = &t == &setups.front() ? t.yFirst : std::min(yFirst, t.yFirst);
+        yFirst = std::min(yFirst, t.yFirst);
         yEnd = std::max(yEnd, t.yEnd);
     }
     // Triangles join the rows they reach in order of their first row, and leave after their last.
