@@ -54,7 +54,7 @@ struct Drag : ::testing::Test {
         };
     }
     void open(const std::string& readStyle = "by") {
-        hub.reading.readStyle = readStyle;
+        hub.reading.readStyle = fablorin::readStyleNames.parse(readStyle).value();
         a.enter(kPage, kPage - 1);
         a.settle();
     }

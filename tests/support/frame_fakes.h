@@ -288,7 +288,7 @@ struct FrameApp {
                               {{"en", "Auto play"}, {"vn", "Auto play"}, {"ko", "자동 재생"}, {"ch", "自动播放"}}}};
         u.recin_g_2 = engine::newGroup(&layer);
         u.voiceAndText_g = engine::newGroup(&layer);
-        hub.overlay.readStyleNum = {{"by", 1}, {"to", 2}, {"auto", 3}};
+        hub.overlay.readStyleNum = {{fablorin::ReadStyle::By, 1}, {fablorin::ReadStyle::To, 2}, {fablorin::ReadStyle::Auto, 3}};
         hub.overlay.page_lan = {{"en_1", ""}, {"vn_1", ""}, {"ko_1", ""}, {"ch_1", "第"},
                         {"en_2", "page"}, {"vn_2", "page"}, {"ko_2", "페이지"}, {"ch_2", "页"}};
     }

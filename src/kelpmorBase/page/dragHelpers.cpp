@@ -196,7 +196,7 @@ void dragItems(Hub& hub, PageVars& vars, PageFuncs& funcs, PageObjects& pageObje
     funcs.drag_prepare_all();
     funcs.hitTest_box_cover_follow();
 
-    if (hub.reading.readStyle != "by") {
+    if (hub.reading.readStyle != ReadStyle::By) {
         for (std::size_t i = 0; i < data->hitTest_box_cover.size() && i < data->hitTest_targets.size(); ++i) {
             engine::Rect& cover = *data->hitTest_box_cover[i];
             cover.x = data->hitTest_targets[i]->x;
