@@ -135,7 +135,7 @@ struct TestAnimator final : fablorin::StepAnimator {
             obj.x = o.center->x;
             obj.y = o.center->y;
         }
-        dAnim.status = "away";
+        dAnim.status = fablorin::AnimatorStatus::Away;
         dTween.firstX = dAnim.forceX = dAnim.target_forceX = obj.x;
         dTween.firstY = dAnim.forceY = dAnim.target_forceY = obj.y;
         if (o.set) {
@@ -155,7 +155,7 @@ struct TestAnimator final : fablorin::StepAnimator {
             auto n = weak.lock();
             if (!n) return;
             fablorin::StepAnimatorState& d = n->ensureExt<fablorin::StepAnimatorState>();
-            if (d.status != "force") return;
+            if (d.status != fablorin::AnimatorStatus::Force) return;
             if (rt.now() - *noted >= d.delay_force) {
                 d.target_forceX = d.forceX;
                 d.target_forceY = d.forceY;

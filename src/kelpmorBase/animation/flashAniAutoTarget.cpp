@@ -152,7 +152,7 @@ void tickPlay(engine::Node& obj, StepAnimatorState& d, double now, const flashAn
     AniPlay& p = d.aniPlay;
     const AniDataPtr data = p.moveData;  // held for the tick: a callback may start another table
     if (!data) {
-        d.status = "away";
+        d.status = AnimatorStatus::Away;
         return;
     }
     const unsigned generation = p.generation;
@@ -173,7 +173,7 @@ void tickPlay(engine::Node& obj, StepAnimatorState& d, double now, const flashAn
     const AniStep* step = data->step(p.turn);
     if (!step) {
         say("no step " + std::to_string(p.turn) + " : " + obj.name);
-        d.status = "away";
+        d.status = AnimatorStatus::Away;
         return;
     }
     const double elapsed = now - p.beganT;
@@ -213,7 +213,7 @@ void tickPlay(engine::Node& obj, StepAnimatorState& d, double now, const flashAn
                 p.beganTHave = false;
             } else if (p.repeatTurn >= p.repeatAni) {
                 // The stream is over: the object keeps the values of the tick before.
-                d.status = "away";
+                d.status = AnimatorStatus::Away;
                 if (d.resetPos) {
                     engine::logLine(kWho, "item is resetted");
                     SelfFn f = d.resetPos;
@@ -290,7 +290,7 @@ AniDataPtr makeDefaultTable() {
 // Readies a stream; false (with a line) when the object or the stream cannot play.
 bool start(engine::Node& obj, const AniDataPtr& data, const std::string& stream, std::optional<double> delayMs) {
     StepAnimatorState* d = obj.ext<StepAnimatorState>();
-    if (!d || d->status.empty()) {
+    if (!d || d->status == AnimatorStatus::None) {
         say("not prepared : " + obj.name);
         return false;
     }
@@ -320,7 +320,7 @@ bool start(engine::Node& obj, const AniDataPtr& data, const std::string& stream,
     p.delay = delayMs.value_or(s.delay);
     d->delayCheck = false;
     d->delayCheckTime = 0;
-    d->status = "play";
+    d->status = AnimatorStatus::Play;
     return true;
 }
 
@@ -343,7 +343,7 @@ void flashAniAutoTarget::init(engine::Node& obj, const AnimatorInit& o) {
         obj.x = o.center->x;
         obj.y = o.center->y;
     }
-    dAnim.status = "away";
+    dAnim.status = AnimatorStatus::Away;
     dAnim.addXY = true;
     dAnim.aniIn = defaultTable();
     dTween.firstX = obj.x;
@@ -406,8 +406,8 @@ void flashAniAutoTarget::tick(engine::Node& obj, double nowMs, const MakeSound& 
     StepAnimatorState* d = obj.ext<StepAnimatorState>();
     if (!d) return;
     const double now = std::floor(nowMs);  // whole ms, as the stamps
-    if (d->status == "force") tickForce(obj, *d, now);
-    else if (d->status == "play") tickPlay(obj, *d, now, makeSound);
+    if (d->status == AnimatorStatus::Force) tickForce(obj, *d, now);
+    else if (d->status == AnimatorStatus::Play) tickPlay(obj, *d, now, makeSound);
 }
 
 void flashAniAutoTarget::readyGo(engine::Node& obj, const std::string& stream) {
@@ -427,7 +427,7 @@ void flashAniAutoTarget::readyGo(engine::Node& obj, const AniDataPtr& data, cons
 
 void flashAniAutoTarget::changeValue(engine::Node& obj, const ChangeOptions& o) {
     StepAnimatorState* d = obj.ext<StepAnimatorState>();
-    if (!d || d->status.empty()) {
+    if (!d || d->status == AnimatorStatus::None) {
         say("not prepared : " + obj.name);
         return;
     }
@@ -460,7 +460,7 @@ void flashAniAutoTarget::forceCont(engine::Node& obj, const engine::Node& source
 
 void flashAniAutoTarget::reset(engine::Node& obj, const AnimatorSet& set) {
     StepAnimatorState* d = obj.ext<StepAnimatorState>();
-    if (!d || d->status.empty()) {
+    if (!d || d->status == AnimatorStatus::None) {
         say("not prepared : " + obj.name);
         return;
     }
@@ -510,7 +510,7 @@ void flashAniAutoTarget::followGetData(const engine::Node& scroller, engine::Nod
 
 void flashAniAutoTarget::followCont(engine::Node& obj) {
     StepAnimatorState& d = obj.ensureExt<StepAnimatorState>();
-    d.status = "force";
+    d.status = AnimatorStatus::Force;
     const AniReveal& r = d.aniReveal;
     ForceOptions o;
     o.delay = kForceDelay;
