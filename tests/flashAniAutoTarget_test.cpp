@@ -543,11 +543,11 @@ TEST_F(Animator, TheRevealFollowsTheScrollersTravelThroughItsWindow) {
         scroller->y = 1000 - c.travel;
         flashAniAutoTarget::followGetData(*scroller, *obj);
         const fablorin::AniReveal& r = this->data<fablorin::StepAnimatorState>().aniReveal;
-        EXPECT_FLOAT_EQ(r.followX, 300 + 40 * (1 - c.p));
-        EXPECT_FLOAT_EQ(r.followY, 1200 + 60 * (1 - c.p));
-        EXPECT_FLOAT_EQ(r.followA, 1 - (1 - c.q));
-        EXPECT_FLOAT_EQ(r.followR, 30 * (1 - c.p));
-        EXPECT_FLOAT_EQ(r.followXS, 1 - 0.5f * (1 - c.p));
+        EXPECT_FLOAT_EQ(r.follow.x, 300 + 40 * (1 - c.p));
+        EXPECT_FLOAT_EQ(r.follow.y, 1200 + 60 * (1 - c.p));
+        EXPECT_FLOAT_EQ(r.follow.alpha, 1 - (1 - c.q));
+        EXPECT_FLOAT_EQ(r.follow.rotation, 30 * (1 - c.p));
+        EXPECT_FLOAT_EQ(r.follow.xScale, 1 - 0.5f * (1 - c.p));
     }
     scroller->y = 600;
     flashAniAutoTarget::followGetData(*scroller, *obj);
