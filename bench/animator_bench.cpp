@@ -54,7 +54,7 @@ double frameMs(Mode mode) {
             animator.readyGo(*r, table, "swing");
         } else {
             fablorin::StepAnimatorState& d = r->ensureExt<fablorin::StepAnimatorState>();
-            d.status = "force";
+            d.status = fablorin::AnimatorStatus::Force;
             d.speed_force = 0.1;
         }
     }

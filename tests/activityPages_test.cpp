@@ -44,7 +44,7 @@ TEST_F(HostPage, TowersTapsMoveThePieces) {
     a.tap(300, 500);
     a.tap(800, 500);
     a.wait(600);
-    EXPECT_EQ(game->towers.at("right"), std::vector<double>{1});
+    EXPECT_EQ(game->towers.at(fablorin::hanoi::Tower::Right), std::vector<double>{1});
     EXPECT_EQ(a.page(), 681);
 }
 

@@ -171,8 +171,8 @@ TEST_F(Covers, InAutoPlayTheBackCoverKeepsItsLockAndWaitsAgainAfterALanguageTap)
     hub.services.ui = ui;
     fablorin::coverText::coverState(hub).cover_lan = "ko";
     fablorin::openBook(hub, 1);
-    hub.reading.autoRead_repeat = "repeat_none";
-    hub.reading.readStyle = "auto";
+    hub.reading.autoRead_repeat = fablorin::AutoRepeat::None;
+    hub.reading.readStyle = fablorin::ReadStyle::Auto;
     hub.reading.autoRead_rock = true;
     hub.reading.whereFrom = kBack1 - 1;
     a.enter(kBack1);

@@ -194,7 +194,7 @@ TEST_F(Demo, TheBackCoverInAutoPlayAsksOrStartsAgainByTheRepeatChoice) {
         SCOPED_TRACE(c.repeat);
         overlay->pop->shown.clear();
         overlay->ui->autoPlays = 0;
-        hub.reading.autoRead_repeat = c.repeat;
+        hub.reading.autoRead_repeat = fablorin::autoRepeatNames.parse(c.repeat).value();
         a.enter(kBackK, "auto");
         a.wait(kTextDelayMs - 2 * kFrame);
         EXPECT_TRUE(overlay->pop->shown.empty());
@@ -282,7 +282,7 @@ TEST_F(DemoBuild, TheLastPagesQuestionsOkReadsTheBookAgainFromItsFirstPageByMyse
     a.text(kStoryK, 1);
     a.start();
     a.wait(1500);
-    hub.reading.autoRead_repeat = "repeat_one";
+    hub.reading.autoRead_repeat = fablorin::AutoRepeat::One;
     a.enter(kBackK, "to");
     a.wait(600);
     swipe(900, 300);  // forward on the book's last page
@@ -292,8 +292,8 @@ TEST_F(DemoBuild, TheLastPagesQuestionsOkReadsTheBookAgainFromItsFirstPageByMyse
     a.wait(1500);
     EXPECT_EQ(a.scene(), "page_82");
     EXPECT_EQ(hub.reading.curPage, 82);
-    EXPECT_EQ(hub.reading.readStyle, "by");
-    EXPECT_EQ(hub.reading.autoRead_repeat, "repeat_none");
+    EXPECT_EQ(hub.reading.readStyle, fablorin::ReadStyle::By);
+    EXPECT_EQ(hub.reading.autoRead_repeat, fablorin::AutoRepeat::None);
     EXPECT_FALSE(pop().isOpen());
 }
 
@@ -302,11 +302,11 @@ TEST_F(DemoBuild, RepeatOneOnTheBackCoverStartsAutoPlayAgainAtTheFourthPage) {
     a.clip(kStoryK, 1, kClipMs);
     a.start();
     a.wait(1500);
-    hub.reading.autoRead_repeat = "repeat_one";
+    hub.reading.autoRead_repeat = fablorin::AutoRepeat::One;
     const double from = a.enter(kBackK, "auto");
     a.wait(kTextDelayMs + 1500);
     EXPECT_EQ(a.scene(), "page_85");
-    EXPECT_EQ(hub.reading.readStyle, "auto");
+    EXPECT_EQ(hub.reading.readStyle, fablorin::ReadStyle::Auto);
     EXPECT_FALSE(pop().isOpen());
     // Its first sentence is read as the page's text starts.
     const auto read = narration(a, from);

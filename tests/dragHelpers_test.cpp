@@ -54,7 +54,7 @@ struct Drag : ::testing::Test {
         };
     }
     void open(const std::string& readStyle = "by") {
-        hub.reading.readStyle = readStyle;
+        hub.reading.readStyle = fablorin::readStyleNames.parse(readStyle).value();
         a.enter(kPage, kPage - 1);
         a.settle();
     }
@@ -233,7 +233,7 @@ TEST(PlanetDrag, TheObjectKeepsThePointWhereItWasGrabbed) {
     a.rt().advance(20);
     EXPECT_FLOAT_EQ(item->x, 300);
     a.rt().touch(Phase::Moved, 520, 380);
-    EXPECT_EQ(dAnim.status, "force");
+    EXPECT_EQ(dAnim.status, fablorin::AnimatorStatus::Force);
     EXPECT_DOUBLE_EQ(dAnim.speed_force, 0.3);
     EXPECT_DOUBLE_EQ(dAnim.delay_force, 30);
     a.rt().touch(Phase::Ended, 520, 380);

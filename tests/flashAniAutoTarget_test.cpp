@@ -50,7 +50,7 @@ TEST_F(Animator, InitMakesTheObjectATargetAtItsPresentPlace) {
     obj->x = 310;
     ani.init(*obj);
     const auto& d = data<fablorin::StepAnimatorState>();
-    EXPECT_EQ(d.status, "away");
+    EXPECT_EQ(d.status, fablorin::AnimatorStatus::Away);
     EXPECT_TRUE(d.addXY);
     EXPECT_EQ(d.aniIn, flashAniAutoTarget::defaultTable());
     EXPECT_EQ(*data<fablorin::TweenBoxState>().firstX, 310);
@@ -109,16 +109,16 @@ TEST_F(Animator, ACentreMarkerBecomesThePivotAndTheRestPlace) {
 TEST_F(Animator, PressShrinksAlongOutCubicAndReleaseSpringsBackPastOne) {
     ani.init(*obj);
     ani.readyGo(*obj, "beganAni");
-    EXPECT_EQ(data<fablorin::StepAnimatorState>().status, "play");
+    EXPECT_EQ(data<fablorin::StepAnimatorState>().status, fablorin::AnimatorStatus::Play);
     tickAt(1000);
     EXPECT_EQ(obj->xScale, 1);
     tickAt(1150);
     EXPECT_NEAR(obj->xScale, 1 - 0.1 * 0.875, 1e-6);
     tickAt(1300);
     EXPECT_EQ(obj->xScale, 0.9f);
-    EXPECT_EQ(data<fablorin::StepAnimatorState>().status, "play");
+    EXPECT_EQ(data<fablorin::StepAnimatorState>().status, fablorin::AnimatorStatus::Play);
     tickAt(1317);
-    EXPECT_EQ(data<fablorin::StepAnimatorState>().status, "away");
+    EXPECT_EQ(data<fablorin::StepAnimatorState>().status, fablorin::AnimatorStatus::Away);
     EXPECT_EQ(obj->xScale, 0.9f);
     EXPECT_EQ(obj->yScale, 0.9f);
 
@@ -131,7 +131,7 @@ TEST_F(Animator, PressShrinksAlongOutCubicAndReleaseSpringsBackPastOne) {
     EXPECT_GT(highest, 1.005f);
     EXPECT_LT(highest, 1.011f);
     tickAt(2310);
-    EXPECT_EQ(data<fablorin::StepAnimatorState>().status, "away");
+    EXPECT_EQ(data<fablorin::StepAnimatorState>().status, fablorin::AnimatorStatus::Away);
     EXPECT_EQ(obj->xScale, 1);
     EXPECT_EQ(obj->x, 300);
     EXPECT_EQ(obj->alpha, 1);
@@ -171,7 +171,7 @@ TEST_F(Table, AStepsLastTickEasesPastItsEndAndAFiniteStreamsLastTickSetsNothing)
     tickAt(350);  // the finite stream ends: no value set, no onm
     EXPECT_FLOAT_EQ(obj->x, 358.5f);
     EXPECT_EQ(moves, 2);
-    EXPECT_EQ(data<fablorin::StepAnimatorState>().status, "away");
+    EXPECT_EQ(data<fablorin::StepAnimatorState>().status, fablorin::AnimatorStatus::Away);
     EXPECT_EQ(log, (std::vector<std::string>{"right", "back"}));
 }
 
@@ -200,7 +200,7 @@ TEST_F(Table, RepeatCountsAndDelays) {
         ani.readyGo(*obj, table, c.stream, c.delay);
         for (double t = 10000; t <= 10000 + c.until; t += 10) tickAt(t);
         EXPECT_EQ(log, c.log);
-        EXPECT_EQ(data<fablorin::StepAnimatorState>().status == "away", c.ended);
+        EXPECT_EQ(data<fablorin::StepAnimatorState>().status == fablorin::AnimatorStatus::Away, c.ended);
     }
 }
 
@@ -218,7 +218,7 @@ TEST_F(Table, AnEndlessStreamDoesNotDriftAndEveryPassStartsWhereTheLastLeft) {
     }
     EXPECT_NEAR(lowLast, lowFirst, 20);
     EXPECT_NEAR(highLast, highFirst, 20);
-    EXPECT_EQ(data<fablorin::StepAnimatorState>().status, "play");
+    EXPECT_EQ(data<fablorin::StepAnimatorState>().status, fablorin::AnimatorStatus::Play);
 }
 
 TEST_F(Table, ResetPosRunsOnceAfterAFiniteStreamWithItsLine) {
@@ -241,7 +241,7 @@ TEST_F(Table, WithoutAddXYAStepWithoutXHeadsForZero) {
     EXPECT_EQ(obj->x, 0);  // step 2 has no x: it heads for 0
     tickAt(330);
     EXPECT_EQ(obj->x, 0);
-    EXPECT_EQ(data<fablorin::StepAnimatorState>().status, "away");
+    EXPECT_EQ(data<fablorin::StepAnimatorState>().status, fablorin::AnimatorStatus::Away);
 }
 
 TEST_F(Table, LimitsPinTheAxisAt0Point1AndZeroLeavesItFree) {
@@ -327,7 +327,7 @@ TEST_F(Table, BrokenStreamsPrintAndPlayNothing) {
     ani.readyGo(*obj, table, "nothing");
     table->aniStream["wrong"] = {2, 5, 1, 0};
     ani.readyGo(*obj, table, "wrong");
-    EXPECT_EQ(data<fablorin::StepAnimatorState>().status, "away");
+    EXPECT_EQ(data<fablorin::StepAnimatorState>().status, fablorin::AnimatorStatus::Away);
     auto bare = named(engine::newRect(&app->stage(), 0, 0, 5, 5), "bare");
     ani.readyGo(*bare, "pop");
     EXPECT_TRUE(capture.contains("no stream nothing"));
@@ -342,7 +342,7 @@ TEST_F(Animator, TheSpringCoversItsShareOfTheDistancePerTickAndBlockedProperties
     ani.follow(*obj);
     auto& d = data<fablorin::StepAnimatorState>();
     d.blockY = true;
-    d.status = "force";
+    d.status = fablorin::AnimatorStatus::Force;
     engine::TouchEvent at;
     at.x = 500, at.y = 100;
     fablorin::ForceOptions o;
@@ -361,7 +361,7 @@ TEST_F(Animator, SpringGoalsAreSampledAfterTheirDelay) {
     ani.init(*obj);
     ani.follow(*obj);
     auto& d = data<fablorin::StepAnimatorState>();
-    d.status = "force";
+    d.status = fablorin::AnimatorStatus::Force;
     d.blockR = d.blockA = d.blockXS = d.blockYS = true;
     fablorin::ForceOptions o;  // delay 30 by default
     engine::TouchEvent at;
@@ -386,7 +386,7 @@ TEST_F(Animator, TheSpringChasesADisplayObjectsWholePose) {
     fablorin::ForceOptions o;
     o.speed = 1;
     ani.forceCont(*obj, *goal, o);
-    data<fablorin::StepAnimatorState>().status = "force";
+    data<fablorin::StepAnimatorState>().status = fablorin::AnimatorStatus::Force;
     tickAt(0);
     EXPECT_EQ(obj->x, 100);
     EXPECT_EQ(obj->rotation, 90);
@@ -397,7 +397,7 @@ TEST_F(Animator, TheSpringChasesADisplayObjectsWholePose) {
 TEST_F(Animator, CornerBendsTowardTheTableTimesAClampedSpring) {
     ani.init(*obj);  // 200 x 100
     auto& d = data<fablorin::StepAnimatorState>();
-    d.status = "force";
+    d.status = fablorin::AnimatorStatus::Force;
     d.moreXY = true;
     d.swipeSpeed = 1;
     d.targetsFromLeft = {1, 0, 0, 0, 0, 0, 0, 3};
@@ -473,7 +473,7 @@ TEST_F(Animator, TheTickRunsOncePerFrameUnderTheObjectsName) {
     EXPECT_LT(obj->alpha, 0);  // out-back runs past its goal
     app->advance(450);
     EXPECT_EQ(obj->alpha, 0);
-    EXPECT_EQ(data<fablorin::StepAnimatorState>().status, "away");
+    EXPECT_EQ(data<fablorin::StepAnimatorState>().status, fablorin::AnimatorStatus::Away);
 }
 
 TEST_F(Animator, ANameTakenByANewObjectCancelsTheOldTick) {
@@ -543,16 +543,16 @@ TEST_F(Animator, TheRevealFollowsTheScrollersTravelThroughItsWindow) {
         scroller->y = 1000 - c.travel;
         flashAniAutoTarget::followGetData(*scroller, *obj);
         const fablorin::AniReveal& r = this->data<fablorin::StepAnimatorState>().aniReveal;
-        EXPECT_FLOAT_EQ(r.followX, 300 + 40 * (1 - c.p));
-        EXPECT_FLOAT_EQ(r.followY, 1200 + 60 * (1 - c.p));
-        EXPECT_FLOAT_EQ(r.followA, 1 - (1 - c.q));
-        EXPECT_FLOAT_EQ(r.followR, 30 * (1 - c.p));
-        EXPECT_FLOAT_EQ(r.followXS, 1 - 0.5f * (1 - c.p));
+        EXPECT_FLOAT_EQ(r.follow.x, 300 + 40 * (1 - c.p));
+        EXPECT_FLOAT_EQ(r.follow.y, 1200 + 60 * (1 - c.p));
+        EXPECT_FLOAT_EQ(r.follow.alpha, 1 - (1 - c.q));
+        EXPECT_FLOAT_EQ(r.follow.rotation, 30 * (1 - c.p));
+        EXPECT_FLOAT_EQ(r.follow.xScale, 1 - 0.5f * (1 - c.p));
     }
     scroller->y = 600;
     flashAniAutoTarget::followGetData(*scroller, *obj);
     ani.followCont(*obj);
-    EXPECT_EQ(this->data<fablorin::StepAnimatorState>().status, "force");
+    EXPECT_EQ(this->data<fablorin::StepAnimatorState>().status, fablorin::AnimatorStatus::Force);
     EXPECT_DOUBLE_EQ(this->data<fablorin::StepAnimatorState>().speed_force, 0.1);
     app->advance(3000);
     EXPECT_NEAR(obj->x, 320, 0.1);

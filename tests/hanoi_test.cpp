@@ -9,7 +9,8 @@
 #include "support/test_support.h"
 
 using Phase = engine::TouchEvent::Phase;
-using Towers = std::map<std::string, std::vector<double>>;
+using fablorin::hanoi::Tower;
+using Towers = std::map<Tower, std::vector<double>>;
 
 namespace {
 
@@ -76,7 +77,7 @@ TEST_F(TowersGame, StateTable) {
     tap("right");
     EXPECT_FALSE(game->open);
     EXPECT_EQ(game->picked, 1);
-    EXPECT_EQ(game->towers, (Towers{{"left", {2, 3, 4}}, {"middle", {}}, {"right", {1}}}));
+    EXPECT_EQ(game->towers, (Towers{{Tower::Left, {2, 3, 4}}, {Tower::Middle, {}}, {Tower::Right, {1}}}));
     // closed + tap on any tower: closed, none picked.
     tap("left");
     EXPECT_FALSE(game->open);
@@ -98,7 +99,7 @@ TEST_F(TowersGame, TapsAreRefusedUntilTheWaitServiceCallsBack) {
     tap("middle");
     wait(400);
     tap("left");  // refused: drops nothing but the pick
-    EXPECT_EQ(game->towers.at("left").size(), 3u);
+    EXPECT_EQ(game->towers.at(Tower::Left).size(), 3u);
     wait(200);
     tap("left");
     EXPECT_EQ(game->picked, 2);
@@ -108,7 +109,7 @@ TEST_F(TowersGame, APieceOntoALighterOneHopsBackAndTheTowersStay) {
     tap("left"), tap("middle"), wait(600);  // 1 to the middle
     tap("left"), tap("middle");             // 2 onto 1: refused
     EXPECT_FALSE(game->open);
-    EXPECT_EQ(game->towers, (Towers{{"left", {2, 3, 4}}, {"middle", {1}}, {"right", {}}}));
+    EXPECT_EQ(game->towers, (Towers{{Tower::Left, {2, 3, 4}}, {Tower::Middle, {1}}, {Tower::Right, {}}}));
     wait(300);
     EXPECT_NEAR(piece(2).y, 475 - 50, 2);  // lifted 50 px
     wait(300);
@@ -121,10 +122,10 @@ TEST_F(TowersGame, OntoAHeavierPieceItGoesToTheNextFreeSlotAndItsOwnTowerPutsItB
     tap("left"), tap("right"), wait(600);  // 1 right
     tap("left"), tap("middle"), wait(600);  // 2 middle
     tap("right"), tap("middle"), wait(600);  // 1 onto 2
-    EXPECT_EQ(game->towers, (Towers{{"left", {3, 4}}, {"middle", {2, 1}}, {"right", {}}}));
+    EXPECT_EQ(game->towers, (Towers{{Tower::Left, {3, 4}}, {Tower::Middle, {2, 1}}, {Tower::Right, {}}}));
     EXPECT_NEAR(piece(1).y, 550, 0.5);
     tap("middle"), tap("middle"), wait(600);  // put back
-    EXPECT_EQ(game->towers.at("middle").size(), 2u);
+    EXPECT_EQ(game->towers.at(Tower::Middle).size(), 2u);
     EXPECT_NEAR(piece(1).x, 550, 0.5);
     EXPECT_NEAR(piece(1).y, 550, 0.5);
     EXPECT_NEAR(piece(1).alpha, 1, 0.01);
@@ -137,7 +138,7 @@ TEST_F(TowersGame, AllPiecesMovedChangeNothingAndPlayGoesOn) {
         {"right", "middle"}, {"left", "middle"}, {"left", "right"}, {"middle", "right"}, {"middle", "left"},
         {"right", "left"}, {"middle", "right"}, {"left", "middle"}, {"left", "right"}, {"middle", "right"}};
     for (const auto& [from, to] : moves) tap(from), tap(to), wait(600);
-    EXPECT_EQ(game->towers.at("right").size(), 4u);
+    EXPECT_EQ(game->towers.at(Tower::Right).size(), 4u);
     EXPECT_TRUE(game->open);
     tap("right");
     EXPECT_EQ(game->picked, 1);

@@ -113,9 +113,9 @@ TEST_F(BoxPages, BookFoursCuedPagesReadTheirClipByTheCuesWithTheCuedSentenceLit)
         // The third page returns to "read by myself", where the box reads that page by itself;
         // the other pages are read to the reader.
         if (k == 3) {
-            EXPECT_EQ(hub.reading.readStyle, "by");
+            EXPECT_EQ(hub.reading.readStyle, fablorin::ReadStyle::By);
         }
-        hub.reading.readStyle = "to";
+        hub.reading.readStyle = fablorin::ReadStyle::To;
         rt().frame();
         const std::string settingsBefore = settingsText();
         const std::vector<double> cues = table["en"][static_cast<std::size_t>(k - 3)].get<std::vector<double>>();
@@ -147,7 +147,7 @@ TEST_F(BoxPages, BookFoursCuedPagesReadTheirClipByTheCuesWithTheCuedSentenceLit)
 TEST_F(BoxPages, ACuedPageInALanguageWithoutRowsReadsWithTheSentencePlayer) {
     // Read to me: the sentence player reads the page by itself.
     for (const char* key : {"text", "voice"}) fablorin::useJson::put(hub, key, "vn");
-    hub.reading.readStyle = "to";
+    hub.reading.readStyle = fablorin::ReadStyle::To;
     engine::Driver driver(rt());
     fablorin::addAppSteps(driver, hub);
     ASSERT_TRUE(driver.run("page 55"));

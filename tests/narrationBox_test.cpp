@@ -119,7 +119,7 @@ TEST_F(Box, TheScheduleStepsByTheCuesWithTheLanguagesPauseAndEndsAfterTheTail) {
         hub.timerStash.cancelAll();
         plays.clear();
         turns.clear();
-        hub.reading.readStyle = "auto";
+        hub.reading.readStyle = fablorin::ReadStyle::Auto;
         hub.jsonData["voice"] = c.voice;
         if (c.slowBlock) fablorin::variants::ensurePageMove(hub, kPage).readSlowBlock.insert("ko");
         // The schedule is set 500 ms after the box; its times count from there.
@@ -147,7 +147,7 @@ TEST_F(Box, TheRetellPageAsksTheEndOfBookQuestionInsteadOfTurning) {
     // Page 67 (the retell page, 16 of 17) in auto play: its three sentences of 1000 ms.
     testsupport::writeSilentWav(app.docs.file("effect/qm_r_b04/p16_en.mp3"), 3000);
     testsupport::writeSilentWav(app.docs.file("effect/qm_r_b04/retell_en.mp3"), 3000);
-    hub.reading.readStyle = "auto";
+    hub.reading.readStyle = fablorin::ReadStyle::Auto;
     struct Ui final : fablorin::services::OverlayUi {
         std::vector<double>* closes;
         engine::Runtime* rt;
@@ -181,7 +181,7 @@ TEST_F(Box, TheRetellPageAsksTheEndOfBookQuestionInsteadOfTurning) {
 }
 
 TEST_F(Box, TheHighlightFollowsTheClipAfter20msAndSixTicksOfPlay) {
-    hub.reading.readStyle = "by";
+    hub.reading.readStyle = fablorin::ReadStyle::By;
     hub.reading.curPage = 60;  // not the book's third page: no schedule
     make();
     rt().advance(200);
@@ -206,7 +206,7 @@ TEST_F(Box, TheHighlightFollowsTheClipAfter20msAndSixTicksOfPlay) {
 }
 
 TEST_F(Box, ATapReadsItsSentenceAHoldTheLongReadingAndARetouchWithinASecondIsRefused) {
-    hub.reading.readStyle = "to";
+    hub.reading.readStyle = fablorin::ReadStyle::To;
     lines[0]->ensureExt<cueTimes::LongReading>().long_1 = 1;
     lines[0]->ensureExt<cueTimes::LongReading>().long_2 = 3;
     make();
@@ -239,7 +239,7 @@ TEST_F(Box, ATapReadsItsSentenceAHoldTheLongReadingAndARetouchWithinASecondIsRef
 }
 
 TEST_F(Box, AReadingOutsideTheCuesPrintsALineAndPlaysNothing) {
-    hub.reading.readStyle = "by";
+    hub.reading.readStyle = fablorin::ReadStyle::By;
     hub.reading.curPage = 60;
     lines[1]->ensureExt<cueTimes::LongReading>().long_1 = 2;
     lines[1]->ensureExt<cueTimes::LongReading>().long_2 = 3;  // sentences 2 to 4 of 3
@@ -257,7 +257,7 @@ TEST_F(Box, AReadingOutsideTheCuesPrintsALineAndPlaysNothing) {
 }
 
 TEST_F(Box, TouchesTooSoonOrWhileLockedReadNothing) {
-    hub.reading.readStyle = "by";
+    hub.reading.readStyle = fablorin::ReadStyle::By;
     hub.reading.curPage = 60;
     make();
     engine::LogCapture log;
@@ -280,10 +280,10 @@ TEST_F(Box, TouchesTooSoonOrWhileLockedReadNothing) {
 }
 
 TEST_F(Box, TheWholeClipStarterPlaysTheClipFromItsStartAndTurnsAfterIt) {
-    hub.reading.readStyle = "by";
+    hub.reading.readStyle = fablorin::ReadStyle::By;
     hub.reading.curPage = 60;
     make();
-    hub.reading.readStyle = "auto";
+    hub.reading.readStyle = fablorin::ReadStyle::Auto;
     const double start = rt().now();
     hub.textBox_use_go.at(kPage)();
     const int tag = *box->tag();

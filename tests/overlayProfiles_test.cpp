@@ -107,7 +107,7 @@ TEST_F(DemoOverlay, TheFirstPageQuestionIsTheExitQuestionAndItsOkClosesTheApp) {
 
 TEST_F(DemoOverlay, TheLastPageQuestionsOkReadsTheBookAgainByMyselfWithoutARepeat) {
     a.enterBook(kDemoBook, 17);
-    a.hub.reading.autoRead_repeat = "repeat_one";
+    a.hub.reading.autoRead_repeat = fablorin::AutoRepeat::One;
     a.drag(1000, 200, 300, 200);
     a.wait(800);
     ASSERT_TRUE(a.pop().isOpen());
@@ -116,8 +116,8 @@ TEST_F(DemoOverlay, TheLastPageQuestionsOkReadsTheBookAgainByMyselfWithoutARepea
     a.wait(400);
     EXPECT_EQ(a.scene(), "page_" + std::to_string(first()));
     EXPECT_EQ(first(), 82);
-    EXPECT_EQ(a.hub.reading.readStyle, "by");
-    EXPECT_EQ(a.hub.reading.autoRead_repeat, "repeat_none");
+    EXPECT_EQ(a.hub.reading.readStyle, fablorin::ReadStyle::By);
+    EXPECT_EQ(a.hub.reading.autoRead_repeat, fablorin::AutoRepeat::None);
     EXPECT_FALSE(a.pop().isOpen());
 }
 
@@ -136,21 +136,21 @@ TEST_F(DemoOverlay, NoControlLeadsHomeAndTheAwayButtonNeverShows) {
 
     // In auto play the column offers none and one; its close icon reads the book again.
     a.enterBook(kDemoBook, 6);
-    a.hub.reading.readStyle = "auto";
+    a.hub.reading.readStyle = fablorin::ReadStyle::Auto;
     a.ui().bar_down();
     a.wait(300);
     ASSERT_TRUE(a.ui().autoRead_bar->isVisible);
     a.tap(1207, 193);  // where the hidden shelf choice lies
     a.wait(400);
     EXPECT_FALSE(a.pop().isOpen());
-    EXPECT_EQ(a.hub.reading.autoRead_repeat, "repeat_none");
+    EXPECT_EQ(a.hub.reading.autoRead_repeat, fablorin::AutoRepeat::None);
     a.tapOn("autoRead_2");
-    EXPECT_EQ(a.hub.reading.autoRead_repeat, "repeat_one");
+    EXPECT_EQ(a.hub.reading.autoRead_repeat, fablorin::AutoRepeat::One);
     a.tapOn("autoRead_close");
     a.wait(400);
     EXPECT_EQ(a.scene(), "page_" + std::to_string(first()));
-    EXPECT_EQ(a.hub.reading.readStyle, "by");
-    EXPECT_EQ(a.hub.reading.autoRead_repeat, "repeat_none");
+    EXPECT_EQ(a.hub.reading.readStyle, fablorin::ReadStyle::By);
+    EXPECT_EQ(a.hub.reading.autoRead_repeat, fablorin::AutoRepeat::None);
     for (int k : {1, 3, 4, 9}) {
         a.enterBook(kDemoBook, k);
         EXPECT_FALSE(a.layer("away").isVisible) << k;
@@ -287,7 +287,7 @@ TEST_F(EarlierOverlay, PrepareShowsEachControlOnThePagesAndModesItServes) {
         SCOPED_TRACE(c.what);
         fablorin::openBook(a.hub, c.book);
         a.hub.reading.curPage = c.k == 0 ? 1 : a.hub.reading.pageGap + c.k;
-        a.hub.reading.readStyle = c.mode;
+        a.hub.reading.readStyle = fablorin::readStyleNames.parse(c.mode).value();
         a.rt().system().setIdleTimer(false);
         ui().prepare();
         a.wait(800);
@@ -401,16 +401,16 @@ TEST_F(EarlierOverlay, TheFirstPageQuestionLeavesTheBookAndOnlyRepeatOneSkipsThe
     a.install(kLevelOne);
     for (const char* repeat : {"repeat_level", "repeat_one"}) {
         SCOPED_TRACE(repeat);
-        a.hub.reading.readStyle = "by";
+        a.hub.reading.readStyle = fablorin::ReadStyle::By;
         a.enterBook(kLevelOne, 3);
         a.wait(800);
-        a.hub.reading.autoRead_repeat = repeat;
+        a.hub.reading.autoRead_repeat = fablorin::autoRepeatNames.parse(repeat).value();
         const engine::Bounds b = ui().readStyle[2].button->contentBounds();
         a.tap((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
         a.wait(300);
         const bool asked = std::string(repeat) == "repeat_level";  // the earlier overlay has no shelf repeat
         EXPECT_EQ(a.pop().isOpen(), asked);
-        EXPECT_EQ(a.hub.reading.readStyle, asked ? "by" : "auto");
+        EXPECT_EQ(a.hub.reading.readStyle, asked ? fablorin::ReadStyle::By : fablorin::ReadStyle::Auto);
         if (asked) a.back();
         a.wait(400);
     }

@@ -54,7 +54,7 @@ TEST(OverlayScenario, OpenBookThreeReadItPlayItDeleteItAndFetchItAgain) {
     a.tap((toMe.xMin + toMe.xMax) / 2, (toMe.yMin + toMe.yMax) / 2);
     a.wait(300);
     EXPECT_EQ(a.scene(), "page_39");
-    EXPECT_EQ(hub.reading.readStyle, "to");
+    EXPECT_EQ(hub.reading.readStyle, fablorin::ReadStyle::To);
     EXPECT_EQ(a.settings()["voice"], "en");
 
     // Narration in Korean: the page is rebuilt through the reload page.
@@ -80,10 +80,10 @@ TEST(OverlayScenario, OpenBookThreeReadItPlayItDeleteItAndFetchItAgain) {
     a.tap((autoPlay.xMin + autoPlay.xMax) / 2, (autoPlay.yMin + autoPlay.yMax) / 2);
     a.wait(300);
     EXPECT_EQ(a.scene(), "page_39");
-    EXPECT_EQ(hub.reading.readStyle, "auto");
+    EXPECT_EQ(hub.reading.readStyle, fablorin::ReadStyle::Auto);
     ASSERT_TRUE(a.ui().autoRead_bar->isVisible);
     a.tapOn("autoRead_2");
-    EXPECT_EQ(hub.reading.autoRead_repeat, "repeat_one");
+    EXPECT_EQ(hub.reading.autoRead_repeat, fablorin::AutoRepeat::One);
     // Swipes are locked; each page turns when its reading ends.
     a.drag(1000, 200, 300, 200);
     a.wait(300);
@@ -96,7 +96,7 @@ TEST(OverlayScenario, OpenBookThreeReadItPlayItDeleteItAndFetchItAgain) {
     hub.services.ui->readStyle_3_act();  // the end of the back cover with "the same book again"
     a.wait(300);
     EXPECT_EQ(a.scene(), "page_39");
-    EXPECT_EQ(hub.reading.readStyle, "auto");
+    EXPECT_EQ(hub.reading.readStyle, fablorin::ReadStyle::Auto);
 
     // The bar's home button.
     a.tapOn("btn_code");
@@ -104,8 +104,8 @@ TEST(OverlayScenario, OpenBookThreeReadItPlayItDeleteItAndFetchItAgain) {
     a.tapOn("cover_list");
     a.wait(1500);
     ASSERT_EQ(a.scene(), "page_1");
-    EXPECT_EQ(hub.reading.readStyle, "by");
-    EXPECT_EQ(hub.reading.autoRead_repeat, "repeat_none");
+    EXPECT_EQ(hub.reading.readStyle, fablorin::ReadStyle::By);
+    EXPECT_EQ(hub.reading.autoRead_repeat, fablorin::AutoRepeat::None);
     a.wait(1400);
     // Book 3 was read to its retell page: its ribbon at shelf 4, slot 1 (position 13).
     EXPECT_EQ(a.settings()["read_all"][12], 1);

@@ -43,7 +43,7 @@ TEST_F(OverlayTest, PrepareShowsEachControlOnThePagesAndModesItServes) {
         SCOPED_TRACE(c.what);
         fablorin::openBook(a.hub, c.book);
         a.hub.reading.curPage = c.k == 0 ? 1 : a.hub.reading.pageGap + c.k;
-        a.hub.reading.readStyle = c.mode;
+        a.hub.reading.readStyle = fablorin::readStyleNames.parse(c.mode).value();
         a.rt().system().setIdleTimer(false);
         a.ui().prepare();
         a.wait(800);
@@ -121,7 +121,7 @@ TEST(OverlayModes, ReadToMeSavesEnglishAndReadsFromTheFourthPage) {
     tapChoice(a, 2);
     a.wait(200);
     EXPECT_EQ(a.narration->count("anotherSound_stop"), 1);
-    EXPECT_EQ(a.hub.reading.readStyle, "to");
+    EXPECT_EQ(a.hub.reading.readStyle, fablorin::ReadStyle::To);
     EXPECT_EQ(a.settings()["text"], "en");
     EXPECT_EQ(a.settings()["voice"], "en");
     EXPECT_EQ(a.scene(), "page_5");
@@ -139,7 +139,7 @@ TEST_F(OverlayTest, ReadByMyselfAndAutoPlayEnterTheFourthPage) {
     a.wait(800);
     tapChoice(a, 1);
     a.wait(200);
-    EXPECT_EQ(a.hub.reading.readStyle, "by");
+    EXPECT_EQ(a.hub.reading.readStyle, fablorin::ReadStyle::By);
     EXPECT_EQ(a.scene(), "page_5");
 
     a.enterBook(kBook1, 3);
@@ -153,7 +153,7 @@ TEST_F(OverlayTest, ReadByMyselfAndAutoPlayEnterTheFourthPage) {
     EXPECT_EQ(a.scene(), "page_4");  // the page turns 100 ms later
     a.wait(200);
     EXPECT_EQ(a.scene(), "page_5");
-    EXPECT_EQ(a.hub.reading.readStyle, "auto");
+    EXPECT_EQ(a.hub.reading.readStyle, fablorin::ReadStyle::Auto);
     EXPECT_TRUE(a.ui().autoRead_bar->isVisible);
     EXPECT_FALSE(a.ui().bookGroupAll->isVisible);
     EXPECT_FALSE(a.rt().system().idleTimer());
@@ -182,17 +182,17 @@ TEST_F(OverlayTest, LevelOneBooksAskTheNoticeFirstAndItsOkOrTheBackKeyStartsTheM
         a.back();
         a.wait(200);
         EXPECT_EQ(a.scene(), "page_" + std::to_string(a.hub.reading.pageGap + 4));
-        EXPECT_EQ(a.hub.reading.readStyle, choice == 2 ? "to" : "auto");
-        a.hub.reading.readStyle = "by";
+        EXPECT_EQ(a.hub.reading.readStyle, choice == 2 ? fablorin::ReadStyle::To : fablorin::ReadStyle::Auto);
+        a.hub.reading.readStyle = fablorin::ReadStyle::By;
         a.hub.reading.autoRead_rock = false;
     }
     // With a repeat chosen, auto play starts at once.
-    a.hub.reading.autoRead_repeat = "repeat_one";
+    a.hub.reading.autoRead_repeat = fablorin::AutoRepeat::One;
     a.enterBook(kLevelOne, 3);
     a.wait(800);
     tapChoice(a, 3);
     a.wait(200);
-    EXPECT_EQ(a.hub.reading.readStyle, "auto");
+    EXPECT_EQ(a.hub.reading.readStyle, fablorin::ReadStyle::Auto);
     EXPECT_EQ(a.scene(), "page_" + std::to_string(a.hub.reading.pageGap + 4));
 }
 
@@ -251,18 +251,18 @@ TEST_F(OverlayTest, LanguageIconsSaveAndRebuildThePageAndTheBadgesSwitchBack) {
 TEST_F(OverlayTest, TheRepeatColumnAsksForTheShelfsBooksAndLightsTheOpenBook) {
     a.install(kBook1);
     a.enterBook(kBook1, 5);  // book 1: shelf 4, slot 4
-    a.hub.reading.readStyle = "auto";
+    a.hub.reading.readStyle = fablorin::ReadStyle::Auto;
     a.ui().autoRead_check();
     a.tapOn("autoRead_3");
     a.wait(800);
     EXPECT_EQ(a.pop().message()->text(), a.hub.overlay.pop_messages.at("alert_download_book"));
-    EXPECT_EQ(a.hub.reading.autoRead_repeat, "repeat_none");
+    EXPECT_EQ(a.hub.reading.autoRead_repeat, fablorin::AutoRepeat::None);
     a.back();
     a.wait(400);
 
     for (int b : {2, 3, 14}) a.install(b);
     a.tapOn("autoRead_3");
-    EXPECT_EQ(a.hub.reading.autoRead_repeat, "repeat_level");
+    EXPECT_EQ(a.hub.reading.autoRead_repeat, fablorin::AutoRepeat::Level);
     EXPECT_TRUE(a.ui().bookGroupAll->isVisible);
     EXPECT_TRUE(a.ui().bookGroup[3]->isVisible);
     EXPECT_FALSE(a.ui().bookGroup[0]->isVisible);
@@ -274,7 +274,7 @@ TEST_F(OverlayTest, TheRepeatColumnAsksForTheShelfsBooksAndLightsTheOpenBook) {
     EXPECT_FLOAT_EQ(a.layer("autoRead_1").alpha, 0.5f);
 
     a.tapOn("autoRead_2");
-    EXPECT_EQ(a.hub.reading.autoRead_repeat, "repeat_one");
+    EXPECT_EQ(a.hub.reading.autoRead_repeat, fablorin::AutoRepeat::One);
     EXPECT_FALSE(a.ui().bookGroupAll->isVisible);
 
     // The first shelf's thumbnails are the home page's covers 37 to 40.
@@ -287,19 +287,19 @@ TEST_F(OverlayTest, TheRepeatColumnAsksForTheShelfsBooksAndLightsTheOpenBook) {
 TEST_F(OverlayTest, GoingHomeStopsReadingResetsTheModeAndEntersTheShelfBehindTheCover) {
     a.install(kBook1);
     a.enterBook(kBook1, 6);
-    a.hub.reading.readStyle = "auto";
+    a.hub.reading.readStyle = fablorin::ReadStyle::Auto;
     a.hub.reading.autoRead_rock = true;
-    a.hub.reading.autoRead_repeat = "repeat_one";
+    a.hub.reading.autoRead_repeat = fablorin::AutoRepeat::One;
     a.narration->calls.clear();
     a.tapOn("btn_code");
-    a.hub.reading.readStyle = "auto";
+    a.hub.reading.readStyle = fablorin::ReadStyle::Auto;
     a.wait(300);
     a.tapOn("cover_list");
     for (const char* reset : {"autoPlay_reset_timer", "rec_play_reset", "retellTheStory_reset"})
         EXPECT_EQ(a.narration->count(reset), 1) << reset;
-    EXPECT_EQ(a.hub.reading.readStyle, "by");
+    EXPECT_EQ(a.hub.reading.readStyle, fablorin::ReadStyle::By);
     EXPECT_FALSE(a.hub.reading.autoRead_rock);
-    EXPECT_EQ(a.hub.reading.autoRead_repeat, "repeat_none");
+    EXPECT_EQ(a.hub.reading.autoRead_repeat, fablorin::AutoRepeat::None);
     EXPECT_TRUE(a.hub.reading.towardHome);
     EXPECT_TRUE(a.rt().system().idleTimer());
     a.wait(1100);
@@ -320,7 +320,7 @@ TEST_F(OverlayTest, TheEndOfBookQuestionReadsTheBookAgainFromItsOpeningPage) {
     a.tap(516, 477);
     a.wait(400);
     EXPECT_EQ(a.scene(), "page_2");
-    EXPECT_EQ(a.hub.reading.readStyle, "by");
+    EXPECT_EQ(a.hub.reading.readStyle, fablorin::ReadStyle::By);
     EXPECT_EQ(a.hub.reading.autoTurnWay, "back");
     EXPECT_FALSE(a.pop().isOpen());
 }
@@ -328,13 +328,13 @@ TEST_F(OverlayTest, TheEndOfBookQuestionReadsTheBookAgainFromItsOpeningPage) {
 TEST_F(OverlayTest, TheAwayButtonStopsReadingAndClosesTheAppWithoutAQuestion) {
     a.install(kBook1);
     a.enterBook(kBook1, 6);
-    a.hub.reading.readStyle = "auto";
+    a.hub.reading.readStyle = fablorin::ReadStyle::Auto;
     a.narration->calls.clear();
     a.tapOn("away");
     EXPECT_TRUE(a.rt().system().closeRequested());
     EXPECT_FALSE(a.pop().isOpen());
     EXPECT_EQ(a.narration->count("autoPlay_reset_timer"), 1);
-    EXPECT_EQ(a.hub.reading.readStyle, "by");
+    EXPECT_EQ(a.hub.reading.readStyle, fablorin::ReadStyle::By);
 }
 
 TEST_F(OverlayTest, AReadMarkLandsOnTheShelfPlaceOfTheBookReadByTheShelfOrTheDriver) {

@@ -164,7 +164,7 @@ struct RealAnimator : ::testing::Test {
         };
     }
     void open(const std::string& readStyle = "by") {
-        a.hub.reading.readStyle = readStyle;
+        a.hub.reading.readStyle = fablorin::readStyleNames.parse(readStyle).value();
         a.enter(kPage, kPage - 1);
         a.settle();
     }

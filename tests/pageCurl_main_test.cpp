@@ -81,14 +81,14 @@ TEST(CoverCurlSounds, EachSoundHasAChannelOfItsOwnAndThePageTurnKeepsOffThePager
 
 TEST_F(CoverCurl, ItStandsInForTheHubsAutoTurnOnItsPageOnlyAndAutoPlayStillTurnsAnOrdinaryPage) {
     open();
-    hub.reading.readStyle = "auto";
+    hub.reading.readStyle = fablorin::ReadStyle::Auto;
     hub.reading.autoTurnWay = "next";
     hub.ops.autoTurn();  // the controller's: no jump and no swipe here, so the hub's own
     EXPECT_EQ(current(), "page_799");
     EXPECT_TRUE(hub.reading.touchAvail);
 
     open();
-    hub.reading.readStyle = "by";
+    hub.reading.readStyle = fablorin::ReadStyle::By;
     hub.ops.autoTurn();  // the hub's own turns no page in this mode
     EXPECT_EQ(current(), "page_798");
     EXPECT_TRUE(hub.reading.touchAvail);
@@ -96,7 +96,7 @@ TEST_F(CoverCurl, ItStandsInForTheHubsAutoTurnOnItsPageOnlyAndAutoPlayStillTurns
     open(kCover + 2);  // an ordinary story page, 800
     EXPECT_FALSE(hub.timerStash.has("pageCurl_guideID"));
     EXPECT_FALSE(hub.timerStash_main.has("pageCurl_guideID"));
-    hub.reading.readStyle = "auto";
+    hub.reading.readStyle = fablorin::ReadStyle::Auto;
     hub.reading.autoTurnWay = "next";
     hub.ops.autoTurn();
     EXPECT_EQ(current(), "page_801");

@@ -154,7 +154,7 @@ TEST_F(Frame, DirectionOfTheRevealByWhereTheReaderCameFrom) {
         FrameApp f;
         testsupport::writePng(f.docs("imgAdd/mask.png"), 1288, 808);
         f.openBook(kBook1);
-        f.hub.reading.readStyle = c.readStyle;
+        f.hub.reading.readStyle = fablorin::readStyleNames.parse(c.readStyle).value();
         f.hub.reading.towardHome = c.towardHome;
         f.hub.reading.autoTurnWay = "kept";
         f.enter(c.N, c.from);
@@ -286,9 +286,9 @@ TEST_F(Frame, LevelOneBooksSwitchToReadToMeAndShowTheNoticeOnTheirThirdPage) {
     // Page 4 in read by myself: switches to read to me and turns.
     a.enter(p3 + 1, p3);
     a.settle();
-    hub.reading.readStyle = "by";
+    hub.reading.readStyle = fablorin::ReadStyle::By;
     a.swipe(-60);
-    EXPECT_EQ(hub.reading.readStyle, "to");
+    EXPECT_EQ(hub.reading.readStyle, fablorin::ReadStyle::To);
     EXPECT_EQ(a.narration->count("anotherSound_stop"), 1);
     EXPECT_EQ(a.shownPage(), p3 + 2);
 
@@ -296,10 +296,10 @@ TEST_F(Frame, LevelOneBooksSwitchToReadToMeAndShowTheNoticeOnTheirThirdPage) {
     fablorin::useJson::put(hub, "text", "ko");
     fablorin::useJson::put(hub, "voice", "ko");
     a.enter(p3, p3 - 1);
-    EXPECT_EQ(hub.reading.readStyle, "by");
+    EXPECT_EQ(hub.reading.readStyle, fablorin::ReadStyle::By);
     a.settle();
     a.swipe(-60);
-    EXPECT_EQ(hub.reading.readStyle, "to");
+    EXPECT_EQ(hub.reading.readStyle, fablorin::ReadStyle::To);
     EXPECT_EQ(a.pop().shown.back(), "alert_level_1");
     EXPECT_EQ(a.pop().form, "say_ok");
     EXPECT_EQ(settings()["text"], "en");
@@ -320,10 +320,10 @@ TEST_F(Frame, LevelOneBooksSwitchToReadToMeAndShowTheNoticeOnTheirThirdPage) {
     // The last page asks the end-of-book question before any level-1 rule.
     a.enter(hub.reading.allPage, hub.reading.allPage - 1);
     a.settle();
-    hub.reading.readStyle = "by";
+    hub.reading.readStyle = fablorin::ReadStyle::By;
     a.swipe(-60);
     EXPECT_EQ(a.pop().shown.back(), "alert_lastPage");
-    EXPECT_EQ(hub.reading.readStyle, "by");
+    EXPECT_EQ(hub.reading.readStyle, fablorin::ReadStyle::By);
 
     // Recording panel and pickers stay hidden past page 2 on these books.
     a.ui().recin_g_2->isVisible = a.ui().voiceAndText_g->isVisible = true;
@@ -335,10 +335,10 @@ TEST_F(Frame, LevelOneBooksSwitchToReadToMeAndShowTheNoticeOnTheirThirdPage) {
 TEST_F(Frame, OtherBooksKeepReadByMyselfAndTheirPanels) {
     a.enter(6, 5);
     a.settle();
-    hub.reading.readStyle = "by";
+    hub.reading.readStyle = fablorin::ReadStyle::By;
     a.ui().recin_g_2->isVisible = a.ui().voiceAndText_g->isVisible = true;
     a.swipe(-60);
-    EXPECT_EQ(hub.reading.readStyle, "by");
+    EXPECT_EQ(hub.reading.readStyle, fablorin::ReadStyle::By);
     EXPECT_EQ(a.shownPage(), 7);
     EXPECT_TRUE(a.ui().recin_g_2->isVisible);
     EXPECT_TRUE(a.ui().voiceAndText_g->isVisible);
@@ -413,7 +413,7 @@ TEST_F(Frame, PageAndTitleLabelsInFourLanguages) {
         EXPECT_TRUE(a.pushTitle->isVisible);
     }
     fablorin::useJson::put(hub, "text", "ko");
-    hub.reading.readStyle = "auto";
+    hub.reading.readStyle = fablorin::ReadStyle::Auto;
     a.enter(6, 5);
     EXPECT_EQ(a.pushPage->text(), " 5 / 18 페이지 ( 자동 재생 )");
 
@@ -444,9 +444,9 @@ TEST_F(Frame, WithTheBarUpTheLabelsShowOnBookPages) {
 
 TEST_F(Frame, ThePageThreeOfABookReturnsToReadByMyselfAndLabelsTheModes) {
     fablorin::useJson::put(hub, "text", "ko");
-    hub.reading.readStyle = "to";
+    hub.reading.readStyle = fablorin::ReadStyle::To;
     a.enter(4, 5);  // back from page 4 to page 3
-    EXPECT_EQ(hub.reading.readStyle, "by");
+    EXPECT_EQ(hub.reading.readStyle, fablorin::ReadStyle::By);
     EXPECT_EQ(a.pushPage->text(), " 3 / 18 페이지 ( 내가 읽기 )");
     EXPECT_EQ(a.ui().prepared, 1);
     const std::vector<std::string> names = {"내가 읽기", "읽어 주기", "자동 재생"};
@@ -456,9 +456,9 @@ TEST_F(Frame, ThePageThreeOfABookReturnsToReadByMyselfAndLabelsTheModes) {
         // The label starts 10 px right of its button.
         EXPECT_FLOAT_EQ(mode.name->x - mode.name->measuredWidth() / 2, mode.button->x + 30 + 10);
     }
-    hub.reading.readStyle = "to";
+    hub.reading.readStyle = fablorin::ReadStyle::To;
     a.enter(5, 4);
-    EXPECT_EQ(hub.reading.readStyle, "to");
+    EXPECT_EQ(hub.reading.readStyle, fablorin::ReadStyle::To);
 }
 
 TEST_F(Frame, TheBackKeyAsksToExitOnTheHomePageAndToLeaveTheBookElsewhere) {

@@ -177,7 +177,7 @@ TEST_F(PageScripts, ThePageScriptsReadTheSettingsWritingTheProjectFirst) {
 
 TEST_F(PageScripts, TheHomePageHasSixLayerGroupsAndReturnsToReadingByMyself) {
     installFakes();
-    hub.reading.readStyle = "auto";
+    hub.reading.readStyle = fablorin::ReadStyle::Auto;
     hub.reading.autoRead_rock = true;
     enter(1);
     const auto names = childNames(view(1));
@@ -186,7 +186,7 @@ TEST_F(PageScripts, TheHomePageHasSixLayerGroupsAndReturnsToReadingByMyself) {
     EXPECT_EQ(groups, (std::vector<std::string>{"g_1", "g_6", "g_2", "g_3", "g_4", "g_5"}));
     EXPECT_EQ(hub.handOver[1].vars.g_box_light->name, "g_6");
     EXPECT_EQ(calls, (std::vector<std::string>{"frame 1", "text 1"}));
-    EXPECT_EQ(hub.reading.readStyle, "by");
+    EXPECT_EQ(hub.reading.readStyle, fablorin::ReadStyle::By);
     EXPECT_FALSE(hub.reading.autoRead_rock);
     enter(2);
     EXPECT_EQ(hub.reading.whereFrom, 1);
@@ -275,14 +275,14 @@ TEST_P(AutoTurn, GoesByTheDirectionMarkAndTheReadingMode) {
     hub.reading.shelveNum = 2;
     hub.reading.autoRead_rock = true;
     hub.reading.autoTurnWay = c.way;
-    hub.reading.readStyle = c.style;
+    hub.reading.readStyle = fablorin::readStyleNames.parse(c.style).value();
     resets = 0;
     hub.ops.autoTurn();
     EXPECT_GE(resets, 1);
     EXPECT_EQ(current(), c.expect);
     EXPECT_EQ(hub.reading.autoRead_rock, c.rockAfter);
     // autoTurn leaves the mode alone; the home page's script sets "by".
-    EXPECT_EQ(hub.reading.readStyle, std::string(c.expect) == "page_1" ? "by" : c.style);
+    EXPECT_EQ(hub.reading.readStyle, std::string(c.expect) == "page_1" ? fablorin::ReadStyle::By : fablorin::readStyleNames.parse(c.style).value());
     EXPECT_EQ(hub.reading.autoTurnWay, c.way);
 }
 

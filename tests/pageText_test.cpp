@@ -74,7 +74,7 @@ struct TextPage : ::testing::Test {
         ASSERT_TRUE(w.finish().ok());
     }
     void enter(int N, const std::string& mode = "by") {
-        hub.reading.readStyle = mode;
+        hub.reading.readStyle = fablorin::readStyleNames.parse(mode).value();
         hub.reading.autoRead_rock = mode == "auto";
         hub.reading.whereFrom = N - 1;
         a.enter(N);
@@ -294,7 +294,7 @@ TEST_F(TextPage, NarrationEndsWithItsPageAndAMissingClipCountsNothing) {
     EXPECT_EQ(narrating(), "p4_en_3.mp3");
 
     // Leaving mid-sequence: nothing of the page is read afterwards.
-    hub.reading.readStyle = "by";
+    hub.reading.readStyle = fablorin::ReadStyle::By;
     enter(kStory + 1, "by");
     EXPECT_FALSE(a.rt().timers().isActive(hub.narration.sound_basket_autoID));
     wait(10000);
@@ -406,7 +406,7 @@ TEST_F(TextPage, TheBackCoverInAutoPlayAppliesTheRepeatChoice) {
         fablorin::openBook(hub, 1);
         hub.reading.findBookNum_1 = 4;  // book 1 stands in slot 4 of shelf 4; the next slot is slot 1, book 3
         hub.reading.findBookNum_2 = 4;
-        hub.reading.autoRead_repeat = c.repeat;
+        hub.reading.autoRead_repeat = fablorin::autoRepeatNames.parse(c.repeat).value();
         enter(19, "auto");
         wait(400);
         EXPECT_EQ(ui->closed + ui->autoPlayChosen, 0);

@@ -110,7 +110,7 @@ TEST_F(Retell, PicturesAndArrowsStackInTheTextGroupAndStartHidden) {
     EXPECT_EQ(d.haveArrow.lock(), arrows[2]);
 
     // In auto play every picture starts hidden.
-    hub.reading.readStyle = "auto";
+    hub.reading.readStyle = fablorin::ReadStyle::Auto;
     a.enter(kRetellPage, kRetellPage - 1);
     EXPECT_EQ(pictures[0]->alpha, 0);
 }
@@ -206,7 +206,7 @@ TEST_F(Retell, ASwipeStartingOnAPictureDoesNotTurnThePage) {
 
 TEST_F(Retell, TheAutomaticSequenceReadsEveryRowInOrderWithItsReveals) {
     allClips();
-    hub.reading.readStyle = "auto";  // every picture starts hidden
+    hub.reading.readStyle = fablorin::ReadStyle::Auto;  // every picture starts hidden
     a.enter(kRetellPage, kRetellPage - 1);
     a.settle();
     hub.reading.retellTheStory = 1;
@@ -250,7 +250,7 @@ TEST_F(Retell, TheAutomaticSequenceReadsEveryRowInOrderWithItsReveals) {
 
 TEST_F(Retell, LeavingThePageLeavesNoRetellTimerOrStep) {
     allClips();
-    hub.reading.readStyle = "to";
+    hub.reading.readStyle = fablorin::ReadStyle::To;
     a.enter(kRetellPage, kRetellPage - 1);
     a.settle();
     hub.reading.retellTheStory = 1;

@@ -53,7 +53,7 @@ struct Scrubber : ::testing::Test {
 
 TEST_F(Scrubber, FollowersStartAtCut1AndChaseTheirTargets) {
     EXPECT_EQ(follower->x, 100);
-    EXPECT_EQ(f<fablorin::StepAnimatorState>().status, "force");
+    EXPECT_EQ(f<fablorin::StepAnimatorState>().status, fablorin::AnimatorStatus::Force);
     EXPECT_FALSE(f<fablorin::StepAnimatorState>().addXY);
     EXPECT_DOUBLE_EQ(f<fablorin::StepAnimatorState>().speed_force, 0.1);
     ASSERT_EQ(s.plainCuts[0].size(), 5u);

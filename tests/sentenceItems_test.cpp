@@ -28,7 +28,7 @@ struct Items : ::testing::Test {
         };
     }
     void open(const std::string& readStyle = "by") {
-        hub.reading.readStyle = readStyle;
+        hub.reading.readStyle = fablorin::readStyleNames.parse(readStyle).value();
         a.enter(kPage, kPage - 1);
         a.settle();
     }
@@ -256,7 +256,7 @@ TEST_F(Items, NamedObjectsAppearOneASecondFromTheirBottomRightCorner) {
         fablorin::commonFuncs::sayThis_empty(hub, s.vars, objects, names);
     };
     const double t0 = a.rt().now();
-    hub.reading.readStyle = "by";
+    hub.reading.readStyle = fablorin::ReadStyle::By;
     a.enter(kPage, kPage - 1);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(objs[i]->parent(), a.vars().g_items.get());

@@ -152,7 +152,7 @@ TEST_F(Puzzle, MakeLaysThePiecesOutInTheShuffledSlotsInSepiaUnlessHome) {
         const fablorin::PuzzlePiece& dPiece = piece->ensureExt<fablorin::PuzzlePiece>();
         const fablorin::StepAnimatorState& dAnim = piece->ensureExt<fablorin::StepAnimatorState>();
         EXPECT_EQ(dPiece.stepName, k);
-        EXPECT_EQ(dAnim.status, "away");
+        EXPECT_EQ(dAnim.status, fablorin::AnimatorStatus::Away);
         EXPECT_EQ(piece->name, "slices_" + std::to_string(dPiece.boxName));
         EXPECT_EQ(piece->filter, dPiece.boxName == k ? engine::FilterKind::None : engine::FilterKind::Sepia);
         EXPECT_FLOAT_EQ(piece->x, puzzle->geometry.slotCentre(k).x);
@@ -287,10 +287,10 @@ TEST_F(PuzzleHooks, PiecesTakeTouchesOnlyNPlusOneTimes100MsAfterTheFlyIn) {
     state.funcs.slices_put_stepByStep();
     // Released from the last slot to the first, one every 100 ms.
     wait(110);
-    EXPECT_EQ(puzzle->inSlot(9)->ensureExt<fablorin::StepAnimatorState>().status, "force");
-    EXPECT_EQ(puzzle->inSlot(8)->ensureExt<fablorin::StepAnimatorState>().status, "away");
+    EXPECT_EQ(puzzle->inSlot(9)->ensureExt<fablorin::StepAnimatorState>().status, fablorin::AnimatorStatus::Force);
+    EXPECT_EQ(puzzle->inSlot(8)->ensureExt<fablorin::StepAnimatorState>().status, fablorin::AnimatorStatus::Away);
     wait(865);  // 59 frames: 983 ms
-    EXPECT_EQ(puzzle->inSlot(1)->ensureExt<fablorin::StepAnimatorState>().status, "force");
+    EXPECT_EQ(puzzle->inSlot(1)->ensureExt<fablorin::StepAnimatorState>().status, fablorin::AnimatorStatus::Force);
     EXPECT_FALSE(puzzle->inSlot(1)->hasTouchListeners());
     const std::vector<int> before = puzzle->slicesBox_new;
     app->touch(Phase::Began, 200, 200);

@@ -48,7 +48,7 @@ struct FakeAnimator : fablorin::StepAnimator {
     std::vector<std::string> calls;
     void init(engine::Node& obj) override {
         calls.push_back("init");
-        obj.ensureExt<fablorin::StepAnimatorState>().status = "away";
+        obj.ensureExt<fablorin::StepAnimatorState>().status = fablorin::AnimatorStatus::Away;
     }
     void init(engine::Node& obj, const fablorin::AnimatorInit&) override { init(obj); }
     void follow(engine::Node&) override { calls.push_back("follow"); }

@@ -227,7 +227,7 @@ void Shelf::build(PageState& state, engine::Group& sceneGroup) {
         auto shelf = self.lock();
         if (!group || !shelf) return;
         pageSkeleton::runPageText(hub, *st, 1, *group, objects);
-        hub.reading.readStyle = "by";
+        hub.reading.readStyle = ReadStyle::By;
         hub.reading.autoRead_rock = false;
         shelf->privateStep();
     };

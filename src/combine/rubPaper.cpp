@@ -46,7 +46,7 @@ void move(Hub&, PageVars& vars, PageFuncs& funcs, const std::shared_ptr<flashAni
             if (!sc) return;
             StepAnimatorState& hdAnim = self.ensureExt<StepAnimatorState>();
             DragItemState& hdDrag = self.ensureExt<DragItemState>();
-            hdAnim.status = "away";
+            hdAnim.status = AnimatorStatus::Away;
             const engine::Vec2 p = touchIn(self, e);
             hdDrag.forceStartX = self.x - p.x;
             hdDrag.forceStartY = self.y - p.y;
@@ -66,7 +66,7 @@ void move(Hub&, PageVars& vars, PageFuncs& funcs, const std::shared_ptr<flashAni
             StepAnimatorState& hdAnim = self.ensureExt<StepAnimatorState>();
             DragItemState& hdDrag = self.ensureExt<DragItemState>();
             const engine::Vec2 p = touchIn(self, e);
-            hdAnim.status = "force";
+            hdAnim.status = AnimatorStatus::Force;
             if (auto a = weakAnimator.lock()) {
                 ForceOptions o;
                 o.delay = kDragDelay;

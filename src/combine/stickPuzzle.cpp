@@ -105,7 +105,7 @@ void move(Hub& hub, PageVars& vars, PageFuncs& funcs, const std::shared_ptr<flas
                                                    if (!pz) return;
                                                    if (*k >= 1) {
                                                        if (engine::Image* piece = pz->inSlot(*k))
-                                                           piece->ensureExt<StepAnimatorState>().status = "force";
+                                                           piece->ensureExt<StepAnimatorState>().status = AnimatorStatus::Force;
                                                        --*k;
                                                    } else if (auto f = funcs.slices_move) {
                                                        f();

@@ -1,8 +1,6 @@
 #include "scenes/PageScene.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <ctime>
 
 #include "codes/codes.h"
 #include "codes/hostPages.h"
@@ -37,7 +35,6 @@ std::string sceneName(int n) { return "page_" + std::to_string(n); }
 PageScene::PageScene(Hub& hub, int number)
     : hub_(hub), n_(number), name_(sceneName(number)), layout_(pageLayouts::forPage(number)),
       kAutoPlay_(hub.app.kAutoPlay) {
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
 }
 
 PageScene::PageScene(Hub& hub, int number, std::string name, PageLayout layout, ScriptMaker script)

@@ -128,7 +128,7 @@ struct DemoApp {
     // Enters page k of book 6 in a reading mode, as a forward turn would (the page
     // left sets `whereFrom` as it goes, so the turn's direction is set here); returns the time.
     double enter(int k, const std::string& mode) {
-        hub.reading.readStyle = mode;
+        hub.reading.readStyle = fablorin::readStyleNames.parse(mode).value();
         hub.reading.autoRead_rock = mode == "auto";
         hub.reading.autoTurnWay = "next";
         const double at = rt().now();

@@ -135,7 +135,7 @@ struct TestAnimator final : fablorin::StepAnimator {
             obj.x = o.center->x;
             obj.y = o.center->y;
         }
-        dAnim.status = "away";
+        dAnim.status = fablorin::AnimatorStatus::Away;
         dTween.firstX = dAnim.forceX = dAnim.target_forceX = obj.x;
         dTween.firstY = dAnim.forceY = dAnim.target_forceY = obj.y;
         if (o.set) {
@@ -155,7 +155,7 @@ struct TestAnimator final : fablorin::StepAnimator {
             auto n = weak.lock();
             if (!n) return;
             fablorin::StepAnimatorState& d = n->ensureExt<fablorin::StepAnimatorState>();
-            if (d.status != "force") return;
+            if (d.status != fablorin::AnimatorStatus::Force) return;
             if (rt.now() - *noted >= d.delay_force) {
                 d.target_forceX = d.forceX;
                 d.target_forceY = d.forceY;
@@ -288,7 +288,7 @@ struct FrameApp {
                               {{"en", "Auto play"}, {"vn", "Auto play"}, {"ko", "자동 재생"}, {"ch", "自动播放"}}}};
         u.recin_g_2 = engine::newGroup(&layer);
         u.voiceAndText_g = engine::newGroup(&layer);
-        hub.overlay.readStyleNum = {{"by", 1}, {"to", 2}, {"auto", 3}};
+        hub.overlay.readStyleNum = {{fablorin::ReadStyle::By, 1}, {fablorin::ReadStyle::To, 2}, {fablorin::ReadStyle::Auto, 3}};
         hub.overlay.page_lan = {{"en_1", ""}, {"vn_1", ""}, {"ko_1", ""}, {"ch_1", "第"},
                         {"en_2", "page"}, {"vn_2", "page"}, {"ko_2", "페이지"}, {"ch_2", "页"}};
     }

@@ -123,7 +123,7 @@ bool listen(Hub& hub, const std::weak_ptr<CardGame>& weak, const engine::TouchEv
 
 void pressed(engine::Node& obj) {
     StepAnimatorState& d = obj.ensureExt<StepAnimatorState>();
-    d.status = "away";
+    d.status = AnimatorStatus::Away;
     d.moreXY = true;
     d.pathWay.clear();
     obj.ensureExt<CardState>().card.cardShow = 0;
@@ -138,7 +138,7 @@ void pressed(engine::Node& obj) {
 int dragged(flashAniAutoTarget& animator, engine::Node& obj, const engine::TouchEvent& e) {
     StepAnimatorState& d = obj.ensureExt<StepAnimatorState>();
     d.blockX = d.blockY = d.blockR = d.blockA = d.blockXS = d.blockYS = true;
-    d.status = "force";
+    d.status = AnimatorStatus::Force;
     d.pathSpringX = (e.x - e.xStart) / 100;
     d.pathSpringY = (e.y - e.yStart) / 100;
     int fixed = 0;

@@ -37,20 +37,20 @@ AniDataPtr stepTable() {
     return data;
 }
 
-int count(const Game& g, const std::string& tower) { return static_cast<int>(g.towers.at(tower).size()); }
+int count(const Game& g, Tower tower) { return static_cast<int>(g.towers.at(tower).size()); }
 
 // Slot i (1 top to 4 bottom) of a tower.
-AniStep at(const Game& g, const std::string& tower, int i, float dy = 0) {
+AniStep at(const Game& g, Tower tower, int i, float dy = 0) {
     const Slot& s = g.layout.frames.at(tower)[static_cast<std::size_t>(std::clamp(i, 1, 4) - 1)];
     AniStep step;
     step.x = s.x, step.y = s.y + dy;
     return step;
 }
 
-int topSlot(const Game& g, const std::string& tower) { return 5 - count(g, tower); }
+int topSlot(const Game& g, Tower tower) { return 5 - count(g, tower); }
 
 // Weight of the tower's lightest piece; 0 when it is empty.
-int topPiece(const Game& g, const std::string& tower) {
+int topPiece(const Game& g, Tower tower) {
     const auto& list = g.towers.at(tower);
     const int i = CF::findMinNum(list);
     return i == 0 ? 0 : static_cast<int>(list[static_cast<std::size_t>(i - 1)]);
@@ -66,13 +66,13 @@ void play(flashAniAutoTarget& animator, Game& g, int weight, const std::string& 
     animator.changeValue(*g.pieces[static_cast<std::size_t>(weight - 1)], o);
 }
 
-void carry(Game& g, int weight, const std::string& from, const std::string& to) {
+void carry(Game& g, int weight, Tower from, Tower to) {
     auto& list = g.towers[from];
     list.erase(std::find(list.begin(), list.end(), weight));
     g.towers[to].push_back(weight);
 }
 
-void tapped(flashAniAutoTarget& animator, Game& g, const std::string& tower) {
+void tapped(flashAniAutoTarget& animator, Game& g, Tower tower) {
     if (!g.open) {
         engine::logLine(kWho, "hanoiPlayAvail is false now");
         g.picked = 0;
@@ -87,7 +87,7 @@ void tapped(flashAniAutoTarget& animator, Game& g, const std::string& tower) {
         return;
     }
     const int w = g.picked;
-    const std::string from = g.pieces[static_cast<std::size_t>(w - 1)]->ensureExt<TowerPiece>().nowPos;
+    const Tower from = g.pieces[static_cast<std::size_t>(w - 1)]->ensureExt<TowerPiece>().nowPos;
     const int top = topPiece(g, tower);
     const AniStep here = at(g, from, topSlot(g, from));
     if (top == 0) {
@@ -136,19 +136,19 @@ std::shared_ptr<Game> cont(Hub& hub, const std::shared_ptr<flashAniAutoTarget>& 
         engine::logLine(kWho, "needs four pieces and three buttons");
         return game;
     }
-    game->towers = {{"left", {1, 2, 3, 4}}, {"middle", {}}, {"right", {}}};
+    game->towers = {{Tower::Left, {1, 2, 3, 4}}, {Tower::Middle, {}}, {Tower::Right, {}}};
     game->aniData = stepTable();
     game->pieces = pieces;
     game->firstButton = buttons.front();
     game->layout = layout;
     for (int i = 1; i <= 4; ++i) {
         engine::Node& piece = *pieces[static_cast<std::size_t>(i - 1)];
-        const Slot& s = layout.frames.at("left")[static_cast<std::size_t>(i - 1)];
+        const Slot& s = layout.frames.at(Tower::Left)[static_cast<std::size_t>(i - 1)];
         piece.x = s.x, piece.y = s.y;
         TowerPiece& dTower = piece.ensureExt<TowerPiece>();
         StepAnimatorState& dAnim = piece.ensureExt<StepAnimatorState>();
         dTower.weight = i;
-        dTower.nowPos = "left";
+        dTower.nowPos = Tower::Left;
         animator->init(piece);
         dAnim.addXY = false;
         animator->follow(piece);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kelpmorBase/animation/aniData.h"
+#include "kelpmorBase/services/NameTable.h"
 #include "platform/Display.h"
 
 namespace fablorin {
@@ -26,16 +27,19 @@ struct Slot {
     std::shared_ptr<engine::Rect> box;
 };
 
+enum class Tower { Left, Middle, Right };
+inline constexpr NameTable<Tower, 3> towerNames{
+    {{{Tower::Left, "left"}, {Tower::Middle, "middle"}, {Tower::Right, "right"}}}};
+inline constexpr std::array<Tower, 3> kTowers{Tower::Left, Tower::Middle, Tower::Right};
+
 struct Layout {
     int howMany = 4;
-    std::map<std::string, std::vector<Slot>> frames;  // "left", "middle", "right": slots 1 (top) to 4 at [0..3]
+    std::map<Tower, std::vector<Slot>> frames;  // each tower's slots 1 (top) to 4 at [0..3]
     std::vector<Slot> buttons;                        // the towers' tap areas, left to right
 };
 
-inline const std::array<std::string, 3> kTowers{"left", "middle", "right"};
-
 struct Game {
-    std::map<std::string, std::vector<double>> towers;  // the weights on each tower, in no order
+    std::map<Tower, std::vector<double>> towers;  // the weights on each tower, in no order
     bool open = true;  // taps are taken
     int picked = 0;    // weight of the picked piece; 0 none
     AniDataPtr aniData;
@@ -62,12 +66,13 @@ namespace fablorin {
 // A piece of the towers game.
 struct TowerPiece final : engine::NodeExtension {
     int weight = 0;       // 1 lightest to 4
-    std::string nowPos;   // the tower it was last picked from
+    hanoi::Tower nowPos = hanoi::Tower::Left;  // the tower it was last picked from
 };
 
 // A tower button of the towers game.
 struct TowerButton final : engine::NodeExtension {
-    std::string type, pos;  // "hanoiPlay" and its tower
+    std::string type;  // "hanoiPlay"
+    hanoi::Tower pos = hanoi::Tower::Left;
 };
 
 }  // namespace fablorin

@@ -104,7 +104,7 @@ void Controller::pauseGuide(bool paused) {
 
 void Controller::autoTurn() {
     const auto it = pageMoves.find(hub->reading.curPage);
-    if (it != pageMoves.end() && it->second.jump && hub->reading.readStyle == "auto") {
+    if (it != pageMoves.end() && it->second.jump && hub->reading.readStyle == ReadStyle::Auto) {
         const int page = *it->second.jump + hub->reading.pageGap;
         cleanGo(*hub, page, page);
         return;
@@ -150,7 +150,7 @@ namespace {
 // The two pages of a forward turn.
 std::pair<int, int> nextTargets(const Hub& hub, const std::map<int, PageMove>& moves) {
     const auto it = moves.find(hub.reading.curPage);
-    if (hub.reading.readStyle == "auto" && it != moves.end() && it->second.jump)
+    if (hub.reading.readStyle == ReadStyle::Auto && it != moves.end() && it->second.jump)
         return {*it->second.jump, *it->second.jump + 1};
     return {hub.reading.curPage + 1, hub.reading.curPage + 2};
 }
@@ -212,7 +212,7 @@ void Controller::go_next() {
     if (hub->ops.show) hub->ops.show();
     touchBack();
     if (first != hub->reading.allPage) {
-        if (hub->reading.readStyle != "auto") pauseGuide(false);
+        if (hub->reading.readStyle != ReadStyle::Auto) pauseGuide(false);
         coverCurlState(*hub).waitToShowNext = 0;
     }
 }

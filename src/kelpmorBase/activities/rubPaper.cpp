@@ -89,7 +89,7 @@ void ani_init(flashAniAutoTarget& animator, Scrub& s, const std::vector<engine::
         animator.init(f, o);
         animator.follow(f);
         StepAnimatorState& d = f.ensureExt<StepAnimatorState>();
-        d.status = "force";
+        d.status = AnimatorStatus::Force;
         d.addXY = false;
         d.moreXY = s.corners;
         if (!s.corners) {

@@ -108,7 +108,7 @@ void moved(Puzzle& puzzle, StepAnimator* animator, engine::Node& piece, const en
     DragItemState& dDrag = piece.ensureExt<DragItemState>();
     PuzzlePiece& dPiece = piece.ensureExt<PuzzlePiece>();
     const engine::Vec2 at = touchIn(piece, e);
-    dAnim.status = "force";
+    dAnim.status = AnimatorStatus::Force;
     if (animator) {
         ForceOptions o;
         o.delay = kDragDelay;
@@ -254,7 +254,7 @@ void move(const std::shared_ptr<Puzzle>& puzzle, const std::shared_ptr<StepAnima
         dTouch.forceEnd = [weak](engine::Node& self, const engine::TouchEvent&) {
             if (auto p = weak.lock()) released(*p, self);
         };
-        dAnim.status = "force";
+        dAnim.status = AnimatorStatus::Force;
     }
     recolour(*puzzle);
     for (const auto& piece : puzzle->slices) {

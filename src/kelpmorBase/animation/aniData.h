@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kelpmorBase/services/pose.h"
 #include "platform/Display.h"
 
 namespace fablorin {
@@ -55,9 +56,9 @@ struct AniPlay {
     double delay = 0;
     bool beganTHave = false;  // the current step has begun
     double beganT = 0;        // whole ms at the step's start
-    float startX = 0, startY = 0, startR = 0, startXS = 1, startYS = 1, startA = 1;
+    Pose start;
     Corners startCorners{};
-    float destinX = 0, destinY = 0, destinR = 0, destinXS = 1, destinYS = 1, destinA = 1;
+    Pose destin;
     Corners destinCorners{};
     double destinT = 0;
     AniFn onStart, onMove, onEnd;
@@ -67,9 +68,9 @@ struct AniPlay {
 
 // The scroll-linked reveal: the hidden pose and window, and the pose computed last.
 struct AniReveal {
-    float hideX = 0, hideY = 0, hideA = 1, hideR = 0, hideXS = 1, hideYS = 1;
+    Pose hide;
     float followDelay = 0, moreBox = 0, rootGap = 0;
-    float followX = 0, followY = 0, followA = 1, followR = 0, followXS = 1, followYS = 1;
+    Pose follow;
 };
 
 }  // namespace fablorin

@@ -41,12 +41,13 @@ float firstYOr(const engine::Node& obj, float fallback) {
 // Start values: offsets from the rest place with addXY, else absolute.
 void applyStart(engine::Node& obj, StepAnimatorState& d, const AnimatorSet& set) {
     const float fx = firstXOr(obj, obj.x), fy = firstYOr(obj, obj.y);
-    obj.x = d.addXY ? fx + set.x.value_or(0) : set.x.value_or(0);
-    obj.y = d.addXY ? fy + set.y.value_or(0) : set.y.value_or(0);
-    obj.rotation = set.r.value_or(0);
-    obj.xScale = set.xs.value_or(1);
-    obj.yScale = set.ys.value_or(1);
-    obj.alpha = set.a.value_or(1);
+    Pose{.x = d.addXY ? fx + set.x.value_or(0) : set.x.value_or(0),
+         .y = d.addXY ? fy + set.y.value_or(0) : set.y.value_or(0),
+         .rotation = set.r.value_or(0),
+         .xScale = set.xs.value_or(1),
+         .yScale = set.ys.value_or(1),
+         .alpha = set.a.value_or(1)}
+        .applyTo(obj);
     if (engine::Shape* shape = shapeOf(obj)) {
         for (int i = 0; i < 8; ++i)
             if (set.corners[i]) shape->path.*kCorner[i] = *set.corners[i];
@@ -123,12 +124,12 @@ void tickForce(engine::Node& obj, StepAnimatorState& d, double now) {
 // The step's keys become the targets and functions of the object.
 void takeStep(StepAnimatorState& d, const AniStep& step) {
     AniPlay& p = d.aniPlay;
-    p.destinX = step.x.value_or(0);
-    p.destinY = step.y.value_or(0);
-    p.destinR = step.r.value_or(0);
-    p.destinXS = step.xs.value_or(1);
-    p.destinYS = step.ys.value_or(1);
-    p.destinA = step.a.value_or(1);
+    p.destin = {.x = step.x.value_or(0),
+                .y = step.y.value_or(0),
+                .rotation = step.r.value_or(0),
+                .xScale = step.xs.value_or(1),
+                .yScale = step.ys.value_or(1),
+                .alpha = step.a.value_or(1)};
     for (int i = 0; i < 8; ++i) p.destinCorners[i] = step.corners[i].value_or(0);
     p.onStart = step.ons;
     p.onMove = step.onm;
@@ -138,12 +139,7 @@ void takeStep(StepAnimatorState& d, const AniStep& step) {
 
 void recordStart(engine::Node& obj, StepAnimatorState& d, const engine::Shape* corners) {
     AniPlay& p = d.aniPlay;
-    p.startX = obj.x;
-    p.startY = obj.y;
-    p.startR = obj.rotation;
-    p.startXS = obj.xScale;
-    p.startYS = obj.yScale;
-    p.startA = obj.alpha;
+    p.start = Pose::of(obj);
     if (corners)
         for (int i = 0; i < 8; ++i) p.startCorners[i] = corners->path.*kCorner[i];
 }
@@ -152,7 +148,7 @@ void tickPlay(engine::Node& obj, StepAnimatorState& d, double now, const flashAn
     AniPlay& p = d.aniPlay;
     const AniDataPtr data = p.moveData;  // held for the tick: a callback may start another table
     if (!data) {
-        d.status = "away";
+        d.status = AnimatorStatus::Away;
         return;
     }
     const unsigned generation = p.generation;
@@ -173,7 +169,7 @@ void tickPlay(engine::Node& obj, StepAnimatorState& d, double now, const flashAn
     const AniStep* step = data->step(p.turn);
     if (!step) {
         say("no step " + std::to_string(p.turn) + " : " + obj.name);
-        d.status = "away";
+        d.status = AnimatorStatus::Away;
         return;
     }
     const double elapsed = now - p.beganT;
@@ -198,8 +194,8 @@ void tickPlay(engine::Node& obj, StepAnimatorState& d, double now, const flashAn
 
     p.destinT = step->t.value_or(0);
     const float fx = firstXOr(obj, 0), fy = firstYOr(obj, 0);
-    const float changeX = d.addXY ? p.destinX - p.startX + fx : p.destinX - p.startX;
-    const float changeY = d.addXY ? p.destinY - p.startY + fy : p.destinY - p.startY;
+    const float changeX = d.addXY ? p.destin.x - p.start.x + fx : p.destin.x - p.start.x;
+    const float changeY = d.addXY ? p.destin.y - p.start.y + fy : p.destin.y - p.start.y;
 
     if (elapsed > p.destinT) {
         if (AniFn f = p.onEnd) {
@@ -213,7 +209,7 @@ void tickPlay(engine::Node& obj, StepAnimatorState& d, double now, const flashAn
                 p.beganTHave = false;
             } else if (p.repeatTurn >= p.repeatAni) {
                 // The stream is over: the object keeps the values of the tick before.
-                d.status = "away";
+                d.status = AnimatorStatus::Away;
                 if (d.resetPos) {
                     engine::logLine(kWho, "item is resetted");
                     SelfFn f = d.resetPos;
@@ -239,12 +235,14 @@ void tickPlay(engine::Node& obj, StepAnimatorState& d, double now, const flashAn
     auto at = [&](float b, float c) {
         return static_cast<float>(p.destinT > 0 ? moveCals::ease(curve, elapsed, b, c, p.destinT) : b + c);
     };
-    obj.x = at(p.startX, changeX);
-    obj.y = at(p.startY, changeY);
-    obj.rotation = at(p.startR, p.destinR - p.startR);
-    obj.xScale = at(p.startXS, p.destinXS - p.startXS);
-    obj.yScale = at(p.startYS, p.destinYS - p.startYS);
-    obj.alpha = at(p.startA, p.destinA - p.startA);
+    const Pose &s = p.start, &e = p.destin;
+    Pose{.x = at(s.x, changeX),
+         .y = at(s.y, changeY),
+         .rotation = at(s.rotation, e.rotation - s.rotation),
+         .xScale = at(s.xScale, e.xScale - s.xScale),
+         .yScale = at(s.yScale, e.yScale - s.yScale),
+         .alpha = at(s.alpha, e.alpha - s.alpha)}
+        .applyTo(obj);
     if (corners)
         for (int i = 0; i < 8; ++i)
             corners->path.*kCorner[i] = at(p.startCorners[i], p.destinCorners[i] - p.startCorners[i]);
@@ -290,7 +288,7 @@ AniDataPtr makeDefaultTable() {
 // Readies a stream; false (with a line) when the object or the stream cannot play.
 bool start(engine::Node& obj, const AniDataPtr& data, const std::string& stream, std::optional<double> delayMs) {
     StepAnimatorState* d = obj.ext<StepAnimatorState>();
-    if (!d || d->status.empty()) {
+    if (!d || d->status == AnimatorStatus::None) {
         say("not prepared : " + obj.name);
         return false;
     }
@@ -320,7 +318,7 @@ bool start(engine::Node& obj, const AniDataPtr& data, const std::string& stream,
     p.delay = delayMs.value_or(s.delay);
     d->delayCheck = false;
     d->delayCheckTime = 0;
-    d->status = "play";
+    d->status = AnimatorStatus::Play;
     return true;
 }
 
@@ -343,7 +341,7 @@ void flashAniAutoTarget::init(engine::Node& obj, const AnimatorInit& o) {
         obj.x = o.center->x;
         obj.y = o.center->y;
     }
-    dAnim.status = "away";
+    dAnim.status = AnimatorStatus::Away;
     dAnim.addXY = true;
     dAnim.aniIn = defaultTable();
     dTween.firstX = obj.x;
@@ -406,8 +404,8 @@ void flashAniAutoTarget::tick(engine::Node& obj, double nowMs, const MakeSound& 
     StepAnimatorState* d = obj.ext<StepAnimatorState>();
     if (!d) return;
     const double now = std::floor(nowMs);  // whole ms, as the stamps
-    if (d->status == "force") tickForce(obj, *d, now);
-    else if (d->status == "play") tickPlay(obj, *d, now, makeSound);
+    if (d->status == AnimatorStatus::Force) tickForce(obj, *d, now);
+    else if (d->status == AnimatorStatus::Play) tickPlay(obj, *d, now, makeSound);
 }
 
 void flashAniAutoTarget::readyGo(engine::Node& obj, const std::string& stream) {
@@ -427,7 +425,7 @@ void flashAniAutoTarget::readyGo(engine::Node& obj, const AniDataPtr& data, cons
 
 void flashAniAutoTarget::changeValue(engine::Node& obj, const ChangeOptions& o) {
     StepAnimatorState* d = obj.ext<StepAnimatorState>();
-    if (!d || d->status.empty()) {
+    if (!d || d->status == AnimatorStatus::None) {
         say("not prepared : " + obj.name);
         return;
     }
@@ -460,7 +458,7 @@ void flashAniAutoTarget::forceCont(engine::Node& obj, const engine::Node& source
 
 void flashAniAutoTarget::reset(engine::Node& obj, const AnimatorSet& set) {
     StepAnimatorState* d = obj.ext<StepAnimatorState>();
-    if (!d || d->status.empty()) {
+    if (!d || d->status == AnimatorStatus::None) {
         say("not prepared : " + obj.name);
         return;
     }
@@ -469,7 +467,7 @@ void flashAniAutoTarget::reset(engine::Node& obj, const AnimatorSet& set) {
 
 void flashAniAutoTarget::followInit(engine::Node& obj, const FollowData& data) {
     AniReveal& r = obj.ensureExt<StepAnimatorState>().aniReveal;
-    r.hideX = data.x, r.hideY = data.y, r.hideA = data.a, r.hideR = data.r, r.hideXS = data.xs, r.hideYS = data.ys;
+    r.hide = {.x = data.x, .y = data.y, .rotation = data.r, .xScale = data.xs, .yScale = data.ys, .alpha = data.a};
     r.followDelay = data.delayGap, r.moreBox = data.moreBox, r.rootGap = data.rootGap;
     AnimatorInit o;
     o.set = AnimatorSet{};
@@ -500,22 +498,24 @@ void flashAniAutoTarget::followGetData(const engine::Node& scroller, engine::Nod
     } else {
         p = 1, q = 0;
     }
-    r.followX = fx + r.hideX * (1 - p);
-    r.followY = fy + r.hideY * (1 - p);
-    r.followA = 1 + (r.hideA - 1) * (1 - q);
-    r.followR = r.hideR * (1 - p);
-    r.followXS = 1 + (r.hideXS - 1) * (1 - p);
-    r.followYS = 1 + (r.hideYS - 1) * (1 - p);
+    const Pose& hide = r.hide;
+    r.follow = {.x = fx + hide.x * (1 - p),
+                .y = fy + hide.y * (1 - p),
+                .rotation = hide.rotation * (1 - p),
+                .xScale = 1 + (hide.xScale - 1) * (1 - p),
+                .yScale = 1 + (hide.yScale - 1) * (1 - p),
+                .alpha = 1 + (hide.alpha - 1) * (1 - q)};
 }
 
 void flashAniAutoTarget::followCont(engine::Node& obj) {
     StepAnimatorState& d = obj.ensureExt<StepAnimatorState>();
-    d.status = "force";
+    d.status = AnimatorStatus::Force;
     const AniReveal& r = d.aniReveal;
     ForceOptions o;
     o.delay = kForceDelay;
     o.speed = kRevealSpeed;
-    o.x = r.followX, o.y = r.followY, o.a = r.followA, o.r = r.followR, o.xs = r.followXS, o.ys = r.followYS;
+    const Pose& to = r.follow;
+    o.x = to.x, o.y = to.y, o.a = to.alpha, o.r = to.rotation, o.xs = to.xScale, o.ys = to.yScale;
     forceCont(obj, obj, o);
 }
 

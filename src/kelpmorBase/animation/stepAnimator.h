@@ -10,12 +10,21 @@
 #include "platform/Display.h"
 #include "kelpmorBase/animation/aniData.h"
 #include "kelpmorBase/animation/aniTouchData.h"
+#include "kelpmorBase/services/NameTable.h"
 
 namespace fablorin {
 
+// What the step animator does with an object: nothing yet (not prepared), rests,
+// plays a stream of steps, or follows its spring goals.
+enum class AnimatorStatus { None, Away, Play, Force };
+inline constexpr NameTable<AnimatorStatus, 4> animatorStatusNames{{{{AnimatorStatus::None, ""},
+                                                                    {AnimatorStatus::Away, "away"},
+                                                                    {AnimatorStatus::Play, "play"},
+                                                                    {AnimatorStatus::Force, "force"}}}};
+
 // The step animator's state on an object it animates.
 struct StepAnimatorState final : engine::NodeExtension {
-    std::string status;  // "away", "play", "force"; empty until the animator prepared the object
+    AnimatorStatus status = AnimatorStatus::None;
     // Spring mode: goals, goals in use, speed (share of the distance per
     // tick), the delay before new goals are taken, blocked properties.
     float forceX = 0, forceY = 0, forceR = 0, forceXS = 1, forceYS = 1, forceA = 1;

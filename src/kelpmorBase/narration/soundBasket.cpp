@@ -102,9 +102,9 @@ public:
         const int count = static_cast<int>(vars.all_texts.size());
         int& order = hub_.narration.autoPlayBox_order;
         if (count == 0) {
-            say("block error", "there is no found all_texts ///////////////// " + hub_.reading.autoRead_repeat);
+            say("block error", "there is no found all_texts ///////////////// " + autoRepeatNames.name(hub_.reading.autoRead_repeat));
             // The back cover applies the repeat choice; anywhere else the sequence ends here.
-            if (hub_.reading.readStyle == "auto" && hub_.reading.curPage == hub_.reading.allPage) repeatChoice();
+            if (hub_.reading.readStyle == ReadStyle::Auto && hub_.reading.curPage == hub_.reading.allPage) repeatChoice();
             return;
         }
         if (!range) {
@@ -115,7 +115,7 @@ public:
             }
             if (order > count) {
                 autoPlayBox_reset();
-                if (hub_.reading.readStyle == "auto") {
+                if (hub_.reading.readStyle == ReadStyle::Auto) {
                     if (hub_.reading.curPage == hub_.reading.allPage) {
                         if (hub_.services.ui) hub_.services.ui->close_cont();
                     } else {
@@ -194,7 +194,7 @@ private:
             autoPlay_part_anotherSound_stop();
             autoPlayBox_reset();
             hub_.reading.retellTheStory = 0;
-            if (hub_.reading.readStyle == "auto") call(hub_.ops.autoTurn);
+            if (hub_.reading.readStyle == ReadStyle::Auto) call(hub_.ops.autoTurn);
         } else {
             autoPlay_part_anotherSound_stop();
             autoPlayBox_reset();
@@ -273,9 +273,9 @@ private:
 
     // The end of a book in auto play, by the repeat choice.
     void repeatChoice() {
-        if (hub_.reading.autoRead_repeat == "repeat_one") {
+        if (hub_.reading.autoRead_repeat == AutoRepeat::One) {
             autoPlayBoxContinue();
-        } else if (hub_.reading.autoRead_repeat == "repeat_level") {
+        } else if (hub_.reading.autoRead_repeat == AutoRepeat::Level) {
             hub_.reading.findBookNum_2 = hub_.reading.findBookNum_2 % 4 + 1;
             const int b = hub_.book.shalve_map[hub_.reading.findBookNum_1][hub_.reading.findBookNum_2];
             openBook(hub_, b);

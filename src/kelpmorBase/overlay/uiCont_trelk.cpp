@@ -165,7 +165,7 @@ void Overlay::makeItems() {
     makeBar();
     makePickers();
     useJson::readAfter(hub_, "project", hub_.content.projectName);
-    hub_.overlay.readStyleNum = {{"by", 1}, {"to", 2}, {"auto", 3}};
+    hub_.overlay.readStyleNum = {{ReadStyle::By, 1}, {ReadStyle::To, 2}, {ReadStyle::Auto, 3}};
     hub_.overlay.page_lan = {{"en_1", ""}, {"vn_1", ""}, {"ko_1", ""}, {"ch_1", "第"},
                      {"en_2", "page"}, {"vn_2", "page"}, {"ko_2", "페이지"}, {"ch_2", "页"}};
     makeMenuButton();
@@ -480,7 +480,7 @@ void Overlay::prepare() {
         setVisible(voiceAndText_g, false);
         setVisible(recin_g_2, false);
     }
-    if (hub_.reading.readStyle == "auto") {
+    if (hub_.reading.readStyle == ReadStyle::Auto) {
         setVisible(readStyle_g[0], false);
         setVisible(voiceAndText_g, false);
         setVisible(recin_g_2, false);

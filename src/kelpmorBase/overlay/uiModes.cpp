@@ -44,7 +44,7 @@ void Overlay::readStyle_checkLan() {
 
 void Overlay::readStyle_1_act() {
     if (hub_.services.narration) hub_.services.narration->autoPlay_part_anotherSound_stop();
-    hub_.reading.readStyle = "by";
+    hub_.reading.readStyle = ReadStyle::By;
     cleanGo(hub_, hub_.reading.pageGap + 4, hub_.reading.pageGap + 4);
 }
 
@@ -56,7 +56,7 @@ void Overlay::readStyle_2_act() {
             const std::string was = languageSetting(setting);
             if (was != "en") forceLanguage(setting, was, "en");
         }
-        hub_.reading.readStyle = "to";
+        hub_.reading.readStyle = ReadStyle::To;
         cleanGo(hub_, hub_.reading.pageGap + 4, hub_.reading.pageGap + 4);
         pop_->pop_hide();
     };
@@ -66,24 +66,24 @@ void Overlay::readStyle_2_act() {
 void Overlay::readStyle_3_act() {
     if (hub_.services.narration) hub_.services.narration->autoPlay_part_anotherSound_stop();
     autoRead_3_boxFill(hub_.reading.findBookNum_1);
-    if (hub_.reading.autoRead_repeat != "repeat_level") bookGroupAll->isVisible = false;
+    if (hub_.reading.autoRead_repeat != AutoRepeat::Level) bookGroupAll->isVisible = false;
     auto start = [this] {
         hub_.reading.autoRead_rock = true;
-        hub_.reading.readStyle = "auto";
+        hub_.reading.readStyle = ReadStyle::Auto;
         voiceAndText_g->isVisible = false;
         recin_g_2->isVisible = false;
         if (group_bar.upDown == services::BarPlace::Up) bar_down();
         hub_.timerStash.put("cleanGoInID", hub_.rt.timers().after(100, [this] {
             hub_.reading.autoRead_rock = true;
-            hub_.reading.readStyle = "auto";
+            hub_.reading.readStyle = ReadStyle::Auto;
             cleanGo(hub_, hub_.reading.pageGap + 4, hub_.reading.pageGap + 4);
         }));
         autoRead_check();
         pop_->pop_hide();
     };
     // A repeat restarts auto play without the question.
-    const bool repeating = hub_.reading.autoRead_repeat == "repeat_one" ||
-                           (hub_.reading.autoRead_repeat == "repeat_level" && profile_.levelRepeat != LevelRepeat::Absent);
+    const bool repeating = hub_.reading.autoRead_repeat == AutoRepeat::One ||
+                           (hub_.reading.autoRead_repeat == AutoRepeat::Level && profile_.levelRepeat != LevelRepeat::Absent);
     startAfterLevelOneConfirm(levelOne(hub_) && !repeating, start);
 }
 
@@ -113,12 +113,12 @@ void Overlay::setAutoReadLook(int selected) {
 }
 
 void Overlay::autoRead_check() {
-    autoRead_bar->isVisible = hub_.reading.readStyle == "auto" && group_bar.upDown == services::BarPlace::Down;
+    autoRead_bar->isVisible = hub_.reading.readStyle == ReadStyle::Auto && group_bar.upDown == services::BarPlace::Down;
 }
 
 void Overlay::autoRead_reset() {
     setAutoReadLook(1);
-    hub_.reading.autoRead_repeat = "repeat_none";
+    hub_.reading.autoRead_repeat = AutoRepeat::None;
 }
 
 bool Overlay::check_download_book() const {
@@ -139,13 +139,13 @@ void Overlay::autoRead_cont(int autoNum) {
     }
     setAutoReadLook(autoNum);
     if (autoNum == 1) {
-        hub_.reading.autoRead_repeat = "repeat_none";
+        hub_.reading.autoRead_repeat = AutoRepeat::None;
         bookGroupAll->isVisible = false;
     } else if (autoNum == 2) {
-        hub_.reading.autoRead_repeat = "repeat_one";
+        hub_.reading.autoRead_repeat = AutoRepeat::One;
         bookGroupAll->isVisible = false;
     } else {
-        hub_.reading.autoRead_repeat = "repeat_level";
+        hub_.reading.autoRead_repeat = AutoRepeat::Level;
         autoRead_3_boxFill(hub_.reading.findBookNum_1);
         bookGroupAll->isVisible = true;
     }

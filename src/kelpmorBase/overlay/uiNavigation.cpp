@@ -67,7 +67,7 @@ void Overlay::exitIn() { app_leave_toMain(hub_); }
 void Overlay::resetReading(bool showPickers) {
     hub_.rt.system().setIdleTimer(true);
     hub_.reading.autoRead_rock = false;
-    hub_.reading.readStyle = "by";
+    hub_.reading.readStyle = ReadStyle::By;
     if (showPickers) voiceAndText_g->isVisible = true;
     stopReading(hub_);
     hub_.narration.autoPlayBox_order = 1;

@@ -78,7 +78,7 @@ bool aniTouch(Hub& hub, const engine::TouchEvent& e, const std::shared_ptr<StepA
         }
         return true;
     }
-    if (dAnim.status.empty() && animator) {
+    if (dAnim.status == AnimatorStatus::None && animator) {
         animator->init(obj);
         animator->follow(obj);
     }

@@ -41,7 +41,7 @@ void planet_drag(const std::shared_ptr<StepAnimator>& animator, engine::Node& ob
         StepAnimatorState& sAnim = self.ensureExt<StepAnimatorState>();
         DragItemState& sDrag = self.ensureExt<DragItemState>();
         const engine::Vec2 p = touchIn(self, e);
-        sAnim.status = "away";
+        sAnim.status = AnimatorStatus::Away;
         sDrag.forceStartX = self.x - p.x;
         sDrag.forceStartY = self.y - p.y;
         sAnim.blockR = sAnim.blockA = sAnim.blockXS = sAnim.blockYS = true;
@@ -52,7 +52,7 @@ void planet_drag(const std::shared_ptr<StepAnimator>& animator, engine::Node& ob
     d.forceMove = [weak](engine::Node& self, const engine::TouchEvent& e) {
         StepAnimatorState& sAnim = self.ensureExt<StepAnimatorState>();
         DragItemState& sDrag = self.ensureExt<DragItemState>();
-        sAnim.status = "force";
+        sAnim.status = AnimatorStatus::Force;
         auto a = weak.lock();
         if (!a) return;
         const engine::Vec2 p = touchIn(self, e);
@@ -196,7 +196,7 @@ void dragItems(Hub& hub, PageVars& vars, PageFuncs& funcs, PageObjects& pageObje
     funcs.drag_prepare_all();
     funcs.hitTest_box_cover_follow();
 
-    if (hub.reading.readStyle != "by") {
+    if (hub.reading.readStyle != ReadStyle::By) {
         for (std::size_t i = 0; i < data->hitTest_box_cover.size() && i < data->hitTest_targets.size(); ++i) {
             engine::Rect& cover = *data->hitTest_box_cover[i];
             cover.x = data->hitTest_targets[i]->x;

@@ -123,7 +123,7 @@ void hidePanels(Hub& hub, int k) {
     auto hide = [](const std::shared_ptr<engine::Group>& g) {
         if (g) g->isVisible = false;
     };
-    if (k > 2 && hub.reading.readStyle != "auto") {
+    if (k > 2 && hub.reading.readStyle != ReadStyle::Auto) {
         if (levelOne(hub)) {
             hide(ui.recin_g_2);
             hide(ui.voiceAndText_g);
@@ -173,9 +173,9 @@ bool swipeEnded(Hub& hub, float dx, bool keepRecording = false) {
             return false;
         }
         if (levelOne(hub)) {
-            if (hub.reading.readStyle == "by") {
+            if (hub.reading.readStyle == ReadStyle::By) {
                 if (hub.services.narration) hub.services.narration->autoPlay_part_anotherSound_stop();
-                hub.reading.readStyle = "to";
+                hub.reading.readStyle = ReadStyle::To;
             }
             if (k == 3) {
                 levelOneNotice(hub);
@@ -393,7 +393,7 @@ void prepare_common_2(Hub& hub, PageVars& vars, PageFuncs& funcs, int N, engine:
     } else {
         say("no overlay");
     }
-    if (k == 3) hub.reading.readStyle = "by";
+    if (k == 3) hub.reading.readStyle = ReadStyle::By;
     backgroundMusic(hub, N, k);
 
     if (hub.services.pop) hub.services.pop->pop_newScreen(N);
@@ -423,7 +423,7 @@ void prepare_common_2(Hub& hub, PageVars& vars, PageFuncs& funcs, int N, engine:
         if (hub.services.ui) hub.services.ui->shalve_cover_out();
     } else if (N < hub.reading.whereFrom) {
         direction = "prev";
-        hub.reading.autoTurnWay = hub.reading.readStyle == "auto" ? "next" : "prev";
+        hub.reading.autoTurnWay = hub.reading.readStyle == ReadStyle::Auto ? "next" : "prev";
     } else if (hub.reading.whereFrom < N) {
         direction = "next";
         hub.reading.autoTurnWay = "next";

@@ -103,7 +103,7 @@ void retellTheStory_move(Hub& hub, PageVars& vars, PageFuncs& funcs, PageObjects
             settings.contains("voice") && settings["voice"].is_string() ? settings["voice"].get<std::string>() : "en";
         d.total_sound_time = tellingTime(hub, bookId, voice, row);
 
-        if (i == 1 && hub.reading.readStyle != "auto") picture->alpha = 1;
+        if (i == 1 && hub.reading.readStyle != ReadStyle::Auto) picture->alpha = 1;
         if (i > 1) {
             if (engine::NodePtr arrow = object("items_02_" + twoDigits(i - 1))) {
                 d.haveArrow = arrow;

@@ -4,6 +4,8 @@
 #include <map>
 #include <string>
 
+#include "kelpmorBase/services/readingModes.h"
+
 namespace fablorin {
 
 struct OverlayState {
@@ -13,7 +15,7 @@ struct OverlayState {
     // Set by the overlay when it is built: the words around the page counter
     // (language + "_1" before, + "_2" after) and the label index of each reading mode.
     std::map<std::string, std::string> page_lan;
-    std::map<std::string, int> readStyleNum;
+    std::map<ReadStyle, int> readStyleNum;
 };
 
 }  // namespace fablorin

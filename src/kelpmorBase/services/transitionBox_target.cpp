@@ -13,12 +13,7 @@ void transitionBox_target::ready(engine::Node& obj) {
         d.transitionStash.emplace();
         d.transitionTimerStash.emplace();
         d.funcStash.emplace();
-        d.firstX = obj.x;
-        d.firstY = obj.y;
-        d.firstXS = obj.xScale;
-        d.firstYS = obj.yScale;
-        d.firstR = obj.rotation;
-        d.firstA = obj.alpha;
+        d.setFirst(Pose::of(obj));
     }
     cancelAllTransitions_t(obj);
     cancelAllTransitionTimers_t(obj);

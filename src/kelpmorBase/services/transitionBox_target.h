@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "kelpmorBase/services/pose.h"
 #include "platform/Timers.h"
 #include "platform/Tweens.h"
 #include "platform/Display.h"
@@ -83,6 +84,10 @@ struct TweenBoxState final : engine::NodeExtension {
     std::optional<FuncData> funcStash;
     // Rest state, recorded by the first ready or set by the object's owner.
     std::optional<float> firstX, firstY, firstXS, firstYS, firstR, firstA;
+    void setFirst(const Pose& rest) {
+        firstX = rest.x, firstY = rest.y, firstR = rest.rotation;
+        firstXS = rest.xScale, firstYS = rest.yScale, firstA = rest.alpha;
+    }
     std::optional<double> delay_all;  // t + d of the last step of the list last played
 };
 

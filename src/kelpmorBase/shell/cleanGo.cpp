@@ -45,7 +45,7 @@ void autoTurn(Hub& hub) {
     call(hub.ops.autoPlay_reset_timer);
     std::optional<int> target;
     if (hub.reading.autoTurnWay == "next") {
-        if (hub.reading.readStyle == "auto" || hub.reading.readStyle == "to") target = hub.reading.curPage + 1;
+        if (hub.reading.readStyle == ReadStyle::Auto || hub.reading.readStyle == ReadStyle::To) target = hub.reading.curPage + 1;
     } else if (hub.reading.autoTurnWay == "back") {
         target = hub.book.getGap(hub.reading.shelveNum - 1) + 3;
         hub.reading.autoRead_rock = false;

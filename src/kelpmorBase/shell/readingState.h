@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "kelpmorBase/services/readingModes.h"
+
 namespace fablorin {
 
 struct ReadingState {
@@ -23,8 +25,8 @@ struct ReadingState {
     int findBookNum_1 = 1, findBookNum_2 = 1;
 
     // Reading mode.
-    std::string readStyle = "by";  // "by", "to", "auto"
-    std::string autoRead_repeat = "repeat_none";
+    ReadStyle readStyle = ReadStyle::By;
+    AutoRepeat autoRead_repeat = AutoRepeat::None;
     bool autoRead_rock = false;
     bool menuShow_rock = false;
     int retellTheStory = 0;

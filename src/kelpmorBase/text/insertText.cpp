@@ -319,7 +319,7 @@ void pageCont(Hub& hub, PageVars& vars, PageFuncs& funcs, PageObjects& pageObjec
     while (object(pageObjects, frameName(frames + 1))) ++frames;
     funcs.putGroup_onContainer = [&hub, &vars, &pageObjects](int k) { putGroup_onContainer(hub, vars, pageObjects, k); };
 
-    if (hub.reading.readStyle == "auto" || hub.reading.readStyle == "to") {
+    if (hub.reading.readStyle == ReadStyle::Auto || hub.reading.readStyle == ReadStyle::To) {
         hub.narration.autoPlayBox_order = 1;
         hub.timerStash.put("pageContDelayID", hub.rt.timers().after(hub.narration.pageContDelay_time, [&hub, &vars, &funcs] {
             hub.reading.retellTheStory = hub.reading.curPage == hub.reading.allPage - 1 ? 1 : 0;

@@ -70,7 +70,7 @@ void sayThis(Hub& hub, PageVars& vars, PageFuncs& funcs, PageObjects& pageObject
         return nullptr;
     };
     const std::size_t n = items.moveItems.size();
-    if (hub.reading.readStyle == "by") {
+    if (hub.reading.readStyle == ReadStyle::By) {
         for (std::size_t i = 0; i < n; ++i) {
             if (i < items.touchItems.size()) {
                 engine::Node& area = *items.touchItems[i];

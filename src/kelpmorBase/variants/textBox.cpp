@@ -47,7 +47,7 @@ LanguageBox make(Hub& hub, const std::map<std::string, std::shared_ptr<engine::T
     };
     for (const auto& [lan, t] : texts) {
         box.taps["chooseText_listen_" + lan] = tap;
-        if (hub.reading.readStyle != "auto")
+        if (hub.reading.readStyle != ReadStyle::Auto)
             t->addTapListener([tap](const engine::TapEvent&) {
                 tap();
                 return true;

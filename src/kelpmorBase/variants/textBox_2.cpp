@@ -113,8 +113,8 @@ void Box::prepare_text() {
         }
     }
     const auto* move = variants::pageMove(hub_, N_);
-    const bool automatic = (hub_.reading.readStyle == "to" || hub_.reading.readStyle == "auto") && !(move && move->auto_private);
-    const bool third = hub_.reading.readStyle == "by" && hub_.reading.curPage - hub_.reading.pageGap == 3;
+    const bool automatic = (hub_.reading.readStyle == ReadStyle::To || hub_.reading.readStyle == ReadStyle::Auto) && !(move && move->auto_private);
+    const bool third = hub_.reading.readStyle == ReadStyle::By && hub_.reading.curPage - hub_.reading.pageGap == 3;
     if (automatic || third) after("say_autoClick_moveID", 500, [this] { say_autoClick_move(); });
 }
 
@@ -139,7 +139,7 @@ void Box::say_autoClick_move() {
 }
 
 void Box::endAt(double T) {
-    if (hub_.reading.readStyle != "auto") return;
+    if (hub_.reading.readStyle != ReadStyle::Auto) return;
     if (N_ == hub_.reading.allPage - 1) {
         after("prepare_privateID", T, [this] {
             if (hub_.services.ui) hub_.services.ui->close_cont();
@@ -283,7 +283,7 @@ bool Box::say_ready(const std::shared_ptr<engine::Node>& target, const engine::T
         d.buttonCheck = 0;
         hub_.rt.input().setFocus(target, e.id);
         hub_.timerStash.cancel("say_onPressID");
-        if (hub_.reading.readStyle != "auto") {
+        if (hub_.reading.readStyle != ReadStyle::Auto) {
             std::weak_ptr<engine::Node> weakLine = lineNode;
             const int id = e.id;
             after("say_onPressID", 500, [this, weakLine, id] {
@@ -306,7 +306,7 @@ bool Box::say_ready(const std::shared_ptr<engine::Node>& target, const engine::T
         longSay(hub_) = true;
     }
     hub_.timerStash.cancel("say_onPressID");
-    if (hub_.reading.readStyle != "auto" && e.phase == Phase::Ended) {
+    if (hub_.reading.readStyle != ReadStyle::Auto && e.phase == Phase::Ended) {
         say_autoClick_cancel();
         say(*lineNode);
     }
