@@ -9,6 +9,7 @@
 
 #include "kelpmorBase/shell/useJson.h"
 #include "support/overlay_app.h"
+#include "support/overlay_prepare.h"
 
 namespace {
 
@@ -266,13 +267,7 @@ TEST_F(EarlierOverlay, TheSwitchPicksItAndItPlacesItsControls) {
 }
 
 TEST_F(EarlierOverlay, PrepareShowsEachControlOnThePagesAndModesItServes) {
-    struct Case {
-        const char* what;
-        int book, k;  // k 0: the home page
-        const char* mode;
-        bool init, list, del, choices, byMyself, pickers, panel;
-    };
-    const Case cases[] = {
+    const testsupport::PrepareCase cases[] = {
         {"home", kBook1, 0, "by", false, false, true, false, true, false, false},
         {"opening", kBook1, 1, "by", false, true, false, false, true, false, false},
         {"third page", kBook1, 3, "by", true, true, false, true, true, true, false},
@@ -283,23 +278,7 @@ TEST_F(EarlierOverlay, PrepareShowsEachControlOnThePagesAndModesItServes) {
         {"auto third page", kBook1, 3, "auto", true, true, false, true, false, true, false},
         {"auto later page", kBook1, 6, "auto", true, true, false, false, false, false, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        fablorin::openBook(a.hub, c.book);
-        a.hub.reading.curPage = c.k == 0 ? 1 : a.hub.reading.pageGap + c.k;
-        a.hub.reading.readStyle = fablorin::readStyleNames.parse(c.mode).value();
-        a.rt().system().setIdleTimer(false);
-        ui().prepare();
-        a.wait(800);
-        EXPECT_EQ(a.layer("btn_init").isVisible, c.init);
-        EXPECT_EQ(a.layer("btn_list").isVisible, c.list);
-        EXPECT_EQ(a.layer("btn_delete").isVisible, c.del);
-        for (const auto& g : ui().readStyle_g) EXPECT_FLOAT_EQ(g->alpha, c.choices ? 1 : 0);
-        EXPECT_EQ(ui().readStyle_g[0]->isVisible, c.byMyself);
-        EXPECT_EQ(ui().voiceAndText_g->isVisible, c.pickers);
-        EXPECT_EQ(ui().recin_g_2->isVisible, c.panel);
-        EXPECT_EQ(a.rt().system().idleTimer(), c.k == 3 && std::string(c.mode) != "auto");
-    }
+    testsupport::checkPrepare(a, cases, false);
 }
 
 TEST_F(EarlierOverlay, TheDroppedBarSnapsBackIntoTheScreenAndASidewaysReleaseNoLongerStrandsIt) {

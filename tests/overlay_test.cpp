@@ -6,6 +6,7 @@
 #include "appSteps.h"
 #include "platform/Driver.h"
 #include "support/overlay_app.h"
+#include "support/overlay_prepare.h"
 
 namespace {
 
@@ -21,13 +22,7 @@ struct OverlayTest : ::testing::Test {
 };
 
 TEST_F(OverlayTest, PrepareShowsEachControlOnThePagesAndModesItServes) {
-    struct Case {
-        const char* what;
-        int book, k;  // k 0: the home page
-        const char* mode;
-        bool init, list, del, choices, byMyself, pickers, panel;
-    };
-    const Case cases[] = {
+    const testsupport::PrepareCase cases[] = {
         {"home", kBook1, 0, "by", false, false, true, false, true, false, false},
         {"opening", kBook1, 1, "by", false, true, false, false, true, false, false},
         {"front cover", kBook1, 2, "by", true, true, false, false, true, false, false},
@@ -39,27 +34,7 @@ TEST_F(OverlayTest, PrepareShowsEachControlOnThePagesAndModesItServes) {
         {"auto third page", kBook1, 3, "auto", true, true, false, true, false, true, false},
         {"auto later page", kBook1, 6, "auto", true, true, false, false, false, false, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        fablorin::openBook(a.hub, c.book);
-        a.hub.reading.curPage = c.k == 0 ? 1 : a.hub.reading.pageGap + c.k;
-        a.hub.reading.readStyle = fablorin::readStyleNames.parse(c.mode).value();
-        a.rt().system().setIdleTimer(false);
-        a.ui().prepare();
-        a.wait(800);
-        EXPECT_EQ(shown("btn_init"), c.init);
-        EXPECT_EQ(shown("btn_list"), c.list);
-        EXPECT_EQ(shown("btn_delete"), c.del);
-        EXPECT_EQ(shown("btn_delete_message"), c.del);
-        EXPECT_EQ(a.layer("cover_init").isHitTestable, c.init);
-        EXPECT_EQ(a.layer("cover_list").isHitTestable, c.list);
-        for (const auto& g : a.ui().readStyle_g) EXPECT_FLOAT_EQ(g->alpha, c.choices ? 1 : 0);
-        EXPECT_EQ(shown(a.ui().readStyle_g[0]), c.byMyself);
-        EXPECT_EQ(shown(a.ui().voiceAndText_g), c.pickers);
-        EXPECT_EQ(shown(a.ui().recin_g_2), c.panel);
-        // On at page 3, off on every page of auto play.
-        EXPECT_EQ(a.rt().system().idleTimer(), c.k == 3 && std::string(c.mode) != "auto");
-    }
+    testsupport::checkPrepare(a, cases, true);
 }
 
 TEST_F(OverlayTest, TheTapeButtonLiesOffScreenInTheBarWhileTapesAreOff) {
