@@ -193,4 +193,27 @@ TEST_F(PullCont, OnTheHomePageAPickIsWrittenWithoutARebuild) {
     expectBadge("push_ch_2");
 }
 
+// The earlier overlay's picker has three rows: a slide past the third picks nothing.
+TEST(PullContEarlier, ItsPickerHasThreeRows) {
+    OverlayApp a;
+    a.options.switches.overlay = "earlier";
+    a.install(1);
+    a.start();
+    Overlay& ui = a.ui();
+    Overlay::LangButton& text = ui.langButtons[1];
+    text.button->removeAllListeners();
+    text.button->addTouchListener([&](const engine::TouchEvent& e) { return ui.pull_cont(text, e); });
+    a.enterBook(1, 5);
+    ui.bar_up();
+    a.wait(300);
+    for (int rows : {4, 3}) {
+        a.rt().touch(Phase::Began, kX, kY);
+        a.wait(600);
+        a.rt().touch(Phase::Moved, kX, kY - rows * kRow - 10);
+        a.rt().touch(Phase::Ended, kX, kY - rows * kRow - 10);
+        a.wait(300);
+        EXPECT_EQ(a.settings()["text"], rows == 4 ? "en" : "ko") << rows;
+    }
+}
+
 }  // namespace
