@@ -180,6 +180,18 @@ TEST_F(PullCont, WithTheBarRaisedHighTheRowsOpenBelowItAndASlideDownPicks) {
     a.rt().touch(Phase::Ended, kX, kY - 450);
 }
 
+
+TEST_F(PullCont, TheRowShownIsTheLanguageSetEvenWhenTheBadgesChangedIt) {
+    onPage(5);
+    slideTo(kY - 3 * kRow - 10);  // ko
+    ui().forceLanguage("text", "ko", "ch");  // set elsewhere
+    slideTo(kY - kRow + 10);      // revealed, no row: the badge of the language set
+    expectBadge("push_ch_2");
+    slideTo(kY - 3 * kRow - 10);  // ko is a change again
+    EXPECT_EQ(setting(), "ko");
+    expectBadge("push_ko_2");
+}
+
 TEST_F(PullCont, OnTheHomePageAPickIsWrittenWithoutARebuild) {
     ASSERT_EQ(a.page(), 1);
     ui().bar_up();

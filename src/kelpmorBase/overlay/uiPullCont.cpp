@@ -59,7 +59,9 @@ bool Overlay::pull_cont(LangButton& b, const engine::TouchEvent& e) {
         input.setFocus(b.button, e.id);
         b.longPush = b.swipeActivated = false;
         pullCancelTweens(b);
-        if (!b.pushNum_before) b.pushNum_before = kEnRow;
+        // The row shown is the language set; the badges may have changed it since.
+        if (const int set = codeIndex(languageSetting(b.setting)); set >= 0) b.pushNum_before = set + 1;
+        else if (!b.pushNum_before) b.pushNum_before = kEnRow;
         const std::vector<float> gaps = subIcons_checkBar(b);
         for (int i = 0; i < rows; ++i) b.icons[i]->y = gaps[i];
         b.menu_upDown = rise > kMirrorRise ? services::BarPlace::Down : services::BarPlace::Up;
