@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -102,6 +103,13 @@ public:
         int haveLansSum = 0;
         std::string beforeHaveLan, willHaveLan;
         bool showIcon = false;
+        // The press-and-slide picker: the row under the finger (from 1; 0 once
+        // revealed with none chosen; none before), the row of the language shown.
+        std::optional<int> pushNum, pushNum_before;
+        bool longPush = false, swipeActivated = false;
+        services::BarPlace menu_upDown = services::BarPlace::Up;  // Down: the rows open below the bar
+        double pressStart = 0;
+        engine::TimerHandle pressCheck_timerID;
     };
     // The narration button (0) and the text button (1).
     std::array<LangButton, 2> langButtons;
@@ -116,6 +124,17 @@ public:
     void bar_push_check();
     void push_chooseLan(LangButton& button, const std::string& lan);
     void push_swipeLan(LangButton& button);
+    // The press-and-slide picker for a picker button; the overlay binds it to
+    // no control. A press held 500 ms reveals the rows, a slide away from the
+    // bar picks one, a short press toggles through the button's history.
+    // False (not consumed) on an overlay without it.
+    bool pull_cont(LangButton& button, const engine::TouchEvent& event);
+    // The picks of `pull_cont` by row; rows[0] is the slot ahead of the list.
+    struct ChoiceHistory {
+        std::vector<int> rows;
+        int count = 0;  // short presses that toggled through it
+    };
+    ChoiceHistory beforeVoiceChoose, beforeTextChoose;
     void forceLanguage(const std::string& setting, const std::string& before, const std::string& now) override;
 
     // Groups besides those of the base.
@@ -155,6 +174,10 @@ private:
     std::shared_ptr<engine::Image> ownPicture(const std::string& file, float w, float h, float x, float y);
     // The common reset of the three ways of leaving or restarting a book.
     void resetReading(bool showPickers);
+    // `pull_cont`'s reveal, its row pulse and its tweens.
+    void pullReveal(LangButton& button);
+    void pullPulseRow(LangButton& button, int row);
+    void pullCancelTweens(LangButton& button);
 
     const Profile profile_;
     Hub& hub_;

@@ -71,6 +71,8 @@ struct Profile {
     // The tape button's ring `btn_effect_3` (hidden), and the button swapping
     // the pickers for the tape slots and back.
     bool tapeRing = false;
+    // The press-and-slide picker `pull_cont` is installed (bound to no control).
+    bool pressAndSlide = false;
 
     // Repeat column: x; y of the none, one and shelf choices; the close icon.
     float repeatX = 0;

@@ -59,6 +59,7 @@ Profile demoProfile() {
     p.listDrop = 2 * 800;
     p.deleteButton = false;
     p.tapeRing = true;
+    p.pressAndSlide = true;
     p.repeatY[0] = 43;
     p.repeatY[1] = 108;
     p.repeatY[2] = 193;
@@ -86,6 +87,7 @@ Profile earlierProfile() {
     p.initX = 1126;
     p.touchAreas = false;
     p.tapeRing = true;
+    p.pressAndSlide = true;
     p.repeatX = 1236;
     p.repeatY[0] = 43;
     p.repeatY[1] = 108;
