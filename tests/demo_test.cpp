@@ -208,11 +208,13 @@ TEST_F(Demo, TheBackCoverInAutoPlayAsksOrStartsAgainByTheRepeatChoice) {
 TEST_F(Demo, TheRetellPageMarksBookSixReadAtItsShelfPlaceOnly) {
     a.start();
     a.wait(100);
-    ASSERT_EQ(a.settings()["read_all"].size(), 40u);
-    for (const auto& v : a.settings()["read_all"]) EXPECT_EQ(v, 0);
+    const nlohmann::json atStart = a.settings()["read_all"];
+    ASSERT_EQ(atStart.size(), 40u);
+    for (const auto& v : atStart) EXPECT_EQ(v, 0);
     a.enter(kRetellK - 1, "by");
     a.wait(100);
-    for (const auto& v : a.settings()["read_all"]) EXPECT_EQ(v, 0);
+    const nlohmann::json beforeRetell = a.settings()["read_all"];
+    for (const auto& v : beforeRetell) EXPECT_EQ(v, 0);
     a.enter(kRetellK, "by");
     a.wait(100);
     const nlohmann::json marks = a.settings()["read_all"];

@@ -151,7 +151,8 @@ void layoutStep(Hub& hub, engine::Node& node) {
     auto group = f.group.lock();
     const auto area = areaOf(node);
     if (!group || !area) return;
-    const auto [left, top, W, H] = *area;
+    // Plain names: lambdas below capture them.
+    const float left = area->left, top = area->top, W = area->W, H = area->H;
     f.haveNextLine = false;
 
     const int k = f.textStep;
