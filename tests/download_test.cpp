@@ -286,9 +286,12 @@ TEST_F(BookDownload, FetchesTheBookArchiveInstallsItAndEntersTheBooksFirstPage) 
             EXPECT_EQ(l.overlay->ui->barDowns, 1);  // the bar was up at show
             EXPECT_EQ(l.overlay->ui->coverOut, 1);
         }
+        // The marker is installed last, after the whole transfer; the label may still read
+        // "Downloading" for the frame in which the install starts.
+        engine::LogCapture log;
         bool markerEarly = false;
         ASSERT_TRUE(l.runUntil([&] {
-            markerEarly = markerEarly || (l.has(kMarker) && l.text("indi_txt").rfind("Downloading", 0) == 0);
+            markerEarly = markerEarly || (l.has(kMarker) && !log.contains("file transter has been finished"));
             return l.scene() == "page_2";
         }));
         EXPECT_FALSE(markerEarly);
