@@ -12,6 +12,7 @@
 #include "kelpmorBase/variants/textBox.h"
 #include "kelpmorBase/variants/textBox_2.h"
 #include "platform/Log.h"
+#include "support/recording_ui.h"
 #include "support/earlier_fixtures.h"
 
 using fablorin::Hub;
@@ -37,7 +38,7 @@ struct Box : ::testing::Test {
         double at;
     };
     std::vector<Play> plays;
-    std::vector<double> turns, closes;
+    std::vector<double> turns;
 
     engine::Runtime& rt() { return *app.rt; }
 
@@ -148,20 +149,8 @@ TEST_F(Box, TheRetellPageAsksTheEndOfBookQuestionInsteadOfTurning) {
     testsupport::writeSilentWav(app.docs.file("effect/qm_r_b04/p16_en.mp3"), 3000);
     testsupport::writeSilentWav(app.docs.file("effect/qm_r_b04/retell_en.mp3"), 3000);
     hub.reading.readStyle = fablorin::ReadStyle::Auto;
-    struct Ui final : fablorin::services::OverlayUi {
-        std::vector<double>* closes;
-        engine::Runtime* rt;
-        void exit() override {}
-        void first_cont() override {}
-        void shalve_cover_out() override {}
-        void showUi() override {}
-        void bar_down() override {}
-        void prepare() override {}
-        void close_cont() override { closes->push_back(rt->now()); }
-    };
-    auto ui = std::make_shared<Ui>();
-    ui->closes = &closes;
-    ui->rt = &rt();
+    auto ui = std::make_shared<testsupport::RecordingUi>();
+    ui->clock = &rt();
     hub.services.ui = ui;
     auto record = cueTimes::get(hub, objects, 67);
     ASSERT_TRUE(record);
@@ -176,6 +165,7 @@ TEST_F(Box, TheRetellPageAsksTheEndOfBookQuestionInsteadOfTurning) {
                      [this](int tag, std::optional<double> d) { sounds::makeSound(hub, tag, d); }});
     rt().advance(5500);
     EXPECT_TRUE(turns.empty());
+    const std::vector<double>& closes = ui->closedAt;
     ASSERT_EQ(closes.size(), 1u);
     EXPECT_NEAR(closes[0] - start, 500 + 3000 + 500, 2 * engine::Runtime::kFrameMs + 0.01);
 }

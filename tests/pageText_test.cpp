@@ -14,6 +14,7 @@
 #include "kelpmorBase/text/insertTextSet.h"
 #include "platform/Log.h"
 #include "platform/audio/WavWriter.h"
+#include "support/recording_ui.h"
 #include "support/page_app.h"
 #include "kelpmorBase/text/textLines.h"
 
@@ -378,19 +379,7 @@ TEST_F(TextPage, TheRetellPageHandsOverToItsPicturesWhenSentenceThreeIsDue) {
 
 namespace {
 
-// The overlay's hooks the narration player calls at the end of a book.
-struct RecordingUi final : fablorin::services::OverlayUi {
-    int closed = 0, autoPlayChosen = 0, filledShelf = 0;
-    void exit() override {}
-    void first_cont() override {}
-    void shalve_cover_out() override {}
-    void showUi() override {}
-    void bar_down() override {}
-    void prepare() override {}
-    void close_cont() override { ++closed; }
-    void readStyle_3_act() override { ++autoPlayChosen; }
-    void autoRead_3_boxFill(int shelf) override { filledShelf = shelf; }
-};
+using testsupport::RecordingUi;
 
 }  // namespace
 
