@@ -19,6 +19,7 @@
 #include "kelpmorBase/shell/appLeave.h"
 #include "kelpmorBase/shell/bookModel.h"
 #include "kelpmorBase/page/commonFuncs_pageHelpers.h"
+#include "kelpmorBase/page/overlayParts.h"
 #include "kelpmorBase/content/contentInstall.h"
 #include "kelpmorBase/content/contentScene.h"
 #include "kelpmorBase/shell/multiLan.h"
@@ -60,10 +61,7 @@ std::string englishNormalFont(const Hub& hub) {
     return it != hub.texts.font_family.end() ? it->second.normal : hub.texts.fontChoose;
 }
 
-void play(Hub& hub, engine::Node& obj, MoveList steps) {
-    obj.ensureExt<TweenBoxState>().moveData = std::move(steps);
-    hub.TBT.move(obj);
-}
+using overlay::play;
 
 // The download scene, or the update scene: the same progress box with
 // skeletons in place of the blinking pictures, a fixed English text during
