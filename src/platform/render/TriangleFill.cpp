@@ -19,8 +19,9 @@ std::int64_t toFixed(double v) { return static_cast<std::int64_t>(std::clamp(v, 
 
 // Writes the count texels of a run stepped in 32.32 fixed point from (uf, vf) to out, an opaque
 // texture's with the alpha byte set; coordinates past the texture's edges take the edge's texels.
+// ahead: the texel offset, from each few pixels' texel, fetched early (where rows still to come read).
 void copyRun(const Texels& tex, std::int64_t uf, std::int64_t vf, std::int64_t du, std::int64_t dv, int count,
-             std::uint32_t* out) {
+             std::uint32_t* out, std::ptrdiff_t ahead) {
     const std::uint32_t alpha = tex.opaque ? 0xFF000000u : 0;
     const std::uint32_t* texels = tex.pixels;
     const std::int64_t pitch = tex.pitch;
@@ -37,6 +38,12 @@ void copyRun(const Texels& tex, std::int64_t uf, std::int64_t vf, std::int64_t d
 #endif
         int i = 0;
         for (; i + 4 <= count; i += 4, uf += du * 4, vf += dv * 4) {
+            // The slanted rows of a bent picture read texels that the processor does not fetch
+            // ahead by itself; waiting for them costs more than the copy.
+            if (ahead != 0)
+                __builtin_prefetch(reinterpret_cast<const void*>(
+                    reinterpret_cast<std::uintptr_t>(texels + (vf >> 32) * pitch + (uf >> 32)) +
+                    static_cast<std::uintptr_t>(ahead) * sizeof(std::uint32_t)));
             if ((vf >> 32) == ((vf + dv3) >> 32)) {  // the four from one texture row
                 const std::uint32_t* row = texels + (vf >> 32) * pitch;
 #ifdef __SSE2__
@@ -88,6 +95,7 @@ struct Setup {
     float px = 0, py = 0, u0 = 0, v0 = 0;
     double dudx = 0, dudy = 0, dvdx = 0, dvdy = 0;
     std::int64_t du = 0, dv = 0;
+    std::ptrdiff_t ahead = 0;  // texel offset of the pixel kRowsAhead rows below
     std::size_t picture = 0;  // which of the pictures walked together
     SDL_Rect area{0, 0, 0, 0};
 };
@@ -106,6 +114,9 @@ bool setUp(const SDL_Vertex& A, const SDL_Vertex& B, const SDL_Vertex& C, const 
     t.dvdy = ((v2 - v0) * (p1.x - p0.x) - (v1 - v0) * (p2.x - p0.x)) / area2;
     t.du = toFixed(t.dudx);
     t.dv = toFixed(t.dvdx);
+    constexpr double kRowsAhead = 4;
+    t.ahead = static_cast<std::ptrdiff_t>(std::lround(kRowsAhead * t.dvdy)) * tex.pitch +
+              static_cast<std::ptrdiff_t>(std::lround(kRowsAhead * t.dudy));
     t.px = p0.x, t.py = p0.y, t.u0 = u0, t.v0 = v0;
     t.edgeCount = 0;
     for (const auto& [a, b] : {std::pair{&p0, &p1}, std::pair{&p1, &p2}, std::pair{&p2, &p0}}) {
@@ -252,7 +263,7 @@ std::size_t fillTriangles(const std::vector<SDL_Vertex>& v, const std::vector<in
         std::fill_n(out + static_cast<std::size_t>(y) * rowPitch, static_cast<std::size_t>(area.w), 0u);
     return walkAll(v, ix, tex, area, [&](const Setup& t, int y, int x, int count, std::int64_t u, std::int64_t vv) {
         std::uint32_t* row = out + static_cast<std::size_t>(y - area.y) * rowPitch + static_cast<std::size_t>(x - area.x);
-        copyRun(tex, u, vv, t.du, t.dv, count, row);
+        copyRun(tex, u, vv, t.du, t.dv, count, row, t.ahead);
     });
 }
 
@@ -263,7 +274,7 @@ void blendTriangles(const std::vector<SDL_Vertex>& v, const std::vector<int>& ix
         const std::int64_t du = t.du, dv = t.dv;
         std::uint32_t* row = target + static_cast<std::size_t>(y) * rowPitch + static_cast<std::size_t>(x);
         if (tex.opaque) {
-            copyRun(tex, u, vv, du, dv, count, row);
+            copyRun(tex, u, vv, du, dv, count, row, t.ahead);
             return;
         }
         // The texels a piece at a time, then over what is under them.
@@ -271,7 +282,7 @@ void blendTriangles(const std::vector<SDL_Vertex>& v, const std::vector<int>& ix
         std::uint32_t piece[kPiece];
         for (int done = 0; done < count; done += kPiece) {
             const int n = std::min(kPiece, count - done);
-            copyRun(tex, u + du * done, vv + dv * done, du, dv, n, piece);
+            copyRun(tex, u + du * done, vv + dv * done, du, dv, n, piece, t.ahead);
             overRun(piece, row + done, n);
         }
     });
@@ -302,13 +313,13 @@ void copyFrontmost(const std::vector<OpaqueTriangles>& pictures, std::uint32_t* 
         for (; k < covered.size() && covered[k].first < end; ++k) {
             if (covered[k].first > at) {
                 const std::int64_t skip = at - x;
-                copyRun(tex, u + t.du * skip, v + t.dv * skip, t.du, t.dv, covered[k].first - at, out + at);
+                copyRun(tex, u + t.du * skip, v + t.dv * skip, t.du, t.dv, covered[k].first - at, out + at, t.ahead);
             }
             at = std::max(at, covered[k].second);
         }
         if (at < end) {
             const std::int64_t skip = at - x;
-            copyRun(tex, u + t.du * skip, v + t.dv * skip, t.du, t.dv, end - at, out + at);
+            copyRun(tex, u + t.du * skip, v + t.dv * skip, t.du, t.dv, end - at, out + at, t.ahead);
         }
         // The run joins the covered stretches it touches.
         int first = x, last = end;
