@@ -153,6 +153,9 @@ struct Placement {
     }
 };
 
+// A quad's corners (clockwise from its top left) as two triangles.
+const std::vector<int> kQuadHalves = {0, 1, 2, 0, 2, 3};
+
 // Device pixels per local unit along the two local axes.
 float axisScale(const Affine& D) { return std::max(std::hypot(D.a, D.b), std::hypot(D.c, D.d)); }
 
@@ -222,6 +225,8 @@ struct Renderer::Impl {
         Texels tex;
         SDL_Rect area;
         SDL_Surface* screen;
+        SDL_Rect drawn;  // the part drawn already, before something drawn over it there
+        bool unscaled;   // the texels copied as they are, the first at the area's top left
     };
     std::vector<Deferred> deferred;
     std::size_t deferredCount = 0;
@@ -322,16 +327,55 @@ struct Renderer::Impl {
         return Texels{static_cast<const std::uint32_t*>(pixels), w, h, pitch / 4, !SDL_ISPIXELFORMAT_ALPHA(format)};
     }
 
-    // Draws the opaque pictures held for the screen, after what SDL has queued before them.
-    void flushDeferred() {
+    // Holds opaque triangles for the screen's pixels until something else is drawn: what later
+    // opaque pictures cover is not drawn.
+    void defer(const std::vector<SDL_Vertex>& v, const std::vector<int>& ix, const Texels& tex, const SDL_Rect& area,
+               SDL_Surface* screen, bool unscaled = false) {
+        if (deferredCount == deferred.size()) deferred.emplace_back();
+        Deferred& d = deferred[deferredCount++];
+        d.v = v;
+        d.ix = ix;
+        d.tex = tex;
+        d.area = area;
+        d.screen = screen;
+        d.drawn = {0, 0, 0, 0};
+        d.unscaled = unscaled;
+    }
+
+    // Draws the opaque pictures held for the screen, after what SDL has queued before them; with
+    // within (target pixels), only their part there, once: the rest stays held, to be hidden by
+    // later ones.
+    void flushDeferred(const SDL_Rect* within = nullptr) {
         if (deferredCount == 0) return;
         SDL_RenderFlush(r);
+        const bool part = within && std::all_of(deferred.begin(), deferred.begin() + static_cast<std::ptrdiff_t>(deferredCount),
+                                                [](const Deferred& d) { return d.drawn.w <= 0 || d.drawn.h <= 0; });
         frontmost.clear();
-        for (std::size_t k = 0; k < deferredCount; ++k)
-            frontmost.push_back({&deferred[k].v, &deferred[k].ix, deferred[k].tex, deferred[k].area});
+        for (std::size_t k = 0; k < deferredCount; ++k) {
+            Deferred& d = deferred[k];
+            if (part) d.drawn = intersect(d.area, *within);
+            frontmost.push_back({&d.v, &d.ix, d.tex, part ? d.drawn : d.area, part ? SDL_Rect{0, 0, 0, 0} : d.drawn});
+        }
         SDL_Surface* screen = deferred[0].screen;
-        copyFrontmost(frontmost, static_cast<std::uint32_t*>(screen->pixels), screen->pitch / 4);
-        deferredCount = 0;
+        auto* pixels = static_cast<std::uint32_t*>(screen->pixels);
+        if (deferredCount == 1 && deferred[0].unscaled) {
+            // A page alone: its rows copied straight.
+            const Deferred& d = deferred[0];
+            const SDL_Rect& at = frontmost[0].area;
+            Texels tex = d.tex;
+            tex.pixels += static_cast<std::ptrdiff_t>(at.y - d.area.y) * tex.pitch + (at.x - d.area.x);
+            tex.w = at.w, tex.h = at.h;
+            copyRect(tex, at, frontmost[0].drawn, pixels, screen->pitch / 4);
+        } else {
+            copyFrontmost(frontmost, pixels, screen->pitch / 4);
+        }
+        if (!part) deferredCount = 0;
+    }
+    // The same before SDL draws within the box (target coordinates), which its filler may overstep by a pixel.
+    void flushUnder(float x0, float y0, float x1, float y1) {
+        const int left = static_cast<int>(std::floor(x0)) - 1, top = static_cast<int>(std::floor(y0)) - 1;
+        const SDL_Rect box{left, top, static_cast<int>(std::ceil(x1)) + 1 - left, static_cast<int>(std::ceil(y1)) + 1 - top};
+        flushDeferred(&box);
     }
 
     // The software renderer's pixels of the screen, when drawing to it and they can be reached:
@@ -372,34 +416,30 @@ struct Renderer::Impl {
     }
 
     // An opaque picture's pixels copied unscaled into the screen's, within the clip: SDL's software
-    // copy is several times slower where the clip cuts the rows short. False (nothing drawn)
-    // where the pixels cannot be reached.
+    // copy is several times slower where the clip cuts the rows short. Held as opaque pictures
+    // drawn on the CPU are. False (nothing drawn) where the pixels cannot be reached.
     bool copyToScreen(SDL_Texture* tex, SDL_Rect src, SDL_Rect dst) {
         SDL_Surface* screen = screenPixels();
         if (!screen) return false;
         const SDL_Rect shown = intersect(visibleArea(), dst);
         if (shown.w <= 0 || shown.h <= 0) return true;
-        const std::optional<Texels> texels = lockedTexels(tex);
+        std::optional<Texels> texels = lockedTexels(tex);
         if (!texels) return false;
         SDL_UnlockTexture(tex);
         src.x += shown.x - dst.x;
         src.y += shown.y - dst.y;
         if (src.x < 0 || src.y < 0 || src.x + shown.w > texels->w || src.y + shown.h > texels->h) return false;
-        flushDeferred();
-        SDL_RenderFlush(r);  // what was drawn before lies under it
-        const std::size_t pitch = static_cast<std::size_t>(screen->pitch / 4), texPitch = static_cast<std::size_t>(texels->pitch);
-        // A target with alpha takes the picture opaque; one without ignores the top byte.
-        const bool setAlpha = texels->opaque && SDL_ISPIXELFORMAT_ALPHA(screen->format->format);
-        for (int y = 0; y < shown.h; ++y) {
-            std::uint32_t* out = static_cast<std::uint32_t*>(screen->pixels) +
-                                 static_cast<std::size_t>(shown.y + y) * pitch + static_cast<std::size_t>(shown.x);
-            const std::uint32_t* in = texels->pixels + static_cast<std::size_t>(src.y + y) * texPitch +
-                                      static_cast<std::size_t>(src.x);
-            if (setAlpha)
-                for (int x = 0; x < shown.w; ++x) out[x] = in[x] | 0xFF000000u;
-            else
-                std::memcpy(out, in, static_cast<std::size_t>(shown.w) * 4);
-        }
+        // The texels shown, over the pixels shown, as one triangle twice their size cut to them
+        // (one run a row): whole numbers all through, so each step is exactly one texel.
+        texels->pixels += static_cast<std::ptrdiff_t>(src.y) * texels->pitch + src.x;
+        texels->w = shown.w;
+        texels->h = shown.h;
+        const SDL_Color white{255, 255, 255, 255};
+        const float x0 = static_cast<float>(shown.x), y0 = static_cast<float>(shown.y);
+        const float x1 = static_cast<float>(shown.x + 2 * shown.w), y1 = static_cast<float>(shown.y + 2 * shown.h);
+        static const std::vector<int> one = {0, 1, 2};
+        defer({{{x0, y0}, white, {0, 0}}, {{x1, y0}, white, {2, 0}}, {{x0, y1}, white, {0, 2}}}, one, *texels, shown,
+              screen, true);
         return true;
     }
 
@@ -418,8 +458,7 @@ struct Renderer::Impl {
                                               {{x1, dst.y}, white, {u1, v0}},
                                               {{x1, y1}, white, {u1, v1}},
                                               {{dst.x, y1}, white, {u0, v1}}};
-        static const std::vector<int> halves = {0, 1, 2, 0, 2, 3};
-        return fillOnCpu(quad, halves, tex, BlendMode::Normal, true);
+        return fillOnCpu(quad, kQuadHalves, tex, BlendMode::Normal, true);
     }
 
     // Large textured triangles, untinted, through a picture's pixels on the CPU: straight into
@@ -450,17 +489,10 @@ struct Renderer::Impl {
             SDL_UnlockTexture(tex);
             texels->opaque = texels->opaque || opaque;
             if (texels->opaque) {
-                // Held until something else is drawn: what later opaque pictures cover is not drawn.
-                if (deferredCount == deferred.size()) deferred.emplace_back();
-                Deferred& d = deferred[deferredCount++];
-                d.v = v;
-                d.ix = ix;
-                d.tex = *texels;
-                d.area = area;
-                d.screen = screen;
+                defer(v, ix, *texels, area, screen);
                 return true;
             }
-            flushDeferred();
+            flushDeferred(&area);
             blendTriangles(v, ix, *texels, area, static_cast<std::uint32_t*>(screen->pixels), screen->pitch / 4);
             return true;
         }
@@ -484,7 +516,7 @@ struct Renderer::Impl {
         }
         SDL_UnlockTexture(fillTexture);
         SDL_SetTextureBlendMode(fillTexture, covers ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        flushDeferred();
+        flushDeferred(&area);
         SDL_RenderCopy(r, fillTexture, &src, &area);
         return true;
     }
@@ -622,7 +654,12 @@ struct Renderer::Impl {
             } else {
                 setDrawBlend(blend);
             }
-            flushDeferred();
+            float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+            for (int i : *ix) {
+                const SDL_FPoint& p = (*v)[static_cast<std::size_t>(i)].position;
+                x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+            }
+            flushUnder(x0, y0, x1, y1);
             SDL_RenderGeometry(r, tex, v->data(), static_cast<int>(v->size()), ix->data(), static_cast<int>(ix->size()));
         }
         verts.clear();
@@ -899,7 +936,7 @@ struct Renderer::Impl {
             SDL_SetTextureAlphaMod(tex, c.a);
             if (t.opaque && c.a == 255 && blend == BlendMode::Normal) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
             else setTextureBlend(tex, blend);
-            flushDeferred();
+            flushUnder(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h);
             SDL_RenderCopyExF(r, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
             return;
         }
@@ -984,7 +1021,7 @@ struct Renderer::Impl {
             if (c.a == 255 && s.blend == BlendMode::Normal) SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
             else setDrawBlend(s.blend);
             SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
-            flushDeferred();
+            flushUnder(rect.x, rect.y, rect.x + rect.w, rect.y + rect.h);
             SDL_RenderFillRectF(r, &rect);
             return;
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #ifdef __SSE2__
@@ -17,6 +18,22 @@ constexpr double kOne = 4294967296.0;  // 32.32 fixed point
 
 std::int64_t toFixed(double v) { return static_cast<std::int64_t>(std::clamp(v, -1e6, 1e6) * kOne); }
 
+// n texels of a row as they are, the alpha byte set where alpha is.
+void copyRow(const std::uint32_t* in, std::uint32_t* out, int n, std::uint32_t alpha) {
+    if (alpha == 0) {
+        std::memcpy(out, in, static_cast<std::size_t>(n) * sizeof(std::uint32_t));
+        return;
+    }
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i set = _mm_set1_epi32(static_cast<int>(alpha));
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), set));
+#endif
+    for (; i < n; ++i) out[i] = alpha | in[i];
+}
+
 // Writes the count texels of a run stepped in 32.32 fixed point from (uf, vf) to out, an opaque
 // texture's with the alpha byte set; coordinates past the texture's edges take the edge's texels.
 // ahead: the texel offset, from each few pixels' texel, fetched early (where rows still to come read).
@@ -30,6 +47,10 @@ void copyRun(const Texels& tex, std::int64_t uf, std::int64_t vf, std::int64_t d
     const std::int64_t uLast = uf + du * n, vLast = vf + dv * n;
     const std::int64_t uMax = static_cast<std::int64_t>(tex.w) << 32, vMax = static_cast<std::int64_t>(tex.h) << 32;
     if (std::min(uf, uLast) >= 0 && std::max(uf, uLast) < uMax && std::min(vf, vLast) >= 0 && std::max(vf, vLast) < vMax) {
+        if (du == std::int64_t{1} << 32 && dv == 0) {  // unscaled: a row's texels as they are
+            copyRow(texels + (vf >> 32) * pitch + (uf >> 32), out, count, alpha);
+            return;
+        }
         // Four texels a step, each from the step's start: fewer instructions than one at a time.
         const std::int64_t du2 = du * 2, du3 = du * 3, dv2 = dv * 2, dv3 = dv * 3;
 #ifdef __SSE2__
@@ -180,7 +201,8 @@ std::size_t walkRows(const std::vector<Setup>& setups, bool frontFirst, Span&& s
         yEnd = std::max(yEnd, t.yEnd);
     }
     // Triangles join the rows they reach in order of their first row, and leave after their last.
-    thread_local std::vector<std::size_t> order, active;
+    thread_local std::vector<std::size_t> orderKept, activeKept;
+    std::vector<std::size_t>& order = orderKept, &active = activeKept;  // found once, not in each row
     order.resize(setups.size());
     for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
     std::stable_sort(order.begin(), order.end(),
@@ -288,13 +310,33 @@ void blendTriangles(const std::vector<SDL_Vertex>& v, const std::vector<int>& ix
     });
 }
 
+void copyRect(const Texels& tex, const SDL_Rect& area, const SDL_Rect& drawn, std::uint32_t* target, int pitch) {
+    const std::uint32_t alpha = tex.opaque ? 0xFF000000u : 0;
+    const int w = std::min(area.w, tex.w), h = std::min(area.h, tex.h);
+    if (w <= 0) return;
+    for (int y = 0; y < h; ++y) {
+        const std::uint32_t* in = tex.pixels + static_cast<std::ptrdiff_t>(y) * tex.pitch;
+        std::uint32_t* out = target + static_cast<std::ptrdiff_t>(area.y + y) * pitch + area.x;
+        const int row = area.y + y;
+        if (row < drawn.y || row >= drawn.y + drawn.h) {
+            copyRow(in, out, w, alpha);
+            continue;
+        }
+        // The row but the drawn part's columns.
+        const int left = std::clamp(drawn.x - area.x, 0, w), right = std::clamp(drawn.x + drawn.w - area.x, left, w);
+        copyRow(in, out, left, alpha);
+        copyRow(in + right, out + right, w - right, alpha);
+    }
+}
+
 void copyFrontmost(const std::vector<OpaqueTriangles>& pictures, std::uint32_t* target, int pitch) {
     thread_local std::vector<Setup> setups;
     setups.clear();
     for (std::size_t p = 0; p < pictures.size(); ++p)
         addTriangles(*pictures[p].v, *pictures[p].ix, pictures[p].tex, pictures[p].area, p, setups);
     // Each row's runs come frontmost first; a run is written where no run before it on the row was.
-    thread_local std::vector<std::pair<int, int>> covered;  // sorted, apart
+    thread_local std::vector<std::pair<int, int>> coveredKept;
+    std::vector<std::pair<int, int>>& covered = coveredKept;  // sorted, apart
     int row = -1;
     const std::size_t rowPitch = static_cast<std::size_t>(pitch);
     walkRows(setups, true, [&](const Setup& t, int y, int x, int count, std::int64_t u, std::int64_t v) {
@@ -303,7 +345,20 @@ void copyFrontmost(const std::vector<OpaqueTriangles>& pictures, std::uint32_t* 
             row = y;
         }
         std::uint32_t* out = target + static_cast<std::size_t>(y) * rowPitch;
-        const Texels& tex = pictures[t.picture].tex;
+        const OpaqueTriangles& picture = pictures[t.picture];
+        const SDL_Rect& drawn = picture.drawn;
+        const bool rowDrawn = y >= drawn.y && y < drawn.y + drawn.h;
+        // Pixels [from, to) of the run, but those of the picture drawn already.
+        auto put = [&](int from, int to) {
+            auto copy = [&](int a, int b) {
+                if (a >= b) return;
+                const std::int64_t skip = a - x;
+                copyRun(picture.tex, u + t.du * skip, v + t.dv * skip, t.du, t.dv, b - a, out + a, t.ahead);
+            };
+            if (!rowDrawn) return copy(from, to);
+            copy(from, std::min(to, drawn.x));
+            copy(std::max(from, drawn.x + drawn.w), to);
+        };
         const int end = x + count;
         int at = x;  // written up to here
         std::size_t k = 0;
@@ -311,16 +366,10 @@ void copyFrontmost(const std::vector<OpaqueTriangles>& pictures, std::uint32_t* 
         }
         const std::size_t firstTouched = k;
         for (; k < covered.size() && covered[k].first < end; ++k) {
-            if (covered[k].first > at) {
-                const std::int64_t skip = at - x;
-                copyRun(tex, u + t.du * skip, v + t.dv * skip, t.du, t.dv, covered[k].first - at, out + at, t.ahead);
-            }
+            if (covered[k].first > at) put(at, covered[k].first);
             at = std::max(at, covered[k].second);
         }
-        if (at < end) {
-            const std::int64_t skip = at - x;
-            copyRun(tex, u + t.du * skip, v + t.dv * skip, t.du, t.dv, end - at, out + at, t.ahead);
-        }
+        if (at < end) put(at, end);
         // The run joins the covered stretches it touches.
         int first = x, last = end;
         std::size_t lastTouched = firstTouched;

@@ -33,15 +33,22 @@ std::size_t fillTriangles(const std::vector<SDL_Vertex>& v, const std::vector<in
 void blendTriangles(const std::vector<SDL_Vertex>& v, const std::vector<int>& ix, const Texels& tex,
                     const SDL_Rect& area, std::uint32_t* target, int pitch);
 
+// Copies a texture unscaled, its first texel at area's top left, into area of a target as
+// blendTriangles does, but the pixels within drawn.
+void copyRect(const Texels& tex, const SDL_Rect& area, const SDL_Rect& drawn, std::uint32_t* target, int pitch);
+
 // Opaque pictures' triangles, each copied within its area of the target.
 struct OpaqueTriangles {
     const std::vector<SDL_Vertex>* v;
     const std::vector<int>* ix;
     Texels tex;
     SDL_Rect area;
+    SDL_Rect drawn{0, 0, 0, 0};  // its pixels here are in the target already: left as they are
 };
 // Copies the pictures in order, later ones over earlier ones, into a target as blendTriangles
-// does, each pixel written once: what a later picture covers is not drawn from the earlier.
+// does, each pixel written once: what a later picture covers is not drawn from the earlier. A
+// picture's pixels within its drawn part are in the target already: left as they are, they still
+// hide the pictures before it.
 void copyFrontmost(const std::vector<OpaqueTriangles>& pictures, std::uint32_t* target, int pitch);
 
 }  // namespace engine
