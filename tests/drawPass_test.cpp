@@ -369,6 +369,51 @@ TEST_F(DrawPass, BentPicturesDrawnIntoTheSurfaceAsThroughATexture) {
     }
 }
 
+// A page copied at its size is held with the bent pictures over it, so what they cover is not
+// copied; what is drawn between them (see-through pictures, one of them after a bent picture)
+// still lies over the page and under what follows, as SDL's own drawing gives.
+TEST_F(DrawPass, APageHeldUnderBentPicturesKeepsWhatIsDrawnBetween) {
+    const std::string full = picture("full.png", 1280, 800, [](int x, int y) { return Rgba{x % 251, y % 241, (x * 3 + y) % 256}; });
+    const std::string sheet = picture("sheet.png", 320, 200, [](int x, int y) {
+        return ((x / 20 + y / 20) % 2) ? Rgba{240, 240, 250} : Rgba{60, 120, 200};
+    });
+    const std::string glass = picture("glass.png", 460, 130, [](int x, int y) { return Rgba{255, y, 40, 100 + x % 128}; });
+    // A full-screen picture at screen x in a container reaching from the left edge to width.
+    auto bent = [&](engine::Group& stage, float width, float x) {
+        auto box = engine::newContainer(&stage, width, 800);
+        box->x = width / 2, box->y = 400;
+        auto img = engine::newImageRect(box.get(), sheet, 1280, 800);
+        img->x = x - box->x, img->y = 0;
+        return img;
+    };
+    auto seeThrough = [&](engine::Group& stage, float x, float y) {
+        auto img = engine::newImageRect(&stage, glass, 460, 130);
+        img->x = x, img->y = y;
+    };
+    for (const bool second : {false, true}) {
+        SCOPED_TRACE(second);
+        auto stage = engine::newGroup();
+        auto pageImage = engine::newImageRect(stage.get(), full, 1280, 800);
+        pageImage->x = 640, pageImage->y = 400;
+        seeThrough(*stage, 640, 110);  // over the page and where both bent pictures come
+        auto copy1 = bent(*stage, 760, 640);
+        if (second) seeThrough(*stage, 700, 640);
+        auto copy2 = bent(*stage, 560, 1920);
+        copy2->filter = engine::FilterKind::Brightness;
+        copy2->filterIntensity = 0.2f;
+        Canvas direct(true), through;
+        for (Canvas* c : {&direct, &through}) c->renderer().setDecodeWait(engine::ImageCache::kForever);
+        for (float t : {0.2f, 0.7f}) {
+            SCOPED_TRACE(t);
+            copy1->path.x3 = -300 * t, copy1->path.x4 = -200 * t, copy1->path.y4 = -150 * t;
+            copy2->path.x1 = copy2->path.x2 = -1300 * t;
+            copy2->path.x3 = copy2->path.x4 = -2400 * t, copy2->path.y4 = -160 * t;
+            const Difference d = compare(direct.draw(*stage), through.draw(*stage));
+            EXPECT_LE(d.worst, 1) << d.x << "," << d.y;
+        }
+    }
+}
+
 // An opaque picture drawn a little off its own size (642 x 401 on 640 x 400) goes straight into
 // the surface with the nearest texels: every pixel shows the texel under its centre, and the
 // picture keeps its place and edges.
@@ -620,6 +665,58 @@ TEST(TriangleFill, FrontmostCopiesMatchCopyingInOrder) {
         for (int i = 0; i < kPitch * 80; ++i)
             ASSERT_EQ(frontmost[static_cast<std::size_t>(i)], inOrder[static_cast<std::size_t>(i)]) << i % kPitch << "," << i / kPitch;
     }
+}
+
+// The part of a picture drawn already is left as it is, and it still hides the pictures before
+// it there: marked pixels stay where the front picture covers that part, and the back one shows
+// elsewhere as copying without the part gives. An unscaled copy leaves its drawn part alone too.
+TEST(TriangleFill, APartDrawnAlreadyIsLeftAsItIs) {
+    constexpr int kTex = 64, kPitch = 100, kH = 80;
+    constexpr std::uint32_t kMark = 0x55AA55AAu, kUnder = 0x11223344u;
+    std::vector<std::uint32_t> texels(kTex * kTex);
+    for (std::size_t i = 0; i < texels.size(); ++i) texels[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+    const engine::Texels tex{texels.data(), kTex, kTex, kTex, true};
+    auto vertex = [](float x, float y, float u, float v) { return SDL_Vertex{{x, y}, {255, 255, 255, 255}, {u, v}}; };
+    const std::vector<SDL_Vertex> back = {vertex(0, 0, 0, 0), vertex(100, 0, 1, 0), vertex(100, 80, 1, 1), vertex(0, 80, 0, 1)};
+    const std::vector<SDL_Vertex> front = {vertex(20, 10, 0.9f, 0.1f), vertex(70, 14, 0.2f, 0.1f), vertex(75, 60, 0.2f, 0.8f),
+                                           vertex(18, 55, 0.9f, 0.8f)};
+    const std::vector<int> ix = {0, 1, 2, 0, 2, 3};
+    const SDL_Rect area{0, 0, kPitch, kH}, drawn{10, 30, 50, 40};
+    auto copy = [&](const SDL_Rect& backDrawn, const SDL_Rect& frontDrawn, std::uint32_t under) {
+        std::vector<std::uint32_t> target(kPitch * kH, under);
+        engine::copyFrontmost({{&back, &ix, tex, area, backDrawn}, {&front, &ix, tex, area, frontDrawn}}, target.data(), kPitch);
+        return target;
+    };
+    const SDL_Rect none{0, 0, 0, 0};
+    const std::vector<std::uint32_t> whole = copy(none, none, kUnder);
+    std::vector<std::uint32_t> frontOnly(kPitch * kH, 0);
+    engine::copyFrontmost({{&front, &ix, tex, area, none}}, frontOnly.data(), kPitch);
+    // Which pictures had the part drawn already.
+    const struct {
+        bool backDrawn, frontDrawn;
+    } cases[] = {{true, true}, {false, true}, {true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.backDrawn) + std::to_string(c.frontDrawn));
+        const std::vector<std::uint32_t> got = copy(c.backDrawn ? drawn : none, c.frontDrawn ? drawn : none, kMark);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kPitch; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y * kPitch + x);
+                const bool inPart = x >= drawn.x && x < drawn.x + drawn.w && y >= drawn.y && y < drawn.y + drawn.h;
+                const bool kept = inPart && (frontOnly[i] != 0 ? c.frontDrawn : c.backDrawn);
+                ASSERT_EQ(got[i], kept ? kMark : whole[i]) << x << "," << y;
+            }
+    }
+    // Unscaled: each pixel its texel, the first at the area's top left, none past the area.
+    const SDL_Rect at{5, 7, 40, 30};
+    std::vector<std::uint32_t> target(kPitch * kH, kMark);
+    engine::copyRect(tex, at, drawn, target.data(), kPitch);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kPitch; ++x) {
+            const bool inArea = x >= at.x && x < at.x + at.w && y >= at.y && y < at.y + at.h;
+            const bool inPart = x >= drawn.x && x < drawn.x + drawn.w && y >= drawn.y && y < drawn.y + drawn.h;
+            const std::uint32_t want = inArea && !inPart ? texels[static_cast<std::size_t>((y - at.y) * kTex + x - at.x)] : kMark;
+            ASSERT_EQ(target[static_cast<std::size_t>(y * kPitch + x)], want) << x << "," << y;
+        }
 }
 
 }  // namespace
