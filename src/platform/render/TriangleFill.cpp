@@ -15,6 +15,7 @@ namespace engine {
 namespace {
 
 constexpr double kOne = 4294967296.0;  // 32.32 fixed point
+constexpr int kRowsAhead = 4;          // how far below the texels and pixels to come are fetched early
 
 std::int64_t toFixed(double v) { return static_cast<std::int64_t>(std::clamp(v, -1e6, 1e6) * kOne); }
 
@@ -135,7 +136,6 @@ bool setUp(const SDL_Vertex& A, const SDL_Vertex& B, const SDL_Vertex& C, const 
     t.dvdy = ((v2 - v0) * (p1.x - p0.x) - (v1 - v0) * (p2.x - p0.x)) / area2;
     t.du = toFixed(t.dudx);
     t.dv = toFixed(t.dvdx);
-    constexpr double kRowsAhead = 4;
     t.ahead = static_cast<std::ptrdiff_t>(std::lround(kRowsAhead * t.dvdy)) * tex.pitch +
               static_cast<std::ptrdiff_t>(std::lround(kRowsAhead * t.dudy));
     t.px = p0.x, t.py = p0.y, t.u0 = u0, t.v0 = v0;
@@ -167,8 +167,14 @@ std::size_t rowOf(const Setup& t, int y, Span& span) {
         }
     }
     if (xl > xr) return 0;
-    const int xFirst = std::max(area.x, static_cast<int>(std::ceil(xl - 0.5f)));
-    const int xEnd = std::min(area.x + area.w, static_cast<int>(std::ceil(xr - 0.5f)));
+    // The first pixel centre at or right of each edge, within the area (std::ceil is slow here).
+    const float lo = static_cast<float>(area.x), hi = static_cast<float>(area.x + area.w);
+    auto firstAtOrRight = [&](float edge) {
+        const float e = std::clamp(edge - 0.5f, lo, hi);
+        const int i = static_cast<int>(e);
+        return i + (static_cast<float>(i) < e);
+    };
+    const int xFirst = firstAtOrRight(xl), xEnd = firstAtOrRight(xr);
     if (xFirst >= xEnd) return 0;
     const double dx = static_cast<double>(xFirst) + 0.5 - t.px, dy = static_cast<double>(yc) - t.py;
     span(t, y, xFirst, xEnd - xFirst, toFixed(t.u0 + t.dudx * dx + t.dudy * dy), toFixed(t.v0 + t.dvdx * dx + t.dvdy * dy));
@@ -299,6 +305,10 @@ void blendTriangles(const std::vector<SDL_Vertex>& v, const std::vector<int>& ix
             copyRun(tex, u, vv, du, dv, count, row, t.ahead);
             return;
         }
+        // What lies under the same run some rows below, which a narrow picture's rows do not
+        // bring in by themselves.
+        if (y + kRowsAhead < area.y + area.h)
+            for (int k = 0; k < count; k += 16) __builtin_prefetch(row + kRowsAhead * rowPitch + k);
         // The texels a piece at a time, then over what is under them.
         constexpr int kPiece = 256;
         std::uint32_t piece[kPiece];
