@@ -358,14 +358,17 @@ struct Renderer::Impl {
         }
         SDL_Surface* screen = deferred[0].screen;
         auto* pixels = static_cast<std::uint32_t*>(screen->pixels);
-        if (deferredCount == 1 && deferred[0].unscaled) {
-            // A page alone: its rows copied straight.
-            const Deferred& d = deferred[0];
-            const SDL_Rect& at = frontmost[0].area;
-            Texels tex = d.tex;
-            tex.pixels += static_cast<std::ptrdiff_t>(at.y - d.area.y) * tex.pitch + (at.x - d.area.x);
-            tex.w = at.w, tex.h = at.h;
-            copyRect(tex, at, frontmost[0].drawn, pixels, screen->pitch / 4);
+        if (std::all_of(deferred.begin(), deferred.begin() + static_cast<std::ptrdiff_t>(deferredCount),
+                        [](const Deferred& d) { return d.unscaled; })) {
+            // Pages at their size alone (a page, a turn's two halves): their rows copied straight, in order.
+            for (std::size_t k = 0; k < deferredCount; ++k) {
+                const Deferred& d = deferred[k];
+                const SDL_Rect& at = frontmost[k].area;
+                Texels tex = d.tex;
+                tex.pixels += static_cast<std::ptrdiff_t>(at.y - d.area.y) * tex.pitch + (at.x - d.area.x);
+                tex.w = at.w, tex.h = at.h;
+                copyRect(tex, at, frontmost[k].drawn, pixels, screen->pitch / 4);
+            }
         } else {
             copyFrontmost(frontmost, pixels, screen->pitch / 4);
         }
@@ -434,6 +437,8 @@ struct Renderer::Impl {
         texels->pixels += static_cast<std::ptrdiff_t>(src.y) * texels->pitch + src.x;
         texels->w = shown.w;
         texels->h = shown.h;
+        // A screen without alpha takes the top byte as it comes: then it is copied, not set.
+        texels->opaque = texels->opaque && SDL_ISPIXELFORMAT_ALPHA(screen->format->format);
         const SDL_Color white{255, 255, 255, 255};
         const float x0 = static_cast<float>(shown.x), y0 = static_cast<float>(shown.y);
         const float x1 = static_cast<float>(shown.x + 2 * shown.w), y1 = static_cast<float>(shown.y + 2 * shown.h);
