@@ -376,8 +376,11 @@ struct Renderer::Impl {
     }
     // The same before SDL draws within the box (target coordinates), which its filler may overstep by a pixel.
     void flushUnder(float x0, float y0, float x1, float y1) {
-        const int left = static_cast<int>(std::floor(x0)) - 1, top = static_cast<int>(std::floor(y0)) - 1;
-        const SDL_Rect box{left, top, static_cast<int>(std::ceil(x1)) + 1 - left, static_cast<int>(std::ceil(y1)) + 1 - top};
+        if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return flushDeferred();
+        const float w = static_cast<float>(tw), h = static_cast<float>(th);
+        auto pixel = [](float v, float size) { return static_cast<int>(std::clamp(v, -2.0f, size + 2)); };
+        const int left = pixel(std::floor(x0), w) - 1, top = pixel(std::floor(y0), h) - 1;
+        const SDL_Rect box{left, top, pixel(std::ceil(x1), w) + 1 - left, pixel(std::ceil(y1), h) + 1 - top};
         flushDeferred(&box);
     }
 
