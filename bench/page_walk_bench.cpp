@@ -69,8 +69,13 @@ void rss(double& now, double& peak) {
 
 struct Stats {
     std::vector<double> entries;
-    std::vector<std::pair<double, int>> slow;  // entries over a frame (16.7 ms), with the page entered
-    std::vector<double> ratios;                 // each entry over one decode of that page's picture
+    struct Slow {
+        double ms, change;  // the entry, and its page change before the first frame
+        int page;
+        bool operator<(const Slow& o) const { return ms < o.ms; }
+    };
+    std::vector<Slow> slow;  // entries over a frame (16.7 ms)
+    std::vector<double> ratios;  // each entry over one decode of that page's picture
     double built = 0, drawn = 0;  // summed: the page change, its first frame
     double longestFrame = 0;
     double mean() const {
@@ -110,7 +115,8 @@ struct Walk {
         s.built += std::chrono::duration<double, std::milli>(b - t).count();
         s.drawn += msSince(b);
         s.longestFrame = std::max(s.longestFrame, s.entries.back());
-        if (s.entries.back() > 16.7) s.slow.emplace_back(s.entries.back(), hub.reading.curPage);
+        if (s.entries.back() > 16.7)
+            s.slow.push_back({s.entries.back(), std::chrono::duration<double, std::milli>(b - t).count(), hub.reading.curPage});
         if (auto d = decodeOf.find(hub.reading.curPage); d != decodeOf.end()) s.ratios.push_back(s.entries.back() / d->second);
         settle(s);
     }
@@ -300,11 +306,12 @@ int main(int argc, char** argv) {
             const auto t = Clock::now();
             if (const int b = fablorin::bookOfPage(hub, n); b != 0 && b != hub.reading.shelveNum) fablorin::openBook(hub, b);
             fablorin::cleanGo(hub, n, n);
+            const double change = msSince(t);
             rt.frame();
             if (!s) return;
             s->entries.push_back(msSince(t));
             s->longestFrame = std::max(s->longestFrame, s->entries.back());
-            if (s->entries.back() > 16.7) s->slow.emplace_back(s->entries.back(), n);
+            if (s->entries.back() > 16.7) s->slow.push_back({s->entries.back(), change, n});
             if (auto f = floorOfPage.find(n); f != floorOfPage.end()) jumpFloorRatios.push_back(s->entries.back() / f->second);
         };
         const int span = std::min(last, first + firstVisits) - first + 1;
@@ -346,11 +353,12 @@ int main(int argc, char** argv) {
     std::printf("page_walk: longest frame of a turn: %.2f ms (prefetched), %.2f ms (first visit)\n",
                 prefetched.longestFrame, firstVisit.longestFrame);
     for (const Stats* st : {&prefetched, &firstVisit}) {
-        std::vector<std::pair<double, int>> slow = st->slow;
+        std::vector<Stats::Slow> slow = st->slow;
         std::sort(slow.rbegin(), slow.rend());
-        std::printf("page_walk: %zu entries over 16.7 ms (%s), slowest:", slow.size(),
+        std::printf("page_walk: %zu entries over 16.7 ms (%s), slowest (page change + first frame):", slow.size(),
                     st == &prefetched ? "prefetched" : "first visit");
-        for (std::size_t i = 0; i < slow.size() && i < 8; ++i) std::printf(" p%d %.0f ms", slow[i].second, slow[i].first);
+        for (std::size_t i = 0; i < slow.size() && i < 8; ++i)
+            std::printf(" p%d %.0f ms (%.1f + %.1f)", slow[i].page, slow[i].ms, slow[i].change, slow[i].ms - slow[i].change);
         std::printf("\n");
     }
     std::printf("page_walk: first-visit floor (%zu pages): mean %.2f ms (median %.2f); medians of its steps: decode %.2f, "

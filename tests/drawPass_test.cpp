@@ -441,6 +441,38 @@ TEST_F(DrawPass, APictureNearlyAtItsSizeTakesTheNearestTexels) {
         }
 }
 
+// An opaque picture scaled past the screen's edges (a page drawn close up) is drawn straight into
+// the surface with the texels and weights SDL's smooth copy gives it: the same pixels, under a
+// clip too, enlarged and shrunk.
+TEST_F(DrawPass, APictureScaledPastTheEdgesShowsAsSdlDrawsIt) {
+    const std::string file = picture("scaled.png", 640, 400, [](int x, int y) {
+        return Rgba{(x * 7 + y) % 256, (y * 5) % 256, ((x / 9 + y / 13) % 2) * 200 + 20};
+    });
+    struct Case {
+        const char* what;
+        float x, y, w, h;
+        bool clipped;
+    };
+    const std::vector<Case> cases = {
+        {"twice its size, centred", 640, 400, 2560, 1600, false},
+        {"twice its size under a clip", 640, 400, 2560, 1600, true},
+        {"enlarged off the left edge", 150, 420, 1003, 717, false},
+        {"shrunk off the bottom right", 1200, 700, 413, 257, false},
+        {"stretched one way off the top", 640, 30, 1280, 401, true},
+    };
+    for (const auto& c : cases) {
+        auto stage = engine::newGroup();
+        engine::newRect(stage.get(), 640, 400, 1280, 800)->setFillColor(0.1f, 0.3f, 0.2f);
+        auto holder = c.clipped ? engine::newContainer(stage.get(), 700, 500) : engine::newGroup(stage.get());
+        if (c.clipped) holder->x = 600, holder->y = 380;
+        auto img = engine::newImageRect(holder.get(), file, c.w, c.h);
+        img->x = c.x - holder->x, img->y = c.y - holder->y;
+        Canvas direct(true), through;
+        const Difference d = compare(direct.draw(*stage), through.draw(*stage));
+        EXPECT_EQ(d.worst, 0) << c.what << " at " << d.x << "," << d.y;
+    }
+}
+
 namespace {
 
 // A mask row sampled in steps gives what sampling each point would, within 1, also past

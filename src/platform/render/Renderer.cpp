@@ -22,6 +22,7 @@
 #include "platform/render/Filters.h"
 #include "platform/render/Fonts.h"
 #include "platform/render/ShapeRaster.h"
+#include "platform/render/Stretch.h"
 #include "platform/render/TriangleFill.h"
 
 namespace engine {
@@ -449,6 +450,26 @@ struct Renderer::Impl {
         defer({{{x0, y0}, white, {0, 0}}, {{x1, y0}, white, {2, 0}}, {{x0, y1}, white, {0, 2}}}, one, *texels, shown,
               screen, true);
         return true;
+    }
+
+    // An opaque picture scaled smoothly past the target's edges, straight into the screen's pixels
+    // within the clip, as SDL would show it. False (nothing drawn) elsewhere: SDL scales a picture
+    // inside the target only where it is shown, and where past the edges, all of it into a buffer.
+    bool stretchToScreen(SDL_Texture* tex, const SDL_Rect& src, const SDL_FRect& at) {
+        const SDL_Rect dst{static_cast<int>(at.x), static_cast<int>(at.y), static_cast<int>(at.w), static_cast<int>(at.h)};
+        if (dst.x >= 0 && dst.y >= 0 && dst.x + dst.w <= tw && dst.y + dst.h <= th) return false;
+        SDL_ScaleMode mode = SDL_ScaleModeNearest;
+        if (SDL_GetTextureScaleMode(tex, &mode) != 0 || mode != SDL_ScaleModeLinear) return false;
+        SDL_Surface* screen = screenPixels();
+        if (!screen) return false;
+        const std::optional<Texels> texels = lockedTexels(tex);
+        if (!texels) return false;
+        SDL_UnlockTexture(tex);
+        flushDeferred();
+        SDL_RenderFlush(r);  // what was drawn before lies under it
+        const bool setAlpha = texels->opaque && SDL_ISPIXELFORMAT_ALPHA(screen->format->format);
+        return stretchOpaque(*texels, src, dst, visibleArea(), static_cast<std::uint32_t*>(screen->pixels),
+                             screen->pitch / 4, setAlpha);
     }
 
     // Drawn at under 2 % from its own size (a picture 1282 wide on a 1280 screen): SDL's smooth
@@ -939,6 +960,8 @@ struct Renderer::Impl {
                 return;
             if (plainOpaque && nearlyUnscaled(src.w, dst.w) && nearlyUnscaled(src.h, dst.h) &&
                 scaleToScreen(tex, u0, v0, u1, v1, dst))
+                return;
+            if (plainOpaque && stretchToScreen(tex, src, dst))
                 return;
             SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(tex, c.a);

@@ -20,7 +20,8 @@
 //
 // With the software renderer, where its screen pixels can be reached (the surface
 // it was made for, or its window's), opaque pictures at or within 2 % of their
-// size and large bent pictures are drawn straight into them on the CPU.
+// size, opaque pictures scaled past the screen's edges (smoothly, as SDL would)
+// and large bent pictures are drawn straight into them on the CPU.
 #pragma once
 #include <cstddef>
 #include <memory>
