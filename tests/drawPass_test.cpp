@@ -473,6 +473,39 @@ TEST_F(DrawPass, APictureScaledPastTheEdgesShowsAsSdlDrawsIt) {
     }
 }
 
+// A filtered copy of an opaque picture already drawn is made from its texture's texels: it shows
+// as the copy made from the decoded picture does, for each filter.
+TEST_F(DrawPass, AFilteredCopyFromTheTextureShowsAsOneFromTheFile) {
+    const std::string file = picture("plain.png", 320, 200, [](int x, int y) { return Rgba{x % 256, y, (x * y) % 256}; });
+    for (const auto& [filter, intensity] : std::vector<std::pair<engine::FilterKind, float>>{
+             {engine::FilterKind::Brightness, 0.2f}, {engine::FilterKind::Brightness, -0.3f},
+             {engine::FilterKind::Sepia, 0.7f}, {engine::FilterKind::Grayscale, 1.0f}}) {
+        auto stage = engine::newGroup();
+        auto plain = engine::newImageRect(stage.get(), file, 320, 200);
+        plain->x = 200, plain->y = 150;
+        auto filtered = engine::newImageRect(stage.get(), file, 320, 200);
+        filtered->x = 700, filtered->y = 450;
+        filtered->filter = filter;
+        filtered->filterIntensity = intensity;
+        Canvas fromTexture(true), fromFile(true);
+        filtered->isVisible = false;
+        fromTexture.draw(*stage);  // the plain picture's texture first
+        filtered->isVisible = true;
+        plain->isVisible = false;
+        const auto alone = fromFile.draw(*stage);  // the filtered copy made from the decoded file
+        plain->isVisible = true;
+        const auto both = fromTexture.draw(*stage);
+        int worst = 0;
+        for (int y = 350; y < 550; ++y)
+            for (int x = 540; x < 860; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y * 1280 + x);
+                const Rgba p = rgb(both[i]), q = rgb(alone[i]);
+                worst = std::max({worst, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+            }
+        EXPECT_EQ(worst, 0) << static_cast<int>(filter) << " " << intensity;
+    }
+}
+
 namespace {
 
 // A mask row sampled in steps gives what sampling each point would, within 1, also past

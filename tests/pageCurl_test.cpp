@@ -169,7 +169,7 @@ TEST_F(CurlPage, AReturnPlaysThePageOffInASecondThenRemovesItsPicturesAndHandsBa
 }
 
 // From the page after it, the pictures the curl will show on a turn back are decoded ahead,
-// and only those.
+// and only those, with the app's mask it draws them through.
 TEST_F(CurlPage, ItsPicturesAreDecodedAheadFromTheNextPage) {
     engine::ImageCache& cache = engine::ImageCache::instance();
     cache.clear();
@@ -185,7 +185,11 @@ TEST_F(CurlPage, ItsPicturesAreDecodedAheadFromTheNextPage) {
     cache.waitIdle();
     EXPECT_EQ(cache.surface(five, 0).state, engine::ImageCache::Picture::State::Ready);
     EXPECT_EQ(cache.surface(six, 0).state, engine::ImageCache::Picture::State::Ready);
-    EXPECT_EQ(cache.residentBytes(), 2u * 64 * 40 * 4);  // those two alone: four was not asked for
+    const std::string mask = rt().files().path("imgAdd/mask.png", engine::Folder::Resource);
+    int w = 0, h = 0;
+    ASSERT_TRUE(cache.size(mask, w, h));
+    // Those three alone: four was not asked for.
+    EXPECT_EQ(cache.residentBytes(), 2u * 64 * 40 * 4 + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
     cache.clear();
 }
 

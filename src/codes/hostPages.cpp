@@ -1,6 +1,8 @@
 #include "codes/hostPages.h"
 
 #include "kelpmorBase/animation/flashAniAutoTarget.h"
+#include "kelpmorBase/shell/Hub.h"
+#include "platform/ImageCache.h"
 
 namespace fablorin::hostPages {
 namespace {
@@ -26,7 +28,11 @@ Host hostOf(int N) {
 }
 
 void prefetch(Hub& hub, int N) {
-    if (hostOf(N) == &pageCurl) pageCurlPictures(hub, N);
+    const Host host = hostOf(N);
+    if (host == &pageCurl) pageCurlPictures(hub, N);
+    // Both curls draw through the app's own mask.
+    if (host == &pageCurl || host == &coverCurl)
+        engine::ImageCache::instance().prefetch(hub.rt.files().path("imgAdd/mask.png", engine::Folder::Resource), {}, true);
 }
 
 }  // namespace fablorin::hostPages

@@ -251,11 +251,14 @@ void ImageCache::load(const std::string& path, PictureLimit limit) {
     if (!taken_.count(path)) start(path);  // a taker's texture is drawn instead
 }
 
-void ImageCache::prefetch(const std::string& path, PictureLimit limit) {
+void ImageCache::prefetch(const std::string& path, PictureLimit limit, bool mask) {
     if (!prefetching_ || taken_.count(path)) return;
     const bool fresh = !entries_.count(path);
     load(path, limit);
-    if (auto it = entries_.find(path); fresh && it != entries_.end() && !it->second.failed) it->second.prefetched = true;
+    if (auto it = entries_.find(path); fresh && it != entries_.end() && !it->second.failed) {
+        it->second.prefetched = true;
+        it->second.mask = mask;
+    }
 }
 
 std::pair<std::string, ImageCache::Picture> ImageCache::takePrefetched() {
@@ -263,7 +266,7 @@ std::pair<std::string, ImageCache::Picture> ImageCache::takePrefetched() {
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
         Entry& e = it->second;
         if (!e.prefetched || !e.surface) continue;
-        std::pair<std::string, Picture> out{it->first, {Picture::State::Ready, e.surface, e.opaque}};
+        std::pair<std::string, Picture> out{it->first, {Picture::State::Ready, e.surface, e.opaque, e.mask}};
         ++taken_[it->first];
         drop(it);
         return out;

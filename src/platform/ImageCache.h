@@ -11,8 +11,8 @@
 // (expanded only when their texture is filled), others as ARGB8888. take() hands a picture over and forgets it, so the
 // renderer's texture is the only copy left; until the taker gives it back
 // (release), prefetching leaves it alone. A prefetched picture no one asked
-// for yet can be taken ahead (takePrefetched), so its texture is made while
-// the screen is still.
+// for yet can be taken ahead (takePrefetched), so its texture (or, for one
+// prefetched as a mask, its coverage) is made while the screen is still.
 //
 // A missing file is not remembered (content may be installed later); a
 // refused, undecodable or abandoned one is, and prints one line. Every call
@@ -47,6 +47,7 @@ public:
         // When ready: ARGB8888, or from take() and takePrefetched() INDEX8 with the alpha in its palette.
         std::shared_ptr<SDL_Surface> surface;
         bool opaque = false;                   // no pixel with alpha below 255
+        bool mask = false;                     // from takePrefetched(): prefetched as a mask
     };
     // Decodes checked file bytes; null (with a reason in error) when it cannot.
     using Decoder = std::function<SDL_Surface*(std::string_view bytes, std::string& error)>;
@@ -63,8 +64,9 @@ public:
     // Starts decoding unless the picture is held (here or by a taker), on its way or failed. The
     // limit (the largest size wanted) holds for every later decode of the path.
     void load(const std::string& path, PictureLimit limit = {});
-    // load() for pictures wanted soon, when prefetching is on (it is by default).
-    void prefetch(const std::string& path, PictureLimit limit = {});
+    // load() for pictures wanted soon, when prefetching is on (it is by default); mask: the
+    // picture is to be a mask, not a texture.
+    void prefetch(const std::string& path, PictureLimit limit = {}, bool mask = false);
     void setPrefetching(bool on) { prefetching_ = on; }
 
     // The decoded picture as ARGB8888, waiting up to waitMs for its decode
@@ -108,6 +110,7 @@ private:
         bool opaque = false;
         bool failed = false;
         bool prefetched = false;  // started by prefetch() and not asked for since
+        bool mask = false;        // prefetched as a mask
         std::uint64_t used = 0;
         std::size_t bytes = 0;
     };

@@ -8,6 +8,7 @@
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/shell/bookModel.h"
 #include "kelpmorBase/page/commonBottom.h"
+#include "kelpmorBase/page/pageFrame.h"
 #include "kelpmorBase/page/pageImage.h"
 #include "kelpmorBase/shell/resourceStores.h"
 #include "platform/Log.h"
@@ -75,6 +76,7 @@ void PageScene::show(engine::Group& view, engine::Phase phase) {
 }
 
 void PageScene::prefetchNeighbours() {
+    prefetchRevealMask(hub_);
     // The pages a swipe reaches, decoded while this one is read.
     for (const int page : {n_ + 1, n_ - 1}) {
         if (page < 1 || page > hub_.book.reLoad_page) continue;

@@ -26,6 +26,8 @@ constexpr const char* kMusic = "effect/backgroundMusic_main.mp3";
 
 void say(const std::string& message) { engine::logLine("prepare_common_2", message); }
 
+std::string revealMaskPath(Hub& hub) { return contentPath(hub, "imgAdd/mask.png"); }
+
 bool levelOne(const Hub& hub) { return hub.reading.shelveNum >= 37 && hub.reading.shelveNum <= 40; }
 int pageInBook(const Hub& hub) { return hub.reading.curPage - hub.reading.pageGap; }
 
@@ -312,7 +314,7 @@ void buildLayers(Hub& hub, PageVars& vars, PageFuncs& funcs, int N, engine::Grou
             maskX = 640;
         }
         if (masked) {
-            const std::string path = contentPath(hub, "imgAdd/mask.png");
+            const std::string path = revealMaskPath(hub);
             int w = 0, h = 0;
             if (engine::fileExistsOnDisk(path) && engine::ImageCache::instance().size(path, w, h)) {
                 masked->setMask(path, static_cast<float>(w), static_cast<float>(h));
@@ -337,6 +339,8 @@ void controlSound(Hub& hub, int channel, const std::string& file) {
     hub.services.soundPlayer->stop(channel);
     hub.services.soundPlayer->play(channel, contentPath(hub, file), 0, std::nullopt, 100);
 }
+
+void prefetchRevealMask(Hub& hub) { engine::ImageCache::instance().prefetch(revealMaskPath(hub), {}, true); }
 
 void pageTurn_sound(Hub& hub) { controlSound(hub, kPageTurnChannel, "effect/pageTurn.mp3"); }
 

@@ -24,6 +24,9 @@ inline constexpr int kMusicChannel = 1, kPageTurnChannel = 2, kClickChannel = 3,
 // `click_sound` when the narration player has not.
 void installPageFrame(Hub& hub);
 
+// The mask of the page-turn reveal decoded and made ready ahead of the first turn.
+void prefetchRevealMask(Hub& hub);
+
 // Stops channel 2 and plays the page-turn sound on it once.
 void pageTurn_sound(Hub& hub);
 // Stops the channel and plays the content's file there once, fading in over 100 ms.

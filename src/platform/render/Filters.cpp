@@ -10,55 +10,55 @@ namespace {
 std::uint8_t clampByte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f); }
 }  // namespace
 
-SDL_Surface* filteredCopy(SDL_Surface* src, FilterKind kind, float intensity) {
-    SDL_Surface* out = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (!out || kind == FilterKind::None) return out;
+void filterRow(const std::uint32_t* in, std::uint32_t* out, int n, FilterKind kind, float intensity) {
     const float k = std::clamp(intensity, 0.0f, 1.0f);
     const float add = std::clamp(intensity, -1.0f, 1.0f) * 255.0f;
-    SDL_LockSurface(out);
+    if (kind == FilterKind::None) {
+        if (in != out) std::copy(in, in + n, out);
+        return;
+    }
     if (kind == FilterKind::Brightness) {  // one channel at a time: a table
         std::uint32_t lut[256];
         for (int c = 0; c < 256; ++c) lut[c] = clampByte(static_cast<float>(c) + add);
-        for (int y = 0; y < out->h; ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(out->pixels) + y * out->pitch);
-            for (int x = 0; x < out->w; ++x) {
-                const std::uint32_t p = row[x];
-                row[x] = (p & 0xFF000000u) | (lut[(p >> 16) & 0xFF] << 16) | (lut[(p >> 8) & 0xFF] << 8) | lut[p & 0xFF];
-            }
+        for (int x = 0; x < n; ++x) {
+            const std::uint32_t p = in[x];
+            out[x] = (p & 0xFF000000u) | (lut[(p >> 16) & 0xFF] << 16) | (lut[(p >> 8) & 0xFF] << 8) | lut[p & 0xFF];
         }
-        SDL_UnlockSurface(out);
-        return out;
+        return;
     }
+    for (int x = 0; x < n; ++x) {
+        const std::uint32_t p = in[x];
+        const float r = static_cast<float>((p >> 16) & 0xFF), g = static_cast<float>((p >> 8) & 0xFF),
+                    b = static_cast<float>(p & 0xFF);
+        float nr = r, ng = g, nb = b;
+        switch (kind) {
+            case FilterKind::Sepia:
+                nr = r + k * (0.393f * r + 0.769f * g + 0.189f * b - r);
+                ng = g + k * (0.349f * r + 0.686f * g + 0.168f * b - g);
+                nb = b + k * (0.272f * r + 0.534f * g + 0.131f * b - b);
+                break;
+            case FilterKind::Grayscale: {
+                const float l = 0.299f * r + 0.587f * g + 0.114f * b;
+                nr = r + k * (l - r);
+                ng = g + k * (l - g);
+                nb = b + k * (l - b);
+                break;
+            }
+            case FilterKind::Brightness:
+            case FilterKind::None: break;
+        }
+        out[x] = (p & 0xFF000000u) | (std::uint32_t{clampByte(nr)} << 16) | (std::uint32_t{clampByte(ng)} << 8) |
+                 clampByte(nb);
+    }
+}
+
+SDL_Surface* filteredCopy(SDL_Surface* src, FilterKind kind, float intensity) {
+    SDL_Surface* out = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!out || kind == FilterKind::None) return out;
+    SDL_LockSurface(out);
     for (int y = 0; y < out->h; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(out->pixels) + y * out->pitch);
-        for (int x = 0; x < out->w; ++x) {
-            const std::uint32_t p = row[x];
-            const float r = static_cast<float>((p >> 16) & 0xFF), g = static_cast<float>((p >> 8) & 0xFF),
-                        b = static_cast<float>(p & 0xFF);
-            float nr = r, ng = g, nb = b;
-            switch (kind) {
-                case FilterKind::Sepia:
-                    nr = r + k * (0.393f * r + 0.769f * g + 0.189f * b - r);
-                    ng = g + k * (0.349f * r + 0.686f * g + 0.168f * b - g);
-                    nb = b + k * (0.272f * r + 0.534f * g + 0.131f * b - b);
-                    break;
-                case FilterKind::Grayscale: {
-                    const float l = 0.299f * r + 0.587f * g + 0.114f * b;
-                    nr = r + k * (l - r);
-                    ng = g + k * (l - g);
-                    nb = b + k * (l - b);
-                    break;
-                }
-                case FilterKind::Brightness:
-                    nr = r + add;
-                    ng = g + add;
-                    nb = b + add;
-                    break;
-                case FilterKind::None: break;
-            }
-            row[x] = (p & 0xFF000000u) | (std::uint32_t{clampByte(nr)} << 16) | (std::uint32_t{clampByte(ng)} << 8) |
-                     clampByte(nb);
-        }
+        filterRow(row, row, out->w, kind, intensity);
     }
     SDL_UnlockSurface(out);
     return out;

@@ -13,6 +13,8 @@ namespace engine {
 // A filtered ARGB8888 copy of src (any format); the caller frees it.
 // Sepia and grayscale mix by intensity (0..1); brightness adds intensity (-1..1).
 SDL_Surface* filteredCopy(SDL_Surface* src, FilterKind kind, float intensity);
+// The same filter over n ARGB8888 pixels from in to out (which may be in), alpha kept.
+void filterRow(const std::uint32_t* in, std::uint32_t* out, int n, FilterKind kind, float intensity);
 
 // A mask image as coverage per pixel: luminance times alpha, 0..255.
 struct MaskCoverage {

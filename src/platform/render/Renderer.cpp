@@ -181,6 +181,7 @@ struct Renderer::Impl {
     static constexpr std::size_t kTextBudget = 8u << 20;
     std::unordered_map<std::string, CachedTexture> shapes;
     std::unordered_map<std::string, MaskCoverage> masks;
+    std::vector<std::string> heldMasks;  // masks made ahead, which the image cache holds taken
     std::unordered_map<std::uint64_t, Layer> layers;  // by masked group
     std::set<std::string> reported;
 
@@ -244,7 +245,7 @@ struct Renderer::Impl {
         for (auto& [k, t] : shapes)
             if (t.tex) SDL_DestroyTexture(t.tex);
         shapes.clear();
-        masks.clear();
+        clearMasks();
         for (auto& [id, l] : layers) destroyLayer(l);
         layers.clear();
         if (fillTexture) SDL_DestroyTexture(fillTexture);
@@ -729,6 +730,11 @@ struct Renderer::Impl {
                                                      const CachedTexture& plain, FilterKind filter, float intensity) {
         const std::optional<Texels> texels = lockedTexels(plain.tex);
         if (!texels) return std::nullopt;
+        if (plain.opaque) {
+            std::optional<CachedTexture> t = filteredOpaque(*texels, filter, intensity);
+            SDL_UnlockTexture(plain.tex);
+            return t;
+        }
         Uint32 format = SDL_PIXELFORMAT_ARGB8888;
         SDL_QueryTexture(plain.tex, &format, nullptr, nullptr, nullptr);
         SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(texels->pixels), texels->w,
@@ -742,6 +748,31 @@ struct Renderer::Impl {
             t = pictureTexture(key, path, pic, filter, intensity);
         }
         SDL_UnlockTexture(plain.tex);
+        return t;
+    }
+
+    // An opaque picture's texels filtered straight into an opaque texture, in one pass.
+    std::optional<CachedTexture> filteredOpaque(const Texels& in, FilterKind filter, float intensity) {
+        CachedTexture t;
+        t.tex = SDL_CreateTexture(r, opaqueFormat, SDL_TEXTUREACCESS_STREAMING, in.w, in.h);
+        if (!t.tex) return std::nullopt;
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(t.tex, nullptr, &pixels, &pitch) != 0) {
+            SDL_DestroyTexture(t.tex);
+            return std::nullopt;
+        }
+        for (int y = 0; y < in.h; ++y)
+            filterRow(in.pixels + static_cast<std::ptrdiff_t>(y) * in.pitch,
+                      reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch), in.w,
+                      filter, intensity);
+        SDL_UnlockTexture(t.tex);
+        SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t.tex, SDL_ScaleModeLinear);
+        t.w = in.w;
+        t.h = in.h;
+        t.opaque = true;
+        imageBytes += textureBytes(t);
         return t;
     }
 
@@ -824,6 +855,10 @@ struct Renderer::Impl {
         do {
             auto [path, pic] = cache.takePrefetched();
             if (path.empty()) return;
+            if (pic.mask) {
+                prepareMask(path, pic);
+                continue;
+            }
             if (images.count(path)) {
                 cache.release(path);
                 continue;
@@ -833,6 +868,25 @@ struct Renderer::Impl {
             images.emplace(path, t);
             trimImages();
         } while (spent() < ms);
+    }
+
+    // A mask prefetched, its coverage made ahead and kept (the cache holds it taken, so it is
+    // not decoded again) until the masks are cleared.
+    void prepareMask(const std::string& path, const ImageCache::Picture& pic) {
+        if (!masks.count(path) && pic.surface) {
+            MaskCoverage m = maskCoverage(pic.surface.get());
+            if (!m.data.empty()) {
+                masks.emplace(path, std::move(m));
+                heldMasks.push_back(path);
+                return;
+            }
+        }
+        ImageCache::instance().release(path);
+    }
+    void clearMasks() {
+        for (const std::string& path : heldMasks) ImageCache::instance().release(path);
+        heldMasks.clear();
+        masks.clear();
     }
 
     // What is left of this frame's wait for pictures being decoded.
@@ -1596,7 +1650,7 @@ struct Renderer::Impl {
         const unsigned gen = ImageCache::instance().generation();
         if (gen != imageGeneration) {
             while (!images.empty()) dropImage(images.begin());
-            masks.clear();
+            clearMasks();
             imageGeneration = gen;
         }
         SDL_SetRenderTarget(r, nullptr);
