@@ -277,6 +277,52 @@ TEST_F(ImageCacheTest, AFilteredCopyOfADrawnPictureIsMadeWithoutDecodingItAgain)
     SDL_FreeSurface(target);
 }
 
+// A picture prefetched as a mask becomes the renderer's mask on a still frame, not a texture:
+// the frame that first draws through it decodes nothing, and it is not decoded again.
+TEST_F(ImageCacheTest, AMaskPrefetchedIsReadyAheadAndNotDecodedAgain) {
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(sdl, nullptr);
+    {
+        engine::Renderer renderer(sdl);
+        renderer.setDecodeWait(0);  // a mask not ready is left out of the frame
+        auto stage = engine::newGroup();
+        renderer.draw(*stage, nullptr, 1, 1);
+        const std::string mask =
+            testsupport::makePng(dir.file("mask.png"), 64, 64, [](int x, int) { return Rgba{x * 4, x * 4, x * 4, 255}; });
+        cache.prefetch(mask, {}, true);
+        cache.waitIdle();
+        renderer.prepare(0);
+        EXPECT_EQ(cache.residentBytes(), 0u);
+        EXPECT_EQ(renderer.imageTextureBytes(), 0u);
+
+        std::atomic<int> decodes{0};
+        cache.setDecoder([&](std::string_view, std::string&) -> SDL_Surface* {
+            ++decodes;
+            return nullptr;
+        });
+        auto g = engine::newGroup(stage.get());
+        g->x = 200, g->y = 200;
+        engine::newRect(g.get(), 0, 0, 100, 100)->setFillColor(1, 1, 1);
+        g->setMask(mask, 100, 100);
+        renderer.draw(*stage, nullptr, 1, 1);
+        EXPECT_FALSE(renderer.waitingForPictures());
+        auto grey = [&](int x, int y) {
+            Uint8 r, gr, b;
+            SDL_GetRGB(static_cast<const Uint32*>(target->pixels)[y * (target->pitch / 4) + x], target->format, &r, &gr, &b);
+            return static_cast<int>(gr);
+        };
+        EXPECT_LT(grey(160, 200), 80);  // through the mask's dark left
+        EXPECT_GT(grey(240, 200), 170);  // and its light right
+        cache.prefetch(mask, {}, true);
+        cache.waitIdle();
+        EXPECT_EQ(decodes, 0);
+        cache.setDecoder(nullptr);  // the counter ends with this block
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(target);
+}
+
 TEST_F(ImageCacheTest, APrefetchedPictureMadeATextureAheadIsDrawnWithoutADecode) {
     SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
