@@ -88,4 +88,13 @@ std::unique_ptr<PageScript> bookPage(const Hub& hub, const std::string& bookId, 
     return std::make_unique<BookPageScript>(config);
 }
 
+void prefetch(Hub& hub, int N) {
+    hostPages::prefetch(hub, N);
+    const int b = bookOfPage(hub, N);
+    if (b == 0) return;
+    const int pages = hub.book.pageGaps[b], k = N - hub.book.getGap(b - 1);
+    if (k >= 1 && k <= pages && pageConfig(b, k, pages, N).coverText)
+        coverText::prefetchFonts(hub, pageSkeleton::readSettings(hub));
+}
+
 }  // namespace fablorin::codes

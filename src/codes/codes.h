@@ -16,5 +16,8 @@ std::unique_ptr<PageScript> code_1();
 std::unique_ptr<PageScript> code_855();
 // Page k of the book with that id; null when the book model has no such page.
 std::unique_ptr<PageScript> bookPage(const Hub& hub, const std::string& bookId, int k);
+// What page N's script opens that is not in its layout, made ready while another page is read:
+// an activity's pictures and masks, the cover-text panel's fonts.
+void prefetch(Hub& hub, int N);
 
 }  // namespace fablorin::codes

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "codes/codes.h"
-#include "codes/hostPages.h"
 #include "befores/befores.h"
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/shell/bookModel.h"
@@ -82,7 +81,7 @@ void PageScene::prefetchNeighbours() {
         if (page < 1 || page > hub_.book.reLoad_page) continue;
         for (const LayoutEntry& e : pageLayouts::forPage(page).entries)
             pageImage::prefetch(hub_, e.file, e.width, e.height);
-        hostPages::prefetch(hub_, page);
+        codes::prefetch(hub_, page);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "kelpmorBase/shell/cleanGo.h"
 #include "kelpmorBase/text/pickText.h"
 #include "platform/Files.h"
+#include "platform/render/Fonts.h"
 
 namespace fablorin::coverText {
 
@@ -21,6 +22,7 @@ using Phase = engine::TouchEvent::Phase;
 constexpr float kLeft = kPanelX - kPanelWidth / 2, kRight = kPanelX + kPanelWidth / 2;
 constexpr float kTop = kPanelY - kPanelHeight / 2, kBottom = kPanelY + kPanelHeight / 2;
 constexpr float kColumnWidth = kPanelWidth - 20;
+constexpr float kTitleSize = 30, kEntrySize = 23;
 
 struct Button {
     const char* lan;
@@ -97,6 +99,11 @@ std::shared_ptr<engine::Line> border(float y) {
 
 }  // namespace
 
+void prefetchFonts(Hub& hub, const useJson::Json& settings) {
+    const std::string font = coverFont(hub, settings);
+    for (const float size : {kTitleSize, kEntrySize}) engine::layoutText(*engine::newText(nullptr, " ", 0, 0, 0, font, size));
+}
+
 void move(Hub& hub, PageFuncs& funcs, engine::Group& parentGroup, const coverTexts::List& texts,
           const useJson::Json& settings) {
     // 1. Groups and background.
@@ -161,7 +168,7 @@ void move(Hub& hub, PageFuncs& funcs, engine::Group& parentGroup, const coverTex
         if (i < 1 || i > static_cast<int>(texts.size())) return;
         const coverTexts::Entry& entry = texts[i - 1];
         const bool title = entry.isTitle();
-        auto text = engine::newText(nullptr, entry.text, 0, 0, kColumnWidth, font, title ? 30.f : 23.f,
+        auto text = engine::newText(nullptr, entry.text, 0, 0, kColumnWidth, font, title ? kTitleSize : kEntrySize,
                                     title ? engine::Text::Align::Center : engine::Text::Align::Left);
         text->name = "coverText_" + std::to_string(i);
         text->anchorX = text->anchorY = 0;

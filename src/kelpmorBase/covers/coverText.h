@@ -37,6 +37,9 @@ constexpr float kScrollTop = kPanelY - kTrackLength / 2, kScrollBottom = kPanelY
 // settings table; its "text" picks the entries' font.
 void move(Hub& hub, PageFuncs& funcs, engine::Group& parentGroup, const coverTexts::List& texts,
           const useJson::Json& settings);
+// The panel's fonts opened ahead, as move() would open them: the first text in a font
+// collection picks its face, which takes longer than a frame.
+void prefetchFonts(Hub& hub, const useJson::Json& settings);
 
 }  // namespace fablorin::coverText
 
