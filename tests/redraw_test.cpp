@@ -1,6 +1,7 @@
 // The runtime draws a frame only when something on screen changed.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -163,4 +164,82 @@ TEST(Redraw, WorkForAStillScreenWaitsForOneOrHalfASecondOfMovingFrames) {
     gone.reset();
     s.app->advance(1000);
     EXPECT_EQ(ran, 2);
+}
+
+TEST(Redraw, TheRecordOfWhatIsShownFollowsEveryFactAndItsLength) {
+    Screen s;
+    engine::ShownState shown;
+    auto update = [&] { return shown.update({&s.app->stage(), &s.app->overlayRoot()}, 0); };
+    EXPECT_TRUE(update());  // nothing recorded yet
+    EXPECT_FALSE(update());
+    s.text->setText("world");  // a text of the same length
+    EXPECT_TRUE(update());
+    EXPECT_FALSE(update());
+    auto last = engine::newRect(&s.app->overlayRoot(), 0, 0, 5, 5);
+    EXPECT_TRUE(update());
+    last->removeSelf();  // the record gets shorter
+    EXPECT_TRUE(update());
+    EXPECT_FALSE(update());
+    EXPECT_TRUE(shown.update({&s.app->stage(), &s.app->overlayRoot()}, 1));  // what else drawing depends on
+}
+
+TEST(Redraw, AStillScreenIsQuietUntilTheNextTimerAndOnlyWhenNothingElseWaits) {
+    Screen s;
+    // Nothing due: the longest wait, a quarter of a second (15 frames, the last one run).
+    const int kLongest = static_cast<int>(std::lround(engine::Runtime::kLongestWaitMs / engine::Runtime::kFrameMs));
+    EXPECT_EQ(s.app->quietFrames(), kLongest - 1);
+
+    const std::vector<std::pair<std::string, std::function<std::function<void()>()>>> busy = {
+        {"a frame that drew", [&] { s.rect->x += 1; return [] {}; }},
+        {"a tween", [&] { auto h = s.app->tweens().to(s.rect, {.x = 300}, {.time = 5000}); return [&, h] { s.app->tweens().cancel(h); }; }},
+        {"an enterFrame listener", [&] { auto id = s.app->addEnterFrame([](double) {}); return [&, id] { s.app->removeEnterFrame(id); }; }},
+        {"a playing sprite", [&] { s.sprite->play(); return [&] { s.sprite->pause(); }; }},
+        {"work for a still frame", [&] { s.app->whenStill([&] { s.app->whenStill([] {}, s.group); }, s.group); return [] {}; }},
+        {"async work in flight", [&] { s.app->async().jobStarted(); return [&] { s.app->async().jobFinished(); }; }},
+        {"a timer due next frame", [&] { auto h = s.app->timers().every(10, [] {}); return [&, h] { s.app->timers().cancel(h); }; }},
+    };
+    for (const auto& [name, start] : busy) {
+        const auto stop = start();
+        s.app->frame();
+        EXPECT_EQ(s.app->quietFrames(), 0) << name;
+        EXPECT_EQ(s.app->skipQuietFrames(10), 0) << name;
+        stop();
+        s.app->advance(100);
+        EXPECT_EQ(s.app->quietFrames(), kLongest - 1) << name;
+    }
+
+    // A paused timer is not due; a timer bound to a node that went is not either.
+    auto paused = s.app->timers().every(10, [] {});
+    s.app->timers().pause(paused);
+    auto gone = engine::newRect(s.group.get(), 0, 0, 5, 5);
+    s.app->timers().every(10, [] {}, 0, gone);
+    gone->removeSelf();
+    s.app->advance(100);
+    EXPECT_EQ(s.app->quietFrames(), kLongest - 1);
+}
+
+TEST(Redraw, FramesSkippedWhileQuietBringTheClockToATimerInTime) {
+    Screen s;
+    const double start = s.app->now();
+    double firedAt = -1;
+    s.app->timers().after(100, [&] { firedAt = s.app->now(); });
+    s.app->frame();
+    // Five frames to the tick: the four before it do nothing, and the fifth fires it.
+    EXPECT_EQ(s.app->quietFrames(), 4);
+    EXPECT_EQ(s.app->skipQuietFrames(1000), 4);  // never past the frame before the tick
+    EXPECT_NEAR(s.app->now(), start + 100 - engine::Runtime::kFrameMs, 1e-6);
+    EXPECT_EQ(firedAt, -1);
+    s.app->frame();
+    EXPECT_NEAR(firedAt, start + 100, 1e-6);
+
+    // Woken early (input, a post): only the frames that passed are counted.
+    double secondAt = -1;
+    s.app->timers().after(200, [&] { secondAt = s.app->now(); });
+    const double set = s.app->now();
+    s.app->frame();
+    EXPECT_EQ(s.app->skipQuietFrames(3), 3);
+    s.app->frame();
+    EXPECT_EQ(secondAt, -1);
+    s.app->advance(200 - 5 * engine::Runtime::kFrameMs);
+    EXPECT_NEAR(secondAt, set + 200, 1e-6);
 }

@@ -3,8 +3,10 @@
 // too); skipped without one.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <map>
+#include <thread>
 
 #include "support/pixels.h"
 
@@ -200,6 +202,29 @@ TEST_F(WindowTest, CtrlAddsAMirroredFingerAndArrowsTilt) {
     SDL_PushEvent(&key);
     rt->frame();
     EXPECT_FLOAT_EQ(rt->input().gravity().x, 0);
+}
+
+TEST_F(WindowTest, AStillWindowWaitsForTheNextTimerAndAPostOnTheFrameClock) {
+    ASSERT_TRUE(rt->backend().realTime()) << "no window opened";
+    engine::newRect(&rt->stage(), 640, 400, 100, 100);
+    std::thread worker;
+    double firedAt = -1, postedAt = -1;
+    const double set = rt->now();
+    rt->timers().after(300, [&] {
+        firedAt = rt->now();
+        // With nothing due, the loop waits until the post arrives.
+        worker = std::thread([this, &postedAt] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            rt->async().post([this, &postedAt] {
+                postedAt = rt->now();
+                rt->system().exitNow(3);
+            });
+        });
+    });
+    EXPECT_EQ(rt->run(), 3);
+    if (worker.joinable()) worker.join();
+    EXPECT_NEAR(firedAt, set + 300, 1e-6);  // the frames waited through are counted, none past the tick
+    EXPECT_GT(postedAt, firedAt);
 }
 
 }  // namespace

@@ -5,11 +5,24 @@
 namespace engine {
 
 void AsyncQueue::post(std::function<void()> fn) {
+    std::function<void()> wakeUp;
     {
         std::lock_guard<std::mutex> lock(m_);
         queue_.push_back(std::move(fn));
+        wakeUp = wakeUp_;
     }
     cv_.notify_all();
+    if (wakeUp) wakeUp();
+}
+
+bool AsyncQueue::hasPosts() const {
+    std::lock_guard<std::mutex> lock(m_);
+    return !queue_.empty();
+}
+
+void AsyncQueue::setWakeUp(std::function<void()> fn) {
+    std::lock_guard<std::mutex> lock(m_);
+    wakeUp_ = std::move(fn);
 }
 
 void AsyncQueue::jobStarted() {

@@ -22,12 +22,17 @@ public:
     bool waitForPost(int ms);
     // Waits until something is queued, at most ms; whether something is.
     bool waitUntilPosted(int ms);
+    bool hasPosts() const;
+    // Called on the posting thread after each post (a wait of the event loop elsewhere
+    // returns); empty: none.
+    void setWakeUp(std::function<void()> fn);
 
 private:
     mutable std::mutex m_;
     std::condition_variable cv_;
     std::vector<std::function<void()>> queue_;
     int jobs_ = 0;
+    std::function<void()> wakeUp_;
 };
 
 }  // namespace engine

@@ -2,6 +2,8 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string_view>
@@ -105,6 +107,8 @@ public:
         }
         if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (sdl_) renderer_ = std::make_unique<Renderer>(sdl_);
+        waitKind_ = waitKindOf(SDL_GetCurrentVideoDriver());
+        wakeEvent_ = SDL_RegisterEvents(1);
     }
     ~WindowBackend() override {
         renderer_.reset();
@@ -213,6 +217,37 @@ public:
     bool takeRedrawRequest() override {
         return std::exchange(redraw_, false) || (renderer_ && renderer_->waitingForPictures());
     }
+    bool hasWorkAhead() override {
+        ImageCache& cache = ImageCache::instance();
+        return redraw_ || (renderer_ && renderer_->waitingForPictures()) || cache.busy() || cache.prefetchedWaiting();
+    }
+    void waitForInput(Runtime& rt, double ms) override {
+        const int timeout = static_cast<int>(ms);
+        if (timeout <= 0) return;
+        switch (waitKind_) {
+            case WaitKind::Events:
+                waiting_ = true;
+                if (!rt.async().hasPosts()) SDL_WaitEventTimeout(nullptr, timeout);
+                waiting_ = false;
+                break;
+            case WaitKind::NoInput: rt.async().waitUntilPosted(timeout); break;
+            case WaitKind::Polled: {
+                const Uint64 end = SDL_GetTicks64() + static_cast<Uint64>(timeout);
+                for (Uint64 t = SDL_GetTicks64(); t < end; t = SDL_GetTicks64()) {
+                    if (rt.async().waitUntilPosted(static_cast<int>(std::min<Uint64>(end - t, kPollMs)))) return;
+                    SDL_PumpEvents();
+                    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+                }
+                break;
+            }
+        }
+    }
+    void wake() override {
+        if (!waiting_ || wakeEvent_ == static_cast<Uint32>(-1)) return;
+        SDL_Event ev{};
+        ev.type = wakeEvent_;
+        SDL_PushEvent(&ev);
+    }
     Status screenshot(Runtime& rt, const std::string& path) override {
         if (!renderer_) return fail("no window");
         float sx, sy;
@@ -224,6 +259,18 @@ public:
     }
 
 private:
+    // How input reaches a waiting loop: SDL waits on the window system's events for some
+    // video drivers (others it polls every millisecond, which costs more than frames at
+    // 60 Hz: those are looked at once a frame), and some have no input at all.
+    enum class WaitKind { Events, NoInput, Polled };
+    static constexpr int kPollMs = 16;
+    static WaitKind waitKindOf(const char* driver) {
+        const std::string_view d = driver ? driver : "";
+        if (d == "x11" || d == "wayland" || d == "windows" || d == "cocoa") return WaitKind::Events;
+        if (d == "dummy" || d == "offscreen") return WaitKind::NoInput;
+        return WaitKind::Polled;
+    }
+
     // Touches in progress end as cancelled: no tap runs and focus goes.
     // Ctrl held at a mouse press adds a second finger mirrored about the
     // screen centre: dragging then pinches (out from the centre, or in).
@@ -256,6 +303,9 @@ private:
     bool mirrorDown_ = false;  // the mouse press has its mirrored finger
     FingerIds fingers_;
     bool redraw_ = false;
+    WaitKind waitKind_ = WaitKind::Polled;
+    Uint32 wakeEvent_ = static_cast<Uint32>(-1);
+    std::atomic<bool> waiting_{false};  // in SDL's wait: a post pushes wakeEvent_
 };
 
 }  // namespace

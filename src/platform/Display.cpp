@@ -475,18 +475,18 @@ std::shared_ptr<Sprite> newSprite(Group* parent, SpriteSheet sheet, std::vector<
 
 namespace {
 
-class StateDigest {
+// The facts drawing shows of a subtree, handed to Sink as words and strings in a fixed order.
+template <class Sink>
+class ShownFacts : public Sink {
 public:
-    void add(std::uint64_t v) {
-        h_ ^= v + 0x9E3779B97F4A7C15ull + (h_ << 6) + (h_ >> 2);
-        h_ *= 0x100000001B3ull;
-    }
+    using Sink::Sink;
+    void add(std::uint64_t v) { this->word(v); }
     void add(float v) {
         std::uint32_t bits;
         std::memcpy(&bits, &v, sizeof bits);
-        add(static_cast<std::uint64_t>(bits));
+        this->word(bits);
     }
-    void add(const std::string& s) { add(static_cast<std::uint64_t>(std::hash<std::string>{}(s)) ^ s.size()); }
+    void add(const std::string& s) { this->text(s); }
     void add(const Color& c) {
         add(c.r);
         add(c.g);
@@ -499,7 +499,6 @@ public:
         add(f.color);
         if (f.kind == Fill::Kind::Gradient) add(f.color2);
     }
-    std::uint64_t value() const { return h_; }
 
     void node(const Node& n) {
         add(n.id());
@@ -522,6 +521,10 @@ public:
                     add(v);
             }
             add(static_cast<std::uint64_t>(g.numChildren()));
+            // The children are read one after the other, mostly from memory the frame's sleep left
+            // cold: their fields (a few cache lines each) are asked for at once.
+            for (const auto& c : g.children())
+                for (int line = 0; line < 6; ++line) __builtin_prefetch(reinterpret_cast<const char*>(c.get()) + 64 * line);
             for (const auto& c : g.children()) node(*c);
             return;
         }
@@ -574,17 +577,73 @@ public:
             case NodeKind::Particles: break;  // no default: a new kind must say what it draws
         }
     }
+};
+
+class HashSink {
+public:
+    std::uint64_t value() const { return h_; }
+
+protected:
+    void word(std::uint64_t v) {
+        h_ ^= v + 0x9E3779B97F4A7C15ull + (h_ << 6) + (h_ >> 2);
+        h_ *= 0x100000001B3ull;
+    }
+    void text(const std::string& s) { word(static_cast<std::uint64_t>(std::hash<std::string>{}(s)) ^ s.size()); }
 
 private:
     std::uint64_t h_ = 0xCBF29CE484222325ull;
 };
 
+// Compares each fact with the one at its place in the record, and writes it there when it differs.
+class CompareSink {
+public:
+    CompareSink(std::vector<std::uint64_t>& words, std::vector<std::string>& texts, bool& changed)
+        : words_(words), texts_(texts), changed_(changed) {}
+    void finish() {
+        if (w_ != words_.size() || t_ != texts_.size()) changed_ = true;
+        words_.resize(w_);
+        texts_.resize(t_);
+    }
+
+protected:
+    void word(std::uint64_t v) { keep(words_, w_, v); }
+    void text(const std::string& v) { keep(texts_, t_, v); }
+
+private:
+    template <class T>
+    void keep(std::vector<T>& record, std::size_t& at, const T& v) {
+        if (at < record.size()) {
+            if (record[at] != v) {
+                record[at] = v;
+                changed_ = true;
+            }
+        } else {
+            record.push_back(v);
+            changed_ = true;
+        }
+        ++at;
+    }
+    std::vector<std::uint64_t>& words_;
+    std::vector<std::string>& texts_;
+    bool& changed_;
+    std::size_t w_ = 0, t_ = 0;
+};
+
 }  // namespace
 
 std::uint64_t drawnState(const Node& root) {
-    StateDigest d;
+    ShownFacts<HashSink> d;
     d.node(root);
     return d.value();
+}
+
+bool ShownState::update(std::initializer_list<const Node*> roots, std::uint64_t extra) {
+    changed_ = false;
+    ShownFacts<CompareSink> c(words_, texts_, changed_);
+    c.add(extra);
+    for (const Node* root : roots) c.node(*root);
+    c.finish();
+    return changed_;
 }
 
 void forEachNode(Node& root, const std::function<void(Node&)>& fn) {

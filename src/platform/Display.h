@@ -12,6 +12,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -370,5 +371,19 @@ void forEachNode(Node& root, const std::function<void(Node&)>& fn);
 // objects count only as such. Equal digests draw equal pictures (given the
 // same image files), so a frame whose digest did not change is not drawn.
 std::uint64_t drawnState(const Node& root);
+
+// What drawing showed of some trees when last looked at: the facts drawnState() takes,
+// kept as they were, so a still frame is found by comparing them (cheaper than hashing).
+class ShownState {
+public:
+    // Whether the roots, in order, with extra (what else drawing depends on) show anything
+    // else than at the last call; keeps what they show now. The first call: true.
+    bool update(std::initializer_list<const Node*> roots, std::uint64_t extra);
+
+private:
+    std::vector<std::uint64_t> words_;
+    std::vector<std::string> texts_;
+    bool changed_ = false;
+};
 
 }  // namespace engine

@@ -53,6 +53,10 @@ void FileWriter::flush() {
 }
 
 void FileWriter::report() {
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        if (failures_.empty()) return;  // the common case, with no deque made
+    }
     std::deque<std::pair<Failed, std::string>> failed;
     {
         std::lock_guard<std::mutex> lock(m_);

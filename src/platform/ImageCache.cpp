@@ -127,6 +127,7 @@ struct ImageCache::Pool {
     std::vector<std::thread> workers;
     int running = 0;
     int abandoned = 0;
+    std::uint64_t finished = 0;  // decodes ended so far
     bool stop = false;
 
     static void spawn(const std::shared_ptr<Pool>& self) {
@@ -162,6 +163,7 @@ struct ImageCache::Pool {
             job->refused = refused;
             job->error = std::move(error);
             job->state = Job::State::Done;
+            ++finished;
             done.notify_all();
         }
     }
@@ -262,7 +264,7 @@ void ImageCache::prefetch(const std::string& path, PictureLimit limit, bool mask
 }
 
 std::pair<std::string, ImageCache::Picture> ImageCache::takePrefetched() {
-    collect();
+    if (!prefetchedWaiting()) return {};
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
         Entry& e = it->second;
         if (!e.prefetched || !e.surface) continue;
@@ -276,7 +278,10 @@ std::pair<std::string, ImageCache::Picture> ImageCache::takePrefetched() {
 
 bool ImageCache::prefetchedWaiting() {
     collect();
-    return std::any_of(entries_.begin(), entries_.end(), [](const auto& e) { return e.second.prefetched && e.second.surface; });
+    if (!maybePrefetched_) return false;
+    maybePrefetched_ =
+        std::any_of(entries_.begin(), entries_.end(), [](const auto& e) { return e.second.prefetched && e.second.surface; });
+    return maybePrefetched_;
 }
 
 void ImageCache::release(const std::string& path) {
@@ -289,6 +294,9 @@ void ImageCache::collect(const std::string& keep) {
     bool finished = false;
     {
         std::lock_guard<std::mutex> lock(pool_->m);
+        // No decode ended, runs or waits since the last look: no entry's job has news.
+        if (pool_->finished == collected_ && pool_->running == 0 && pool_->queue.empty()) return;
+        collected_ = pool_->finished;
         const auto now = Clock::now();
         const auto limit = std::chrono::duration<double, std::milli>(timeLimitMs_);
         for (auto& [path, e] : entries_) {
@@ -303,6 +311,7 @@ void ImageCache::collect(const std::string& keep) {
                     resident_ += e.bytes;
                     e.used = ++clock_;
                     finished = true;
+                    maybePrefetched_ = maybePrefetched_ || e.prefetched;
                 } else {
                     e.failed = true;
                     lines.push_back((j.refused ? "refused " : "cannot decode ") + path + ": " + j.error);

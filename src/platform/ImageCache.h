@@ -130,6 +130,8 @@ private:
     std::size_t budget_ = kDefaultBudget, resident_ = 0;
     double timeLimitMs_ = kDefaultTimeLimitMs;
     std::uint64_t clock_ = 0;
+    std::uint64_t collected_ = 0;  // the pool's finished count at the last collect
+    bool maybePrefetched_ = true;  // false: no decoded prefetched picture waits
     unsigned generation_ = 0;
     bool prefetching_ = true;
 };

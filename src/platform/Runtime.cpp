@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -64,6 +65,7 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     system_->info.language = System::localeLanguageFromEnvironment();
     backend_ = options_.headless ? makeHeadlessBackend() : makeWindowBackend(options_);
     writer_ = std::make_unique<FileWriter>(backend_->realTime());
+    async_.setWakeUp([backend = backend_.get()] { backend->wake(); });
     openIoServices();
     ++g_liveRuntimes;
 }
@@ -73,6 +75,7 @@ Runtime::~Runtime() {
     scenes_->removeAll();
     closeIoServices();
     writer_.reset();  // every write asked for is done
+    async_.setWakeUp(nullptr);
     backend_.reset();
     if (--g_liveRuntimes == 0) closeFonts();
     if (ownsTemporary_) {
@@ -102,23 +105,48 @@ void Runtime::frame() {
     thread_local std::vector<NodePtr> stepping;
     stepping.clear();
     if (Node::steppingAlive() > 0) collectStepping(stage_, stepping);
+    stepping_ = false;
     for (const NodePtr& n : stepping) {
-        if (n->kind() == NodeKind::Sprite) static_cast<Sprite&>(*n).update(kFrameMs);
-        else static_cast<ParticleEmitter&>(*n).update(kFrameMs);
+        if (n->kind() == NodeKind::Sprite) {
+            auto& sprite = static_cast<Sprite&>(*n);
+            sprite.update(kFrameMs);
+            stepping_ = stepping_ || sprite.isPlaying();
+        } else {
+            auto& emitter = static_cast<ParticleEmitter&>(*n);
+            emitter.update(kFrameMs);
+            stepping_ = stepping_ || emitter.emitting() || emitter.liveCount() > 0;
+        }
     }
     stepping.clear();
     // Image files replaced on disk show through the cache's generation.
-    const std::uint64_t state =
-        drawnState(*stage_) ^ (drawnState(*overlay_) * 31) ^ (std::uint64_t{ImageCache::instance().generation()} << 48);
+    const bool changed = shown_.update({stage_.get(), overlay_.get()}, ImageCache::instance().generation());
     const bool lost = backend_->takeRedrawRequest();
-    const bool draw = state != shownState_ || lost || framesDrawn_ == 0;
+    const bool draw = changed || lost || framesDrawn_ == 0;
     if (draw) {
-        shownState_ = state;
         ++framesDrawn_;
         backend_->present(*this);
     }
+    still_ = !draw;
     runStillWork(!draw);
     if (!draw) backend_->idle(*this);
+}
+
+int Runtime::quietFrames() const {
+    if (!still_ || stepping_ || !enterFrame_.empty() || !whenStill_.empty() || tweens_.liveCount() > 0) return 0;
+    // The frames before the first whose clock reaches the next tick (timers allow 1e-6 ms).
+    const double quiet = std::min(timers_.nextDue() - now_, kLongestWaitMs);
+    const int frames = std::max(0, static_cast<int>(std::ceil((quiet - 1e-6) / kFrameMs)) - 1);
+    if (frames == 0 || async_.jobsInFlight() > 0 || !writer_->idle() || audio_->hasFinitePlays() ||
+        audio_->decodeCounts().running > 0 || backend_->hasWorkAhead())
+        return 0;
+    return frames;
+}
+
+int Runtime::skipQuietFrames(int n) {
+    n = std::clamp(n, 0, quietFrames());
+    frames_ += n;
+    now_ = static_cast<double>(frames_) * kFrameMs;
+    return n;
 }
 
 void Runtime::whenStill(std::function<void()> fn, const std::shared_ptr<Node>& boundTo) {
@@ -155,12 +183,18 @@ int Runtime::run() {
     auto next = clock::now();
     while (!finished()) {
         frame();
-        if (backend_->realTime()) {
-            next += frameDur;
+        if (!backend_->realTime()) continue;
+        next += frameDur;
+        if (const int quiet = quietFrames(); quiet > 0) {
+            // Nothing due before frame next + quiet: wait for it, or for input or a completion.
+            const auto due = next + frameDur * quiet;
+            backend_->waitForInput(*this, std::chrono::duration<double, std::milli>(due - clock::now()).count());
             const auto nowT = clock::now();
-            if (next > nowT) std::this_thread::sleep_until(next);
-            else if (nowT - next > frameDur * 10) next = nowT;  // fell far behind: do not race
+            if (nowT > next) next += frameDur * skipQuietFrames(static_cast<int>((nowT - next) / frameDur));
         }
+        const auto nowT = clock::now();
+        if (next > nowT) std::this_thread::sleep_until(next);
+        else if (nowT - next > frameDur * 10) next = nowT;  // fell far behind: do not race
     }
     return system_->exitCode();
 }

@@ -2,11 +2,14 @@
 //
 // frame() runs, in order: input events, timers, tweens, queued async
 // completions, enterFrame listeners, sprite and particle playback, render.
-// The render step draws only when the digest of what is on screen changed
-// since the frame last drawn, or the backend lost its picture (a window
+// The render step draws only when what is on screen changed since the frame
+// last drawn (ShownState), or the backend lost its picture (a window
 // exposed or resized): a still screen costs no drawing. The clock is
 // the number of frames times 1000/60 ms, in the window and headless alike;
-// headless, advance(ms) runs whole frames without waiting.
+// headless, advance(ms) runs whole frames without waiting. In the window,
+// after a still frame with nothing due for a while (quietFrames()), the loop
+// waits for input, a posted completion or the next timer, and counts the
+// frames it slept through without running them.
 //
 // Stage, back to front: root (backdrop and app layers, with the scene layer
 // first), then the overlay root for system alerts.
@@ -96,6 +99,18 @@ public:
     void whenStill(std::function<void()> fn, const std::shared_ptr<Node>& boundTo);
     static constexpr long kStillWaitFrames = 30;
 
+    // After a still frame: how many coming frames would do nothing, up to the one before
+    // the next timer is due (at most kLongestWaitMs of them). None while anything moves or
+    // waits: tweens, enterFrame listeners, playing sprites or emitters, async work in
+    // flight, work for a still frame, file writes, sounds that end by themselves, audio
+    // decodes, or the backend's own work (pictures being decoded or made textures).
+    // Posts are not counted: one wakes the wait, and the next frame runs it.
+    int quietFrames() const;
+    static constexpr double kLongestWaitMs = 250;
+    // Counts up to n of those frames without running them (the window loop slept through
+    // them); returns how many were counted.
+    int skipQuietFrames(int n);
+
     // Draws the current frame and writes it as a PNG.
     Status screenshot(const std::string& path);
 
@@ -130,7 +145,9 @@ private:
     double now_ = 0;
     long frames_ = 0;
     long framesDrawn_ = 0;
-    std::uint64_t shownState_ = 0;  // digest of the screen last drawn
+    ShownState shown_;              // what the screen shows
+    bool still_ = false;            // the last frame drew nothing
+    bool stepping_ = false;         // a sprite plays or an emitter has particles
     bool ownsTemporary_ = false;
 
     // --- I/O services: audio, recording, downloads, archives. Headless: audio
@@ -162,6 +179,13 @@ public:
     // True once after the shown picture was lost (exposed, resized), and while
     // the frame drawn lacks pictures still being decoded.
     virtual bool takeRedrawRequest() { return false; }
+    // Pictures still being decoded or made textures, or a redraw asked for.
+    virtual bool hasWorkAhead() { return false; }
+    // Waits up to ms real milliseconds; returns sooner when input arrives or
+    // something is posted to the async queue (wake()).
+    virtual void waitForInput(Runtime&, double ms) { (void)ms; }
+    // Any thread: a waitForInput in progress returns.
+    virtual void wake() {}
     virtual Status screenshot(Runtime& rt, const std::string& path) = 0;
     virtual bool realTime() const = 0;
     // Device pixels per logical pixel, for image variants.

@@ -1,6 +1,7 @@
 #include "platform/Timers.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/Display.h"
 
@@ -90,6 +91,13 @@ std::size_t Timers::liveCount() const {
     for (const auto& e : entries_)
         if (!e.cancelled && !nodeGone(e)) ++n;
     return n;
+}
+
+double Timers::nextDue() const {
+    double due = std::numeric_limits<double>::infinity();
+    for (const auto& e : entries_)
+        if (!e.cancelled && !e.paused && !nodeGone(e)) due = std::min(due, e.dueAt);
+    return due;
 }
 
 void Timers::update(double nowMs) {

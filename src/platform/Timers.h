@@ -40,6 +40,8 @@ public:
     double remaining(TimerHandle h) const;
     void cancelAll();
     std::size_t liveCount() const;
+    // Clock time of the next tick of a timer that runs (not paused); infinity when there is none.
+    double nextDue() const;
 
     void update(double nowMs);
     double now() const { return now_; }
