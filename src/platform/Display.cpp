@@ -501,11 +501,13 @@ public:
     }
 
     void node(const Node& n) {
-        add(n.id());
-        if (!n.alive() || !n.isVisible || n.alpha <= 0) {
+        // Only what is drawn counts, not which node draws it; a node reached from a root is
+        // alive (removal detaches it). These fields share a cache line, the first one read.
+        if (!n.isVisible || n.alpha <= 0) {
             add(std::uint64_t{0xDEAD});
             return;
         }
+        add(static_cast<std::uint64_t>(n.kind()));
         for (float v : {n.x, n.y, n.xScale, n.yScale, n.rotation, n.alpha, n.anchorX, n.anchorY}) add(v);
         if (n.isGroup()) {
             const auto& g = static_cast<const Group&>(n);
@@ -597,36 +599,56 @@ private:
 // Compares each fact with the one at its place in the record, and writes it there when it differs.
 class CompareSink {
 public:
-    CompareSink(std::vector<std::uint64_t>& words, std::vector<std::string>& texts, bool& changed)
-        : words_(words), texts_(texts), changed_(changed) {}
-    void finish() {
-        if (w_ != words_.size() || t_ != texts_.size()) changed_ = true;
-        words_.resize(w_);
-        texts_.resize(t_);
+    CompareSink(std::vector<std::uint64_t>& words, std::vector<std::string>& texts)
+        : words_(words), texts_(texts), at_(words.data()), end_(words.data() + words.size()) {}
+    // Whether anything differed; the record then holds the facts just handed over.
+    bool finish() {
+        if (!more_.empty()) {
+            words_.insert(words_.end(), more_.begin(), more_.end());
+            changed_ = true;
+        } else if (at_ != end_) {
+            words_.resize(static_cast<std::size_t>(at_ - words_.data()));
+            changed_ = true;
+        }
+        if (t_ != texts_.size()) {
+            texts_.resize(t_);
+            changed_ = true;
+        }
+        return changed_;
     }
 
 protected:
-    void word(std::uint64_t v) { keep(words_, w_, v); }
-    void text(const std::string& v) { keep(texts_, t_, v); }
-
-private:
-    template <class T>
-    void keep(std::vector<T>& record, std::size_t& at, const T& v) {
-        if (at < record.size()) {
-            if (record[at] != v) {
-                record[at] = v;
-                changed_ = true;
-            }
-        } else {
-            record.push_back(v);
+    // Runs thousands of times a frame: plain pointers, nothing through the vector.
+    void word(std::uint64_t v) {
+        if (at_ == end_) {
+            more_.push_back(v);
+            return;
+        }
+        if (*at_ != v) {
+            *at_ = v;
             changed_ = true;
         }
-        ++at;
+        ++at_;
     }
+    void text(const std::string& v) {
+        if (t_ == texts_.size()) {
+            texts_.push_back(v);
+            changed_ = true;
+        } else if (texts_[t_] != v) {
+            texts_[t_] = v;
+            changed_ = true;
+        }
+        ++t_;
+    }
+
+private:
     std::vector<std::uint64_t>& words_;
     std::vector<std::string>& texts_;
-    bool& changed_;
-    std::size_t w_ = 0, t_ = 0;
+    std::uint64_t* at_;
+    std::uint64_t* end_;
+    std::vector<std::uint64_t> more_;  // past the record's end
+    std::size_t t_ = 0;
+    bool changed_ = false;
 };
 
 }  // namespace
@@ -638,12 +660,10 @@ std::uint64_t drawnState(const Node& root) {
 }
 
 bool ShownState::update(std::initializer_list<const Node*> roots, std::uint64_t extra) {
-    changed_ = false;
-    ShownFacts<CompareSink> c(words_, texts_, changed_);
+    ShownFacts<CompareSink> c(words_, texts_);
     c.add(extra);
     for (const Node* root : roots) c.node(*root);
-    c.finish();
-    return changed_;
+    return c.finish();
 }
 
 void forEachNode(Node& root, const std::function<void(Node&)>& fn) {

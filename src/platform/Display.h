@@ -383,7 +383,6 @@ public:
 private:
     std::vector<std::uint64_t> words_;
     std::vector<std::string> texts_;
-    bool changed_ = false;
 };
 
 }  // namespace engine
