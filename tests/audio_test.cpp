@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <chrono>
 #include <fstream>
@@ -429,4 +430,61 @@ TEST(MixerAudio, DecodeChild) {
     std::string lines;
     for (const auto& name : decodeAll(dir)) lines += name + "\n";
     testsupport::writeFile(report, lines);
+}
+
+// A decode holds the audio device's lock while it runs (the mixer's MP3 load does): plays,
+// stops, pauses and volume changes made meanwhile return at once and take effect, in order,
+// when it ends. Here the device is held on another thread, so the decode cannot end until
+// the channel calls have returned (or five seconds have passed).
+TEST(MixerAudio, ChannelCallsDoNotWaitOnADecodeInProgress) {
+    ASSERT_STREQ(std::getenv("SDL_AUDIODRIVER"), "dummy");
+    engine::AsyncQueue queue;
+    auto audio = engine::MixerAudio::open(queue);
+    ASSERT_NE(audio, nullptr);
+    const SoundId tone = audio->loadSound(clips().path("tone.wav")).value();
+    auto decoding = [&](SoundId id) { return audio->decoding(id) == engine::MixerAudio::Decoding::Running; };
+    while (decoding(tone) && queue.waitUntilPosted(5000)) queue.drain();
+    ASSERT_EQ(audio->decoding(tone), engine::MixerAudio::Decoding::Decoded);
+
+    SDL_AudioDeviceID device = 0;
+    for (SDL_AudioDeviceID id = 1; id < 8 && device == 0; ++id)
+        if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) device = id;
+    ASSERT_NE(device, 0u);
+    std::atomic<bool> held{false}, returned{false}, heldOnReturn{false};
+    std::thread holder([&] {
+        SDL_LockAudioDevice(device);
+        held = true;
+        for (int i = 0; i < 5000 && !returned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        heldOnReturn = returned.load();
+        SDL_UnlockAudioDevice(device);
+    });
+    while (!held) std::this_thread::yield();
+    const SoundId mp3 = audio->loadSound(clips().path("vbr48.mp3")).value();
+    // The worker holds the load lock once the decode runs.
+    bool running = false;
+    for (int i = 0; i < 5000 && !running; ++i) {
+        std::unique_lock<std::timed_mutex> load(engine::mixerLoadMutex(), std::try_to_lock);
+        running = !load.owns_lock();
+        if (!running) {
+            load.unlock();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    EXPECT_TRUE(running);
+
+    audio->play(tone, {.channel = 3}).value();
+    audio->setVolume(0.5f, 3);
+    audio->pause(3);
+    audio->resume(3);
+    audio->stop(3);
+    audio->play(tone, {.channel = 4}).value();
+    returned = true;
+    holder.join();
+    EXPECT_TRUE(heldOnReturn) << "a channel call waited for the decode";
+
+    while (decoding(mp3) && queue.waitUntilPosted(5000)) queue.drain();
+    EXPECT_EQ(audio->decoding(mp3), engine::MixerAudio::Decoding::Decoded);
+    EXPECT_EQ(Mix_Playing(2), 0);  // stopped after it started
+    EXPECT_EQ(Mix_Playing(3), 1);
+    EXPECT_TRUE(audio->isChannelPlaying(4));
 }

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <thread>
+#include <vector>
 
 namespace engine {
 
@@ -58,12 +59,23 @@ struct DecodeQueue::State {
     Clock::time_point lastStep = Clock::now();
     bool stop = false, exited = false;
     std::thread worker;
+    // Mixer calls put off while a decode runs; the worker runs them when it ends, before
+    // it lets go of the load lock, and with callsM held until then.
+    std::mutex callsM;
+    std::vector<std::function<void()>> calls;
 };
 
 namespace {
 constexpr auto kGrace = std::chrono::milliseconds(100);
 
 void work(const std::shared_ptr<DecodeQueue::State>& s);
+
+// With callsM and the load lock held.
+void runCalls(DecodeQueue::State& s) {
+    std::vector<std::function<void()>> calls;
+    calls.swap(s.calls);
+    for (auto& call : calls) call();
+}
 }  // namespace
 
 DecodeQueue::DecodeQueue(std::function<void()> onDone) : state_(std::make_shared<State>()) {
@@ -115,7 +127,30 @@ void DecodeQueue::drop(Job& job) {
         job.dropped = true;
         std::swap(chunk, job.chunk);
     }
-    if (chunk) Mix_FreeChunk(chunk);
+    if (chunk) mixerCall([chunk] { Mix_FreeChunk(chunk); });
+}
+
+void DecodeQueue::mixerCall(std::function<void()> call) {
+    std::lock_guard<std::mutex> calls(state_->callsM);
+    if (state_->calls.empty()) {
+        std::unique_lock<std::timed_mutex> load(mixerLoadMutex(), std::try_to_lock);
+        if (load.owns_lock()) {
+            call();
+            return;
+        }
+    }
+    state_->calls.push_back(std::move(call));
+}
+
+bool DecodeQueue::flushMixerCalls(std::chrono::milliseconds limit) {
+    std::lock_guard<std::mutex> calls(state_->callsM);
+    std::unique_lock<std::timed_mutex> load(mixerLoadMutex(), std::defer_lock);
+    if (!load.try_lock_for(limit)) {
+        state_->calls.clear();
+        return false;
+    }
+    runCalls(*state_);
+    return true;
 }
 
 namespace {
@@ -134,9 +169,12 @@ void work(const std::shared_ptr<DecodeQueue::State>& s) {
         Mix_Chunk* chunk = nullptr;
         std::string error;
         {
-            std::lock_guard<std::timed_mutex> load(mixerLoadMutex());
+            std::unique_lock<std::timed_mutex> load(mixerLoadMutex());
             chunk = Mix_LoadWAV(job->path.c_str());
             if (!chunk) error = Mix_GetError();
+            std::lock_guard<std::mutex> calls(s->callsM);
+            runCalls(*s);
+            load.unlock();  // callsM still held: a call made meanwhile waits for this, and runs at once
         }
         lock.lock();
         s->lastStep = DecodeQueue::Clock::now();

@@ -8,6 +8,11 @@
 // is freed by the worker when it ends. The queue's destructor drops every
 // job and waits a moment for the running one; a decode still running then
 // ends by itself on the worker, which frees what it makes.
+//
+// A decode holds the audio device's lock as long as it runs (the mixer's MP3
+// load does), so any channel or chunk call beside it would wait for the whole
+// decode: the loop's calls go through mixerCall(), which puts them off until
+// the running decode ends.
 #pragma once
 #include <SDL_mixer.h>
 
@@ -55,6 +60,14 @@ public:
     Progress poll(Job& job);
     // Lets go of the job; whatever it makes is freed.
     void drop(Job& job);
+
+    // Runs call (a call into the mixer's channels or chunks) now when no decode
+    // runs, else on the worker as soon as the running decode ends. Calls keep
+    // the order they were made in.
+    void mixerCall(std::function<void()> call);
+    // Runs the calls put off, waiting up to limit for the running decode; past
+    // it they are dropped (and false returned).
+    bool flushMixerCalls(std::chrono::milliseconds limit);
 
 private:
     std::shared_ptr<State> state_;

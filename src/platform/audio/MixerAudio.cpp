@@ -83,6 +83,9 @@ MixerAudio::~MixerAudio() {
         std::lock_guard<std::mutex> lock(g_instanceMutex);
         g_instance = nullptr;
     }
+    // The calls put off behind a decode run before the channels and chunks go.
+    const auto limit = std::chrono::milliseconds(static_cast<int>(kDecodeTimeLimitMs));
+    bool flushed = decodes_->flushMixerCalls(limit);
     Mix_ChannelFinished(nullptr);
     Mix_HaltChannel(-1);
     for (auto& [channel, view] : views_) Mix_FreeChunk(view);
@@ -92,11 +95,11 @@ MixerAudio::~MixerAudio() {
         if (clip.chunk) Mix_FreeChunk(clip.chunk);
     }
     loaded_.clear();
+    flushed = decodes_->flushMixerCalls(limit) && flushed;  // chunks of the decodes just dropped
     // A decode still running a moment later keeps going on its own and frees what it makes.
     decodes_.reset();
     std::unique_lock<std::timed_mutex> load(mixerLoadMutex(), std::defer_lock);
-    if (!load.try_lock_for(std::chrono::milliseconds(static_cast<int>(kDecodeTimeLimitMs))))
-        logLine("audio", "closing the mixer while a decode still runs");
+    if (!load.try_lock_for(limit) || !flushed) logLine("audio", "closing the mixer while a decode still runs");
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -132,7 +135,7 @@ void MixerAudio::closeClip(std::uint64_t clip) {
     for (auto w = waiting_.begin(); w != waiting_.end();)
         w = w->second.clip == clip ? waiting_.erase(w) : std::next(w);
     if (it->second.decode) decodes_->drop(*it->second.decode);
-    if (it->second.chunk) Mix_FreeChunk(it->second.chunk);
+    if (Mix_Chunk* chunk = it->second.chunk) decodes_->mixerCall([chunk] { Mix_FreeChunk(chunk); });
     loaded_.erase(it);
 }
 
@@ -141,7 +144,7 @@ Status MixerAudio::startVoice(int channel, std::uint64_t serial, std::uint64_t c
     if (it == loaded_.end() || it->second.failed) return fail("sound not loaded");
     const int c = channel - 1;
     serials_[c] = 0;
-    Mix_HaltChannel(c);
+    decodes_->mixerCall([c] { Mix_HaltChannel(c); });
     waiting_.erase(channel);
     if (!it->second.chunk) {
         waiting_[channel] = Waiting{serial, clip, o, false};
@@ -165,7 +168,7 @@ Mix_Chunk* MixerAudio::viewFrom(int channel, Mix_Chunk* chunk, int startMs) {
 void MixerAudio::dropView(int channel) {
     auto it = views_.find(channel);
     if (it == views_.end()) return;
-    Mix_FreeChunk(it->second);  // the samples stay with their clip
+    decodes_->mixerCall([view = it->second] { Mix_FreeChunk(view); });  // the samples stay with their clip
     views_.erase(it);
 }
 
@@ -180,14 +183,16 @@ Status MixerAudio::startNow(int channel, std::uint64_t serial, Mix_Chunk* chunk,
             return okStatus();
         }
     }
-    serials_[c] = serial;
     const int ticks = o.durationMs > 0 ? o.durationMs : -1;
-    const int rc = o.fadeInMs > 0 ? Mix_FadeInChannelTimed(c, chunk, o.loops, o.fadeInMs, ticks)
-                                  : Mix_PlayChannelTimed(c, chunk, o.loops, ticks);
-    if (rc < 0) {
-        serials_[c] = 0;
-        return fail(Mix_GetError());
-    }
+    decodes_->mixerCall([this, c, serial, chunk, loops = o.loops, fadeInMs = o.fadeInMs, ticks] {
+        serials_[c] = serial;
+        const int rc = fadeInMs > 0 ? Mix_FadeInChannelTimed(c, chunk, loops, fadeInMs, ticks)
+                                    : Mix_PlayChannelTimed(c, chunk, loops, ticks);
+        if (rc < 0) {  // ends as a clip of 0 ms would
+            logLine("audio", std::string("cannot play: ") + Mix_GetError());
+            channelDone(c);
+        }
+    });
     return okStatus();
 }
 
@@ -238,7 +243,7 @@ void MixerAudio::update(double) {
                 waiting_[channel] = waiting;
                 endWaiting(channel);
             } else if (waiting.paused) {
-                Mix_Pause(channel - 1);
+                decodes_->mixerCall([c = channel - 1] { Mix_Pause(c); });
             }
         }
     }
@@ -260,26 +265,27 @@ Audio::DecodeCounts MixerAudio::decodeCounts() const {
 void MixerAudio::haltVoice(int channel) {
     waiting_.erase(channel);
     serials_[channel - 1] = 0;
-    Mix_HaltChannel(channel - 1);
+    decodes_->mixerCall([c = channel - 1] { Mix_HaltChannel(c); });
     dropView(channel);
 }
 
 void MixerAudio::pauseVoice(int channel) {
     if (auto w = waiting_.find(channel); w != waiting_.end()) w->second.paused = true;
-    else Mix_Pause(channel - 1);
+    else decodes_->mixerCall([c = channel - 1] { Mix_Pause(c); });
 }
 void MixerAudio::resumeVoice(int channel) {
     if (auto w = waiting_.find(channel); w != waiting_.end()) w->second.paused = false;
-    else Mix_Resume(channel - 1);
+    else decodes_->mixerCall([c = channel - 1] { Mix_Resume(c); });
 }
 void MixerAudio::fadeVoice(int channel, int ms) {
     if (waiting_.count(channel)) endWaiting(channel);  // nothing heard yet: nothing to fade
-    else Mix_FadeOutChannel(channel - 1, ms);
+    else decodes_->mixerCall([c = channel - 1, ms] { Mix_FadeOutChannel(c, ms); });
 }
 
 void MixerAudio::applyVolume(int channel, float volume) {
-    if (channel == 0) Mix_MasterVolume(mixVolume(volume));
-    else Mix_Volume(channel - 1, mixVolume(volume));
+    const int v = mixVolume(volume);
+    if (channel == 0) decodes_->mixerCall([v] { Mix_MasterVolume(v); });
+    else decodes_->mixerCall([c = channel - 1, v] { Mix_Volume(c, v); });
 }
 
 double MixerAudio::clockMs() const { return static_cast<double>(SDL_GetTicks64()); }
