@@ -12,8 +12,11 @@
 // worker (DecodeQueue.h: one at a time, in order), so the loop never waits
 // for it. A play asked for before the decode is done starts when it is; a
 // decode that fails, runs past the time limit or waits that long without the
-// worker moving on ends its plays at once, as a clip of 0 ms. A path that
-// decoded before in the run and then fails gets a line of its own.
+// worker moving on ends its plays at once, as a clip of 0 ms (so does a play
+// the mixer refuses). A path that decoded before in the run and then fails
+// gets a line of its own. A decode holds the audio device while it runs:
+// channel and chunk calls made meanwhile are put off until it ends
+// (DecodeQueue::mixerCall), so the loop never waits for one.
 // Missing: decoding streams as they play (a clip is held decoded in memory).
 #pragma once
 #include <SDL_mixer.h>
