@@ -46,6 +46,7 @@
 #include "kelpmorBase/shell/bookModel.h"
 #include "kelpmorBase/shell/cleanGo.h"
 #include "platform/ImageCache.h"
+#include "platform/PixelBudget.h"
 #include "platform/PixelMemory.h"
 #include "platform/PngDecode.h"
 #include "platform/Runtime.h"
@@ -260,12 +261,22 @@ int main(int argc, char** argv) {
     Stats prefetched, firstVisit, jumps;
     std::vector<double> firstVisitFloorRatios, jumpFloorRatios;
     std::vector<double> walkPeaks;
+    std::vector<std::string> walkHeld;  // what the caches and the page records hold after each walk
     {
         engine::Runtime rt(o);
         fablorin::Hub hub(rt);
         fablorin::registerPageSide(hub);
         fablorin::installAutoTurn(hub);
-        hub.services.soundPlayer = std::make_shared<fablorin::services::EngineSoundPlayer>(rt.audio());
+        auto sounds = std::make_shared<fablorin::services::EngineSoundPlayer>(rt.audio());
+        hub.services.soundPlayer = sounds;
+        auto held = [&] {
+            char line[200];
+            std::snprintf(line, sizeof line, "pixels %.0f MB (spares %.0f), sounds %.0f MB, %zu page records",
+                          static_cast<double>(engine::PixelBudget::instance().heldBytes()) / (1 << 20),
+                          static_cast<double>(engine::pixelMemory::spareBytes()) / (1 << 20),
+                          static_cast<double>(sounds->heldBytes()) / (1 << 20), hub.handOver.size());
+            return std::string(line);
+        };
         Walk walk{rt, hub, decodeOf};
         fablorin::cleanGo(hub, first, first);
         Stats warm;
@@ -306,10 +317,13 @@ int main(int argc, char** argv) {
             const auto t = Clock::now();
             if (const int b = fablorin::bookOfPage(hub, n); b != 0 && b != hub.reading.shelveNum) fablorin::openBook(hub, b);
             fablorin::cleanGo(hub, n, n);
-            const double change = msSince(t);
+            const auto built = Clock::now();
+            const double change = std::chrono::duration<double, std::milli>(built - t).count();
             rt.frame();
             if (!s) return;
             s->entries.push_back(msSince(t));
+            s->built += change;
+            s->drawn += msSince(built);
             s->longestFrame = std::max(s->longestFrame, s->entries.back());
             if (s->entries.back() > 16.7) s->slow.push_back({s->entries.back(), change, n});
             if (auto f = floorOfPage.find(n); f != floorOfPage.end()) jumpFloorRatios.push_back(s->entries.back() / f->second);
@@ -321,6 +335,7 @@ int main(int argc, char** argv) {
         double nowMb = 0, peakMb = 0;
         rss(nowMb, peakMb);
         walkPeaks.push_back(peakMb);
+        walkHeld.push_back(held());
         for (int w = 1; w < walks; ++w) {
             Stats ignored;
             fablorin::cleanGo(hub, first, first);
@@ -328,6 +343,7 @@ int main(int argc, char** argv) {
             for (int n = first; n <= last; ++n) jump(n, nullptr);
             rss(nowMb, peakMb);
             walkPeaks.push_back(peakMb);
+            walkHeld.push_back(held());
         }
         std::printf("page_walk: pages %d-%d%s, %zu entries in %.1f s\n", first, last, back ? " and back" : "",
                     prefetched.entries.size(), walkSeconds);
@@ -350,6 +366,8 @@ int main(int argc, char** argv) {
     std::printf("page_walk: entry split into the page change and its first frame: %.2f + %.2f ms (prefetched), "
                 "%.2f + %.2f ms (first visit)\n",
                 split(prefetched).first, split(prefetched).second, split(firstVisit).first, split(firstVisit).second);
+    std::printf("page_walk: jump split into the book and page change and its first frame: %.2f + %.2f ms\n",
+                split(jumps).first, split(jumps).second);
     std::printf("page_walk: longest frame of a turn: %.2f ms (prefetched), %.2f ms (first visit)\n",
                 prefetched.longestFrame, firstVisit.longestFrame);
     for (const Stats* st : {&prefetched, &firstVisit}) {
@@ -377,6 +395,7 @@ int main(int argc, char** argv) {
     std::printf("page_walk: peak resident memory after each walk:");
     for (double p : walkPeaks) std::printf(" %.0f MB", p);
     std::printf("\n");
+    for (std::size_t w = 0; w < walkHeld.size(); ++w) std::printf("page_walk: held after walk %zu: %s\n", w + 1, walkHeld[w].c_str());
     std::printf("page_walk: resident memory: %.0f MB after the first page, peak %.0f MB, %.0f MB at the end of the walk\n",
                 rssStart, peakWalk, rssEnd);
     std::error_code ec;

@@ -12,6 +12,7 @@
 
 #include "kelpmorBase/shell/cleanGo.h"
 #include "platform/ImageCache.h"
+#include "platform/PixelBudget.h"
 #include "platform/Log.h"
 #include "platform/PictureCheck.h"
 #include "support/page_app.h"
@@ -94,7 +95,7 @@ protected:
         ImageCache& cache = ImageCache::instance();
         cache.setDecoder(nullptr);
         cache.setTimeLimit(ImageCache::kDefaultTimeLimitMs);
-        cache.setBudget(ImageCache::kDefaultBudget);
+        engine::PixelBudget::instance().setBytes(engine::PixelBudget::kDefaultBytes);
         cache.clear();
     }
 };

@@ -10,6 +10,8 @@
 
 #include "kelpmorBase/page/pageImage.h"
 #include "platform/ImageCache.h"
+#include "platform/PixelBudget.h"
+#include "platform/PixelMemory.h"
 #include "platform/render/Renderer.h"
 #include "support/page_app.h"
 #include "support/pixels.h"
@@ -30,9 +32,13 @@ protected:
     std::string picture(const std::string& name, Rgba c = {255, 0, 0, 255}) {
         return testsupport::makePng(dir.file(name), 64, 64, [c](int, int) { return c; });
     }
+    // What the caches may hold together, past the spare buffers' share.
+    static void setCacheBudget(std::size_t bytes) {
+        engine::PixelBudget::instance().setBytes(engine::pixelMemory::kSpareBytes + bytes);
+    }
     void TearDown() override {
         cache.setDecoder(nullptr);
-        cache.setBudget(ImageCache::kDefaultBudget);
+        engine::PixelBudget::instance().setBytes(engine::PixelBudget::kDefaultBytes);
         cache.setPrefetching(true);
         cache.clear();
     }
@@ -129,7 +135,7 @@ TEST_F(ImageCacheTest, PalettePicturesAreHeldAsIndicesUntilTheirTextureIsMade) {
 }
 
 TEST_F(ImageCacheTest, TheBudgetDropsTheLeastRecentlyUsedPictureFirst) {
-    cache.setBudget(2 * kPictureBytes);
+    setCacheBudget(2 * kPictureBytes);
     const std::string a = picture("a.png"), b = picture("b.png"), c = picture("c.png");
     ASSERT_EQ(cache.surface(a).state, State::Ready);
     ASSERT_EQ(cache.surface(b).state, State::Ready);
@@ -163,7 +169,7 @@ TEST_F(ImageCacheTest, TheRenderersTexturesStayWithinTheirBudgetAndComeBackWhenD
     {
         engine::Renderer renderer(sdl);
         renderer.setDecodeWait(ImageCache::kForever);
-        renderer.setImageBudget(kPictureBytes);
+        setCacheBudget(kPictureBytes);
         const Rgba colours[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
         for (int round = 0; round < 2; ++round) {
             for (int i = 0; i < 3; ++i) {

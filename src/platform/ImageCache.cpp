@@ -175,6 +175,7 @@ ImageCache& ImageCache::instance() {
 }
 
 ImageCache::ImageCache() : pool_(std::make_shared<Pool>()) {
+    PixelBudget::instance().add(this);
     // Decoded pictures are large buffers made and freed all the time: a fixed
     // threshold keeps them mapped on their own and given back when freed
     // (glibc otherwise raises it after the first free, and the heap only grows).
@@ -183,6 +184,7 @@ ImageCache::ImageCache() : pool_(std::make_shared<Pool>()) {
 }
 
 ImageCache::~ImageCache() {
+    PixelBudget::instance().remove(this);
     std::unique_lock<std::mutex> lock(pool_->m);
     pool_->stop = true;
     for (auto& job : pool_->queue) job->cancelled = true;
@@ -309,7 +311,7 @@ void ImageCache::collect(const std::string& keep) {
                     e.opaque = j.opaque;
                     e.bytes = static_cast<std::size_t>(e.surface->pitch) * static_cast<std::size_t>(e.surface->h);
                     resident_ += e.bytes;
-                    e.used = ++clock_;
+                    e.used = PixelBudget::instance().stamp();
                     finished = true;
                     maybePrefetched_ = maybePrefetched_ || e.prefetched;
                 } else {
@@ -345,15 +347,28 @@ void ImageCache::collect(const std::string& keep) {
 }
 
 void ImageCache::trim(const std::string& keep) {
-    while (resident_ > budget_) {
-        auto oldest = entries_.end();
-        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-            if (!it->second.surface || it->first == keep) continue;
-            if (oldest == entries_.end() || it->second.used < oldest->second.used) oldest = it;
-        }
-        if (oldest == entries_.end()) return;
-        drop(oldest);
+    keep_ = keep;
+    PixelBudget::instance().trim();
+    keep_.clear();
+}
+
+std::unordered_map<std::string, ImageCache::Entry>::const_iterator ImageCache::oldest() const {
+    auto oldest = entries_.end();
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if (!it->second.surface || it->first == keep_) continue;
+        if (oldest == entries_.end() || it->second.used < oldest->second.used) oldest = it;
     }
+    return oldest;
+}
+
+std::optional<std::uint64_t> ImageCache::oldestStamp() const {
+    const auto it = oldest();
+    if (it == entries_.end()) return std::nullopt;
+    return it->second.used;
+}
+
+void ImageCache::dropOldest() {
+    if (const auto it = oldest(); it != entries_.end()) drop(entries_.find(it->first));
 }
 
 void ImageCache::drop(std::unordered_map<std::string, Entry>::iterator it) {
@@ -401,7 +416,7 @@ ImageCache::Picture ImageCache::wait(const std::string& path, double waitMs, boo
     auto it = entries_.find(path);
     if (it == entries_.end() || it->second.failed || !it->second.surface) return {};
     Picture p{Picture::State::Ready, it->second.surface, it->second.opaque};
-    it->second.used = ++clock_;
+    it->second.used = PixelBudget::instance().stamp();
     it->second.prefetched = false;
     if (hand) {
         ++taken_[path];
@@ -446,11 +461,6 @@ void ImageCache::clear() {
     taken_.clear();
     while (!entries_.empty()) drop(entries_.begin());
     ++generation_;
-}
-
-void ImageCache::setBudget(std::size_t bytes) {
-    budget_ = bytes;
-    trim("");
 }
 
 void ImageCache::setDecoder(Decoder decoder) { decoder_ = std::move(decoder); }

@@ -6,8 +6,8 @@
 // it reaches the decoder; a decode that runs longer than the time limit is
 // abandoned, its result thrown away and its worker replaced.
 //
-// Decoded pictures are held within a byte budget, least recently used
-// dropped first: palette pictures as 8-bit indices with their colour table
+// Decoded pictures are held within the pixel budget (PixelBudget.h), least
+// recently used dropped first: palette pictures as 8-bit indices with their colour table
 // (expanded only when their texture is filled), others as ARGB8888. take() hands a picture over and forgets it, so the
 // renderer's texture is the only copy left; until the taker gives it back
 // (release), prefetching leaves it alone. A prefetched picture no one asked
@@ -23,23 +23,24 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 
 #include "platform/PictureCheck.h"
+#include "platform/PixelBudget.h"
 #include "platform/Result.h"
 
 struct SDL_Surface;
 
 namespace engine {
 
-class ImageCache {
+class ImageCache : private PixelBudget::Holder {
 public:
     static constexpr double kForever = std::numeric_limits<double>::infinity();
     static constexpr double kDefaultTimeLimitMs = 1000;
-    static constexpr std::size_t kDefaultBudget = 20u << 20;  // five full-screen pictures
 
     struct Picture {
         enum class State { Ready, Pending, Failed };
@@ -53,7 +54,7 @@ public:
     using Decoder = std::function<SDL_Surface*(std::string_view bytes, std::string& error)>;
 
     static ImageCache& instance();
-    ~ImageCache();
+    ~ImageCache() override;
     ImageCache(const ImageCache&) = delete;
     ImageCache& operator=(const ImageCache&) = delete;
 
@@ -90,8 +91,6 @@ public:
     // Bumped whenever entries are dropped by forget or clear, so texture caches can follow.
     unsigned generation() const { return generation_; }
 
-    void setBudget(std::size_t bytes);
-    std::size_t budget() const { return budget_; }
     std::size_t residentBytes() const { return resident_; }
     // Null restores the PNG decoder.
     void setDecoder(Decoder decoder);
@@ -119,6 +118,10 @@ private:
     void collect(const std::string& keep = "");
     void finish(const std::string& path, Entry& e);
     void trim(const std::string& keep);
+    std::size_t heldBytes() const override { return resident_; }
+    std::optional<std::uint64_t> oldestStamp() const override;
+    void dropOldest() override;
+    std::unordered_map<std::string, Entry>::const_iterator oldest() const;
     void drop(std::unordered_map<std::string, Entry>::iterator it);
 
     std::shared_ptr<Pool> pool_;
@@ -127,9 +130,9 @@ private:
     std::unordered_map<std::string, PictureLimit> limits_;
     std::unordered_map<std::string, int> taken_;  // handed over and held by takers, by count
     Decoder decoder_;
-    std::size_t budget_ = kDefaultBudget, resident_ = 0;
+    std::size_t resident_ = 0;
+    std::string keep_;  // asked for now: not dropped by the trim that its decode brings
     double timeLimitMs_ = kDefaultTimeLimitMs;
-    std::uint64_t clock_ = 0;
     std::uint64_t collected_ = 0;  // the pool's finished count at the last collect
     bool maybePrefetched_ = true;  // false: no decoded prefetched picture waits
     unsigned generation_ = 0;

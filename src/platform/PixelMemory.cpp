@@ -19,6 +19,7 @@ struct Spares {
     std::mutex m;
     std::vector<std::pair<void*, std::size_t>> blocks;  // with their usable size
     std::size_t bytes = 0;
+    std::size_t limit = kSpareBytes;
 };
 
 Spares& spares() {
@@ -58,6 +59,18 @@ void* allocateZeroed(std::size_t count, std::size_t size) {
     return std::calloc(count, size);
 }
 
+// The longest kept go first when over the limit, since what was freed last is the
+// likeliest to be asked for next. Returns them, to be freed outside the lock.
+std::vector<void*> overLimit(Spares& s) {
+    std::vector<void*> dropped;
+    while (s.bytes > s.limit) {
+        dropped.push_back(s.blocks.front().first);
+        s.bytes -= s.blocks.front().second;
+        s.blocks.erase(s.blocks.begin());
+    }
+    return dropped;
+}
+
 void giveBack(void* p) {
     if (!p) return;
     const std::size_t usable = malloc_usable_size(p);
@@ -65,19 +78,13 @@ void giveBack(void* p) {
         std::free(p);
         return;
     }
-    // Kept; the longest kept go first when over the cap, since what was freed last
-    // is the likeliest to be asked for next.
     std::vector<void*> dropped;
     {
         Spares& s = spares();
         std::lock_guard<std::mutex> lock(s.m);
         s.blocks.emplace_back(p, usable);
         s.bytes += usable;
-        while (s.bytes > kSpareBytes) {
-            dropped.push_back(s.blocks.front().first);
-            s.bytes -= s.blocks.front().second;
-            s.blocks.erase(s.blocks.begin());
-        }
+        dropped = overLimit(s);
     }
     for (void* d : dropped) std::free(d);
 }
@@ -107,6 +114,17 @@ std::size_t spareBytes() {
     Spares& s = spares();
     std::lock_guard<std::mutex> lock(s.m);
     return s.bytes;
+}
+
+void setSpareLimit(std::size_t bytes) {
+    std::vector<void*> dropped;
+    {
+        Spares& s = spares();
+        std::lock_guard<std::mutex> lock(s.m);
+        s.limit = std::min(bytes, kSpareBytes);
+        dropped = overLimit(s);
+    }
+    for (void* d : dropped) std::free(d);
 }
 
 void release() {

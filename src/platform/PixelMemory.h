@@ -3,8 +3,8 @@
 // A page turn frees a full-screen picture or two and makes as many again.
 // Fresh memory costs a page fault per 4 KB on first touch, which takes longer
 // than decoding the picture; a freed buffer of at least kMinBytes is kept
-// instead, within kSpareBytes, and handed out again for a request of about
-// its size. Smaller and other requests go to the C library as before.
+// instead, within kSpareBytes (their share of the pixel budget, PixelBudget.h),
+// and handed out again for a request of about its size. Smaller and other requests go to the C library as before.
 //
 // install() routes SDL's allocations through it; call it before SDL starts.
 // Safe from any thread.
@@ -19,6 +19,8 @@ constexpr std::size_t kSpareBytes = 12u << 20;  // three full-screen pictures
 void install();
 // Bytes held for reuse now (tests and benchmarks).
 std::size_t spareBytes();
+// Holds at most this much (never more than kSpareBytes) from now on, the oldest given back first.
+void setSpareLimit(std::size_t bytes);
 // Gives every spare buffer back.
 void release();
 

@@ -17,6 +17,7 @@
 
 #include "platform/ImageCache.h"
 #include "platform/Log.h"
+#include "platform/PixelBudget.h"
 #include "platform/Particles.h"
 #include "platform/PngDecode.h"
 #include "platform/render/Filters.h"
@@ -99,7 +100,8 @@ struct CachedTexture {
     int w = 0, h = 0;
     bool opaque = false;  // no pixel with alpha below 255: may be copied unblended
     bool taken = false;   // its picture was handed over by the image cache
-    long used = 0;
+    long used = 0;        // the frame that drew it last
+    std::uint64_t stamp = 0;  // the pixel budget's clock then
 };
 
 bool surfaceOpaque(SDL_Surface* s) {
@@ -128,6 +130,7 @@ struct Layer {
     std::uint64_t state = 0;
     bool filled = false;
     long used = 0;
+    std::uint64_t stamp = 0;
 };
 
 // The box of a shape on screen: local box (grown by a margin), corner quad and device transform.
@@ -162,10 +165,11 @@ float axisScale(const Affine& D) { return std::max(std::hypot(D.a, D.b), std::hy
 
 }  // namespace
 
-struct Renderer::Impl {
+struct Renderer::Impl final : PixelBudget::Holder {
     SDL_Renderer* r = nullptr;
     float sx = 1, sy = 1;
     long drawNo = 0;
+    bool drawing = false;
     unsigned imageGeneration = 0;
     bool software = false;
     // Opaque pictures' texture format: the window's own where the renderer takes it.
@@ -173,13 +177,13 @@ struct Renderer::Impl {
     SDL_BlendMode screenMode = SDL_BLENDMODE_ADD;
 
     std::unordered_map<std::string, CachedTexture> images;
-    std::size_t imageBytes = 0, imageBudget = Renderer::kDefaultImageBudget;
+    std::size_t imageBytes = 0;
     double decodeWaitMs = Renderer::kDefaultDecodeWaitMs;
     std::chrono::steady_clock::time_point drawStart;
     std::unordered_map<std::string, CachedTexture> texts;
     std::size_t textBytes = 0;
-    static constexpr std::size_t kTextBudget = 8u << 20;
     std::unordered_map<std::string, CachedTexture> shapes;
+    std::size_t shapeBytes = 0, layerBytes = 0;
     std::unordered_map<std::string, MaskCoverage> masks;
     std::vector<std::string> heldMasks;  // masks made ahead, which the image cache holds taken
     std::unordered_map<std::uint64_t, Layer> layers;  // by masked group
@@ -237,26 +241,91 @@ struct Renderer::Impl {
     int probedW = 0, probedH = 0;
     bool probedOk = false;
 
-    ~Impl() { clearAll(); }
+    Impl() { PixelBudget::instance().add(this); }
+    ~Impl() override {
+        PixelBudget::instance().remove(this);
+        clearAll();
+    }
 
     void clearAll() {
         while (!images.empty()) dropImage(images.begin());
         while (!texts.empty()) drop(texts, texts.begin(), textBytes);
-        for (auto& [k, t] : shapes)
-            if (t.tex) SDL_DestroyTexture(t.tex);
-        shapes.clear();
+        while (!shapes.empty()) drop(shapes, shapes.begin(), shapeBytes);
         clearMasks();
-        for (auto& [id, l] : layers) destroyLayer(l);
-        layers.clear();
+        while (!layers.empty()) dropLayer(layers.begin());
         if (fillTexture) SDL_DestroyTexture(fillTexture);
         fillTexture = nullptr;
         fillW = fillH = 0;
     }
 
-    static void destroyLayer(Layer& l) {
+    static std::size_t layerBytesOf(const Layer& l) {
+        return static_cast<std::size_t>(l.w) * static_cast<std::size_t>(l.h) * 4 * ((l.target ? 1 : 0) + (l.stream ? 1 : 0));
+    }
+    void destroyLayer(Layer& l) {
+        layerBytes -= layerBytesOf(l);
         if (l.target) SDL_DestroyTexture(l.target);
         if (l.stream) SDL_DestroyTexture(l.stream);
         l.target = l.stream = nullptr;
+    }
+    void dropLayer(std::unordered_map<std::uint64_t, Layer>::iterator it) {
+        destroyLayer(it->second);
+        layers.erase(it);
+    }
+
+    // ---- The pixel budget's view: every texture and layer, those of the frame on screen kept ----
+
+    // Drawn in the frame on screen (or, while a frame is drawn, in it).
+    bool onScreen(long used) const { return used >= (drawing ? drawNo - 1 : drawNo); }
+    void use(CachedTexture& t) {
+        t.used = drawNo;
+        t.stamp = PixelBudget::instance().stamp();
+    }
+
+    std::size_t heldBytes() const override { return imageBytes + textBytes + shapeBytes + layerBytes; }
+    static bool held(const CachedTexture& t) { return t.tex != nullptr; }  // a failed one stays, not made again
+    static bool held(const Layer& l) { return l.target || l.stream; }
+
+    // The least recently used texture of a map that may go; end when none may.
+    template <class Map>
+    typename Map::iterator oldestIn(Map& cache) const {
+        auto oldest = cache.end();
+        for (auto it = cache.begin(); it != cache.end(); ++it)
+            if (held(it->second) && !onScreen(it->second.used) &&
+                (oldest == cache.end() || it->second.stamp < oldest->second.stamp))
+                oldest = it;
+        return oldest;
+    }
+    // Which map holds the oldest entry: 0 images, 1 texts, 2 shapes, 3 layers; -1 none.
+    int oldestKind(std::uint64_t& stamp) const {
+        auto& self = const_cast<Impl&>(*this);
+        int kind = -1;
+        auto consider = [&](int k, auto& cache) {
+            auto it = oldestIn(cache);
+            if (it != cache.end() && (kind < 0 || it->second.stamp < stamp)) {
+                kind = k;
+                stamp = it->second.stamp;
+            }
+        };
+        consider(0, self.images);
+        consider(1, self.texts);
+        consider(2, self.shapes);
+        consider(3, self.layers);
+        return kind;
+    }
+    std::optional<std::uint64_t> oldestStamp() const override {
+        std::uint64_t stamp = 0;
+        if (oldestKind(stamp) < 0) return std::nullopt;
+        return stamp;
+    }
+    void dropOldest() override {
+        std::uint64_t stamp = 0;
+        switch (oldestKind(stamp)) {
+            case 0: dropImage(oldestIn(images)); break;
+            case 1: drop(texts, oldestIn(texts), textBytes); break;
+            case 2: drop(shapes, oldestIn(shapes), shapeBytes); break;
+            case 3: dropLayer(oldestIn(layers)); break;
+            default: break;
+        }
     }
 
     void reportOnce(const std::string& key, const std::string& message) {
@@ -720,7 +789,7 @@ struct Renderer::Impl {
             }
             it = images.emplace(key, pictureTexture(key, path, pic, filter, intensity)).first;
         }
-        it->second.used = drawNo;
+        use(it->second);
         return it->second.tex ? &it->second : nullptr;
     }
 
@@ -864,9 +933,10 @@ struct Renderer::Impl {
                 continue;
             }
             CachedTexture t = pictureTexture(path, path, pic, FilterKind::None, 1);
+            use(t);
             t.used = drawNo + 1;  // wanted soon: kept over what the last frame drew
             images.emplace(path, t);
-            trimImages();
+            PixelBudget::instance().trim();
         } while (spent() < ms);
     }
 
@@ -902,27 +972,11 @@ struct Renderer::Impl {
 
     using TextureMap = std::unordered_map<std::string, CachedTexture>;
 
-    void trimImages() { trim(images, imageBytes, imageBudget); }
     void dropImage(TextureMap::iterator it) { drop(images, it, imageBytes); }
 
-    // Least recently drawn textures go first; those of this frame stay.
-    void trim(TextureMap& cache, std::size_t& bytes, std::size_t budget) {
-        while (bytes > budget) {
-            auto oldest = cache.end();
-            for (auto it = cache.begin(); it != cache.end(); ++it)
-                if (it->second.tex && it->second.used < drawNo &&
-                    (oldest == cache.end() || it->second.used < oldest->second.used))
-                    oldest = it;
-            if (oldest == cache.end()) return;
-            drop(cache, oldest, bytes);
-        }
-    }
-
     static void drop(TextureMap& cache, TextureMap::iterator it, std::size_t& bytes) {
-        if (it->second.tex) {
-            bytes -= textureBytes(it->second);
-            SDL_DestroyTexture(it->second.tex);
-        }
+        bytes -= textureBytes(it->second);
+        if (it->second.tex) SDL_DestroyTexture(it->second.tex);
         if (it->second.taken) ImageCache::instance().release(it->first);
         cache.erase(it);
     }
@@ -943,7 +997,7 @@ struct Renderer::Impl {
                      .first;
             textBytes += textureBytes(it->second);
         }
-        it->second.used = drawNo;
+        use(it->second);
         return it->second.tex ? &it->second : nullptr;
     }
 
@@ -964,8 +1018,9 @@ struct Renderer::Impl {
         auto it = shapes.find(key);
         if (it == shapes.end()) {
             it = shapes.emplace(std::move(key), fromSurface(rasterShape(style, scale))).first;
+            shapeBytes += textureBytes(it->second);
         }
-        it->second.used = drawNo;
+        use(it->second);
         return it->second.tex ? &it->second : nullptr;
     }
 
@@ -1252,8 +1307,9 @@ struct Renderer::Impl {
                     }
             }
             it = images.emplace(key, fromSurface(sf)).first;
+            imageBytes += textureBytes(it->second);
         }
-        it->second.used = drawNo;
+        use(it->second);
         return it->second.tex ? &it->second : nullptr;
     }
     static constexpr const char* kDotKey = "\x1fparticle-dot|";
@@ -1456,6 +1512,7 @@ struct Renderer::Impl {
     Layer& layerFor(const Group& g, int w, int h) {
         Layer& l = layers[g.id()];
         l.used = drawNo;
+        l.stamp = PixelBudget::instance().stamp();
         if (l.w != w || l.h != h || !l.target || !l.stream) {
             destroyLayer(l);
             l.w = w;
@@ -1463,6 +1520,7 @@ struct Renderer::Impl {
             l.filled = false;
             l.target = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
             l.stream = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+            layerBytes += layerBytesOf(l);
         }
         return l;
     }
@@ -1619,32 +1677,23 @@ struct Renderer::Impl {
     void evict() {
         if (drawNo % 60 != 0) return;
         const long oldest = drawNo - kEvictAfterDraws;
-        for (auto [cache, bytes] : {std::pair{&images, &imageBytes}, std::pair{&texts, &textBytes}})
+        for (auto [cache, bytes] :
+             {std::pair{&images, &imageBytes}, std::pair{&texts, &textBytes}, std::pair{&shapes, &shapeBytes}})
             for (auto it = cache->begin(); it != cache->end();) {
                 auto next = std::next(it);
                 if (it->second.used < oldest) drop(*cache, it, *bytes);
                 it = next;
             }
-        for (auto it = shapes.begin(); it != shapes.end();) {
-            if (it->second.used < oldest) {
-                if (it->second.tex) SDL_DestroyTexture(it->second.tex);
-                it = shapes.erase(it);
-            } else {
-                ++it;
-            }
-        }
         for (auto it = layers.begin(); it != layers.end();) {
-            if (it->second.used < oldest) {
-                destroyLayer(it->second);
-                it = layers.erase(it);
-            } else {
-                ++it;
-            }
+            auto next = std::next(it);
+            if (it->second.used < oldest) dropLayer(it);
+            it = next;
         }
     }
 
     void draw(const Group& stage, const Group* overlay) {
         ++drawNo;
+        drawing = true;
         waiting = false;
         drawStart = std::chrono::steady_clock::now();
         const unsigned gen = ImageCache::instance().generation();
@@ -1676,8 +1725,8 @@ struct Renderer::Impl {
         drawNode(stage, Affine{}, 1);
         if (overlay) drawNode(*overlay, Affine{}, 1);
         flushDeferred();
-        trimImages();
-        trim(texts, textBytes, kTextBudget);
+        drawing = false;
+        PixelBudget::instance().trim();
         evict();
     }
 };
@@ -1706,8 +1755,6 @@ Renderer::Renderer(SDL_Renderer* r, SDL_Surface* surface) : impl_(std::make_uniq
 Renderer::~Renderer() = default;
 
 void Renderer::clearTextureCache() { impl_->clearAll(); }
-
-void Renderer::setImageBudget(std::size_t bytes) { impl_->imageBudget = bytes; }
 
 void Renderer::prepare(double ms) { impl_->prepare(ms); }
 

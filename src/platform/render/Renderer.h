@@ -4,7 +4,7 @@
 // SDL_RenderGeometry, in the logical 1280 x 800 space stretched by (sx, sy),
 // with plain copies and fills as fast paths for axis-aligned objects.
 // Textures are cached by file path (and filter), rendered text by its
-// content, font, size, wrap and alignment; entries unused for a while go.
+// content, font, size, wrap and alignment, within the pixel budget; entries unused for a while go.
 // Pictures come decoded from the image cache, which lets go of them once
 // they are textures; prefetched ones are made textures on still frames.
 //
@@ -48,9 +48,8 @@ public:
     // Makes textures of prefetched pictures for about ms (one at least), so the
     // page that shows them is drawn without decoding or converting.
     void prepare(double ms);
-    // Picture textures are kept within a byte budget, least recently drawn dropped first.
-    static constexpr std::size_t kDefaultImageBudget = 24u << 20;
-    void setImageBudget(std::size_t bytes);
+    // Picture textures (their bytes here), text, shape and layer textures are held within the
+    // pixel budget (PixelBudget.h), least recently drawn dropped first; those on screen stay.
     std::size_t imageTextureBytes() const;
     // How long one frame waits for pictures still being decoded before it is
     // drawn without them (they appear in a later frame); infinite: until decoded.
