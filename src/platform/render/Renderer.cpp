@@ -241,7 +241,7 @@ struct Renderer::Impl final : PixelBudget::Holder {
     int probedW = 0, probedH = 0;
     bool probedOk = false;
 
-    Impl() { PixelBudget::instance().add(this); }
+    Impl() : imageGeneration(ImageCache::instance().generation()) { PixelBudget::instance().add(this); }
     ~Impl() override {
         PixelBudget::instance().remove(this);
         clearAll();
@@ -285,9 +285,9 @@ struct Renderer::Impl final : PixelBudget::Holder {
     static bool held(const CachedTexture& t) { return t.tex != nullptr; }  // a failed one stays, not made again
     static bool held(const Layer& l) { return l.target || l.stream; }
 
-    // The least recently used texture of a map that may go; end when none may.
+    // The least recently used texture or layer of a map that may go; end when none may.
     template <class Map>
-    typename Map::iterator oldestIn(Map& cache) const {
+    auto oldestIn(Map& cache) const {
         auto oldest = cache.end();
         for (auto it = cache.begin(); it != cache.end(); ++it)
             if (held(it->second) && !onScreen(it->second.used) &&
@@ -295,31 +295,26 @@ struct Renderer::Impl final : PixelBudget::Holder {
                 oldest = it;
         return oldest;
     }
-    // Which map holds the oldest entry: 0 images, 1 texts, 2 shapes, 3 layers; -1 none.
-    int oldestKind(std::uint64_t& stamp) const {
-        auto& self = const_cast<Impl&>(*this);
-        int kind = -1;
-        auto consider = [&](int k, auto& cache) {
+    // Which map holds the oldest entry that may go (0 images, 1 texts, 2 shapes, 3 layers; -1 none), and its stamp.
+    std::pair<int, std::uint64_t> oldestEntry() const {
+        std::pair<int, std::uint64_t> found{-1, 0};
+        auto consider = [&](int kind, const auto& cache) {
             auto it = oldestIn(cache);
-            if (it != cache.end() && (kind < 0 || it->second.stamp < stamp)) {
-                kind = k;
-                stamp = it->second.stamp;
-            }
+            if (it != cache.end() && (found.first < 0 || it->second.stamp < found.second)) found = {kind, it->second.stamp};
         };
-        consider(0, self.images);
-        consider(1, self.texts);
-        consider(2, self.shapes);
-        consider(3, self.layers);
-        return kind;
+        consider(0, images);
+        consider(1, texts);
+        consider(2, shapes);
+        consider(3, layers);
+        return found;
     }
     std::optional<std::uint64_t> oldestStamp() const override {
-        std::uint64_t stamp = 0;
-        if (oldestKind(stamp) < 0) return std::nullopt;
+        const auto [kind, stamp] = oldestEntry();
+        if (kind < 0) return std::nullopt;
         return stamp;
     }
     void dropOldest() override {
-        std::uint64_t stamp = 0;
-        switch (oldestKind(stamp)) {
+        switch (oldestEntry().first) {
             case 0: dropImage(oldestIn(images)); break;
             case 1: drop(texts, oldestIn(texts), textBytes); break;
             case 2: drop(shapes, oldestIn(shapes), shapeBytes); break;
