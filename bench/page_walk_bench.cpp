@@ -11,7 +11,9 @@
 //     entered, its first frame) to pages not next to the one shown;
 //   - the longest frame of a turn; peak and final resident memory, and the
 //     peak (counted afresh after the first visits) after the jumps and each
-//     further walk by turns and by jumps (--walks N).
+//     further walk by turns and by jumps (--walks N), with what the pixel
+//     budget's caches, the spare buffers, the sounds and the page records hold then;
+//   - a jump's book and page change and its first frame, apart.
 //
 //   build/bench/page_walk_bench LIBRARY [--pages FIRST-LAST] [--no-back] [--first-visits N] [--walks N]
 //                                       [--display] [--default-renderer]
