@@ -1040,28 +1040,6 @@ struct Renderer::Impl final : PixelBudget::Holder {
     }
 
     // A textured box: uv (u0, v0)-(u1, v1) of the texture over the shape's box.
-    // SDL's software renderer scales a copy through a temporary surface of the whole destination
-    // (16 MB for a screen drawn at twice its size). Blown up a whole number of times, the part of
-    // the picture seen, grown to whole texels and one more, is copied instead: the same pixels land.
-    void clipScaledCopy(SDL_Rect& src, SDL_FRect& dst) const {
-        if (src.w <= 0 || src.h <= 0 || dst.x != std::floor(dst.x) || dst.y != std::floor(dst.y)) return;
-        const float fx = dst.w / static_cast<float>(src.w), fy = dst.h / static_cast<float>(src.h);  // pixels a texel
-        if (fx < 2 || fy < 2 || fx != std::floor(fx) || fy != std::floor(fy)) return;
-        const SDL_Rect area = visibleArea();
-        const float x0 = std::max(dst.x, static_cast<float>(area.x)), y0 = std::max(dst.y, static_cast<float>(area.y));
-        const float x1 = std::min(dst.x + dst.w, static_cast<float>(area.x + area.w));
-        const float y1 = std::min(dst.y + dst.h, static_cast<float>(area.y + area.h));
-        if (x1 <= x0 || y1 <= y0) return;
-        // A texel more on each side, which smooth scaling blends into the pixels at the edge seen.
-        const int s0 = std::max(0, static_cast<int>(std::floor((x0 - dst.x) / fx)) - 1);
-        const int t0 = std::max(0, static_cast<int>(std::floor((y0 - dst.y) / fy)) - 1);
-        const int s1 = std::min(src.w, static_cast<int>(std::ceil((x1 - dst.x) / fx)) + 1);
-        const int t1 = std::min(src.h, static_cast<int>(std::ceil((y1 - dst.y) / fy)) + 1);
-        dst = {dst.x + static_cast<float>(s0) * fx, dst.y + static_cast<float>(t0) * fy, static_cast<float>(s1 - s0) * fx,
-               static_cast<float>(t1 - t0) * fy};
-        src = {src.x + s0, src.y + t0, s1 - s0, t1 - t0};
-    }
-
     void texturedBox(const Placement& pl, const CachedTexture& t, float u0, float v0, float u1, float v1,
                      const Fill& tint, float alpha, BlendMode blend) {
         SDL_Texture* tex = t.tex;
@@ -1094,10 +1072,7 @@ struct Renderer::Impl final : PixelBudget::Holder {
             if (t.opaque && c.a == 255 && blend == BlendMode::Normal) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
             else setTextureBlend(tex, blend);
             flushUnder(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h);
-            SDL_Rect shownSrc = src;
-            SDL_FRect shownDst = dst;
-            if (software && flip == 0) clipScaledCopy(shownSrc, shownDst);
-            SDL_RenderCopyExF(r, tex, &shownSrc, &shownDst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+            SDL_RenderCopyExF(r, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
             return;
         }
         const Affine& D = pl.D;
