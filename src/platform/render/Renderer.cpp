@@ -241,7 +241,7 @@ struct Renderer::Impl final : PixelBudget::Holder {
     int probedW = 0, probedH = 0;
     bool probedOk = false;
 
-    Impl() : imageGeneration(ImageCache::instance().generation()) { PixelBudget::instance().add(this); }
+    Impl() { PixelBudget::instance().add(this); }
     ~Impl() override {
         PixelBudget::instance().remove(this);
         clearAll();
