@@ -52,6 +52,7 @@
 #include "platform/PixelMemory.h"
 #include "platform/PngDecode.h"
 #include "platform/Runtime.h"
+#include "platform/render/Fonts.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -292,8 +293,10 @@ int main(int argc, char** argv) {
         const double walkSeconds = msSince(t) / 1000;
         rss(rssEnd, peakWalk);
 
-        // First visits: nothing prefetched, the page's pictures decoded as it is entered.
+        // First visits: nothing prefetched, the page's pictures decoded as it is entered, and its
+        // text laid out afresh.
         engine::ImageCache::instance().setPrefetching(false);
+        engine::forgetLayouts();
         fablorin::cleanGo(hub, first, first);
         walk.settle(warm);
         for (int n = first + 1; n <= std::min(last, first + firstVisits); ++n) {

@@ -3,6 +3,7 @@
 // hand-over, and what the narration player leaves behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -12,7 +13,9 @@
 #include "kelpmorBase/shell/useJson.h"
 #include "kelpmorBase/text/insertText.h"
 #include "kelpmorBase/text/insertTextSet.h"
+#include "platform/ImageCache.h"
 #include "platform/Log.h"
+#include "platform/render/Fonts.h"
 #include "platform/audio/WavWriter.h"
 #include "support/recording_ui.h"
 #include "support/page_app.h"
@@ -144,6 +147,49 @@ TEST_F(TextPage, TheTextOfThePageStandsInItsFramesAsSentenceObjects) {
     // Leaving removes the sentence names.
     enter(kStory + 1);
     EXPECT_FALSE(objects.count("text_1_en"));
+}
+
+// The lines the renderer was handed to draw ahead, taken.
+std::vector<std::shared_ptr<const engine::Text>> takeWanted() {
+    std::vector<std::shared_ptr<const engine::Text>> out;
+    while (auto t = engine::takeTextWantedSoon()) out.push_back(std::move(t));
+    return out;
+}
+
+TEST_F(TextPage, ANeighboursLinesAreDrawnAheadAsItsVisitMakesThem) {
+    for (const bool prefetching : {true, false}) {
+        SCOPED_TRACE(prefetching ? "prefetching" : "not prefetching");
+        engine::ImageCache::instance().setPrefetching(prefetching);
+        enter(kStory - 1);
+        takeWanted();
+        wait(1000);  // still frames: the neighbours are asked for
+        const auto wanted = takeWanted();
+        engine::ImageCache::instance().setPrefetching(true);
+        if (!prefetching) {
+            EXPECT_TRUE(wanted.empty());
+            continue;
+        }
+        enter(kStory);
+        ASSERT_EQ(wanted.size(), 6u);
+        for (const auto& [n, i] : std::vector<std::pair<int, int>>{{1, 1}, {1, 2}, {2, 1}, {3, 1}, {3, 2}, {3, 3}}) {
+            const engine::Text& shown = *line(n, i);
+            const auto same = std::find_if(wanted.begin(), wanted.end(), [&](const auto& w) {
+                return w->text() == shown.text() && w->fontFile == shown.fontFile && w->fontSize == shown.fontSize &&
+                       w->wrapWidth == shown.wrapWidth && w->align == shown.align && rgba(*w) == rgba(shown);
+            });
+            EXPECT_NE(same, wanted.end()) << shown.text();
+        }
+    }
+}
+
+TEST_F(TextPage, ATextFileChangedOnDiskIsReadAgain) {
+    enter(kStory);
+    EXPECT_EQ(sentence(1)->text(), "One a");
+    enter(kStory + 1);
+    writeText(4, frames4(json::array({json::array({group({"Another first line"})})})));
+    enter(kStory);
+    ASSERT_EQ(vars().all_texts.size(), 1u);
+    EXPECT_EQ(sentence(1)->text(), "Another first line");
 }
 
 TEST_F(TextPage, ATapReadsTheSentenceAndEveryLineTakesItsOwnColourBack) {

@@ -202,6 +202,36 @@ TEST(TextFonts, RolesPathsAndFallback) {
     EXPECT_TRUE(log.contains("font : no font /no/such/font.ttf"));
 }
 
+TEST(TextMeasure, KeptLayoutsAreTheFreshOnesUntilTheFontsClose) {
+    struct Case {
+        const char* text;
+        float wrap, size;
+    };
+    const Case cases[] = {
+        {"Hello", 0, 24},
+        {kSamples[0].text, 300, 24},
+        {kSamples[0].text, 300.5f, 24},  // another wrap width is another measured width
+        {kSamples[1].text, 200, 30},
+        {kSamples[2].text, 250, 18},
+    };
+    for (const auto& c : cases) {
+        auto t = text(nullptr, c.text, c.wrap, c.size);
+        const engine::TextLayout fresh = engine::layoutText(*t);
+        const auto kept = engine::cachedLayout(*t);
+        EXPECT_EQ(kept->lines, fresh.lines) << c.text;
+        EXPECT_EQ(kept->lineWidths, fresh.lineWidths) << c.text;
+        EXPECT_EQ(kept->width, fresh.width) << c.text;
+        EXPECT_EQ(kept->height, fresh.height) << c.text;
+        EXPECT_EQ(engine::cachedLayout(*t), kept) << c.text;  // laid out once
+        EXPECT_EQ(t->measuredWidth(), fresh.width) << c.text;
+    }
+    EXPECT_GE(engine::cachedLayoutCount(), std::size(cases));
+    engine::closeFonts();
+    EXPECT_EQ(engine::cachedLayoutCount(), 0u);
+    auto again = text(nullptr, "Hello", 0);
+    EXPECT_NE(engine::cachedLayout(*again)->font, nullptr);  // the font opens again
+}
+
 class TextPixels : public ::testing::Test {
 protected:
     testsupport::HeadlessApp app;
@@ -347,6 +377,37 @@ TEST(TextCache, SameTextReusesItsTexture) {
         EXPECT_EQ(renderer.cachedTextures(), first + 2);
         renderer.clearTextureCache();
         EXPECT_EQ(renderer.cachedTextures(), 0u);
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(surface);
+}
+
+TEST(TextCache, TextWantedSoonIsDrawnAheadOnce) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(sdl, nullptr);
+    while (engine::takeTextWantedSoon()) {
+    }
+    {
+        engine::Renderer renderer(sdl);
+        auto stage = engine::newGroup();
+        renderer.draw(*stage, nullptr, 1, 1);
+        engine::textWantedSoon(text(nullptr, "Ahead of time", 0));
+        auto none = text(nullptr, "No ink", 0);
+        none->fill = Fill::none();  // nothing to draw: no texture
+        engine::textWantedSoon(none);
+        renderer.prepare(100);
+        EXPECT_EQ(renderer.cachedTextures(), 1u);
+        EXPECT_EQ(engine::takeTextWantedSoon(), nullptr);
+        // The page that shows it draws the texture made ahead.
+        text(stage.get(), "Ahead of time", 0);
+        renderer.draw(*stage, nullptr, 1, 1);
+        EXPECT_EQ(renderer.cachedTextures(), 1u);
+    }
+    // Past a few hundred waiting, the oldest go.
+    for (int i = 0; i < 300; ++i) engine::textWantedSoon(text(nullptr, std::to_string(i), 0));
+    EXPECT_EQ(engine::takeTextWantedSoon()->text(), "44");
+    while (engine::takeTextWantedSoon()) {
     }
     SDL_DestroyRenderer(sdl);
     SDL_FreeSurface(surface);

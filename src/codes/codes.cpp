@@ -12,6 +12,7 @@
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/shell/bookModel.h"
 #include "kelpmorBase/page/retellTheStory.h"
+#include "kelpmorBase/text/insertText.h"
 
 namespace fablorin::codes {
 namespace {
@@ -95,6 +96,17 @@ void prefetch(Hub& hub, int N) {
     const int pages = hub.book.pageGaps[b], k = N - hub.book.getGap(b - 1);
     if (k >= 1 && k <= pages && pageConfig(b, k, pages, N).coverText)
         coverText::prefetchFonts(hub, pageSkeleton::readSettings(hub));
+}
+
+void textAhead(Hub& hub, int N, const std::function<std::optional<insertTextIn::FrameBox>(int)>& frame) {
+    const int b = bookOfPage(hub, N);
+    if (b == 0) return;
+    const int k = N - hub.book.getGap(b - 1);
+    if (k < 1 || k > hub.book.pageGaps[b] || !pageConfig(b, k, hub.book.pageGaps[b], N).hasSentences()) return;
+    // The text language as the visit reads it from the settings.
+    auto set = hub.jsonData.find("text");
+    const std::string lan = set != hub.jsonData.end() && set->is_string() ? set->get<std::string>() : hub.texts.deviceLan;
+    insertText::textAhead(hub, hub.book.bookGaps[b], k, lan, frame);
 }
 
 }  // namespace fablorin::codes

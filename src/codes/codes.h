@@ -1,10 +1,13 @@
 // The page scripts by page: the home page (code_1), the reload page
 // (code_855) and every book page, found by book id and page within the book.
 #pragma once
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "codes/PageScript.h"
+#include "kelpmorBase/text/insertTextIn.h"
 
 namespace fablorin {
 struct Hub;
@@ -19,5 +22,7 @@ std::unique_ptr<PageScript> bookPage(const Hub& hub, const std::string& bookId, 
 // What page N's script opens that is not in its layout, made ready while another page is read:
 // an activity's pictures and masks, the cover-text panel's fonts.
 void prefetch(Hub& hub, int N);
+// Book page N's sentence lines drawn ahead of a visit; frame(k): frame k's box on the page.
+void textAhead(Hub& hub, int N, const std::function<std::optional<insertTextIn::FrameBox>(int)>& frame);
 
 }  // namespace fablorin::codes

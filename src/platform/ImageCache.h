@@ -69,6 +69,7 @@ public:
     // picture is to be a mask, not a texture.
     void prefetch(const std::string& path, PictureLimit limit = {}, bool mask = false);
     void setPrefetching(bool on) { prefetching_ = on; }
+    bool prefetching() const { return prefetching_; }
 
     // The decoded picture as ARGB8888, waiting up to waitMs for its decode
     // (started here when needed). Pending when it is not ready in time.

@@ -10,6 +10,7 @@
 #include "kelpmorBase/page/pageFrame.h"
 #include "kelpmorBase/page/pageImage.h"
 #include "kelpmorBase/shell/resourceStores.h"
+#include "platform/ImageCache.h"
 #include "platform/Log.h"
 
 namespace fablorin {
@@ -79,9 +80,16 @@ void PageScene::prefetchNeighbours() {
     // The pages a swipe reaches, decoded while this one is read.
     for (const int page : {n_ + 1, n_ - 1}) {
         if (page < 1 || page > hub_.book.reLoad_page) continue;
-        for (const LayoutEntry& e : pageLayouts::forPage(page).entries)
-            pageImage::prefetch(hub_, e.file, e.width, e.height);
+        const PageLayout layout = pageLayouts::forPage(page);
+        for (const LayoutEntry& e : layout.entries) pageImage::prefetch(hub_, e.file, e.width, e.height);
         codes::prefetch(hub_, page);
+        if (!engine::ImageCache::instance().prefetching()) continue;
+        codes::textAhead(hub_, page, [&layout](int k) -> std::optional<insertTextIn::FrameBox> {
+            const std::string name = "frame_" + std::to_string(k);
+            for (const LayoutEntry& e : layout.entries)
+                if (e.name == name) return insertTextIn::FrameBox{e.x, e.y + layout.shift, e.width, e.height};
+            return std::nullopt;
+        });
     }
 }
 

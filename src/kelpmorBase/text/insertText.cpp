@@ -1,6 +1,9 @@
 #include "kelpmorBase/text/insertText.h"
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
+#include <filesystem>
 #include <memory>
 
 #include "kelpmorBase/page/pageFrame.h"
@@ -12,6 +15,7 @@
 #include "kelpmorBase/text/pickText.h"
 #include "platform/ImageCache.h"
 #include "platform/Log.h"
+#include "platform/render/Fonts.h"
 
 namespace fablorin::insertText {
 namespace {
@@ -53,6 +57,21 @@ std::string fontOf(const Hub& hub, const std::string& lan, const std::optional<s
     return f.normal;
 }
 
+// Line i of a frame as drawn, at y, in its own colour.
+std::shared_ptr<engine::Text> lineText(const Hub& hub, const FrameSpec& spec, std::size_t i, const std::string& lan,
+                                       float y) {
+    const Drive& p = spec.drive[i];
+    auto line = engine::newText(nullptr, spec.lines[i], p.gap_left + p.x, y, p.width,
+                                fontOf(hub, lan, spec.thisFont[i]), p.fontSize, alignOf(p.align));
+    line->name = spec.with[i];
+    LineColour& dColour = line->ensureExt<LineColour>();
+    dColour.col_1 = static_cast<float>(p.col_1) / 255;
+    dColour.col_2 = static_cast<float>(p.col_2) / 255;
+    dColour.col_3 = static_cast<float>(p.col_3) / 255;
+    line->setFillColor(dColour.col_1, dColour.col_2, dColour.col_3, 1);
+    return line;
+}
+
 // Adds line i of a frame; lines: the frame's lines so far.
 std::shared_ptr<engine::Text> insertLine(Hub& hub, PageObjects& pageObjects, engine::Node& frame,
                                          std::vector<std::shared_ptr<engine::Text>>& lines, const FrameSpec& spec,
@@ -69,15 +88,8 @@ std::shared_ptr<engine::Text> insertLine(Hub& hub, PageObjects& pageObjects, eng
     } else {
         y = lines.back()->y + p.gapY;
     }
-    auto line = engine::newText(nullptr, spec.lines[i], p.gap_left + p.x, y, p.width,
-                                fontOf(hub, lan, spec.thisFont[i]), p.fontSize, alignOf(p.align));
-    line->name = spec.with[i];
-    LineColour& dColour = line->ensureExt<LineColour>();
+    auto line = lineText(hub, spec, i, lan, y);
     SentenceLine& dLine = line->ensureExt<SentenceLine>();
-    dColour.col_1 = static_cast<float>(p.col_1) / 255;
-    dColour.col_2 = static_cast<float>(p.col_2) / 255;
-    dColour.col_3 = static_cast<float>(p.col_3) / 255;
-    line->setFillColor(dColour.col_1, dColour.col_2, dColour.col_3, 1);
 
     if (auto group = std::dynamic_pointer_cast<engine::Group>(object(pageObjects, spec.withG[i]))) {
         group->insert(line);
@@ -233,29 +245,66 @@ void putGroup_onContainer(Hub& hub, PageVars& vars, PageObjects& pageObjects, in
     hub.TBT.move(*group);
 }
 
-}  // namespace
+// Page text files read before, by path, kept while the file's size and time stay: the page
+// shown and the pages a turn reaches, which read theirs ahead.
+struct TextFiles final : engine::Record {
+    static constexpr std::size_t kKept = 8;
+    struct File {
+        std::string path;
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type time;
+        engine::Result<textData::PageText> text;
+    };
+    std::deque<File> files;  // the most recently read first
+};
 
-std::string textFile(const std::string& bookId, int k) {
-    return "text_data/" + bookId + "/insertText_" + std::to_string(k) + ".json";
+const engine::Result<textData::PageText>& readFile(Hub& hub, const std::string& path) {
+    std::deque<TextFiles::File>& files = hub.moduleStates.ensure<TextFiles>().files;
+    std::error_code ec, ec2;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    const auto time = std::filesystem::last_write_time(path, ec2);
+    auto it = std::find_if(files.begin(), files.end(), [&](const TextFiles::File& f) { return f.path == path; });
+    if (it != files.end()) {
+        if (!ec && !ec2 && it->size == size && it->time == time) {
+            if (it != files.begin()) {
+                TextFiles::File f = std::move(*it);
+                files.erase(it);
+                files.push_front(std::move(f));
+            }
+            return files.front().text;
+        }
+        files.erase(it);
+    }
+    files.push_front({path, ec ? 0 : size, time, textData::read(path, hub.insertTextSet)});
+    // A file whose size or time cannot be read is read again next time.
+    if (ec || ec2) files.front().path.clear();
+    if (files.size() > TextFiles::kKept) files.pop_back();
+    return files.front().text;
 }
 
-std::optional<textData::TextPack> loadPack(Hub& hub, PageObjects& pageObjects, const std::string& bookId, int k,
-                                           const std::string& lan) {
+// The pack of language lan from the file, laid out on the frames (frame k at [k - 1]) when it
+// is a source; nothing when the file is missing or refused (one line says why unless quiet).
+std::optional<textData::TextPack> packOf(Hub& hub, const std::string& bookId, int k, const std::string& lan,
+                                         const std::function<std::optional<insertTextIn::FrameBox>(int)>& frame,
+                                         bool quiet) {
     const std::string name = textFile(bookId, k);
     const std::string path = contentPath(hub, name);
+    auto say = [&](const std::string& message) {
+        if (!quiet) engine::logLine(name, message);
+    };
     if (!engine::fileExistsOnDisk(path)) {
-        engine::logLine(name, "no such file: the page shows no text");
+        say("no such file: the page shows no text");
         return std::nullopt;
     }
-    auto text = textData::read(path, hub.insertTextSet);
+    const auto& text = readFile(hub, path);
     if (!text) {
-        engine::logLine(name, text.error() + " (refused: the page shows no text)");
+        say(text.error() + " (refused: the page shows no text)");
         return std::nullopt;
     }
     if (!text.value().source) {
         auto it = text.value().packs.find(lan);
         if (it == text.value().packs.end()) {
-            engine::logLine(name, "no pack for the text language " + lan);
+            say("no pack for the text language " + lan);
             return std::nullopt;
         }
         return it->second;
@@ -264,8 +313,29 @@ std::optional<textData::TextPack> loadPack(Hub& hub, PageObjects& pageObjects, c
     std::vector<std::optional<insertTextIn::FrameBox>> frames;
     auto found = source.text.find(lan);
     const std::size_t count = found == source.text.end() ? 0 : found->second.size();
-    for (std::size_t i = 1; i <= count; ++i) frames.push_back(boxOf(object(pageObjects, frameName(static_cast<int>(i)))));
+    for (std::size_t i = 1; i <= count; ++i) frames.push_back(frame(static_cast<int>(i)));
     return insertTextIn::buildPack(source, lan, lan, frames, hub.narration.commonFontSize);
+}
+
+}  // namespace
+
+std::string textFile(const std::string& bookId, int k) {
+    return "text_data/" + bookId + "/insertText_" + std::to_string(k) + ".json";
+}
+
+std::optional<textData::TextPack> loadPack(Hub& hub, PageObjects& pageObjects, const std::string& bookId, int k,
+                                           const std::string& lan) {
+    return packOf(
+        hub, bookId, k, lan, [&](int i) { return boxOf(object(pageObjects, frameName(i))); }, false);
+}
+
+void textAhead(Hub& hub, const std::string& bookId, int k, const std::string& lan,
+               const std::function<std::optional<insertTextIn::FrameBox>(int)>& frame) {
+    const auto pack = packOf(hub, bookId, k, lan, frame, true);
+    if (!pack) return;
+    for (const FrameSpec& spec : pack->frames)
+        for (std::size_t i = 0; i < spec.drive.size() && i < spec.lines.size(); ++i)
+            engine::textWantedSoon(lineText(hub, spec, i, lan, 0));
 }
 
 void prepare_pack(Hub& hub, PageVars&, PageObjects& pageObjects, const textData::TextPack& pack,

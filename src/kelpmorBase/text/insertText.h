@@ -3,10 +3,12 @@
 // markers, highlight restore and the scrolling of groups taller than their
 // frames; and the page's start of reading.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "kelpmorBase/shell/handOver.h"
+#include "kelpmorBase/text/insertTextIn.h"
 #include "kelpmorBase/text/textData.h"
 
 namespace fablorin {
@@ -22,6 +24,11 @@ std::string textFile(const std::string& bookId, int k);
 // page's frames; nothing when the file is missing or refused (one line says why).
 std::optional<textData::TextPack> loadPack(Hub& hub, PageObjects& pageObjects, const std::string& bookId, int k,
                                            const std::string& lan);
+
+// The lines the page's text file gives in language lan, handed to the renderer to be drawn
+// ahead (the file read and kept for the visit); frame(k): frame k's box, for a text source.
+void textAhead(Hub& hub, const std::string& bookId, int k, const std::string& lan,
+               const std::function<std::optional<insertTextIn::FrameBox>(int)>& frame);
 
 // Builds every line of frames 1 .. frame_howMany into pageObjects' frames and
 // text groups and registers the sentence objects "text_<n>_<lan>"; sets or

@@ -4,7 +4,10 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <deque>
+#include <list>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -24,6 +27,11 @@ struct FontState {
     std::map<std::pair<std::string, int>, TTF_Font*> fonts;
     std::unordered_map<std::string, int> faces;
     std::set<std::string> reported;
+    // Laid-out text by key, the most recently used at the front of the list.
+    using Layouts = std::list<std::pair<std::string, std::shared_ptr<const TextLayout>>>;
+    Layouts layouts;
+    std::unordered_map<std::string, Layouts::iterator> layoutIndex;
+    std::deque<std::shared_ptr<const Text>> wantedSoon;
 
     // Fonts opened with no runtime alive (measuring alone) close at exit.
     ~FontState() {
@@ -242,7 +250,13 @@ void closeFonts() {
     for (auto& [key, font] : state().fonts)
         if (font) TTF_CloseFont(font);
     state().fonts.clear();
+    forgetLayouts();
     if (TTF_WasInit()) TTF_Quit();
+}
+
+void forgetLayouts() {
+    state().layouts.clear();
+    state().layoutIndex.clear();
 }
 
 std::size_t openFontCount() {
@@ -350,9 +364,50 @@ SDL_Surface* renderTextSurface(const Text& t, const TextLayout& L, std::uint8_t 
     return out;
 }
 
+std::shared_ptr<const TextLayout> cachedLayout(const Text& t) {
+    constexpr std::size_t kKept = 4096;
+    FontState& st = state();
+    std::string key = resolveFontFile(t.fontFile);
+    // The wrap width exactly: it is the measured width of wrapped text.
+    key += '\x1f' + std::to_string(pixelSize(t.fontSize)) + '\x1f' + std::to_string(std::bit_cast<std::uint32_t>(t.wrapWidth)) +
+           '\x1f' + t.text();
+    if (auto it = st.layoutIndex.find(key); it != st.layoutIndex.end()) {
+        st.layouts.splice(st.layouts.begin(), st.layouts, it->second);
+        return it->second->second;
+    }
+    auto layout = std::make_shared<const TextLayout>(layoutText(t));
+    // A font that could not be opened may open later: its rough layout is not kept.
+    if (!layout->font) return layout;
+    st.layouts.emplace_front(key, layout);
+    st.layoutIndex[std::move(key)] = st.layouts.begin();
+    if (st.layouts.size() > kKept) {
+        st.layoutIndex.erase(st.layouts.back().first);
+        st.layouts.pop_back();
+    }
+    return layout;
+}
+
+std::size_t cachedLayoutCount() { return state().layouts.size(); }
+
+void textWantedSoon(std::shared_ptr<const Text> t) {
+    constexpr std::size_t kKept = 256;
+    auto& q = state().wantedSoon;
+    if (!t) return;
+    q.push_back(std::move(t));
+    if (q.size() > kKept) q.pop_front();
+}
+
+std::shared_ptr<const Text> takeTextWantedSoon() {
+    auto& q = state().wantedSoon;
+    if (q.empty()) return nullptr;
+    auto t = std::move(q.front());
+    q.pop_front();
+    return t;
+}
+
 Vec2 measureText(const Text& t) {
-    const TextLayout L = layoutText(t);
-    return {L.width, L.height};
+    const auto L = cachedLayout(t);
+    return {L->width, L->height};
 }
 
 }  // namespace engine

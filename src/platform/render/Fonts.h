@@ -10,6 +10,7 @@
 // Hangul words break at spaces, or anywhere when a word is wider than a line.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,13 +48,27 @@ struct TextLayout {
     float width = 0, height = 0;  // the measured size
 };
 
+// The lines and sizes of t, worked out afresh.
 TextLayout layoutText(const Text& t);
+// The same, kept for text laid out before (by font file, size, wrap width and content);
+// the least recently used go past a few thousand. closeFonts() forgets them all.
+std::shared_ptr<const TextLayout> cachedLayout(const Text& t);
+// Layouts kept now (for tests).
+std::size_t cachedLayoutCount();
+// Forgets the kept layouts: text is laid out afresh (as on a first visit).
+void forgetLayouts();
 // Glyphs in the colour (r, g, b) on transparent, lines aligned within the
 // measured width, `scale` device pixels per logical one (the font is opened
 // at that size, so text stays sharp in a large window). The caller frees the
 // surface; null for empty text.
 SDL_Surface* renderTextSurface(const Text& t, const TextLayout& layout, std::uint8_t r, std::uint8_t g, std::uint8_t b,
                                float scale = 1);
+
+// Text a page about to be shown will draw: the renderer makes its texture on still frames,
+// as it does for prefetched pictures. Kept until taken, the oldest dropped past a few hundred.
+void textWantedSoon(std::shared_ptr<const Text> t);
+// The oldest text wanted soon, taken; null when there is none.
+std::shared_ptr<const Text> takeTextWantedSoon();
 
 // Break positions for wrapping one paragraph: byte offsets where a line may end.
 // Exposed for tests.

@@ -909,7 +909,8 @@ struct Renderer::Impl final : PixelBudget::Holder {
         return t;
     }
 
-    // Prefetched pictures made textures ahead of the frame that draws them, one at least.
+    // Prefetched pictures, then text wanted soon, made textures ahead of the frame that draws
+    // them, one at least; what is wanted soon is kept over what the last frame drew.
     void prepare(double ms) {
         ImageCache& cache = ImageCache::instance();
         const auto start = std::chrono::steady_clock::now();
@@ -917,21 +918,28 @@ struct Renderer::Impl final : PixelBudget::Holder {
             return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         };
         do {
-            auto [path, pic] = cache.takePrefetched();
-            if (path.empty()) return;
-            if (pic.mask) {
-                prepareMask(path, pic);
-                continue;
+            if (auto [path, pic] = cache.takePrefetched(); !path.empty()) {
+                if (pic.mask) {
+                    prepareMask(path, pic);
+                    continue;
+                }
+                if (images.count(path)) {
+                    cache.release(path);
+                    continue;
+                }
+                CachedTexture t = pictureTexture(path, path, pic, FilterKind::None, 1);
+                use(t);
+                t.used = drawNo + 1;  // wanted soon: kept over what the last frame drew
+                images.emplace(path, t);
+                PixelBudget::instance().trim();
+            } else if (auto text = takeTextWantedSoon()) {
+                // At the scale of the window: a page at rest is not scaled itself.
+                if (text->text().empty() || text->fill.kind == Fill::Kind::None) continue;
+                textEntry(*text, textScale(std::max(sx, sy))).used = drawNo + 1;
+                PixelBudget::instance().trim();
+            } else {
+                return;
             }
-            if (images.count(path)) {
-                cache.release(path);
-                continue;
-            }
-            CachedTexture t = pictureTexture(path, path, pic, FilterKind::None, 1);
-            use(t);
-            t.used = drawNo + 1;  // wanted soon: kept over what the last frame drew
-            images.emplace(path, t);
-            PixelBudget::instance().trim();
         } while (spent() < ms);
     }
 
@@ -976,24 +984,44 @@ struct Renderer::Impl final : PixelBudget::Holder {
         cache.erase(it);
     }
 
-    CachedTexture* textTexture(const Text& t, float scale) {
-        const std::string file = resolveFontFile(t.fontFile);
-        // Solid text is drawn in its colour; gradients tint white glyphs.
-        const SDL_Color ink = t.fill.kind == Fill::Kind::Solid ? toSdl(t.fill.color, 1) : SDL_Color{255, 255, 255, 255};
-        std::string key = file + '\x1f' + std::to_string(std::lround(t.fontSize)) + '\x1f' +
-                          std::to_string(std::lround(t.wrapWidth * 16)) + '\x1f' +
-                          std::to_string(static_cast<int>(t.align)) + '\x1f' + std::to_string(ink.r) + ',' +
-                          std::to_string(ink.g) + ',' + std::to_string(ink.b) + '\x1f' +
-                          std::to_string(std::lround(scale * 100)) + '\x1f' + t.text();
+    // Solid text is drawn in its colour; gradients tint white glyphs.
+    static SDL_Color inkOf(const Text& t) {
+        return t.fill.kind == Fill::Kind::Solid ? toSdl(t.fill.color, 1) : SDL_Color{255, 255, 255, 255};
+    }
+
+    // Texts of the same look share a texture.
+    static std::string textKey(const Text& t, float scale) {
+        const SDL_Color ink = inkOf(t);
+        return resolveFontFile(t.fontFile) + '\x1f' + std::to_string(std::lround(t.fontSize)) + '\x1f' +
+               std::to_string(std::lround(t.wrapWidth * 16)) + '\x1f' + std::to_string(static_cast<int>(t.align)) +
+               '\x1f' + std::to_string(ink.r) + ',' + std::to_string(ink.g) + ',' + std::to_string(ink.b) + '\x1f' +
+               std::to_string(std::lround(scale * 100)) + '\x1f' + t.text();
+    }
+
+    // Drawn larger than logical (a big window, a scaled group): glyphs rendered at that size.
+    static float textScale(float axis) {
+        const float q = quantizedScale(axis);
+        return q > 1.01f ? std::min(q, 4.0f) : 1.0f;
+    }
+
+    // The text's texture entry, made if need be (its texture null when nothing could be drawn).
+    CachedTexture& textEntry(const Text& t, float scale) {
+        std::string key = textKey(t, scale);
         auto it = texts.find(key);
         if (it == texts.end()) {
-            const TextLayout layout = layoutText(t);
-            it = texts.emplace(std::move(key), fromSurface(renderTextSurface(t, layout, ink.r, ink.g, ink.b, scale)))
+            const SDL_Color ink = inkOf(t);
+            const auto layout = cachedLayout(t);
+            it = texts.emplace(std::move(key), fromSurface(renderTextSurface(t, *layout, ink.r, ink.g, ink.b, scale)))
                      .first;
             textBytes += textureBytes(it->second);
         }
         use(it->second);
-        return it->second.tex ? &it->second : nullptr;
+        return it->second;
+    }
+
+    CachedTexture* textTexture(const Text& t, float scale) {
+        CachedTexture& e = textEntry(t, scale);
+        return e.tex ? &e : nullptr;
     }
 
     // A smooth-scaled texture of the surface, which it frees; empty for null.
@@ -1268,9 +1296,7 @@ struct Renderer::Impl final : PixelBudget::Holder {
 
     void drawText(const Text& s, const Affine& D, float alpha) {
         if (s.text().empty() || s.fill.kind == Fill::Kind::None) return;
-        // Drawn larger than logical (a big window, a scaled group): glyphs rendered at that size.
-        const float q = quantizedScale(axisScale(D));
-        const float scale = q > 1.01f ? std::min(q, 4.0f) : 1.0f;
+        const float scale = textScale(axisScale(D));
         CachedTexture* t = textTexture(s, scale);
         if (!t) return;
         const Placement pl(s, D);
