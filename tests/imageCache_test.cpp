@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "kelpmorBase/page/pageImage.h"
 #include "platform/ImageCache.h"
 #include "platform/PixelBudget.h"
 #include "platform/PixelMemory.h"
+#include "platform/render/Fonts.h"
 #include "platform/render/Renderer.h"
 #include "support/page_app.h"
 #include "support/pixels.h"
@@ -185,6 +187,79 @@ TEST_F(ImageCacheTest, TheRenderersTexturesStayWithinTheirBudgetAndComeBackWhenD
                 EXPECT_TRUE((Rgba{r, g, b, 255}).near(colours[i], 2)) << "round " << round << ", picture " << i;
             }
         }
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(target);
+}
+
+// Large pictures let go of leave their textures to the next of their size and format: what
+// the screen shows is always the picture drawn, never what the texture held before.
+TEST_F(ImageCacheTest, ATextureFilledAgainShowsOnlyItsNewPicture) {
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(sdl, nullptr);
+    constexpr int kSide = 512;  // large enough to be kept
+    struct Case {
+        Rgba left, right;  // the halves; a clear left half shows the black screen under it
+    };
+    const Case cases[] = {
+        {{255, 0, 0, 255}, {255, 0, 0, 255}},   {{0, 255, 0, 255}, {0, 255, 0, 255}},
+        {{255, 0, 255, 0}, {0, 0, 255, 255}},   {{255, 0, 255, 0}, {255, 255, 0, 255}},
+        {{0, 255, 255, 255}, {0, 255, 255, 255}},
+    };
+    {
+        engine::Renderer renderer(sdl);
+        renderer.setDecodeWait(ImageCache::kForever);
+        setCacheBudget(static_cast<std::size_t>(kSide) * kSide * 4 * 2);  // one picture and a spare
+        auto at = [&](int x, int y) {
+            const auto* px = static_cast<const Uint32*>(target->pixels) + y * (target->pitch / 4) + x;
+            Uint8 r, g, b;
+            SDL_GetRGB(*px, target->format, &r, &g, &b);
+            return Rgba{r, g, b, 255};
+        };
+        for (int round = 0; round < 2; ++round) {
+            for (std::size_t i = 0; i < std::size(cases); ++i) {
+                const Case c = cases[i];
+                const std::string file = testsupport::makePng(dir.file("big" + std::to_string(i) + ".png"), kSide, kSide,
+                                                              [c](int x, int) { return x < kSide / 2 ? c.left : c.right; });
+                auto stage = engine::newGroup();
+                auto img = engine::newImageRect(stage.get(), file, kSide, kSide);
+                img->x = kSide / 2;
+                img->y = kSide / 2;
+                renderer.draw(*stage, nullptr, 1, 1);
+                const Rgba left = c.left.a == 0 ? Rgba{0, 0, 0, 255} : c.left;
+                EXPECT_TRUE(at(kSide / 4, 100).near(left, 2)) << "round " << round << ", picture " << i;
+                EXPECT_TRUE(at(3 * kSide / 4, 100).near(c.right, 2)) << "round " << round << ", picture " << i;
+            }
+        }
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(target);
+}
+
+TEST_F(ImageCacheTest, TextWantedSoonIsDrawnWhileTheFrameWaitsForADecode) {
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(sdl, nullptr);
+    while (engine::takeTextWantedSoon()) {
+    }
+    cache.setDecoder([](std::string_view, std::string&) -> SDL_Surface* {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    });
+    {
+        engine::Renderer renderer(sdl);
+        renderer.setDecodeWait(ImageCache::kForever);
+        auto stage = engine::newGroup();
+        engine::newImageRect(stage.get(), picture("slow.png"), 64, 64);
+        for (const char* words : {"First line", "Second line"}) {
+            auto line = engine::newText(nullptr, words, 0, 0, 0, "", 24, engine::Text::Align::Left);
+            engine::textWantedSoon(line);
+        }
+        renderer.draw(*stage, nullptr, 1, 1);
+        // Both lines made textures in the frame, none left for later ones; the picture drawn.
+        EXPECT_EQ(engine::takeTextWantedSoon(), nullptr);
+        EXPECT_EQ(renderer.cachedTextures(), 3u);
     }
     SDL_DestroyRenderer(sdl);
     SDL_FreeSurface(target);

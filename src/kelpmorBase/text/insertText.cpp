@@ -111,6 +111,8 @@ void insertTexts_drive(Hub& hub, PageObjects& pageObjects, engine::Node& frame, 
     std::vector<std::shared_ptr<engine::Text>> lines;
     for (std::size_t i = 0; i < spec.drive.size() && i < spec.lines.size(); ++i) {
         auto line = insertLine(hub, pageObjects, frame, lines, spec, i, lan);
+        // Drawn while the page's pictures are decoded, where they are not yet.
+        engine::textWantedSoon(lineText(hub, spec, i, lan, 0));
         const std::string& name = spec.with[i];
         engine::NodePtr sentence = object(pageObjects, name);
         if (!sentence) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <set>
 #include <string>
@@ -177,6 +178,9 @@ struct Renderer::Impl final : PixelBudget::Holder {
     SDL_BlendMode screenMode = SDL_BLENDMODE_ADD;
 
     std::unordered_map<std::string, CachedTexture> images;
+    // Picture textures let go of, filled again by the next pictures of their size.
+    std::vector<CachedTexture> spares;
+    static constexpr std::size_t kSpares = 1, kSpareMinBytes = 512u << 10;
     std::size_t imageBytes = 0;
     double decodeWaitMs = Renderer::kDefaultDecodeWaitMs;
     std::chrono::steady_clock::time_point drawStart;
@@ -249,6 +253,7 @@ struct Renderer::Impl final : PixelBudget::Holder {
 
     void clearAll() {
         while (!images.empty()) dropImage(images.begin());
+        dropSpares(std::numeric_limits<long>::max());
         while (!texts.empty()) drop(texts, texts.begin(), textBytes);
         while (!shapes.empty()) drop(shapes, shapes.begin(), shapeBytes);
         clearMasks();
@@ -281,7 +286,12 @@ struct Renderer::Impl final : PixelBudget::Holder {
         t.stamp = PixelBudget::instance().stamp();
     }
 
-    std::size_t heldBytes() const override { return imageBytes + textBytes + shapeBytes + layerBytes; }
+    std::size_t spareBytes() const {
+        std::size_t n = 0;
+        for (const CachedTexture& t : spares) n += textureBytes(t);
+        return n;
+    }
+    std::size_t heldBytes() const override { return imageBytes + textBytes + shapeBytes + layerBytes + spareBytes(); }
     static bool held(const CachedTexture& t) { return t.tex != nullptr; }  // a failed one stays, not made again
     static bool held(const Layer& l) { return l.target || l.stream; }
 
@@ -295,7 +305,8 @@ struct Renderer::Impl final : PixelBudget::Holder {
                 oldest = it;
         return oldest;
     }
-    // Which map holds the oldest entry that may go (0 images, 1 texts, 2 shapes, 3 layers; -1 none), and its stamp.
+    // Which map holds the oldest entry that may go (0 images, 1 texts, 2 shapes, 3 layers, 4 the
+    // spare textures, oldest first; -1 none), and its stamp.
     std::pair<int, std::uint64_t> oldestEntry() const {
         std::pair<int, std::uint64_t> found{-1, 0};
         auto consider = [&](int kind, const auto& cache) {
@@ -306,6 +317,7 @@ struct Renderer::Impl final : PixelBudget::Holder {
         consider(1, texts);
         consider(2, shapes);
         consider(3, layers);
+        if (!spares.empty() && (found.first < 0 || spares.front().stamp < found.second)) found = {4, spares.front().stamp};
         return found;
     }
     std::optional<std::uint64_t> oldestStamp() const override {
@@ -319,6 +331,10 @@ struct Renderer::Impl final : PixelBudget::Holder {
             case 1: drop(texts, oldestIn(texts), textBytes); break;
             case 2: drop(shapes, oldestIn(shapes), shapeBytes); break;
             case 3: dropLayer(oldestIn(layers)); break;
+            case 4:
+                SDL_DestroyTexture(spares.front().tex);
+                spares.erase(spares.begin());
+                break;
             default: break;
         }
     }
@@ -776,8 +792,13 @@ struct Renderer::Impl final : PixelBudget::Holder {
         if (it == images.end()) {
             // The plain picture is handed over: its texture is the only copy kept.
             ImageCache& cache = ImageCache::instance();
-            const ImageCache::Picture pic =
-                filter == FilterKind::None ? cache.take(path, decodeWaitLeft()) : cache.surface(path, decodeWaitLeft());
+            auto get = [&](double waitMs) {
+                return filter == FilterKind::None ? cache.take(path, waitMs) : cache.surface(path, waitMs);
+            };
+            // While the picture is decoded, text wanted soon (the page's own) is made textures.
+            ImageCache::Picture pic = get(0);
+            while (pic.state == ImageCache::Picture::State::Pending && decodeWaitLeft() > 0 && prepareText()) pic = get(0);
+            if (pic.state == ImageCache::Picture::State::Pending) pic = get(decodeWaitLeft());
             if (pic.state == ImageCache::Picture::State::Pending) {
                 waiting = true;  // asked again next frame
                 return nullptr;
@@ -871,8 +892,8 @@ struct Renderer::Impl final : PixelBudget::Holder {
         const bool indexed = s->format->format == SDL_PIXELFORMAT_INDEX8;
         if (!indexed && s->format->format != SDL_PIXELFORMAT_ARGB8888) return SDL_CreateTextureFromSurface(r, s);
         const Uint32 format = opaque ? opaqueFormat : Uint32{SDL_PIXELFORMAT_ARGB8888};
-        SDL_Texture* t = SDL_CreateTexture(r, format, software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
-                                           s->w, s->h);
+        SDL_Texture* t = software ? streamingTexture(format, s->w, s->h)
+                                  : SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STATIC, s->w, s->h);
         if (!t) return nullptr;
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         // Both formats keep a pixel in the same 32 bits; an opaque one's top byte is not read.
@@ -932,15 +953,22 @@ struct Renderer::Impl final : PixelBudget::Holder {
                 t.used = drawNo + 1;  // wanted soon: kept over what the last frame drew
                 images.emplace(path, t);
                 PixelBudget::instance().trim();
-            } else if (auto text = takeTextWantedSoon()) {
-                // At the scale of the window: a page at rest is not scaled itself.
-                if (text->text().empty() || text->fill.kind == Fill::Kind::None) continue;
-                textEntry(*text, textScale(std::max(sx, sy))).used = drawNo + 1;
-                PixelBudget::instance().trim();
-            } else {
+            } else if (!prepareText()) {
                 return;
             }
         } while (spent() < ms);
+    }
+
+    // One text wanted soon made a texture; false when none waits.
+    bool prepareText() {
+        auto text = takeTextWantedSoon();
+        if (!text) return false;
+        // At the scale of the window: a page at rest is not scaled itself.
+        if (!text->text().empty() && text->fill.kind != Fill::Kind::None) {
+            textEntry(*text, textScale(std::max(sx, sy))).used = drawNo + 1;
+            PixelBudget::instance().trim();
+        }
+        return true;
     }
 
     // A mask prefetched, its coverage made ahead and kept (the cache holds it taken, so it is
@@ -975,7 +1003,47 @@ struct Renderer::Impl final : PixelBudget::Holder {
 
     using TextureMap = std::unordered_map<std::string, CachedTexture>;
 
-    void dropImage(TextureMap::iterator it) { drop(images, it, imageBytes); }
+    // A picture texture let go of; the software renderer's large streaming ones are kept as
+    // a spare (the last one), whose pixels the next picture of its size and format fills:
+    // SDL zeroes a new texture's.
+    void dropImage(TextureMap::iterator it) {
+        CachedTexture& t = it->second;
+        int access = 0;
+        if (software && t.tex && textureBytes(t) >= kSpareMinBytes &&
+            SDL_QueryTexture(t.tex, nullptr, &access, nullptr, nullptr) == 0 && access == SDL_TEXTUREACCESS_STREAMING) {
+            use(t);  // let go of now: a spare's age for the budget
+            spares.push_back(t);
+            if (spares.size() > kSpares) {
+                SDL_DestroyTexture(spares.front().tex);
+                spares.erase(spares.begin());
+            }
+            t.tex = nullptr;
+        }
+        drop(images, it, imageBytes);
+    }
+
+    // A spare texture of this format and size (taken), else a new one.
+    SDL_Texture* streamingTexture(Uint32 format, int w, int h) {
+        for (auto it = spares.begin(); it != spares.end(); ++it) {
+            Uint32 f = 0;
+            if (it->w != w || it->h != h || SDL_QueryTexture(it->tex, &f, nullptr, nullptr, nullptr) != 0 || f != format)
+                continue;
+            SDL_Texture* t = it->tex;
+            spares.erase(it);
+            SDL_SetTextureColorMod(t, 255, 255, 255);
+            SDL_SetTextureAlphaMod(t, 255);
+            return t;
+        }
+        return SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STREAMING, w, h);
+    }
+
+    void dropSpares(long before) {
+        std::erase_if(spares, [before](const CachedTexture& t) {
+            if (t.used >= before) return false;
+            SDL_DestroyTexture(t.tex);
+            return true;
+        });
+    }
 
     static void drop(TextureMap& cache, TextureMap::iterator it, std::size_t& bytes) {
         bytes -= textureBytes(it->second);
@@ -1698,11 +1766,17 @@ struct Renderer::Impl final : PixelBudget::Holder {
     void evict() {
         if (drawNo % 60 != 0) return;
         const long oldest = drawNo - kEvictAfterDraws;
+        dropSpares(oldest);
         for (auto [cache, bytes] :
              {std::pair{&images, &imageBytes}, std::pair{&texts, &textBytes}, std::pair{&shapes, &shapeBytes}})
             for (auto it = cache->begin(); it != cache->end();) {
                 auto next = std::next(it);
-                if (it->second.used < oldest) drop(*cache, it, *bytes);
+                if (it->second.used >= oldest) {
+                } else if (cache == &images) {
+                    dropImage(it);
+                } else {
+                    drop(*cache, it, *bytes);
+                }
                 it = next;
             }
         for (auto it = layers.begin(); it != layers.end();) {
