@@ -21,6 +21,7 @@
 #include "kelpmorBase/text/insertText.h"
 #include "kelpmorBase/text/insertTextSet.h"
 #include "platform/Runtime.h"
+#include "platform/render/Fonts.h"
 #include "scenes/PageLayout.h"
 #include "scenes/PageScene.h"
 
@@ -55,9 +56,14 @@ std::string textFile() {
     return json{{"fontSize", 23}, {"gapLeft", 6}, {"gapTop", 4}, {"textSource", ts}}.dump();
 }
 
-double medianEntry(fablorin::Hub& hub, engine::Runtime& rt) {
+// Each entry reads and lays out the text afresh, as a page not seen for a while does: the
+// file's time moved on, the kept layouts forgotten.
+double medianEntry(fablorin::Hub& hub, engine::Runtime& rt, const std::string& text) {
     std::vector<double> times;
     for (int i = 0; i < kRuns; ++i) {
+        std::error_code ec;
+        std::filesystem::last_write_time(text, std::filesystem::file_time_type::clock::now(), ec);
+        engine::forgetLayouts();
         times.push_back(benchutil::seconds([&] {
             fablorin::cleanGo(hub, kPage, kPage);
             rt.frame();
@@ -92,10 +98,10 @@ int main() {
     hub.holdBtn();
     fablorin::openBook(hub, 1);
 
-    medianEntry(hub, rt);  // warm the picture and font caches
-    const double withText = medianEntry(hub, rt);
+    medianEntry(hub, rt, text);  // warm the picture and font caches
+    const double withText = medianEntry(hub, rt, text);
     std::filesystem::remove(text);
-    const double without = medianEntry(hub, rt);
+    const double without = medianEntry(hub, rt, text);
     std::printf("pageText_bench : entering book 1, page 4: %.2f ms with its text, %.2f ms without; ratio %.2f\n",
                 withText, without, withText / without);
     std::filesystem::remove_all(docs);
