@@ -181,10 +181,8 @@ TEST_F(ImageCacheTest, TheRenderersTexturesStayWithinTheirBudgetAndComeBackWhenD
                 img->y = 50;
                 renderer.draw(*stage, nullptr, 1, 1);
                 EXPECT_LE(renderer.imageTextureBytes(), kPictureBytes);
-                const auto* px = static_cast<const Uint32*>(target->pixels) + 50 * (target->pitch / 4) + 50;
-                Uint8 r, g, b;
-                SDL_GetRGB(*px, target->format, &r, &g, &b);
-                EXPECT_TRUE((Rgba{r, g, b, 255}).near(colours[i], 2)) << "round " << round << ", picture " << i;
+                EXPECT_TRUE(testsupport::screenAt(target, 50, 50).near(colours[i], 2))
+                    << "round " << round << ", picture " << i;
             }
         }
     }
@@ -211,12 +209,7 @@ TEST_F(ImageCacheTest, ATextureFilledAgainShowsOnlyItsNewPicture) {
         engine::Renderer renderer(sdl);
         renderer.setDecodeWait(ImageCache::kForever);
         setCacheBudget(static_cast<std::size_t>(kSide) * kSide * 4 * 2);  // one picture and a spare
-        auto at = [&](int x, int y) {
-            const auto* px = static_cast<const Uint32*>(target->pixels) + y * (target->pitch / 4) + x;
-            Uint8 r, g, b;
-            SDL_GetRGB(*px, target->format, &r, &g, &b);
-            return Rgba{r, g, b, 255};
-        };
+        auto at = [&](int x, int y) { return testsupport::screenAt(target, x, y); };
         for (int round = 0; round < 2; ++round) {
             for (std::size_t i = 0; i < std::size(cases); ++i) {
                 const Case c = cases[i];
@@ -348,10 +341,8 @@ TEST_F(ImageCacheTest, AFilteredCopyOfADrawnPictureIsMadeWithoutDecodingItAgain)
         renderer.draw(*stage, nullptr, 1, 1);
         cache.waitIdle();
         EXPECT_EQ(decodes, 0);
-        const auto* px = static_cast<const Uint32*>(target->pixels) + 50 * (target->pitch / 4) + 250;
-        Uint8 r, g, b;
-        SDL_GetRGB(*px, target->format, &r, &g, &b);
-        EXPECT_TRUE((Rgba{r, g, b, 255}).near({151, 101, 51, 255}, 2)) << int(r) << "," << int(g) << "," << int(b);
+        const Rgba shown = testsupport::screenAt(target, 250, 50);
+        EXPECT_TRUE(shown.near({151, 101, 51, 255}, 2)) << shown;
         cache.setDecoder(nullptr);
     }
     SDL_DestroyRenderer(sdl);
@@ -388,11 +379,7 @@ TEST_F(ImageCacheTest, AMaskPrefetchedIsReadyAheadAndNotDecodedAgain) {
         g->setMask(mask, 100, 100);
         renderer.draw(*stage, nullptr, 1, 1);
         EXPECT_FALSE(renderer.waitingForPictures());
-        auto grey = [&](int x, int y) {
-            Uint8 r, gr, b;
-            SDL_GetRGB(static_cast<const Uint32*>(target->pixels)[y * (target->pitch / 4) + x], target->format, &r, &gr, &b);
-            return static_cast<int>(gr);
-        };
+        auto grey = [&](int x, int y) { return testsupport::screenAt(target, x, y).g; };
         EXPECT_LT(grey(160, 200), 80);  // through the mask's dark left
         EXPECT_GT(grey(240, 200), 170);  // and its light right
         cache.prefetch(mask, {}, true);
@@ -431,10 +418,7 @@ TEST_F(ImageCacheTest, APrefetchedPictureMadeATextureAheadIsDrawnWithoutADecode)
         cache.waitIdle();
         EXPECT_EQ(decodes, 0);
         EXPECT_FALSE(renderer.waitingForPictures());
-        const auto* px = static_cast<const Uint32*>(target->pixels) + 50 * (target->pitch / 4) + 50;
-        Uint8 r, g, b;
-        SDL_GetRGB(*px, target->format, &r, &g, &b);
-        EXPECT_TRUE((Rgba{r, g, b, 255}).near({0, 255, 0, 255}, 2));
+        EXPECT_TRUE(testsupport::screenAt(target, 50, 50).near({0, 255, 0, 255}, 2));
         cache.setDecoder(nullptr);  // the counter ends with this block
     }
     // The renderer gone, the picture may be decoded again.

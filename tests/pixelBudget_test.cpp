@@ -59,12 +59,7 @@ protected:
         if (!text.empty()) engine::newText(stage.get(), text, 400, 300, 0, "", 30);
         renderer->draw(*stage, nullptr, 1, 1);
     }
-    Rgba at(int x, int y) const {
-        const auto* px = static_cast<const Uint32*>(target->pixels) + y * (target->pitch / 4) + x;
-        Uint8 r, g, b;
-        SDL_GetRGB(*px, target->format, &r, &g, &b);
-        return {r, g, b, 255};
-    }
+    Rgba at(int x, int y) const { return testsupport::screenAt(target, x, y); }
     std::vector<Uint8> frame() const {
         const auto* p = static_cast<const Uint8*>(target->pixels);
         return {p, p + static_cast<std::size_t>(target->pitch) * static_cast<std::size_t>(target->h)};

@@ -59,6 +59,14 @@ private:
 };
 
 // Writes a w x h PNG whose pixels come from fn(x, y).
+// The colour of a 32-bit screen surface's pixel, opaque.
+inline Rgba screenAt(const SDL_Surface* s, int x, int y) {
+    const auto* px = static_cast<const Uint32*>(s->pixels) + y * (s->pitch / 4) + x;
+    Uint8 r, g, b;
+    SDL_GetRGB(*px, s->format, &r, &g, &b);
+    return {r, g, b, 255};
+}
+
 inline std::string makePng(const std::string& path, int w, int h, const std::function<Rgba(int, int)>& fn) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     for (int y = 0; y < h; ++y) {
