@@ -171,7 +171,7 @@ struct Renderer::Impl final : PixelBudget::Holder {
     float sx = 1, sy = 1;
     long drawNo = 0;
     bool drawing = false;
-    unsigned imageGeneration = 0;
+    unsigned imageGeneration = ImageCache::instance().generation();  // textures made before the first draw stay
     bool software = false;
     // Opaque pictures' texture format: the window's own where the renderer takes it.
     Uint32 opaqueFormat = SDL_PIXELFORMAT_ARGB8888;
