@@ -198,15 +198,16 @@ int main(int argc, char** argv) {
         if (surface) {
             bendTo(curl, 0.5f);
             draw(curl);
-            const std::string shot = dir + "/halfway.png";
+            // Outside the run's own folder, which goes at the end; the next run replaces it.
+            const std::string shot = std::filesystem::temp_directory_path().string() + "/fablorin-curl-bench-halfway.png";
             IMG_SavePNG(surface, shot.c_str());
             std::printf("pageCurl_bench: a half-way frame in %s\n", shot.c_str());
         }
     }
     SDL_DestroyRenderer(sdl);
     if (surface) SDL_FreeSurface(surface);
-    for (const char* made : {"page.png", "frame.png", "curl.png", "mask.png", "shadow.png"})
-        std::filesystem::remove(dir + "/" + made);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
     if (win) SDL_DestroyWindow(win);
     return 0;
 }
