@@ -299,7 +299,7 @@ TEST_F(Covers, ALongListFollowsTheFingerAndSpringsBack) {
     EXPECT_FLOAT_EQ(ball->y, coverText::kScrollBottom);
 
     // While the re-tap guard runs the text stays where the drag left it.
-    hub.narration.basket_pastTime = 10;
+    hub.narration.basket_pastTime.set(hub.rt.timers(), 10);
     press({640, 300}, 0, 50);
     a.rt().advance(400);
     EXPECT_NEAR(g->y, rest - 1.1f * overflow - 20 + 50, 0.01);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "appSteps.h"
+#include "kelpmorBase/narration/soundBasket.h"
 #include "platform/Driver.h"
 #include "support/overlay_app.h"
 #include "support/overlay_prepare.h"
@@ -328,3 +329,13 @@ TEST_F(OverlayTest, AReadMarkLandsOnTheShelfPlaceOfTheBookReadByTheShelfOrTheDri
 }
 
 }  // namespace
+
+// The still home page, with the narration player and the recording panel in place,
+// leaves the loop nothing due for long stretches: it runs a few frames a second.
+TEST(HomePage, TheStillHomePageLetsTheLoopSleepBetweenFrames) {
+    OverlayApp a;
+    a.start();
+    fablorin::soundBasket::module()->prepare(a.hub);  // the app's narration player
+    a.wait(2000);
+    EXPECT_LE(testsupport::framesRunSleeping(a.rt(), 3000), 30);
+}

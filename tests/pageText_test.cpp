@@ -302,6 +302,25 @@ TEST_F(TextPage, AutoPlayEndsOnAPageWithoutSentencesThatIsNotTheLast) {
     EXPECT_EQ(narrating(), "");
 }
 
+// The re-tap guard counts a frame at a time from the release that read: a release
+// 50 frames after it is ignored, one 51 frames after it reads.
+TEST_F(TextPage, TheReTapGuardLastsFiftyFramesFromTheReleaseThatRead) {
+    enter(kStory);
+    wait(1200);
+    for (const long frames : {50L, 51L, 50L}) {
+        SCOPED_TRACE(frames);
+        wait(1000);  // past the guard
+        const int first = playsOf("p4_en_1.mp3"), second = playsOf("p4_en_2.mp3");
+        tap(1);  // released, then a frame
+        ASSERT_EQ(playsOf("p4_en_1.mp3"), first + 1);
+        for (long f = 1; f < frames - 1; ++f) a.rt().frame();
+        touch(TouchEvent::Phase::Began, at(2));
+        a.rt().touch(TouchEvent::Phase::Ended, at(2).x, at(2).y);
+        EXPECT_EQ(playsOf("p4_en_2.mp3"), second + (frames > 50 ? 1 : 0));
+        a.rt().frame();
+    }
+}
+
 TEST_F(TextPage, ASwipeOnTextStartsAndStopsItsClipAndTheNextPageWaitsOutTheGuard) {
     writeText(5, frames4(json::array({json::array({group({"Five"})})})));
     clip(5, 1, 1000);

@@ -3,6 +3,7 @@
 // recordings.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -202,6 +203,45 @@ TEST(RecordingPanel, RecordDataAtEverySavePoint) {
     a.press("btn_record");
     EXPECT_EQ(a.status(), "idle");
     EXPECT_EQ(std::filesystem::last_write_time(a.docs("jsonDataFile.json")), before);
+}
+
+// A control's state is answered in the frame after its tap; while a recording runs its
+// seconds show anew every second frame, the whole seconds of the clock since it began
+// as of that frame or the one before. Recorded, played and stopped, the panel leaves
+// the loop as free to sleep as before.
+TEST(RecordingPanel, TheSecondsFollowTheClockAndThePanelRestsWhenDone) {
+    Panel a;
+    const long before = testsupport::framesRunSleeping(a.rt(), 3000);
+    a.press("btn_record");
+    const engine::Vec2 add = a.centre("r_btn_add");
+    a.rt().touch(engine::TouchEvent::Phase::Began, add.x, add.y);
+    a.rt().frame();
+    a.rt().touch(engine::TouchEvent::Phase::Ended, add.x, add.y);
+    EXPECT_FALSE(a.panel().recording());
+    a.rt().frame();
+    ASSERT_TRUE(a.panel().recording());
+    const double from = std::floor(a.rt().now() / 1000);
+    auto seconds = [&](double now) { return std::to_string(static_cast<long>(std::floor(now / 1000) - from)) + "s"; };
+    const auto& label = static_cast<engine::Text&>(a.panel().object("r_recording_time"));
+    int behind = 0;  // frames in a row showing the frame before's seconds
+    std::set<std::string> shown;
+    for (int f = 0; f < 200; ++f) {
+        a.rt().frame();
+        const double now = a.rt().now();
+        shown.insert(label.text());
+        if (label.text() == seconds(now)) {
+            behind = 0;
+        } else {
+            EXPECT_EQ(label.text(), seconds(now - engine::Runtime::kFrameMs)) << "at " << now;
+            EXPECT_LE(++behind, 1) << "at " << now;
+        }
+    }
+    for (const char* s : {"0s", "1s", "2s", "3s"}) EXPECT_TRUE(shown.count(s)) << s;
+    a.press("r_btn_rec");  // ends the recording and plays it
+    ASSERT_EQ(a.status(), "play");
+    a.wait(4000);
+    ASSERT_EQ(a.status(), "stop");
+    EXPECT_LE(testsupport::framesRunSleeping(a.rt(), 3000), before + 2);
 }
 
 TEST(RecordingPanel, RecordStopPlayBackOnTheRecordingsChannel) {

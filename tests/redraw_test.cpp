@@ -228,6 +228,7 @@ TEST(Redraw, FramesSkippedWhileQuietBringTheClockToATimerInTime) {
     EXPECT_EQ(s.app->quietFrames(), 4);
     EXPECT_EQ(s.app->skipQuietFrames(1000), 4);  // never past the frame before the tick
     EXPECT_NEAR(s.app->now(), start + 100 - engine::Runtime::kFrameMs, 1e-6);
+    EXPECT_EQ(s.app->timers().now(), s.app->now());  // counts read off the timers' clock see them
     EXPECT_EQ(firedAt, -1);
     s.app->frame();
     EXPECT_NEAR(firedAt, start + 100, 1e-6);

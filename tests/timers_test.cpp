@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <vector>
+
 #include "platform/Display.h"
 #include "support/test_support.h"
 
@@ -89,4 +92,48 @@ TEST(Timers, RemovingTheBoundObjectCancelsItsTimers) {
     EXPECT_FALSE(app->timers().isActive(h));
     app->advance(100);
     EXPECT_EQ(ticks, before);
+}
+
+// A paused timer resumed "now" ticks in the frame that reaches it next: the same
+// frame when a timer before it resumes it, the next one when a timer after it does.
+TEST(Timers, ResumeNowTicksOnTheNextUpdateThatReachesIt) {
+    struct Case {
+        const char* name;
+        int resumeFrom;  // 0: between frames, -1: a timer before it, 1: a timer after it
+        long lateBy;     // frames from the resuming frame to the tick
+    };
+    for (const Case c : {Case{"between frames", 0, 1}, Case{"timer before", -1, 0}, Case{"timer after", 1, 1}}) {
+        testsupport::HeadlessApp app;
+        engine::Timers& timers = app->timers();
+        std::vector<long> ticks;
+        long resumedAt = -1;
+        bool resume = false;
+        auto doResume = [&](engine::TimerHandle h) {
+            if (!resume) return;
+            resume = false;
+            resumedAt = app->frameCount();
+            timers.resumeNow(h);
+        };
+        engine::TimerHandle h;
+        if (c.resumeFrom < 0) timers.every(10, [&] { doResume(h); });
+        h = timers.every(1000, [&] { ticks.push_back(app->frameCount()); });
+        if (c.resumeFrom > 0) timers.every(10, [&] { doResume(h); });
+        timers.pause(h);
+        app->advance(2000);
+        EXPECT_TRUE(ticks.empty()) << c.name;
+        EXPECT_EQ(timers.nextDue(), c.resumeFrom == 0 ? std::numeric_limits<double>::infinity() : app->now() + 10)
+            << c.name;
+        resume = true;
+        if (c.resumeFrom == 0) doResume(h);
+        app->advance(100);
+        ASSERT_EQ(ticks.size(), 1u) << c.name;
+        EXPECT_EQ(ticks[0], resumedAt + c.lateBy) << c.name;
+        // Then on its own interval again.
+        app->advance(1000);
+        ASSERT_EQ(ticks.size(), 2u) << c.name;
+        EXPECT_EQ(ticks[1], ticks[0] + 60) << c.name;
+        timers.resumeNow(h);  // running: nothing changes
+        app->advance(100);
+        EXPECT_EQ(ticks.size(), 2u) << c.name;
+    }
 }

@@ -146,6 +146,8 @@ int Runtime::skipQuietFrames(int n) {
     n = std::clamp(n, 0, quietFrames());
     frames_ += n;
     now_ = static_cast<double>(frames_) * kFrameMs;
+    // The timers' clock follows; none is due in these frames.
+    if (n > 0) timers_.update(now_);
     return n;
 }
 

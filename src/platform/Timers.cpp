@@ -60,6 +60,13 @@ void Timers::resume(TimerHandle h) {
     e->dueAt = now_ + e->remainingWhenPaused;
 }
 
+void Timers::resumeNow(TimerHandle h) {
+    Entry* e = find(h.id);
+    if (!e || !e->paused) return;
+    e->paused = false;
+    e->dueAt = now_;
+}
+
 bool Timers::isActive(TimerHandle h) const {
     const Entry* e = find(h.id);
     return e && !nodeGone(*e);

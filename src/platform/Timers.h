@@ -33,6 +33,9 @@ public:
     void cancel(TimerHandle h);
     void pause(TimerHandle h);
     void resume(TimerHandle h);
+    // Resumes a paused timer as due at once: it ticks at the next update that reaches
+    // it, this one when called from a timer before it.
+    void resumeNow(TimerHandle h);
     bool isActive(TimerHandle h) const;  // scheduled or paused, and its node alive
     bool isPaused(TimerHandle h) const;
     int firedCount(TimerHandle h) const;  // ticks so far; 0 when unknown

@@ -30,6 +30,17 @@ HeadlessApp::HeadlessApp(const std::string& resourceDir) {
     rt = std::make_unique<engine::Runtime>(o);
 }
 
+long framesRunSleeping(engine::Runtime& rt, double ms) {
+    const double until = rt.now() + ms - 1e-6;
+    long run = 0;
+    while (rt.now() < until) {
+        rt.frame();
+        ++run;
+        rt.skipQuietFrames(rt.quietFrames());
+    }
+    return run;
+}
+
 void writeFile(const std::string& path, const std::string& content) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream out(path, std::ios::binary);

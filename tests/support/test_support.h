@@ -30,6 +30,10 @@ struct HeadlessApp {
     engine::Runtime* operator->() { return rt.get(); }
 };
 
+// Runs ms of frames as the window loop does, counting the quiet frames after a
+// still one without running them; returns how many frames ran.
+long framesRunSleeping(engine::Runtime& rt, double ms);
+
 // Writes a file, making its folders.
 void writeFile(const std::string& path, const std::string& content);
 std::string readFile(const std::string& path);

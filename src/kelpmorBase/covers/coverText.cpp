@@ -84,7 +84,7 @@ bool scrollTouch(Hub& hub, const engine::TouchEvent& e) {
         if (avail) pickText::scrollBy(group, gLine.scrollStart, gLine.scrollStart_bar, e.y - e.yStart);
         return true;
     }
-    if (hub.narration.basket_pastTime > hub.narration.basket_pastTimeLimit && avail) pickText::springBack(hub, group);
+    if (hub.narration.basket_pastTime.read(hub.rt.timers()) > hub.narration.basket_pastTimeLimit && avail) pickText::springBack(hub, group);
     input.releaseFocus(e.id);
     gFocus.isFocus = false;
     hub.holdBtn_sleep();

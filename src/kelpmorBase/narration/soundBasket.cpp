@@ -38,13 +38,6 @@ class Player final : public services::NarrationPlayer {
 public:
     explicit Player(Hub& hub) : hub_(hub) {}
 
-    ~Player() override { hub_.rt.timers().cancel(tick_); }
-
-    void start() {
-        tick_ = hub_.rt.timers().every(10, [this] { ++hub_.narration.basket_pastTime; });
-        hub_.narration.basket_pastTimeID = tick_;
-    }
-
     void autoPlay_reset_timer() override {
         engine::Timers& timers = hub_.rt.timers();
         if (hub_.narration.sound_basket_emptyID) {
@@ -159,7 +152,7 @@ public:
             call(funcs.hold_texts);
             return;
         }
-        if (hub_.narration.basket_pastTime < hub_.narration.basket_pastTimeLimit) {
+        if (hub_.narration.basket_pastTime.read(hub_.rt.timers()) < hub_.narration.basket_pastTimeLimit) {
             say("sound_basket_use", "basket_pastTime is not enough");
             return;
         }
@@ -170,7 +163,7 @@ public:
             call(funcs.hold_texts);
             return;
         }
-        hub_.narration.basket_pastTime = 0;
+        hub_.narration.basket_pastTime.set(hub_.rt.timers(), 0);
         const double d = replaceSound(loaded.value());
         autoPlay_reset_timer();
         hub_.narration.sound_basket_emptyID = hub_.rt.timers().after(d, [&funcs] { call(funcs.hold_texts); }, pageNode(vars));
@@ -299,7 +292,6 @@ private:
     }
 
     Hub& hub_;
-    engine::TimerHandle tick_;  // the re-tap guard's tick, for the life of the player
 };
 
 void installInterfaceSounds(Hub& hub, const InterfaceSounds& sounds) {
@@ -338,10 +330,9 @@ public:
         hub.narration.autoPlayBox_order = 1;
         hub.narration.callAnotherSound = false;
         hub.narration.anotherSound = 0;
-        hub.narration.basket_pastTime = 51;
+        hub.narration.basket_pastTime.set(hub.rt.timers(), 51);
 
         auto player = std::make_shared<Player>(hub);
-        player->start();
         hub.services.narration = player;
         hub.ops.autoPlay_reset_timer = [&hub] {
             if (hub.services.narration) hub.services.narration->autoPlay_reset_timer();

@@ -23,6 +23,7 @@ constexpr std::array<float, recordData::kSlots> kSlotY{139, 215, 291, 367, 443};
 constexpr float kListOut = -480, kStripOut = -330;
 constexpr double kSlideMs = 300;
 constexpr const char* kDir = "imgAdd/main/record/";
+constexpr long kSecondsFrames = 2;  // a recording's seconds are shown anew every second frame
 
 void say(const std::string& name, const std::string& line = "") { engine::logLine(name, line.empty() ? name : line); }
 
@@ -33,7 +34,7 @@ Panel::Panel(Hub& hub) : hub_(hub) {}
 // A recording still running when the app ends is completed and kept.
 Panel::~Panel() {
     endRecording();
-    for (engine::TimerHandle t : {statusCheck_, watching_, blink_, channelCheck_}) hub_.rt.timers().cancel(t);
+    for (engine::TimerHandle t : {statusCheck_, blink_, channelCheck_}) hub_.rt.timers().cancel(t);
 }
 
 engine::Group& Panel::strip(const std::string& name) const {
@@ -112,30 +113,30 @@ void Panel::wireControls() {
     using E = const engine::TouchEvent&;
     overlay::onTap(hub_, object("btn_record"), [this](E) {
         if (status_ == "ready") {
-            status_ = "idle";
+            ask("idle");
         } else {
-            status_ = "ready";
+            ask("ready");
             save();
         }
     });
-    overlay::onTap(hub_, object("r_btn_add"), [this](E) { status_ = "recording"; });
+    overlay::onTap(hub_, object("r_btn_add"), [this](E) { ask("recording"); });
     for (int k = 1; k <= recordData::kSlots; ++k)
         overlay::onTap(hub_, object("r_btn_slot_" + std::to_string(k)), [this, k](E) {
             slide(*g_slots_, kListOut);
             nowPlayCount_ = k;
-            status_ = "play";
+            ask("play");
         });
     overlay::onTap(hub_, object("r_btn_rec"), [this](E) {
         nowPlayCount_ = work_.howMany;
-        status_ = "play";
+        ask("play");
     });
     overlay::onTap(hub_, object("r_btn_play"), [this](E) {
-        if (status_ == "play") status_ = "pause";
-        else if (status_ == "pause") status_ = "resume";
-        else if (status_ == "stop") status_ = "play";
+        if (status_ == "play") ask("pause");
+        else if (status_ == "pause") ask("resume");
+        else if (status_ == "stop") ask("play");
     });
-    overlay::onTap(hub_, object("r_btn_pause"), [this](E) { status_ = "pause"; });
-    overlay::onTap(hub_, object("r_btn_stop"), [this](E) { status_ = "stop"; });
+    overlay::onTap(hub_, object("r_btn_pause"), [this](E) { ask("pause"); });
+    overlay::onTap(hub_, object("r_btn_stop"), [this](E) { ask("stop"); });
     overlay::onTap(hub_, object("r_btn_delet"), [this](E) { btn_delete(); });
 }
 
@@ -152,12 +153,11 @@ void Panel::build() {
     slot_check(true, true);
     slide(*g_btns_, kStripOut);
     engine::Timers& timers = hub_.rt.timers();
+    // The poll runs while it has something to do (see poll()); a state asked for wakes it.
     statusCheck_ = timers.every(10, [this] { poll(); }, 0, group_);
+    secondsFrom_ = std::lround(timers.now() / engine::Runtime::kFrameMs) + kSecondsFrames;
     // The seconds and the blink are seen only while the record strip is in: out of
     // sight they change nothing, so a still page draws no frame.
-    watching_ = timers.every(20, [this] {
-        if (recordingNumber_ != 0) showSeconds();
-    }, 0, group_);
     blink_ = timers.every(1500, [this] {
         if (recordingNumber_ != 0) blink();
     }, 0, group_);
@@ -303,23 +303,33 @@ void Panel::setPlaying(bool playing) {
 
 // ---- status ----
 
+void Panel::ask(const std::string& state) {
+    status_ = state;
+    hub_.rt.timers().resumeNow(statusCheck_);
+}
+
+// Every frame while a state waits for its handler or a recording runs; then it pauses.
 void Panel::poll() {
     // A recording that filled its disk's room ends there, listed, and the reader is told.
     if (recordingNumber_ != 0 && hub_.rt.recorder().outOfRoom()) {
         say("recorderBox_2", fileOf(recordingNumber_) + " filled the free space: ended there");
         endRecording();
-        status_ = "ready";
+        ask("ready");
         tellNoRoom();
     }
-    if (status_ == status_now_) return;
-    status_now_ = status_;
-    if (status_ == "idle") status_closing(false);
-    else if (status_ == "ready") status_closing(true);
-    else if (status_ == "recording") status_recording();
-    else if (status_ == "play") status_play();
-    else if (status_ == "pause") status_pause();
-    else if (status_ == "resume") status_resume();
-    else if (status_ == "stop") status_stop();
+    if (status_ != status_now_) {
+        status_now_ = status_;
+        if (status_ == "idle") status_closing(false);
+        else if (status_ == "ready") status_closing(true);
+        else if (status_ == "recording") status_recording();
+        else if (status_ == "play") status_play();
+        else if (status_ == "pause") status_pause();
+        else if (status_ == "resume") status_resume();
+        else if (status_ == "stop") status_stop();
+    }
+    const long frame = hub_.rt.frameCount();
+    if (recordingNumber_ != 0 && frame >= secondsFrom_ && (frame - secondsFrom_) % kSecondsFrames == 0) showSeconds();
+    if (recordingNumber_ == 0 && status_ == status_now_) hub_.rt.timers().pause(statusCheck_);
 }
 
 // "idle" closes the panel, "ready" shows the list; both end recording and playback.
@@ -342,7 +352,7 @@ void Panel::status_recording() {
 void Panel::status_play() {
     endRecording();
     if (work_.howMany == 0 || nowPlayCount_ < 1 || nowPlayCount_ > work_.howMany) {
-        status_ = "ready";
+        ask("ready");
         return;
     }
     recordData::Mark& newest = work_.mark(work_.numberAt(work_.howMany));
@@ -367,7 +377,7 @@ void Panel::status_play() {
     }
     channelCheck_ = hub_.rt.timers().every(10, [this] {
         if (hub_.rt.audio().isChannelPlaying(hub_.narration.rec_channel)) return;
-        status_ = "stop";
+        ask("stop");
         hub_.rt.timers().cancel(channelCheck_);
     }, 0, group_);
 }
@@ -397,7 +407,7 @@ void Panel::status_stop() {
 void Panel::beginRecording() {
     say("record_status_record");
     if (recordingNumber_ != 0 || work_.howMany >= recordData::kSlots) {
-        status_ = "ready";
+        ask("ready");
         return;
     }
     const int n = work_.numberAt(work_.howMany + 1);
@@ -406,7 +416,7 @@ void Panel::beginRecording() {
     if (!started) {
         // A refused recorder (no microphone, no permission) lists nothing: the list comes back.
         say("record_status_record", "record_status_record : cannot record " + fileOf(n) + ": " + started.error());
-        status_ = "ready";
+        ask("ready");
         if (hub_.rt.recorder().outOfRoom()) tellNoRoom();
         return;
     }
@@ -457,7 +467,7 @@ void Panel::btn_delete() {
     if (nowPlayCount_ < 1 || nowPlayCount_ > work_.howMany) return;
     stopPlayback();
     const int n = work_.removeSlot(nowPlayCount_);
-    status_ = "ready";
+    ask("ready");
     (void)hub_.rt.files().writeAtomic(noteOf(n), Folder::Documents, "gone");
     saveToDisk();
     std::string order;
@@ -484,7 +494,7 @@ void Panel::resetRecord(int b) {
 
 void Panel::clearRecord() {
     say("clearRecord", "clearRecord is activated");
-    if (status_ != "idle") status_ = "idle";
+    if (status_ != "idle") ask("idle");
     endRecording();
     stopPlayback();
 }

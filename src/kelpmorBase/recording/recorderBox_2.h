@@ -4,10 +4,10 @@
 // recordings channel and deletes it.
 //
 // Controls only ask for a state (`status`); a 10 ms poll runs the handler of
-// each new state. The panel keeps the settings it read when built and writes
-// the book's entry of "record_data" at every save point: a book's entry made,
-// the list opened, a recording ended, the newest recording first played, a
-// recording deleted. Recordings are the reader's own: a damaged entry is
+// each new state, and pauses while no state waits and nothing records. The
+// panel keeps the settings it read when built and writes the book's entry of
+// "record_data" at every save point: a book's entry made, the list opened, a
+// recording ended, the newest recording first played, a recording deleted. Recordings are the reader's own: a damaged entry is
 // replaced without touching a file, and a file no entry lists is kept aside
 // before a recording would take its name.
 #pragma once
@@ -65,6 +65,7 @@ private:
     void build();
     void makeObjects();
     void wireControls();
+    void ask(const std::string& state);
     void poll();
     void slide(engine::Group& g, float y);
     void slot_check(bool slideIn, bool slideAtAll);
@@ -108,7 +109,8 @@ private:
     int recordingNumber_ = 0;  // the file number being recorded into; 0: none
     double recordStartPoint_ = 0;
     engine::SoundId recordPlayThis_;
-    engine::TimerHandle statusCheck_, watching_, blink_, channelCheck_;
+    long secondsFrom_ = 0;  // the seconds' beat: this frame, then every kSecondsFrames
+    engine::TimerHandle statusCheck_, blink_, channelCheck_;
 };
 
 // Builds the panel, starts its timers and installs the hub's `resetRecord`

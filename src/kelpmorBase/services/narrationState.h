@@ -1,14 +1,34 @@
 // What the narration player, the page text and the recording panel share:
 // reading constants, channels and the player's state.
 #pragma once
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/Runtime.h"
 #include "platform/Timers.h"
 #include "platform/audio/Audio.h"
 
 namespace fablorin {
+
+// A count that goes up by one at every frame's timer step, worked out from the
+// timers' clock when read, so no timer has to run for it.
+class FrameTicks {
+public:
+    explicit FrameTicks(int count) : count_(count) {}
+    int read(const engine::Timers& clock) const {
+        return count_ + static_cast<int>(std::lround((clock.now() - from_) / engine::Runtime::kFrameMs));
+    }
+    void set(const engine::Timers& clock, int count) {
+        count_ = count;
+        from_ = clock.now();
+    }
+
+private:
+    int count_;
+    double from_ = 0;  // the clock when the count was count_
+};
 
 struct NarrationState {
     // Highlight colour of a sentence being read.
@@ -32,10 +52,10 @@ struct NarrationState {
     bool callAnotherSound = false;  // a sequence reads another page's clips
     int anotherSound = 0;           // that page, within the open book
     std::optional<std::vector<std::string>> commonSounds;  // the page's own clips by sentence (from 1 at [0])
-    int basket_pastTime = 51;       // ticks since the last tapped sentence started
+    FrameTicks basket_pastTime{51};  // ticks since the last tapped sentence started
     engine::SoundId sound_basket;   // the clip loaded last
     int sound_basket_play = 0;      // the channel it plays on; 0: none
-    engine::TimerHandle sound_basket_emptyID, sound_basket_autoID, basket_pastTimeID;
+    engine::TimerHandle sound_basket_emptyID, sound_basket_autoID;
     // Retell: the one-shot timer that starts a row's clips.
     engine::TimerHandle retellTheStoryDelay_timer;
 

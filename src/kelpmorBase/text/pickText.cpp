@@ -157,7 +157,7 @@ bool pick_text(Hub& hub, PageFuncs& funcs, PageVars& vars, const engine::TouchEv
     }
 
     // Released: nothing acts within the re-tap guard, not even the spring-back.
-    if (hub.narration.basket_pastTime > hub.narration.basket_pastTimeLimit) {
+    if (hub.narration.basket_pastTime.read(hub.rt.timers()) > hub.narration.basket_pastTimeLimit) {
         if (group) springBack(hub, *group);
         if (e.phase == Phase::Ended && std::fabs(dy) < hub.narration.autoPlay_part_gapY && !hub.reading.autoRead_rock) {
             if (!hub.holdBtn_isOn) tapSentence(hub, funcs, vars, n);
