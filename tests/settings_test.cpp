@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "kelpmorBase/shell/useJson.h"
@@ -242,4 +243,90 @@ TEST_F(SettingsRecovery, AFirstRunWhoseFirstWriteIsInterruptedStillStarts) {
     EXPECT_EQ(f["dataDownloaded"], 0);
     EXPECT_EQ(readFile(a.docs("startJsonCheck.txt")), "1");
     EXPECT_EQ(a.rt().scenes().currentName(), "downloadData");
+}
+
+// Reads come from what the store last read or wrote while the file on disk stays as it was.
+class SettingsReads : public ::testing::Test {
+protected:
+    ShellApp a;
+    engine::LogCapture log;
+    std::string path() const { return a.docs("jsonDataFile.json"); }
+    Json read() { return fablorin::useJson::read(a.hub); }
+};
+
+TEST_F(SettingsReads, EveryReadReturnsTheLastPut) {
+    a.earlierRun(R"({"page_1":"","book_first":4})");
+    struct Put {
+        const char* key;
+        Json value;
+    };
+    const std::vector<Put> puts = {
+        {"book_first", 5}, {"text", "ko"}, {"getDataProcess", 1}, {"getDataProcess", 1.0}, {"getDataProcess", 1.5},
+        {"getDataProcess", 1}, {"notes", Json{{"a", {1, 2}}}}, {"notes", Json{{"a", {1, 3}}}}, {"notes", nullptr},
+        {"book_first", 5}, {"project", "velmora"}};
+    for (const Put& p : puts) {
+        SCOPED_TRACE(std::string(p.key) + " = " + p.value.dump());
+        fablorin::useJson::put(a.hub, p.key, p.value);
+        const Json r = read();
+        if (p.value.is_null()) EXPECT_FALSE(r.contains(p.key));
+        else EXPECT_EQ(r.value(p.key, Json()).dump(), p.value.dump());  // 1.0 is not 1
+        EXPECT_EQ(r.dump(), readFile(path()));
+        const Json after = fablorin::useJson::readAfter(a.hub, "project", "velmora");
+        EXPECT_EQ(after.dump(), readFile(path()));
+    }
+    EXPECT_EQ(read()["book_first"], 5);
+    EXPECT_EQ(read()["text"], "ko");
+}
+
+TEST_F(SettingsReads, AFileChangedOnDiskSinceTheLastReadIsReadAgain) {
+    a.earlierRun(R"({"page_1":"","book_first":4})");
+    EXPECT_EQ(read()["book_first"], 4);
+
+    ASSERT_TRUE(engine::Files::writeAtomicAt(path(), R"({"book_first":6})"));  // replaced
+    EXPECT_EQ(read(), Json({{"book_first", 6}}));
+    writeFile(path(), R"({"book_first":7,"text":"ch"})");  // rewritten in place
+    EXPECT_EQ(read()["book_first"], 7);
+    fablorin::useJson::put(a.hub, "voice", "ko");  // merges what is on disk now
+    EXPECT_EQ(fileJson(a)["text"], "ch");
+    EXPECT_EQ(fileJson(a)["voice"], "ko");
+
+    writeFile(path(), "[1,2");
+    EXPECT_EQ(read(), Json::object());
+    EXPECT_TRUE(log.contains("useJson : jsonDataFile.json does not decode"));
+    std::filesystem::remove(path());
+    EXPECT_EQ(read(), Json::object());
+    EXPECT_TRUE(log.contains("useJson : no jsonDataFile.json"));
+    writeFile(path(), R"({"book_first":8})");
+    EXPECT_EQ(read(), Json({{"book_first", 8}}));
+}
+
+// The app's writer off the event loop (a window runtime): a write on its way and the file it
+// leaves read the same.
+TEST(SettingsWriter, WritesOnTheirWayAndTheFilesTheyLeaveReadAsPut) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no display";
+    testsupport::TempDir docs, temp;
+    engine::RuntimeOptions o;
+    o.headless = false;
+    o.windowWidth = 320;
+    o.windowHeight = 200;
+    o.documentsDir = docs.path();
+    o.temporaryDir = temp.path();
+    engine::Runtime rt(o);
+    ASSERT_TRUE(rt.backend().realTime()) << "no window opened";
+    fablorin::Hub hub{rt};
+    const std::string path = docs.file("jsonDataFile.json");
+    writeFile(path, R"({"page_1":""})");
+
+    for (int round = 0; round < 3; ++round) {
+        for (int n = 1; n <= 10; ++n) {
+            fablorin::useJson::put(hub, "book_first", n);
+            EXPECT_EQ(fablorin::useJson::readAfter(hub, "project", "velmora")["book_first"], n);
+        }
+        rt.writer().flush();
+        EXPECT_EQ(Json::parse(readFile(path)), Json({{"page_1", ""}, {"book_first", 10}, {"project", "velmora"}}));
+        EXPECT_EQ(fablorin::useJson::read(hub)["book_first"], 10);
+        writeFile(path, R"({"page_1":"","book_first":2})");  // changed outside once the writes landed
+        EXPECT_EQ(fablorin::useJson::read(hub)["book_first"], 2);
+    }
 }

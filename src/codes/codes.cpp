@@ -95,7 +95,7 @@ void prefetch(Hub& hub, int N) {
     if (b == 0) return;
     const int pages = hub.book.pageGaps[b], k = N - hub.book.getGap(b - 1);
     if (k >= 1 && k <= pages && pageConfig(b, k, pages, N).coverText)
-        coverText::prefetchFonts(hub, pageSkeleton::readSettings(hub));
+        coverText::prefetchFonts(hub, hub.jsonData);  // only its text language counts
 }
 
 void textAhead(Hub& hub, int N, const std::function<std::optional<insertTextIn::FrameBox>(int)>& frame) {

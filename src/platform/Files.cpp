@@ -65,6 +65,14 @@ bool Files::dirExistsAt(const std::string& p) {
     return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+std::optional<FileStamp> Files::stampAt(const std::string& p) {
+    struct stat st;
+    if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    const auto ns = [](const timespec& t) { return std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+    return FileStamp{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), std::uint64_t(st.st_size), ns(st.st_mtim),
+                     ns(st.st_ctim)};
+}
+
 Result<std::string> Files::readAt(const std::string& p) {
     std::ifstream in(p, std::ios::binary);
     if (!in) return fail("cannot open " + p);

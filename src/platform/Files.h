@@ -1,6 +1,8 @@
 // The app's folders and file operations. Paths given with a folder are
 // relative names inside it; the *At functions take absolute paths.
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,14 @@
 namespace engine {
 
 enum class Folder { Resource, Documents, Temporary };
+
+// What tells one state of a file on disk from another: a write in place changes its size or
+// times, a replace its inode.
+struct FileStamp {
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modified = 0, changed = 0;  // ns
+    bool operator==(const FileStamp&) const = default;
+};
 
 class Files {
 public:
@@ -30,6 +40,8 @@ public:
     // Absolute-path forms.
     static bool existsAt(const std::string& path);
     static bool dirExistsAt(const std::string& path);
+    // The stamp of the regular file at path; none when there is none.
+    static std::optional<FileStamp> stampAt(const std::string& path);
     static Result<std::string> readAt(const std::string& path);
     static Status writeAtomicAt(const std::string& path, const std::string& data);
     static Status removeAt(const std::string& path);

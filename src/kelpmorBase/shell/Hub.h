@@ -144,13 +144,14 @@ struct Hub {
     // The app's one random source (shuffles, sounds, emitter places, physics pushes); tests seed it.
     std::mt19937 randomSource{std::random_device{}()};
 
+    // What modules above the hub keep for the run, one record of each type; it outlives the
+    // services, whose ends may still use it (the settings store's).
+    engine::Records moduleStates;
+
     // Service objects, and the operations installed at wiring time or swapped at
     // run time; they go before the stores they use.
     fablorin::services::HubServices services;
     HubOps ops;
-
-    // ---- what modules above the hub keep for the run, one record of each type ----
-    engine::Records moduleStates;
 };
 
 }  // namespace fablorin

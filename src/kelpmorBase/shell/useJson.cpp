@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
 #include "kelpmorBase/shell/Hub.h"
 #include "platform/Log.h"
@@ -66,29 +67,66 @@ struct Loaded {
     State state = State::Missing;
     std::string text;
     Json object = Json::object();
+    bool canonical = false;  // text is object's dump: putting the same values again writes nothing
 };
 
-Loaded load(const Hub& hub) {
-    Loaded l;
-    const engine::Files& files = hub.rt.files();
-    // A write still on its way holds the file's content.
-    engine::Result<std::string> text = engine::fail("");
-    if (auto pending = hub.rt.writer().latest(files.path(settingsFile, Folder::Documents))) text = std::move(*pending);
-    else if (!files.exists(settingsFile, Folder::Documents)) return l;
-    else text = files.read(settingsFile, Folder::Documents);
-    if (!text) {
-        l.state = State::Undecodable;
-        return l;
-    }
-    l.text = text.value();
-    Json j = Json::parse(l.text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        l.state = State::Undecodable;
-        return l;
-    }
-    checkForms(hub, j);
+// The settings file as last read or written here, decoded, and the stamp of the file on disk
+// that held it; without a stamp (a write on its way, or none read yet) the disk is read again.
+struct KnownFile final : engine::Record {
+    Loaded file;
+    std::optional<engine::FileStamp> stamp;
+};
+
+KnownFile& known(Hub& hub) { return hub.moduleStates.ensure<KnownFile>(); }
+
+// Remembers text as the file's content, object its decoded values (forms checked here).
+const Loaded& remember(Hub& hub, std::string text, Json object) {
+    Loaded& l = known(hub).file;
+    checkForms(hub, object);
+    l.canonical = object.dump() == text;
     l.state = State::Object;
-    l.object = std::move(j);
+    l.text = std::move(text);
+    l.object = std::move(object);
+    return l;
+}
+
+// The file's content decoded; the copy decoded before when the text is the same.
+const Loaded& decode(Hub& hub, std::string text) {
+    KnownFile& k = known(hub);
+    if (k.file.state == State::Object && k.file.text == text) return k.file;
+    Json j = Json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        k.stamp.reset();
+        k.file = Loaded{State::Undecodable, std::move(text), Json::object(), false};
+        return k.file;
+    }
+    return remember(hub, std::move(text), std::move(j));
+}
+
+// The file as it is, or will be once the writes asked for are done. The disk is read only
+// when the file there changed since it was last read.
+const Loaded& load(Hub& hub) {
+    KnownFile& k = known(hub);
+    const std::string path = hub.rt.files().path(settingsFile, Folder::Documents);
+    // A write still on its way holds the file's content.
+    if (auto pending = hub.rt.writer().latest(path)) {
+        k.stamp.reset();
+        return decode(hub, std::move(*pending));
+    }
+    const std::optional<engine::FileStamp> stamp = engine::Files::stampAt(path);
+    if (stamp && stamp == k.stamp) return k.file;
+    k.stamp.reset();
+    if (!stamp) {
+        k.file = Loaded{};
+        return k.file;
+    }
+    engine::Result<std::string> text = engine::Files::readAt(path);
+    if (!text) {
+        k.file = Loaded{State::Undecodable, "", Json::object(), false};
+        return k.file;
+    }
+    const Loaded& l = decode(hub, std::move(text.value()));
+    if (l.state == State::Object) k.stamp = stamp;
     return l;
 }
 
@@ -107,8 +145,11 @@ void setAside(const Hub& hub) {
         ", starting from the defaults");
 }
 
-void writeText(const Hub& hub, const std::string& text) {
+// Writes object, whose dump is text, as the whole file.
+void writeText(Hub& hub, const std::string& text, const Json& object) {
     hub.rt.writer().write(hub.rt.files().path(settingsFile, Folder::Documents), text, say);
+    known(hub).stamp.reset();
+    remember(hub, text, object);
 }
 
 Json& mirror(Hub& hub) {
@@ -119,6 +160,30 @@ Json& mirror(Hub& hub) {
 void setKey(Json& m, const std::string& key, const Json& value) {
     if (value.is_null()) m.erase(key);
     else m[key] = value;
+}
+
+// Whether setting key to value leaves m's text as it is.
+bool holds(const Json& m, const std::string& key, const Json& value) {
+    const auto it = m.find(key);
+    if (value.is_null()) return it == m.end();
+    return it != m.end() && it->dump() == value.dump();
+}
+
+// put(), with its text left in written when asked for. Nothing is merged, dumped or written
+// when the mirror is the file already and holds the value.
+void store(Hub& hub, const std::string& key, const Json& value, std::string* written) {
+    const Loaded& file = load(hub);
+    Json& m = mirror(hub);
+    if (file.state == State::Object && file.canonical && holds(m, key, value) && m == file.object) {
+        if (written) *written = file.text;
+        return;
+    }
+    if (file.state == State::Undecodable) setAside(hub);
+    for (auto it = file.object.begin(); it != file.object.end(); ++it) m[it.key()] = it.value();
+    setKey(m, key, value);
+    std::string text = m.dump();
+    if (file.state != State::Object || text != file.text) writeText(hub, text, m);
+    if (written) *written = std::move(text);
 }
 
 }  // namespace
@@ -155,13 +220,8 @@ std::vector<std::pair<std::string, Json>> defaults(const Hub& hub) {
 }
 
 std::string put(Hub& hub, const std::string& key, const Json& value) {
-    Loaded file = load(hub);
-    if (file.state == State::Undecodable) setAside(hub);
-    Json& m = mirror(hub);
-    for (auto it = file.object.begin(); it != file.object.end(); ++it) m[it.key()] = it.value();
-    setKey(m, key, value);
-    std::string text = m.dump();
-    if (file.state != State::Object || text != file.text) writeText(hub, text);
+    std::string text;
+    store(hub, key, value, &text);
     return text;
 }
 
@@ -169,7 +229,7 @@ std::string putFirst(Hub& hub, const std::string& key, const Json& value) {
     Json& m = mirror(hub);
     setKey(m, key, value);
     std::string text = m.dump();
-    writeText(hub, text);
+    writeText(hub, text, m);
     return text;
 }
 
@@ -179,11 +239,11 @@ void plan(Hub& hub) {
         (void)files.read(markerFile, Folder::Documents);  // whatever its first line holds
         return;
     }
-    Loaded file = load(hub);
-    if (file.state == State::Object) {
+    const State state = load(hub).state;
+    if (state == State::Object) {
         say(std::string("no first-run marker; keeping ") + settingsFile);
     } else {
-        if (file.state == State::Undecodable) setAside(hub);
+        if (state == State::Undecodable) setAside(hub);
         putFirst(hub, "page_1", "");
     }
     engine::Status s = files.writeAtomic(markerFile, Folder::Documents, "1");
@@ -197,16 +257,16 @@ void removeStaleTemps(Hub& hub) {
 }
 
 Json read(Hub& hub) {
-    Loaded file = load(hub);
+    const Loaded& file = load(hub);
     if (file.state == State::Missing) say(std::string("no ") + settingsFile);
     if (file.state == State::Undecodable) say(std::string(settingsFile) + " does not decode");
     return file.object;
 }
 
-void away(Hub& hub) { writeText(hub, "{}"); }
+void away(Hub& hub) { writeText(hub, "{}", Json::object()); }
 
 Json readAfter(Hub& hub, const std::string& key, const std::string& value) {
-    (void)put(hub, key, value);
+    store(hub, key, value, nullptr);
     return read(hub);
 }
 
