@@ -169,21 +169,23 @@ bool holds(const Json& m, const std::string& key, const Json& value) {
     return it != m.end() && it->dump() == value.dump();
 }
 
-// put(), with its text left in written when asked for. Nothing is merged, dumped or written
-// when the mirror is the file already and holds the value.
-void store(Hub& hub, const std::string& key, const Json& value, std::string* written) {
+// put(), with its text left in written when asked for; true when it wrote. Nothing is merged,
+// dumped or written when the mirror is the file already and holds the value.
+bool store(Hub& hub, const std::string& key, const Json& value, std::string* written) {
     const Loaded& file = load(hub);
     Json& m = mirror(hub);
     if (file.state == State::Object && file.canonical && holds(m, key, value) && m == file.object) {
         if (written) *written = file.text;
-        return;
+        return false;
     }
     if (file.state == State::Undecodable) setAside(hub);
     for (auto it = file.object.begin(); it != file.object.end(); ++it) m[it.key()] = it.value();
     setKey(m, key, value);
     std::string text = m.dump();
-    if (file.state != State::Object || text != file.text) writeText(hub, text, m);
+    const bool changed = file.state != State::Object || text != file.text;
+    if (changed) writeText(hub, text, m);
     if (written) *written = std::move(text);
+    return changed;
 }
 
 }  // namespace
@@ -266,7 +268,8 @@ Json read(Hub& hub) {
 void away(Hub& hub) { writeText(hub, "{}", Json::object()); }
 
 Json readAfter(Hub& hub, const std::string& key, const std::string& value) {
-    store(hub, key, value, nullptr);
+    // Unwritten, the file is as the put found it a moment ago.
+    if (!store(hub, key, value, nullptr)) return known(hub).file.object;
     return read(hub);
 }
 

@@ -3,7 +3,10 @@
 //
 // Writes go through the hub's mirror `jsonData`; after every write the mirror
 // holds every key of the file. A write replaces the file atomically and only
-// when its content changes; reading never writes. Each known key is checked
+// when its content changes; reading never writes. The disk is read again only
+// when the file's stamp there (inode, size, times) changed since it was last
+// read, and decoded only when its text differs from what was last read or
+// written here. Each known key is checked
 // for its form wherever the file is decoded: a bad value takes its default
 // (a line is printed). A file that does not decode is kept aside as
 // "jsonDataFile.json.bad" and the store starts again from an empty object.
