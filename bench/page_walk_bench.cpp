@@ -12,7 +12,8 @@
 //   - the longest frame of a turn; peak and final resident memory, and the
 //     peak (counted afresh after the first visits) after the jumps and each
 //     further walk by turns and by jumps (--walks N), with what the pixel
-//     budget's caches, the spare buffers, the sounds and the page records hold then;
+//     budget's caches, the spare buffers, the sounds, the page records, the kept text
+//     layouts and the C heap (in use, and free but kept) hold then;
 //   - a jump's book and page change and its first frame, apart.
 //
 //   build/bench/page_walk_bench LIBRARY [--pages FIRST-LAST] [--no-back] [--first-visits N] [--walks N]
@@ -27,6 +28,7 @@
 // never written: the walk's documents folder links to it).
 #include <SDL.h>
 #include <SDL_image.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -273,11 +275,16 @@ int main(int argc, char** argv) {
         auto sounds = std::make_shared<fablorin::services::EngineSoundPlayer>(rt.audio());
         hub.services.soundPlayer = sounds;
         auto held = [&] {
-            char line[200];
-            std::snprintf(line, sizeof line, "pixels %.0f MB (spares %.0f), sounds %.0f MB, %zu page records",
+            const struct mallinfo2 heap = mallinfo2();
+            char line[300];
+            std::snprintf(line, sizeof line,
+                          "pixels %.0f MB (spares %.0f), sounds %.0f MB, %zu page records, %zu text layouts (%.0f KB); "
+                          "C heap %.1f MB in use, %.1f MB free in it",
                           static_cast<double>(engine::PixelBudget::instance().heldBytes()) / (1 << 20),
                           static_cast<double>(engine::pixelMemory::spareBytes()) / (1 << 20),
-                          static_cast<double>(sounds->heldBytes()) / (1 << 20), hub.handOver.size());
+                          static_cast<double>(sounds->heldBytes()) / (1 << 20), hub.handOver.size(),
+                          engine::cachedLayoutCount(), static_cast<double>(engine::cachedLayoutBytes()) / 1024,
+                          static_cast<double>(heap.uordblks) / (1 << 20), static_cast<double>(heap.fordblks) / (1 << 20));
             return std::string(line);
         };
         Walk walk{rt, hub, decodeOf};

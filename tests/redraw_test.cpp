@@ -1,8 +1,13 @@
 // The runtime draws a frame only when something on screen changed.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,6 +52,14 @@ struct Screen {
     }
 };
 
+// Resident bytes of this process.
+std::size_t residentBytes() {
+    std::ifstream in("/proc/self/statm");
+    std::size_t size = 0, resident = 0;
+    in >> size >> resident;
+    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
 }  // namespace
 
 TEST(Redraw, AStillScreenDrawsNothingAndEachKindOfChangeDrawsOneFrame) {
@@ -83,6 +96,27 @@ TEST(Redraw, AStillScreenDrawsNothingAndEachKindOfChangeDrawsOneFrame) {
         change();
         EXPECT_EQ(s.drawnAfter(500), 1) << name;
     }
+}
+
+TEST(Redraw, AStillFrameAfterADrawnOneGivesTheHeapsFreedPagesBack) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps what is freed";
+#endif
+    Screen s;
+    // Small blocks freed among ones still in use, as a page change leaves them: holes the C
+    // library keeps, resident, since none is at the top of the heap.
+    constexpr std::size_t kBlock = 16 << 10, kBlocks = 2048;
+    std::vector<std::unique_ptr<char[]>> blocks(kBlocks);
+    for (auto& b : blocks) {
+        b.reset(new char[kBlock]);
+        std::memset(b.get(), 1, kBlock);
+    }
+    for (std::size_t i = 0; i < kBlocks; ++i)
+        if (i % 32 != 31) blocks[i].reset();
+    const std::size_t before = residentBytes();
+    s.rect->x += 1;
+    EXPECT_EQ(s.drawnAfter(500), 1);
+    EXPECT_LT(residentBytes() + kBlocks * kBlock / 2, before);
 }
 
 TEST(Redraw, ChangesNobodyCanSeeDrawNothing) {

@@ -232,6 +232,38 @@ TEST(TextMeasure, KeptLayoutsAreTheFreshOnesUntilTheFontsClose) {
     EXPECT_NE(engine::cachedLayout(*again)->font, nullptr);  // the font opens again
 }
 
+TEST(TextMeasure, KeptLayoutsStayWithinTheirBytesAndTheLeastRecentlyUsedGoFirst) {
+    engine::forgetLayouts();
+    auto often = text(nullptr, "Used on every page", 0);
+    const auto oftenKept = engine::cachedLayout(*often);
+    auto first = text(nullptr, "The first of many texts", 300);
+    const auto firstKept = engine::cachedLayout(*first);
+    std::shared_ptr<const engine::TextLayout> last;
+    std::shared_ptr<Text> lastText;
+    for (int i = 0; i < 3000; ++i) {
+        lastText = text(nullptr, "Page " + std::to_string(i) + ": a line of a story, wrapped where it must be", 300);
+        last = engine::cachedLayout(*lastText);
+        EXPECT_EQ(engine::cachedLayout(*often), oftenKept) << i;
+        ASSERT_LE(engine::cachedLayoutBytes(), engine::kKeptLayoutBytes) << i;
+    }
+    EXPECT_LT(engine::cachedLayoutCount(), 3000u);
+    EXPECT_GT(engine::cachedLayoutBytes(), engine::kKeptLayoutBytes / 2);
+    EXPECT_EQ(engine::cachedLayout(*lastText), last);
+    EXPECT_NE(engine::cachedLayout(*first), firstKept);  // dropped, laid out afresh
+    EXPECT_EQ(engine::cachedLayout(*first)->lines, firstKept->lines);
+
+    // Text larger than the whole bound is laid out, not kept.
+    const std::size_t before = engine::cachedLayoutCount();
+    auto huge = text(nullptr, std::string(engine::kKeptLayoutBytes, 'a'), 0);
+    EXPECT_FALSE(engine::cachedLayout(*huge)->lines.empty());
+    EXPECT_EQ(engine::cachedLayoutCount(), before);
+    EXPECT_EQ(engine::cachedLayout(*often), oftenKept);
+
+    engine::forgetLayouts();
+    EXPECT_EQ(engine::cachedLayoutCount(), 0u);
+    EXPECT_EQ(engine::cachedLayoutBytes(), 0u);
+}
+
 class TextPixels : public ::testing::Test {
 protected:
     testsupport::HeadlessApp app;

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -84,6 +87,20 @@ Runtime::~Runtime() {
     }
 }
 
+namespace {
+
+// A page change frees thousands of small blocks (the tree left, text textures, layouts) among
+// ones still in use: the holes stay resident (some 5 MB after a walk of every page of the
+// sample library). Only a trim gives their pages back: about 0.4 ms, on a still frame with
+// nothing ahead to fill them again, once until the next frame drawn.
+void giveBackHeap() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+}  // namespace
+
 void Runtime::frame() {
     if (const int sig = quitSignals::pending(); sig != 0 && !system_->exitRequested()) {
         logLine("runtime", "signal " + std::to_string(sig) + ": quitting");
@@ -129,6 +146,11 @@ void Runtime::frame() {
     still_ = !draw;
     runStillWork(!draw);
     if (!draw) backend_->idle(*this);
+    if (draw) heapTrimmed_ = false;
+    else if (!heapTrimmed_ && !backend_->hasWorkAhead() && async_.jobsInFlight() == 0) {
+        giveBackHeap();
+        heapTrimmed_ = true;
+    }
 }
 
 int Runtime::quietFrames() const {

@@ -147,6 +147,7 @@ private:
     long framesDrawn_ = 0;
     ShownState shown_;              // what the screen shows
     bool still_ = false;            // the last frame drew nothing
+    bool heapTrimmed_ = false;      // the C heap given back since the last drawn frame
     bool stepping_ = false;         // a sprite plays or an emitter has particles
     bool ownsTemporary_ = false;
 

@@ -28,9 +28,15 @@ struct FontState {
     std::unordered_map<std::string, int> faces;
     std::set<std::string> reported;
     // Laid-out text by key, the most recently used at the front of the list.
-    using Layouts = std::list<std::pair<std::string, std::shared_ptr<const TextLayout>>>;
+    struct Kept {
+        std::string key;
+        std::shared_ptr<const TextLayout> layout;
+        std::size_t bytes;
+    };
+    using Layouts = std::list<Kept>;
     Layouts layouts;
     std::unordered_map<std::string, Layouts::iterator> layoutIndex;
+    std::size_t layoutBytes = 0;
     std::deque<std::shared_ptr<const Text>> wantedSoon;
 
     // Fonts opened with no runtime alive (measuring alone) close at exit.
@@ -257,6 +263,7 @@ void closeFonts() {
 void forgetLayouts() {
     state().layouts.clear();
     state().layoutIndex.clear();
+    state().layoutBytes = 0;
 }
 
 std::size_t openFontCount() {
@@ -364,8 +371,20 @@ SDL_Surface* renderTextSurface(const Text& t, const TextLayout& L, std::uint8_t 
     return out;
 }
 
+namespace {
+
+// The heap a kept layout takes: its key, lines and their index entries, roughly.
+std::size_t keptBytes(const std::string& key, const TextLayout& L) {
+    constexpr std::size_t kNodes = 160;  // list and index nodes, the shared block, the layout itself
+    std::size_t bytes = kNodes + sizeof(TextLayout) + 2 * key.capacity() + L.file.capacity() +
+                        L.lineWidths.capacity() * sizeof(int) + L.lines.capacity() * sizeof(std::string);
+    for (const std::string& line : L.lines) bytes += line.capacity();
+    return bytes;
+}
+
+}  // namespace
+
 std::shared_ptr<const TextLayout> cachedLayout(const Text& t) {
-    constexpr std::size_t kKept = 4096;
     FontState& st = state();
     std::string key = resolveFontFile(t.fontFile);
     // The wrap width exactly: it is the measured width of wrapped text.
@@ -373,21 +392,27 @@ std::shared_ptr<const TextLayout> cachedLayout(const Text& t) {
            '\x1f' + t.text();
     if (auto it = st.layoutIndex.find(key); it != st.layoutIndex.end()) {
         st.layouts.splice(st.layouts.begin(), st.layouts, it->second);
-        return it->second->second;
+        return it->second->layout;
     }
     auto layout = std::make_shared<const TextLayout>(layoutText(t));
     // A font that could not be opened may open later: its rough layout is not kept.
     if (!layout->font) return layout;
-    st.layouts.emplace_front(key, layout);
+    const std::size_t bytes = keptBytes(key, *layout);
+    if (bytes > kKeptLayoutBytes) return layout;
+    st.layouts.push_front({key, layout, bytes});
     st.layoutIndex[std::move(key)] = st.layouts.begin();
-    if (st.layouts.size() > kKept) {
-        st.layoutIndex.erase(st.layouts.back().first);
+    st.layoutBytes += bytes;
+    while (st.layoutBytes > kKeptLayoutBytes) {
+        st.layoutBytes -= st.layouts.back().bytes;
+        st.layoutIndex.erase(st.layouts.back().key);
         st.layouts.pop_back();
     }
     return layout;
 }
 
 std::size_t cachedLayoutCount() { return state().layouts.size(); }
+
+std::size_t cachedLayoutBytes() { return state().layoutBytes; }
 
 void textWantedSoon(std::shared_ptr<const Text> t) {
     constexpr std::size_t kKept = 256;

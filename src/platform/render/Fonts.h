@@ -51,10 +51,14 @@ struct TextLayout {
 // The lines and sizes of t, worked out afresh.
 TextLayout layoutText(const Text& t);
 // The same, kept for text laid out before (by font file, size, wrap width and content);
-// the least recently used go past a few thousand. closeFonts() forgets them all.
+// the least recently used go past kKeptLayoutBytes. closeFonts() forgets them all.
 std::shared_ptr<const TextLayout> cachedLayout(const Text& t);
-// Layouts kept now (for tests).
+// What the kept layouts may take of the heap: the text of the pages about the one shown
+// (a few hundred lines), not every page read, which grows with the library.
+constexpr std::size_t kKeptLayoutBytes = 256u << 10;
+// Layouts kept now and the heap they take, as cachedLayout counts it (for tests).
 std::size_t cachedLayoutCount();
+std::size_t cachedLayoutBytes();
 // Forgets the kept layouts: text is laid out afresh (as on a first visit).
 void forgetLayouts();
 // Glyphs in the colour (r, g, b) on transparent, lines aligned within the
