@@ -1,7 +1,7 @@
 // Walks every book page of a library as a reader turning pages would, in a
 // window on the dummy video driver with the software renderer, and reports:
 //   - the PNG-decode baseline: one decode of a page's 1280 x 800 picture;
-//   - page entry (the turn to the first frame of the new page drawn) on a
+//   - page entry (the turn to the first frame of the new page drawn, over every frame between) on a
 //     turn to a prefetched neighbour, and on a first visit (no prefetch),
 //     each after a second or more of frames on the page before;
 //   - the physical floor of a first visit, measured here page by page: the
@@ -9,7 +9,8 @@
 //     and one full-screen copy; the floor of a prefetched entry: the copy;
 //   - jumps (as the driver's `page N` makes them: the book opened, the page
 //     entered, its first frame) to pages not next to the one shown;
-//   - the longest frame of a turn; peak and final resident memory, and the
+//   - the longest frame of a turn, and frames over 16.7 ms (an entry's first frame counts
+//     its page change; frames held for pictures still being decoded come before it); peak and final resident memory, and the
 //     peak (counted afresh after the first visits) after the jumps and each
 //     further walk by turns and by jumps (--walks N), with what the pixel
 //     budget's caches, the spare buffers, the sounds, the page records, the kept text
@@ -80,7 +81,8 @@ struct Stats {
         int page;
         bool operator<(const Slow& o) const { return ms < o.ms; }
     };
-    std::vector<Slow> slow;  // entries over a frame (16.7 ms)
+    std::vector<Slow> slow;  // frames of an entry over 16.7 ms
+    int held = 0;            // frames held for pictures still being decoded
     std::vector<double> ratios;  // each entry over one decode of that page's picture
     double built = 0, drawn = 0;  // summed: the page change, its first frame
     double longestFrame = 0;
@@ -90,6 +92,26 @@ struct Stats {
         return entries.empty() ? 0 : s / static_cast<double>(entries.size());
     }
 };
+
+// The frames from a page change to the new page's first frame drawn (frames held for its
+// pictures' decodes come first), each timed, the first with the change made just before it
+// (a swipe makes it within that frame). drawn: the frames drawn before the change.
+void drawEntered(engine::Runtime& rt, Stats& s, long drawn, Clock::time_point start, Clock::time_point changed, int page) {
+    const double change = std::chrono::duration<double, std::milli>(changed - start).count();
+    auto frameStart = start;
+    for (int i = 0; msSince(start) < 1000; ++i) {
+        rt.frame();
+        const double ms = msSince(frameStart);
+        s.longestFrame = std::max(s.longestFrame, ms);
+        if (ms > 16.7) s.slow.push_back({ms, i == 0 ? change : 0, page});
+        if (rt.framesDrawn() != drawn) break;
+        ++s.held;
+        frameStart = Clock::now();
+    }
+    s.entries.push_back(msSince(start));
+    s.built += change;
+    s.drawn += s.entries.back() - change;
+}
 
 struct Walk {
     static constexpr int kLookFrames = 60;  // a second
@@ -102,7 +124,9 @@ struct Walk {
         for (int i = 0; i < 12; ++i) {
             const auto t = Clock::now();
             rt.frame();
-            s.longestFrame = std::max(s.longestFrame, msSince(t));
+            const double ms = msSince(t);
+            s.longestFrame = std::max(s.longestFrame, ms);
+            if (ms > 16.7) s.slow.push_back({ms, 0, hub.reading.curPage});
         }
     }
     // One turn: the page change as a swipe's end makes it, then the frame that shows it.
@@ -113,16 +137,10 @@ struct Walk {
         for (int i = 0; i < kLookFrames; ++i) rt.frame();
         cache.waitIdle();
         for (int i = 0; i < kLookFrames && cache.prefetchedWaiting(); ++i) rt.frame();
+        const long drawn = rt.framesDrawn();
         const auto t = Clock::now();
         fablorin::commonFuncs::turnPage(hub, direction);
-        const auto b = Clock::now();
-        rt.frame();
-        s.entries.push_back(msSince(t));
-        s.built += std::chrono::duration<double, std::milli>(b - t).count();
-        s.drawn += msSince(b);
-        s.longestFrame = std::max(s.longestFrame, s.entries.back());
-        if (s.entries.back() > 16.7)
-            s.slow.push_back({s.entries.back(), std::chrono::duration<double, std::milli>(b - t).count(), hub.reading.curPage});
+        drawEntered(rt, s, drawn, t, Clock::now(), hub.reading.curPage);
         if (auto d = decodeOf.find(hub.reading.curPage); d != decodeOf.end()) s.ratios.push_back(s.entries.back() / d->second);
         settle(s);
     }
@@ -326,18 +344,13 @@ int main(int argc, char** argv) {
             for (int i = 0; i < Walk::kLookFrames; ++i) rt.frame();
             cache.waitIdle();
             for (int i = 0; i < Walk::kLookFrames && cache.prefetchedWaiting(); ++i) rt.frame();
+            const long drawn = rt.framesDrawn();
             const auto t = Clock::now();
             if (const int b = fablorin::bookOfPage(hub, n); b != 0 && b != hub.reading.shelveNum) fablorin::openBook(hub, b);
             fablorin::cleanGo(hub, n, n);
-            const auto built = Clock::now();
-            const double change = std::chrono::duration<double, std::milli>(built - t).count();
-            rt.frame();
+            Stats ignored;
+            drawEntered(rt, s ? *s : ignored, drawn, t, Clock::now(), n);
             if (!s) return;
-            s->entries.push_back(msSince(t));
-            s->built += change;
-            s->drawn += msSince(built);
-            s->longestFrame = std::max(s->longestFrame, s->entries.back());
-            if (s->entries.back() > 16.7) s->slow.push_back({s->entries.back(), change, n});
             if (auto f = floorOfPage.find(n); f != floorOfPage.end()) jumpFloorRatios.push_back(s->entries.back() / f->second);
         };
         const int span = std::min(last, first + firstVisits) - first + 1;
@@ -382,11 +395,11 @@ int main(int argc, char** argv) {
                 split(jumps).first, split(jumps).second);
     std::printf("page_walk: longest frame of a turn: %.2f ms (prefetched), %.2f ms (first visit)\n",
                 prefetched.longestFrame, firstVisit.longestFrame);
-    for (const Stats* st : {&prefetched, &firstVisit}) {
+    for (const Stats* st : {&prefetched, &firstVisit, &jumps}) {
         std::vector<Stats::Slow> slow = st->slow;
         std::sort(slow.rbegin(), slow.rend());
-        std::printf("page_walk: %zu entries over 16.7 ms (%s), slowest (page change + first frame):", slow.size(),
-                    st == &prefetched ? "prefetched" : "first visit");
+        std::printf("page_walk: %zu frames over 16.7 ms (%s; %d frames held for decodes), slowest (page change + rest):",
+                    slow.size(), st == &prefetched ? "prefetched" : st == &firstVisit ? "first visit" : "jumps", st->held);
         for (std::size_t i = 0; i < slow.size() && i < 8; ++i)
             std::printf(" p%d %.0f ms (%.1f + %.1f)", slow[i].page, slow[i].ms, slow[i].change, slow[i].ms - slow[i].change);
         std::printf("\n");

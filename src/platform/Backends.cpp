@@ -50,7 +50,7 @@ public:
         if (surface_) SDL_FreeSurface(surface_);
     }
     void pumpEvents(Runtime&) override {}
-    void present(Runtime&) override {}
+    bool present(Runtime&) override { return true; }
     bool realTime() const override { return false; }
     float pixelScale() const override { return 1.0f; }
     Status screenshot(Runtime& rt, const std::string& path) override {
@@ -199,16 +199,18 @@ public:
             }
         }
     }
-    void present(Runtime& rt) override {
-        if (!renderer_) return;
+    // A frame that would show a picture still being decoded is held: the window keeps the one before.
+    bool present(Runtime& rt) override {
+        if (!renderer_) return true;
         float sx, sy;
         scale(sx, sy);
         const auto start = std::chrono::steady_clock::now();
-        renderer_->draw(rt.stage(), &rt.overlayRoot(), sx, sy);
-        SDL_RenderPresent(sdl_);
+        const bool drawn = renderer_->drawUnlessDecoding(rt.stage(), &rt.overlayRoot(), sx, sy);
+        if (drawn) SDL_RenderPresent(sdl_);
         // Textures made ahead in what is left of a light frame.
         const double spent = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         if (spent < kLightFrameMs) renderer_->prepare(kLightFrameMs - spent);
+        return drawn;
     }
     void idle(Runtime&) override {
         if (renderer_) renderer_->prepare(kIdleWorkMs);

@@ -12,9 +12,11 @@
 #include <iterator>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/Log.h"
+#include "platform/PixelMemory.h"
 #include "platform/PngDecode.h"
 
 namespace engine {
@@ -111,11 +113,13 @@ struct ImageCache::Job {
     bool cancelled = false;  // forgotten: the result is not wanted
     bool abandoned = false;  // overran the time limit: its worker is replaced
     SDL_Surface* result = nullptr;
+    void* pages = nullptr;  // for its texture (pixelMemory::prepare)
     bool opaque = false;
     bool refused = false;  // failed the structural check
     std::string error;
     ~Job() {
         if (result) SDL_FreeSurface(result);
+        std::free(pages);
     }
 };
 
@@ -150,15 +154,19 @@ struct ImageCache::Pool {
             std::string error;
             bool opaque = false, refused = false;
             SDL_Surface* s = decodeFile(job->path, job->limit, job->decoder, error, refused, opaque);
+            // Its texture's pixels, four bytes a pixel, unless a spare buffer fits them.
+            void* pages = s ? pixelMemory::prepare(static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h) * 4) : nullptr;
             lock.lock();
             if (job->abandoned) {
                 // Replaced while stuck: the result is thrown away and this worker ends.
                 lock.unlock();
                 if (s) SDL_FreeSurface(s);
+                std::free(pages);
                 return;
             }
             --running;
             job->result = s;
+            job->pages = pages;
             job->opaque = opaque;
             job->refused = refused;
             job->error = std::move(error);
@@ -272,10 +280,17 @@ std::pair<std::string, ImageCache::Picture> ImageCache::takePrefetched() {
         if (!e.prefetched || !e.surface) continue;
         std::pair<std::string, Picture> out{it->first, {Picture::State::Ready, e.surface, e.opaque, e.mask}};
         ++taken_[it->first];
+        if (!e.mask) pixelMemory::handOver(e.pages.release());
         drop(it);
         return out;
     }
     return {};
+}
+
+bool ImageCache::decoding(const std::string& path) {
+    collect();
+    const auto it = entries_.find(path);
+    return it != entries_.end() && it->second.job != nullptr;
 }
 
 bool ImageCache::prefetchedWaiting() {
@@ -310,6 +325,10 @@ void ImageCache::collect(const std::string& keep) {
                     j.result = nullptr;
                     e.opaque = j.opaque;
                     e.bytes = static_cast<std::size_t>(e.surface->pitch) * static_cast<std::size_t>(e.surface->h);
+                    if (j.pages) {
+                        e.bytes += malloc_usable_size(j.pages);
+                        e.pages.reset(std::exchange(j.pages, nullptr));
+                    }
                     resident_ += e.bytes;
                     e.used = PixelBudget::instance().stamp();
                     finished = true;
@@ -420,6 +439,7 @@ ImageCache::Picture ImageCache::wait(const std::string& path, double waitMs, boo
     it->second.prefetched = false;
     if (hand) {
         ++taken_[path];
+        pixelMemory::handOver(it->second.pages.release());
         drop(it);
     } else if (p.surface->format->format == SDL_PIXELFORMAT_INDEX8) {
         // Looked at, not taken: its colours, the indices kept.

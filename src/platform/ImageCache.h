@@ -14,11 +14,16 @@
 // for yet can be taken ahead (takePrefetched), so its texture (or, for one
 // prefetched as a mask, its coverage) is made while the screen is still.
 //
+// A decoded picture's texture would be made in fresh memory unless a spare buffer fits it: the
+// worker then makes its pages ready after the decode (pixelMemory::prepare), so the page faults
+// are its, and they are handed over as the picture is taken.
+//
 // A missing file is not remembered (content may be installed later); a
 // refused, undecodable or abandoned one is, and prints one line. Every call
 // is made on the event loop thread.
 #pragma once
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <map>
@@ -80,6 +85,8 @@ public:
     std::pair<std::string, Picture> takePrefetched();
     // The taker of a picture no longer holds it.
     void release(const std::string& path);
+    // Its decode is queued or running.
+    bool decoding(const std::string& path);
     // Some prefetched picture is decoded and waits to be taken.
     bool prefetchedWaiting();
     // Decodes queued or running.
@@ -112,7 +119,11 @@ private:
         bool prefetched = false;  // started by prefetch() and not asked for since
         bool mask = false;        // prefetched as a mask
         std::uint64_t used = 0;
-        std::size_t bytes = 0;
+        std::size_t bytes = 0;  // the picture's, and its texture's pages made ready
+        struct Free {
+            void operator()(void* p) const { std::free(p); }
+        };
+        std::unique_ptr<void, Free> pages;  // for its texture, handed over as it is taken
     };
     Entry* start(const std::string& path);
     Picture wait(const std::string& path, double waitMs, bool hand);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace engine::pixelMemory {
@@ -20,6 +21,7 @@ struct Spares {
     std::vector<std::pair<void*, std::size_t>> blocks;  // with their usable size
     std::size_t bytes = 0;
     std::size_t limit = kSpareBytes;
+    std::pair<void*, std::size_t> handed{nullptr, 0};  // prepared for the next request it fits
 };
 
 Spares& spares() {
@@ -29,15 +31,17 @@ Spares& spares() {
 
 bool large(std::size_t bytes) { return bytes >= kMinBytes; }
 
-// A spare block that fits bytes without wasting more than a quarter; null when none.
+bool fits(std::size_t block, std::size_t bytes) { return block >= bytes && block <= bytes + bytes / 4; }
+
+// The block handed over or a spare block that fits bytes without wasting more than a quarter;
+// null when none.
 void* takeSpare(std::size_t bytes) {
     Spares& s = spares();
     std::lock_guard<std::mutex> lock(s.m);
+    if (s.handed.first && fits(s.handed.second, bytes)) return std::exchange(s.handed, {nullptr, 0}).first;
     auto best = s.blocks.end();
     for (auto it = s.blocks.begin(); it != s.blocks.end(); ++it)
-        if (it->second >= bytes && it->second <= bytes + bytes / 4 &&
-            (best == s.blocks.end() || it->second < best->second))
-            best = it;
+        if (fits(it->second, bytes) && (best == s.blocks.end() || it->second < best->second)) best = it;
     if (best == s.blocks.end()) return nullptr;
     void* p = best->first;
     s.bytes -= best->second;
@@ -133,6 +137,36 @@ void release() {
     for (auto& [p, usable] : s.blocks) std::free(p);
     s.blocks.clear();
     s.bytes = 0;
+    std::free(std::exchange(s.handed, {nullptr, 0}).first);
+}
+
+void* prepare(std::size_t bytes) {
+    // Room for what an aligned allocation of this size adds.
+    constexpr std::size_t kSlack = 4096;
+    if (!large(bytes) || bytes + kSlack > kSpareBytes) return nullptr;
+    {
+        Spares& s = spares();
+        std::lock_guard<std::mutex> lock(s.m);
+        for (const auto& block : s.blocks)
+            if (fits(block.second, bytes)) return nullptr;
+    }
+    void* p = std::malloc(bytes + kSlack);
+    // A byte written in every page (a memset after malloc may be made a calloc, which leaves fresh
+    // pages unmapped).
+    if (p)
+        for (std::size_t at = 0; at < bytes + kSlack; at += 4096) static_cast<volatile char*>(p)[at] = 0;
+    return p;
+}
+
+void handOver(void* prepared) {
+    if (!prepared) return;
+    void* before = nullptr;
+    {
+        Spares& s = spares();
+        std::lock_guard<std::mutex> lock(s.m);
+        before = std::exchange(s.handed, {prepared, malloc_usable_size(prepared)}).first;
+    }
+    std::free(before);
 }
 
 }  // namespace engine::pixelMemory

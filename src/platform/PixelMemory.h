@@ -23,5 +23,12 @@ std::size_t spareBytes();
 void setSpareLimit(std::size_t bytes);
 // Gives every spare buffer back.
 void release();
+// A buffer for a request of about this size to come, its pages touched here (a worker's
+// thread) so that the event loop does not fault them in; null when a spare fits already or the
+// size is not one kept. Its owner frees it with std::free, or hands it over.
+void* prepare(std::size_t bytes);
+// The next request the buffer fits takes it, whatever the spares' limit; one waits at a time
+// (handing over another frees it).
+void handOver(void* prepared);
 
 }  // namespace engine::pixelMemory

@@ -139,10 +139,7 @@ void Runtime::frame() {
     const bool changed = shown_.update({stage_.get(), overlay_.get()}, ImageCache::instance().generation());
     const bool lost = backend_->takeRedrawRequest();
     const bool draw = changed || lost || framesDrawn_ == 0;
-    if (draw) {
-        ++framesDrawn_;
-        backend_->present(*this);
-    }
+    if (draw && backend_->present(*this)) ++framesDrawn_;
     still_ = !draw;
     runStillWork(!draw);
     if (!draw) backend_->idle(*this);

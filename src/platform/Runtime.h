@@ -79,7 +79,7 @@ public:
     // Milliseconds since start on the frame clock.
     double now() const { return now_; }
     long frameCount() const { return frames_; }
-    // Frames that drew (the rest found the screen unchanged).
+    // Frames that drew (the rest found the screen unchanged, or were held for pictures being decoded).
     long framesDrawn() const { return framesDrawn_; }
 
     void frame();
@@ -174,7 +174,8 @@ class Backend {
 public:
     virtual ~Backend() = default;
     virtual void pumpEvents(Runtime& rt) = 0;
-    virtual void present(Runtime& rt) = 0;
+    // Draws and shows the frame; false when it was held (the screen keeps the frame before).
+    virtual bool present(Runtime& rt) = 0;
     // A frame with nothing to draw: time for work done ahead.
     virtual void idle(Runtime&) {}
     // True once after the shown picture was lost (exposed, resized), and while

@@ -204,6 +204,12 @@ struct Renderer::Impl final : PixelBudget::Holder {
     // Leaves are numbered back to front; a masked group drawn through a
     // layer counts as one leaf and what is inside it is not numbered.
     bool waiting = false;  // this frame lacks pictures still being decoded
+    // Frames are held for pictures still being decoded from the first held one on, for up to
+    // kHoldMs; while one may be held, decodes are not waited for, and the pictures the cover
+    // pass meets without a texture are noted.
+    std::optional<std::chrono::steady_clock::time_point> heldSince;
+    bool holding = false;
+    std::vector<std::pair<long, const Image*>> untextured;  // by leaf number
     bool findingCover = false;
     bool numbering = true;
     long leafNo = 0, coverNo = 0, stripNo = 0;
@@ -778,12 +784,19 @@ struct Renderer::Impl final : PixelBudget::Holder {
 
     // ---- Textures ----
 
+    static std::string textureKey(const std::string& path, FilterKind filter, float intensity) {
+        if (filter == FilterKind::None) return path;
+        const int amount = static_cast<int>(std::lround(intensity * 100));
+        return path + "|" + std::to_string(static_cast<int>(filter)) + "|" + std::to_string(amount);
+    }
+
+    void noteUntextured(const Image& img) {
+        if (img.missing || img.file.empty() || images.count(textureKey(img.file, img.filter, img.filterIntensity))) return;
+        untextured.emplace_back(leafNo, &img);
+    }
+
     CachedTexture* imageTexture(const std::string& path, FilterKind filter, float intensity) {
-        std::string key = path;
-        if (filter != FilterKind::None) {
-            const int amount = static_cast<int>(std::lround(intensity * 100));
-            key += "|" + std::to_string(static_cast<int>(filter)) + "|" + std::to_string(amount);
-        }
+        const std::string key = textureKey(path, filter, intensity);
         auto it = images.find(key);
         if (it == images.end() && filter != FilterKind::None)
             if (auto plain = images.find(path); plain != images.end() && plain->second.tex)
@@ -992,6 +1005,7 @@ struct Renderer::Impl final : PixelBudget::Holder {
 
     // What is left of this frame's wait for pictures being decoded.
     double decodeWaitLeft() const {
+        if (holding) return 0;
         if (decodeWaitMs == ImageCache::kForever) return ImageCache::kForever;
         const double spent = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - drawStart).count();
         return std::max(0.0, decodeWaitMs - spent);
@@ -1457,6 +1471,7 @@ struct Renderer::Impl final : PixelBudget::Holder {
         if (!n.isGroup() && numbering) {
             ++leafNo;
             if (findingCover) {
+                if (holding && n.kind() == NodeKind::Image) noteUntextured(static_cast<const Image&>(n));
                 if (auto covered = placedToCover(n, device(M), a))
                     candidates.push_back({leafNo, n.kind() == NodeKind::Image ? static_cast<const Image*>(&n) : nullptr, *covered});
                 return;
@@ -1786,7 +1801,19 @@ struct Renderer::Impl final : PixelBudget::Holder {
         }
     }
 
-    void draw(const Group& stage, const Group* overlay) {
+    // Whether to hold the frame: the pictures it shows (past the cover) made textures where
+    // their decodes have ended; some still being decoded, or making them took the frame's share.
+    bool holdForDecodes() {
+        const std::size_t made = images.size();
+        for (const auto& [leaf, img] : untextured)
+            if (leaf >= coverNo) imageTexture(img->file, img->filter, img->filterIntensity);
+        const double spent = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - drawStart).count();
+        return waiting || (images.size() != made && spent > kMakingShareMs);
+    }
+    static constexpr double kMakingShareMs = 4;
+
+    // False when the frame is held (mayHold), nothing drawn.
+    bool draw(const Group& stage, const Group* overlay, bool mayHold) {
         ++drawNo;
         drawing = true;
         waiting = false;
@@ -1807,10 +1834,25 @@ struct Renderer::Impl final : PixelBudget::Holder {
         numbering = true;
         leafNo = coverNo = 0;
         candidates.clear();
+        untextured.clear();
+        holding = mayHold && (!heldSince || std::chrono::duration<double, std::milli>(drawStart - *heldSince).count() <
+                                                 Renderer::kHoldMs);
         drawNode(stage, Affine{}, 1);
         if (overlay) drawNode(*overlay, Affine{}, 1);
         findingCover = false;
-        coverNo = lastCover();  // and stripNo, which lies after it when set
+        coverNo = lastCover();  // and stripNo, which lies after it when set; a picture being decoded covers nothing
+        if (holding && holdForDecodes()) {
+            // Drawn again next frame; what was made here counts as on screen.
+            waiting = true;
+            holding = false;
+            if (!heldSince) heldSince = drawStart;
+            --drawNo;
+            drawing = false;
+            PixelBudget::instance().trim();
+            return false;
+        }
+        holding = false;
+        heldSince.reset();
         leafNo = 0;
         if (coverNo == 0) {
             SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
@@ -1823,6 +1865,7 @@ struct Renderer::Impl final : PixelBudget::Holder {
         drawing = false;
         PixelBudget::instance().trim();
         evict();
+        return true;
     }
 };
 
@@ -1864,7 +1907,13 @@ std::size_t Renderer::cachedTextures() const { return impl_->images.size() + imp
 void Renderer::draw(const Group& stage, const Group* overlay, float sx, float sy) {
     impl_->sx = sx;
     impl_->sy = sy;
-    impl_->draw(stage, overlay);
+    impl_->draw(stage, overlay, false);
+}
+
+bool Renderer::drawUnlessDecoding(const Group& stage, const Group* overlay, float sx, float sy) {
+    impl_->sx = sx;
+    impl_->sy = sy;
+    return impl_->draw(stage, overlay, true);
 }
 
 }  // namespace engine

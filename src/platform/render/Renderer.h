@@ -44,6 +44,12 @@ public:
 
     // Clears and draws the roots, logical 1280 x 800 scaled by (sx, sy).
     void draw(const Group& stage, const Group* overlay, float sx, float sy);
+    // The same, unless a picture the frame shows is still being decoded: then nothing is drawn
+    // (the screen keeps the frame before) and false is returned, for frames begun within kHoldMs
+    // of the first one held, the pictures made textures in the frames their decodes end in. A
+    // later frame draws with the wait of setDecodeWait.
+    bool drawUnlessDecoding(const Group& stage, const Group* overlay, float sx, float sy);
+    static constexpr double kHoldMs = 100;
     void clearTextureCache();
     // Makes textures of prefetched pictures for about ms (one at least), so the
     // page that shows them is drawn without decoding or converting.
@@ -55,7 +61,7 @@ public:
     // drawn without them (they appear in a later frame); infinite: until decoded.
     static constexpr double kDefaultDecodeWaitMs = 50;
     void setDecodeWait(double ms);
-    // The last frame was drawn without pictures still being decoded: draw again.
+    // The last frame was drawn without pictures still being decoded, or held for them: draw again.
     bool waitingForPictures() const;
     // Image, filtered image and text textures currently held.
     std::size_t cachedTextures() const;
