@@ -13,6 +13,7 @@
 #include "platform/ImageCache.h"
 #include "platform/PixelBudget.h"
 #include "platform/PixelMemory.h"
+#include "platform/PngDecode.h"
 #include "platform/render/Fonts.h"
 #include "platform/render/Renderer.h"
 #include "support/page_app.h"
@@ -256,6 +257,109 @@ TEST_F(ImageCacheTest, TextWantedSoonIsDrawnWhileTheFrameWaitsForADecode) {
     }
     SDL_DestroyRenderer(sdl);
     SDL_FreeSurface(target);
+}
+
+// A frame that would show a picture still being decoded is not drawn, the screen keeping the one
+// before; the pictures decoded meanwhile are made textures, and the frame after the last decode
+// shows them all. Pictures hidden under an opaque one hold nothing; after kHoldMs a frame draws.
+class HeldFrames : public ImageCacheTest {
+protected:
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    std::unique_ptr<engine::Renderer> renderer = std::make_unique<engine::Renderer>(sdl);
+    std::shared_ptr<engine::Group> stage = engine::newGroup();
+    std::atomic<bool> released{false};
+
+    void SetUp() override {
+        // Pictures of 32 x 32 decode once released; others at once.
+        cache.setDecoder([this](std::string_view bytes, std::string& error) -> SDL_Surface* {
+            SDL_Surface* s = engine::decodePngPicture(bytes, error);
+            if (s && s->w == 32)
+                while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return s;
+        });
+    }
+    std::string slow(const std::string& name) {
+        return testsupport::makePng(dir.file(name), 32, 32, [](int, int) { return Rgba{0, 0, 255, 255}; });
+    }
+    void decoded(const std::string& file) {
+        while (cache.decoding(file)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    void TearDown() override {
+        released = true;
+        cache.waitIdle();
+        renderer.reset();
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(target);
+        ImageCacheTest::TearDown();
+    }
+    std::shared_ptr<engine::Image> show(const std::string& file, float x) {
+        auto img = engine::newImageRect(stage.get(), file, 100, 100);
+        img->x = x;
+        img->y = 100;
+        return img;
+    }
+    bool frame() { return renderer->drawUnlessDecoding(*stage, nullptr, 1, 1); }
+    Rgba at(int x) const { return testsupport::screenAt(target, x, 100); }
+};
+
+TEST_F(HeldFrames, TheFrameBeforeStaysUntilThePicturesItShowsAreTextures) {
+    const Rgba black{0, 0, 0, 255}, red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255};
+    show(picture("red.png"), 100);
+    cache.waitIdle();
+    ASSERT_TRUE(frame());
+    ASSERT_TRUE(at(100).near(red, 2));
+
+    const std::string greenFile = picture("green.png", green);
+    show(greenFile, 300);
+    show(slow("slow.png"), 500);
+    decoded(greenFile);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(frame()) << i;
+        EXPECT_TRUE(renderer->waitingForPictures());
+        EXPECT_TRUE(at(300).near(black, 2)) << at(300);  // the frame before
+    }
+    EXPECT_EQ(renderer->cachedTextures(), 2u);  // green made a texture while held
+
+    released = true;
+    cache.waitIdle();
+    EXPECT_TRUE(frame() || frame());  // this frame, or the next when making the texture took long
+    EXPECT_TRUE(at(100).near(red, 2));
+    EXPECT_TRUE(at(300).near(green, 2));
+    EXPECT_TRUE(at(500).near(blue, 2));
+    EXPECT_FALSE(renderer->waitingForPictures());
+
+    // A screenshot's draw is never held.
+    released = false;
+    show(slow("slow2.png"), 700);
+    renderer->setDecodeWait(0);
+    renderer->draw(*stage, nullptr, 1, 1);
+    EXPECT_TRUE(at(700).near(black, 2));
+    EXPECT_TRUE(at(500).near(blue, 2));
+}
+
+TEST_F(HeldFrames, APictureHiddenUnderAnOpaqueOneHoldsNothingAndAWaitEndsInTime) {
+    show(slow("slow.png"), 100);
+    auto cover = engine::newImageRect(stage.get(), picture("cover.png"), 1280, 800);
+    cover->x = 640;
+    cover->y = 400;
+    decoded(cover->file);
+    EXPECT_TRUE(frame());
+    EXPECT_TRUE(at(100).near({255, 0, 0, 255}, 2));
+
+    cover->removeSelf();
+    renderer->setDecodeWait(0);
+    const auto start = std::chrono::steady_clock::now();
+    int held = 0;
+    while (!frame()) {
+        ++held;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const double waited = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(held, 1);
+    EXPECT_GE(waited, engine::Renderer::kHoldMs);
+    EXPECT_LT(waited, engine::Renderer::kHoldMs + 500);
+    EXPECT_TRUE(at(100).near({0, 0, 0, 255}, 2));  // drawn without it
 }
 
 TEST_F(ImageCacheTest, ThePagesNextToTheOneShownArePrefetched) {

@@ -47,6 +47,27 @@ TEST_F(PixelMemoryTest, AFreedPictureBufferIsHandedOutAgainForTheSameSize) {
     SDL_free(d);
 }
 
+TEST_F(PixelMemoryTest, ABufferPreparedAndHandedOverGoesToTheRequestItFitsPastTheLimit) {
+    constexpr std::size_t kLarge = 1890 * 1418 * 4;
+    pm::setSpareLimit(0);  // no spare kept: the hand-over holds all the same
+    void* prepared = pm::prepare(kLarge);
+    ASSERT_NE(prepared, nullptr);
+    pm::handOver(prepared);
+    void* other = SDL_malloc(kPicture);  // another size leaves it waiting
+    EXPECT_NE(other, prepared);
+    void* texture = SDL_malloc(kLarge + 80);
+    EXPECT_EQ(texture, prepared);
+    EXPECT_NE(SDL_malloc(kLarge), prepared);  // once
+    pm::setSpareLimit(pm::kSpareBytes);
+
+    // None is made where a spare fits, nor for sizes never kept.
+    SDL_free(other);
+    EXPECT_EQ(pm::prepare(kPicture - 100), nullptr);
+    EXPECT_EQ(pm::prepare(1000), nullptr);
+    EXPECT_EQ(pm::prepare(pm::kSpareBytes + 1), nullptr);
+    SDL_free(texture);
+}
+
 TEST_F(PixelMemoryTest, SmallBuffersAreNotKeptAndTheSparesStayWithinTheCap) {
     SDL_free(SDL_malloc(1000));
     EXPECT_EQ(pm::spareBytes(), 0u);
