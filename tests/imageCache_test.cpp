@@ -41,6 +41,7 @@ protected:
     }
     void TearDown() override {
         cache.setDecoder(nullptr);
+        cache.setTexturePages(false);  // as a software renderer turned it on
         engine::PixelBudget::instance().setBytes(engine::PixelBudget::kDefaultBytes);
         cache.setPrefetching(true);
         cache.clear();

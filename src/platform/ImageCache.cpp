@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -114,6 +115,7 @@ struct ImageCache::Job {
     bool abandoned = false;  // overran the time limit: its worker is replaced
     SDL_Surface* result = nullptr;
     void* pages = nullptr;  // for its texture (pixelMemory::prepare)
+    std::atomic<bool> texturePages{false};  // to be prepared
     bool opaque = false;
     bool refused = false;  // failed the structural check
     std::string error;
@@ -155,7 +157,9 @@ struct ImageCache::Pool {
             bool opaque = false, refused = false;
             SDL_Surface* s = decodeFile(job->path, job->limit, job->decoder, error, refused, opaque);
             // Its texture's pixels, four bytes a pixel, unless a spare buffer fits them.
-            void* pages = s ? pixelMemory::prepare(static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h) * 4) : nullptr;
+            void* pages = s && job->texturePages
+                              ? pixelMemory::prepare(static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h) * 4)
+                              : nullptr;
             lock.lock();
             if (job->abandoned) {
                 // Replaced while stuck: the result is thrown away and this worker ends.
@@ -249,6 +253,7 @@ ImageCache::Entry* ImageCache::start(const std::string& path) {
     auto job = std::make_shared<Job>();
     job->path = path;
     job->decoder = decoder_ ? decoder_ : Decoder(decodePng);
+    job->texturePages = texturePages_;
     if (auto l = limits_.find(path); l != limits_.end()) job->limit = l->second;
     pool_->queue.push_back(job);
     pool_->work.notify_one();
@@ -270,6 +275,7 @@ void ImageCache::prefetch(const std::string& path, PictureLimit limit, bool mask
     if (auto it = entries_.find(path); fresh && it != entries_.end() && !it->second.failed) {
         it->second.prefetched = true;
         it->second.mask = mask;
+        if (mask && it->second.job) it->second.job->texturePages = false;
     }
 }
 

@@ -14,8 +14,8 @@
 // for yet can be taken ahead (takePrefetched), so its texture (or, for one
 // prefetched as a mask, its coverage) is made while the screen is still.
 //
-// A decoded picture's texture would be made in fresh memory unless a spare buffer fits it: the
-// worker then makes its pages ready after the decode (pixelMemory::prepare), so the page faults
+// A decoded picture's texture would be made in fresh memory unless a spare buffer fits it: with
+// a software renderer (setTexturePages), the worker then makes its pages ready after the decode (pixelMemory::prepare), so the page faults
 // are its, and they are handed over as the picture is taken.
 //
 // A missing file is not remembered (content may be installed later); a
@@ -103,6 +103,8 @@ public:
     // Null restores the PNG decoder.
     void setDecoder(Decoder decoder);
     void setTimeLimit(double ms) { timeLimitMs_ = ms; }
+    // Pages for the textures of later decodes made ready (a renderer whose textures are SDL's memory).
+    void setTexturePages(bool on) { texturePages_ = on; }
     double timeLimit() const { return timeLimitMs_; }
 
     struct Pool;
@@ -149,6 +151,7 @@ private:
     bool maybePrefetched_ = true;  // false: no decoded prefetched picture waits
     unsigned generation_ = 0;
     bool prefetching_ = true;
+    bool texturePages_ = false;
 };
 
 bool fileExistsOnDisk(const std::string& path);

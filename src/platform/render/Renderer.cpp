@@ -1875,6 +1875,7 @@ Renderer::Renderer(SDL_Renderer* r, SDL_Surface* surface) : impl_(std::make_uniq
     SDL_RendererInfo info;
     const bool known = SDL_GetRendererInfo(r, &info) == 0;
     impl_->software = known && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (impl_->software) ImageCache::instance().setTexturePages(true);
     if (SDL_Window* window = SDL_RenderGetWindow(r); window && known) {
         const Uint32 f = SDL_GetWindowPixelFormat(window);
         const bool taken = impl_->software || std::find(info.texture_formats, info.texture_formats + info.num_texture_formats,
