@@ -53,11 +53,19 @@ TEST_F(PixelMemoryTest, ABufferPreparedAndHandedOverGoesToTheRequestItFitsPastTh
     void* prepared = pm::prepare(kLarge);
     ASSERT_NE(prepared, nullptr);
     pm::handOver(prepared);
-    void* other = SDL_malloc(kPicture);  // another size leaves it waiting
-    EXPECT_NE(other, prepared);
+    void* small = SDL_malloc(1000);  // a small request leaves it waiting
     void* texture = SDL_malloc(kLarge + 80);
     EXPECT_EQ(texture, prepared);
-    EXPECT_NE(SDL_malloc(kLarge), prepared);  // once
+    void* again = SDL_malloc(kLarge);
+    EXPECT_NE(again, prepared);  // once
+    SDL_free(small);
+    SDL_free(again);
+
+    // A large request it does not fit lets it go: it waits for nothing.
+    pm::handOver(pm::prepare(kLarge));
+    EXPECT_GE(pm::spareBytes(), kLarge);
+    void* other = SDL_malloc(kPicture);
+    EXPECT_EQ(pm::spareBytes(), 0u);
     pm::setSpareLimit(pm::kSpareBytes);
 
     // None is made where a spare fits, nor for sizes never kept.

@@ -21,7 +21,7 @@ struct Spares {
     std::vector<std::pair<void*, std::size_t>> blocks;  // with their usable size
     std::size_t bytes = 0;
     std::size_t limit = kSpareBytes;
-    std::pair<void*, std::size_t> handed{nullptr, 0};  // prepared for the next request it fits
+    std::pair<void*, std::size_t> handed{nullptr, 0};  // prepared for the next large request
 };
 
 Spares& spares() {
@@ -33,12 +33,18 @@ bool large(std::size_t bytes) { return bytes >= kMinBytes; }
 
 bool fits(std::size_t block, std::size_t bytes) { return block >= bytes && block <= bytes + bytes / 4; }
 
-// The block handed over or a spare block that fits bytes without wasting more than a quarter;
-// null when none.
+// The block handed over when it fits (else it goes), or a spare block that fits bytes without
+// wasting more than a quarter; null when none.
 void* takeSpare(std::size_t bytes) {
     Spares& s = spares();
-    std::lock_guard<std::mutex> lock(s.m);
-    if (s.handed.first && fits(s.handed.second, bytes)) return std::exchange(s.handed, {nullptr, 0}).first;
+    std::unique_lock<std::mutex> lock(s.m);
+    if (s.handed.first) {
+        void* handed = std::exchange(s.handed, {nullptr, 0}).first;
+        if (fits(malloc_usable_size(handed), bytes)) return handed;
+        lock.unlock();
+        std::free(handed);
+        lock.lock();
+    }
     auto best = s.blocks.end();
     for (auto it = s.blocks.begin(); it != s.blocks.end(); ++it)
         if (fits(it->second, bytes) && (best == s.blocks.end() || it->second < best->second)) best = it;
@@ -117,7 +123,7 @@ void install() {
 std::size_t spareBytes() {
     Spares& s = spares();
     std::lock_guard<std::mutex> lock(s.m);
-    return s.bytes;
+    return s.bytes + s.handed.second;
 }
 
 void setSpareLimit(std::size_t bytes) {

@@ -17,7 +17,7 @@ constexpr std::size_t kMinBytes = 512u << 10;
 constexpr std::size_t kSpareBytes = 12u << 20;  // three full-screen pictures
 
 void install();
-// Bytes held for reuse now (tests and benchmarks).
+// Bytes held for reuse now, a buffer handed over included (tests and benchmarks).
 std::size_t spareBytes();
 // Holds at most this much (never more than kSpareBytes) from now on, the oldest given back first.
 void setSpareLimit(std::size_t bytes);
@@ -27,8 +27,8 @@ void release();
 // thread) so that the event loop does not fault them in; null when a spare fits already or the
 // size is not one kept. Its owner frees it with std::free, or hands it over.
 void* prepare(std::size_t bytes);
-// The next request the buffer fits takes it, whatever the spares' limit; one waits at a time
-// (handing over another frees it).
+// The next large request takes the buffer if it fits, whatever the spares' limit, else it is
+// freed; one waits at a time (handing over another frees it).
 void handOver(void* prepared);
 
 }  // namespace engine::pixelMemory
