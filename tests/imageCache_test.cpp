@@ -167,8 +167,9 @@ TEST_F(ImageCacheTest, ADrawnPictureIsKeptOnlyAsTheRenderersTexture) {
 }
 
 TEST_F(ImageCacheTest, TheRenderersTexturesStayWithinTheirBudgetAndComeBackWhenDrawnAgain) {
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    testsupport::SoftwareScreen screen;
+    SDL_Surface* target = screen.surface;
+    SDL_Renderer* sdl = screen.sdl;
     ASSERT_NE(sdl, nullptr);
     {
         engine::Renderer renderer(sdl);
@@ -188,15 +189,14 @@ TEST_F(ImageCacheTest, TheRenderersTexturesStayWithinTheirBudgetAndComeBackWhenD
             }
         }
     }
-    SDL_DestroyRenderer(sdl);
-    SDL_FreeSurface(target);
 }
 
 // Large pictures let go of leave their textures to the next of their size and format: what
 // the screen shows is always the picture drawn, never what the texture held before.
 TEST_F(ImageCacheTest, ATextureFilledAgainShowsOnlyItsNewPicture) {
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    testsupport::SoftwareScreen screen;
+    SDL_Surface* target = screen.surface;
+    SDL_Renderer* sdl = screen.sdl;
     ASSERT_NE(sdl, nullptr);
     constexpr int kSide = 512;  // large enough to be kept
     struct Case {
@@ -228,13 +228,11 @@ TEST_F(ImageCacheTest, ATextureFilledAgainShowsOnlyItsNewPicture) {
             }
         }
     }
-    SDL_DestroyRenderer(sdl);
-    SDL_FreeSurface(target);
 }
 
 TEST_F(ImageCacheTest, TextWantedSoonIsDrawnWhileTheFrameWaitsForADecode) {
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    testsupport::SoftwareScreen screen;
+    SDL_Renderer* sdl = screen.sdl;
     ASSERT_NE(sdl, nullptr);
     while (engine::takeTextWantedSoon()) {
     }
@@ -256,8 +254,6 @@ TEST_F(ImageCacheTest, TextWantedSoonIsDrawnWhileTheFrameWaitsForADecode) {
         EXPECT_EQ(engine::takeTextWantedSoon(), nullptr);
         EXPECT_EQ(renderer.cachedTextures(), 3u);
     }
-    SDL_DestroyRenderer(sdl);
-    SDL_FreeSurface(target);
 }
 
 // A frame that would show a picture still being decoded is not drawn, the screen keeping the one
@@ -265,8 +261,9 @@ TEST_F(ImageCacheTest, TextWantedSoonIsDrawnWhileTheFrameWaitsForADecode) {
 // shows them all. Pictures hidden under an opaque one hold nothing; after kHoldMs a frame draws.
 class HeldFrames : public ImageCacheTest {
 protected:
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    testsupport::SoftwareScreen screen;
+    SDL_Surface* target = screen.surface;
+    SDL_Renderer* sdl = screen.sdl;
     std::unique_ptr<engine::Renderer> renderer = std::make_unique<engine::Renderer>(sdl);
     std::shared_ptr<engine::Group> stage = engine::newGroup();
     std::atomic<bool> released{false};
@@ -290,8 +287,6 @@ protected:
         released = true;
         cache.waitIdle();
         renderer.reset();
-        SDL_DestroyRenderer(sdl);
-        SDL_FreeSurface(target);
         ImageCacheTest::TearDown();
     }
     std::shared_ptr<engine::Image> show(const std::string& file, float x) {
@@ -421,8 +416,9 @@ TEST_F(ImageCacheTest, OnlyPrefetchedPicturesNoOneAskedForAreTakenAhead) {
 }
 
 TEST_F(ImageCacheTest, AFilteredCopyOfADrawnPictureIsMadeWithoutDecodingItAgain) {
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    testsupport::SoftwareScreen screen;
+    SDL_Surface* target = screen.surface;
+    SDL_Renderer* sdl = screen.sdl;
     ASSERT_NE(sdl, nullptr);
     {
         engine::Renderer renderer(sdl);
@@ -450,15 +446,14 @@ TEST_F(ImageCacheTest, AFilteredCopyOfADrawnPictureIsMadeWithoutDecodingItAgain)
         EXPECT_TRUE(shown.near({151, 101, 51, 255}, 2)) << shown;
         cache.setDecoder(nullptr);
     }
-    SDL_DestroyRenderer(sdl);
-    SDL_FreeSurface(target);
 }
 
 // A picture prefetched as a mask becomes the renderer's mask on a still frame, not a texture:
 // the frame that first draws through it decodes nothing, and it is not decoded again.
 TEST_F(ImageCacheTest, AMaskPrefetchedIsReadyAheadAndNotDecodedAgain) {
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    testsupport::SoftwareScreen screen;
+    SDL_Surface* target = screen.surface;
+    SDL_Renderer* sdl = screen.sdl;
     ASSERT_NE(sdl, nullptr);
     {
         engine::Renderer renderer(sdl);
@@ -492,13 +487,12 @@ TEST_F(ImageCacheTest, AMaskPrefetchedIsReadyAheadAndNotDecodedAgain) {
         EXPECT_EQ(decodes, 0);
         cache.setDecoder(nullptr);  // the counter ends with this block
     }
-    SDL_DestroyRenderer(sdl);
-    SDL_FreeSurface(target);
 }
 
 TEST_F(ImageCacheTest, APrefetchedPictureMadeATextureAheadIsDrawnWithoutADecode) {
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    testsupport::SoftwareScreen screen;
+    SDL_Surface* target = screen.surface;
+    SDL_Renderer* sdl = screen.sdl;
     ASSERT_NE(sdl, nullptr);
     {
         engine::Renderer renderer(sdl);
@@ -530,6 +524,4 @@ TEST_F(ImageCacheTest, APrefetchedPictureMadeATextureAheadIsDrawnWithoutADecode)
     cache.prefetch(picture("next.png", {0, 255, 0, 255}));
     EXPECT_TRUE(cache.busy() || cache.prefetchedWaiting());
     cache.waitIdle();
-    SDL_DestroyRenderer(sdl);
-    SDL_FreeSurface(target);
 }

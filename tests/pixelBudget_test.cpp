@@ -26,8 +26,9 @@ class PixelBudgetTest : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
     ImageCache& cache = ImageCache::instance();
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    testsupport::SoftwareScreen screen;
+    SDL_Surface* target = screen.surface;
+    SDL_Renderer* sdl = screen.sdl;
     std::unique_ptr<engine::Renderer> renderer;
 
     void SetUp() override {
@@ -37,8 +38,6 @@ protected:
     }
     void TearDown() override {
         renderer.reset();
-        SDL_DestroyRenderer(sdl);
-        SDL_FreeSurface(target);
         cache.clear();
         PixelBudget::instance().setBytes(PixelBudget::kDefaultBytes);
     }

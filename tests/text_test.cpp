@@ -387,8 +387,8 @@ TEST_F(TextPixels, TextTakesItsFillColourAndAlpha) {
 }
 
 TEST(TextCache, SameTextReusesItsTexture) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    testsupport::SoftwareScreen screen;
+    SDL_Renderer* sdl = screen.sdl;
     ASSERT_NE(sdl, nullptr);
     {
         engine::Renderer renderer(sdl);
@@ -410,13 +410,11 @@ TEST(TextCache, SameTextReusesItsTexture) {
         renderer.clearTextureCache();
         EXPECT_EQ(renderer.cachedTextures(), 0u);
     }
-    SDL_DestroyRenderer(sdl);
-    SDL_FreeSurface(surface);
 }
 
 TEST(TextCache, TextWantedSoonIsDrawnAheadOnce) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    testsupport::SoftwareScreen screen;
+    SDL_Renderer* sdl = screen.sdl;
     ASSERT_NE(sdl, nullptr);
     while (engine::takeTextWantedSoon()) {
     }
@@ -441,8 +439,6 @@ TEST(TextCache, TextWantedSoonIsDrawnAheadOnce) {
     EXPECT_EQ(engine::takeTextWantedSoon()->text(), "44");
     while (engine::takeTextWantedSoon()) {
     }
-    SDL_DestroyRenderer(sdl);
-    SDL_FreeSurface(surface);
 }
 
 }  // namespace

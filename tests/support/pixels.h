@@ -25,6 +25,19 @@ struct Rgba {
     }
 };
 
+// A 1280 x 800 ARGB screen surface with SDL's software renderer on it, both freed at the end.
+struct SoftwareScreen {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    SoftwareScreen() = default;
+    SoftwareScreen(const SoftwareScreen&) = delete;
+    SoftwareScreen& operator=(const SoftwareScreen&) = delete;
+    ~SoftwareScreen() {
+        if (sdl) SDL_DestroyRenderer(sdl);
+        if (surface) SDL_FreeSurface(surface);
+    }
+};
+
 // A decoded PNG in RGBA32.
 class Picture {
 public:
