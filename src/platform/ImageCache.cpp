@@ -193,6 +193,11 @@ ImageCache::ImageCache() : pool_(std::make_shared<Pool>()) {
     // (glibc otherwise raises it after the first free, and the heap only grows).
     // SDL's own, a few are kept for reuse (PixelMemory.h).
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    // SDL works out the CPU's features on first use, without a lock: asked on two threads at
+    // once (a worker's first picture buffer, the loop's first text), it can leave MMX and SSE2
+    // off for the whole run, and its plainer blitters and scalers round differently. Asked
+    // here, on the loop's thread, before any worker starts.
+    (void)SDL_SIMDGetAlignment();
 }
 
 ImageCache::~ImageCache() {
