@@ -785,3 +785,39 @@ TEST(TriangleFill, APartDrawnAlreadyIsLeftAsItIs) {
 }
 
 }  // namespace
+
+// A turn's first frame: the new page seen through a strip at the side, the old page beside it,
+// a see-through shadow over the seam, and what may follow it. Drawn straight into the surface
+// it shows as drawn through SDL alone.
+TEST_F(DrawPass, ATurnsPagesAndShadowShowAsDrawnThroughSdl) {
+    const std::string oldPage = picture("old.png", 1280, 800, [](int x, int y) { return Rgba{200, x % 256, y % 256}; });
+    const std::string newPage = picture("new.png", 1280, 800, [](int x, int y) { return Rgba{x % 256, y % 256, 90}; });
+    const std::string shade = picture("shade.png", 50, 800, [](int x, int y) { return Rgba{10, 20, y % 64, 40 + x * 4}; });
+    const std::string patch = picture("patch.png", 200, 200, [](int x, int y) { return Rgba{x, y, 250}; });
+    enum class After { Nothing, OpaquePicture, SeeThroughRect };
+    for (const After after : {After::Nothing, After::OpaquePicture, After::SeeThroughRect}) {
+        SCOPED_TRACE(static_cast<int>(after));
+        auto stage = engine::newGroup();
+        auto page = [&](const std::string& file, float x0, float x1) {
+            auto box = engine::newContainer(stage.get(), x1 - x0, 800);
+            box->x = (x0 + x1) / 2, box->y = 400;
+            auto img = engine::newImageRect(box.get(), file, 1280, 800);
+            img->x = 640 - box->x, img->y = 0;
+        };
+        page(newPage, 1147, 1280);
+        page(oldPage, 0, 1147);
+        auto shadow = engine::newImageRect(stage.get(), shade, 50, 800);
+        shadow->x = 1122, shadow->y = 400;
+        if (after == After::OpaquePicture) {
+            auto p = engine::newImageRect(stage.get(), patch, 200, 200);
+            p->x = 1100, p->y = 300;
+        } else if (after == After::SeeThroughRect) {
+            auto r = engine::newRect(stage.get(), 1120, 600, 300, 80);
+            r->fill = Fill::solid({0, 0, 1, 0.5f});
+        }
+        Canvas direct(true), through;
+        for (Canvas* c : {&direct, &through}) c->renderer().setDecodeWait(engine::ImageCache::kForever);
+        const Difference d = compare(direct.draw(*stage), through.draw(*stage));
+        EXPECT_LE(d.worst, 1) << d.x << "," << d.y;
+    }
+}

@@ -213,6 +213,7 @@ struct Renderer::Impl final : PixelBudget::Holder {
     bool findingCover = false;
     bool numbering = true;
     long leafNo = 0, coverNo = 0, stripNo = 0;
+    long lastPicture = 0;  // the last leaf that is a picture: none after it is held for the screen
     // A later leaf that covers a strip along a whole side of the target (a page revealed
     // through a window) clips the leaves before it to the rest, outsideStrip.
     SDL_Rect outsideStrip{0, 0, 0, 0};
@@ -432,9 +433,11 @@ struct Renderer::Impl final : PixelBudget::Holder {
 
     // Draws the opaque pictures held for the screen, after what SDL has queued before them; with
     // within (target pixels), only their part there, once: the rest stays held, to be hidden by
-    // later ones.
+    // later ones. Past the last picture none can: all is drawn at once (whole rows copy faster
+    // than a column first and the rest after it).
     void flushDeferred(const SDL_Rect* within = nullptr) {
         if (deferredCount == 0) return;
+        if (numbering && leafNo >= lastPicture) within = nullptr;
         SDL_RenderFlush(r);
         const bool part = within && std::all_of(deferred.begin(), deferred.begin() + static_cast<std::ptrdiff_t>(deferredCount),
                                                 [](const Deferred& d) { return d.drawn.w <= 0 || d.drawn.h <= 0; });
@@ -1471,6 +1474,7 @@ struct Renderer::Impl final : PixelBudget::Holder {
         if (!n.isGroup() && numbering) {
             ++leafNo;
             if (findingCover) {
+                if (n.kind() == NodeKind::Image || n.kind() == NodeKind::Sprite) lastPicture = leafNo;
                 if (holding && n.kind() == NodeKind::Image) noteUntextured(static_cast<const Image&>(n));
                 if (auto covered = placedToCover(n, device(M), a))
                     candidates.push_back({leafNo, n.kind() == NodeKind::Image ? static_cast<const Image*>(&n) : nullptr, *covered});
@@ -1832,7 +1836,7 @@ struct Renderer::Impl final : PixelBudget::Holder {
         applyClip();
         findingCover = true;
         numbering = true;
-        leafNo = coverNo = 0;
+        leafNo = coverNo = lastPicture = 0;
         candidates.clear();
         untextured.clear();
         holding = mayHold && (!heldSince || std::chrono::duration<double, std::milli>(drawStart - *heldSince).count() <
