@@ -79,12 +79,14 @@ struct Stats {
     struct Slow {
         double ms, change;  // the entry, and its page change before the first frame
         int page;
+        char kind;  // 'h' held, 'f' the first drawn, 's' one after it
         bool operator<(const Slow& o) const { return ms < o.ms; }
     };
     std::vector<Slow> slow;  // frames of an entry over 16.7 ms
     int held = 0;            // frames held for pictures still being decoded
     std::vector<double> ratios;  // each entry over one decode of that page's picture
-    double built = 0, drawn = 0;  // summed: the page change, its first frame
+    double built = 0, drawn = 0;  // summed: the page change, its first frame (held ones included)
+    double heldMs = 0;            // summed: the held frames, from the change's end to the frame drawn
     double longestFrame = 0;
     double mean() const {
         double s = 0;
@@ -103,11 +105,13 @@ void drawEntered(engine::Runtime& rt, Stats& s, long drawn, Clock::time_point st
         rt.frame();
         const double ms = msSince(frameStart);
         s.longestFrame = std::max(s.longestFrame, ms);
-        if (ms > 16.7) s.slow.push_back({ms, i == 0 ? change : 0, page});
-        if (rt.framesDrawn() != drawn) break;
+        const bool shown = rt.framesDrawn() != drawn;
+        if (ms > 16.7) s.slow.push_back({ms, i == 0 ? change : 0, page, shown ? 'f' : 'h'});
+        if (shown) break;
         ++s.held;
         frameStart = Clock::now();
     }
+    if (frameStart != start) s.heldMs += std::chrono::duration<double, std::milli>(frameStart - changed).count();
     s.entries.push_back(msSince(start));
     s.built += change;
     s.drawn += s.entries.back() - change;
@@ -126,7 +130,7 @@ struct Walk {
             rt.frame();
             const double ms = msSince(t);
             s.longestFrame = std::max(s.longestFrame, ms);
-            if (ms > 16.7) s.slow.push_back({ms, 0, hub.reading.curPage});
+            if (ms > 16.7) s.slow.push_back({ms, 0, hub.reading.curPage, 's'});
         }
     }
     // One turn: the page change as a swipe's end makes it, then the frame that shows it.
@@ -388,20 +392,27 @@ int main(int argc, char** argv) {
         const double n = static_cast<double>(std::max<std::size_t>(1, s.entries.size()));
         return std::make_pair(s.built / n, s.drawn / n);
     };
+    auto perEntry = [](const Stats& s, double sum) { return sum / static_cast<double>(std::max<std::size_t>(1, s.entries.size())); };
     std::printf("page_walk: entry split into the page change and its first frame: %.2f + %.2f ms (prefetched), "
                 "%.2f + %.2f ms (first visit)\n",
                 split(prefetched).first, split(prefetched).second, split(firstVisit).first, split(firstVisit).second);
     std::printf("page_walk: jump split into the book and page change and its first frame: %.2f + %.2f ms\n",
                 split(jumps).first, split(jumps).second);
+    std::printf("page_walk: frames held before the first frame drawn, per entry: %.2f ms in %.1f frames (first visit), "
+                "%.2f ms in %.1f frames (jump)\n",
+                perEntry(firstVisit, firstVisit.heldMs), perEntry(firstVisit, firstVisit.held), perEntry(jumps, jumps.heldMs),
+                perEntry(jumps, jumps.held));
     std::printf("page_walk: longest frame of a turn: %.2f ms (prefetched), %.2f ms (first visit)\n",
                 prefetched.longestFrame, firstVisit.longestFrame);
     for (const Stats* st : {&prefetched, &firstVisit, &jumps}) {
         std::vector<Stats::Slow> slow = st->slow;
         std::sort(slow.rbegin(), slow.rend());
-        std::printf("page_walk: %zu frames over 16.7 ms (%s; %d frames held for decodes), slowest (page change + rest):",
+        std::printf("page_walk: %zu frames over 16.7 ms (%s; %d frames held for decodes), slowest (page change + rest; "
+                    "h held, f first drawn, s after it):",
                     slow.size(), st == &prefetched ? "prefetched" : st == &firstVisit ? "first visit" : "jumps", st->held);
         for (std::size_t i = 0; i < slow.size() && i < 8; ++i)
-            std::printf(" p%d %.0f ms (%.1f + %.1f)", slow[i].page, slow[i].ms, slow[i].change, slow[i].ms - slow[i].change);
+            std::printf(" p%d %.0f ms (%.1f + %.1f %c)", slow[i].page, slow[i].ms, slow[i].change, slow[i].ms - slow[i].change,
+                        slow[i].kind);
         std::printf("\n");
     }
     std::printf("page_walk: first-visit floor (%zu pages): mean %.2f ms (median %.2f); medians of its steps: decode %.2f, "

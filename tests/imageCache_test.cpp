@@ -358,6 +358,38 @@ TEST_F(HeldFrames, APictureHiddenUnderAnOpaqueOneHoldsNothingAndAWaitEndsInTime)
     EXPECT_TRUE(at(100).near({0, 0, 0, 255}, 2));  // drawn without it
 }
 
+// Held frames make textures within their share (none here: one picture a frame), the cover
+// first, then the pictures it does not hide, back to front; a picture under the cover is never made.
+TEST_F(HeldFrames, DecodedPicturesAreMadeTexturesOverSeveralHeldFramesTheCoverFirst) {
+    const Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, yellow{255, 255, 0, 255};
+    show(picture("hidden.png", green), 100);
+    auto cover = engine::newImageRect(stage.get(), picture("cover.png", red), 1280, 800);
+    cover->x = 640;
+    cover->y = 400;
+    show(picture("blue.png", blue), 300);
+    show(picture("yellow.png", yellow), 500);
+    cache.waitIdle();
+    renderer->setHeldShare(0);
+    for (const std::size_t made : {1u, 2u, 3u}) {
+        EXPECT_FALSE(frame()) << made;
+        EXPECT_EQ(renderer->cachedTextures(), made);
+    }
+    EXPECT_TRUE(frame());
+    EXPECT_EQ(renderer->cachedTextures(), 3u);
+    EXPECT_TRUE(at(100).near(red, 2)) << at(100);
+    EXPECT_TRUE(at(300).near(blue, 2)) << at(300);
+    EXPECT_TRUE(at(500).near(yellow, 2)) << at(500);
+
+    // Within a share of a second every decoded picture is made in the first frame, which draws.
+    show(picture("green.png", green), 700);
+    show(picture("white.png", {255, 255, 255, 255}), 900);
+    cache.waitIdle();
+    renderer->setHeldShare(1000);
+    EXPECT_TRUE(frame());
+    EXPECT_EQ(renderer->cachedTextures(), 5u);
+    EXPECT_TRUE(at(900).near({255, 255, 255, 255}, 2)) << at(900);
+}
+
 TEST_F(ImageCacheTest, ThePagesNextToTheOneShownArePrefetched) {
     testsupport::PageApp page;
     page.pictures({3, 4, 5, 6});

@@ -207,9 +207,10 @@ public:
         const auto start = std::chrono::steady_clock::now();
         const bool drawn = renderer_->drawUnlessDecoding(rt.stage(), &rt.overlayRoot(), sx, sy);
         if (drawn) SDL_RenderPresent(sdl_);
-        // Textures made ahead in what is left of a light frame.
+        // Textures made ahead in what is left of a light frame, or of a held frame's share.
+        const double budget = drawn ? kLightFrameMs : Renderer::kDefaultHeldShareMs;
         const double spent = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        if (spent < kLightFrameMs) renderer_->prepare(kLightFrameMs - spent);
+        if (spent < budget) renderer_->prepare(budget - spent);
         return drawn;
     }
     void idle(Runtime&) override {

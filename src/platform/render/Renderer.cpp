@@ -209,6 +209,10 @@ struct Renderer::Impl final : PixelBudget::Holder {
     // pass meets without a texture are noted.
     std::optional<std::chrono::steady_clock::time_point> heldSince;
     bool holding = false;
+    // A frame that may be held makes picture textures for heldShareMs of its time, one at least;
+    // the rest wait for the frames after it.
+    double heldShareMs = Renderer::kDefaultHeldShareMs;
+    int madeHolding = 0;
     std::vector<std::pair<long, const Image*>> untextured;  // by leaf number
     bool findingCover = false;
     bool numbering = true;
@@ -806,6 +810,10 @@ struct Renderer::Impl final : PixelBudget::Holder {
                 if (std::optional<CachedTexture> t = filteredFromTexture(key, path, plain->second, filter, intensity))
                     it = images.emplace(key, *t).first;
         if (it == images.end()) {
+            if (holding && madeHolding > 0 && msSinceDrawStart() >= heldShareMs) {
+                waiting = true;  // made in a later frame
+                return nullptr;
+            }
             // The plain picture is handed over: its texture is the only copy kept.
             ImageCache& cache = ImageCache::instance();
             auto get = [&](double waitMs) {
@@ -820,6 +828,7 @@ struct Renderer::Impl final : PixelBudget::Holder {
                 return nullptr;
             }
             it = images.emplace(key, pictureTexture(key, path, pic, filter, intensity)).first;
+            if (holding) ++madeHolding;
         }
         use(it->second);
         return it->second.tex ? &it->second : nullptr;
@@ -1006,12 +1015,14 @@ struct Renderer::Impl final : PixelBudget::Holder {
         masks.clear();
     }
 
+    double msSinceDrawStart() const {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - drawStart).count();
+    }
     // What is left of this frame's wait for pictures being decoded.
     double decodeWaitLeft() const {
         if (holding) return 0;
         if (decodeWaitMs == ImageCache::kForever) return ImageCache::kForever;
-        const double spent = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - drawStart).count();
-        return std::max(0.0, decodeWaitMs - spent);
+        return std::max(0.0, decodeWaitMs - msSinceDrawStart());
     }
 
     static std::size_t textureBytes(const CachedTexture& t) {
@@ -1805,16 +1816,15 @@ struct Renderer::Impl final : PixelBudget::Holder {
         }
     }
 
-    // Whether to hold the frame: the pictures it shows (past the cover) made textures where
-    // their decodes have ended; some still being decoded, or making them took the frame's share.
+    // Whether to hold the frame: the pictures it shows (past the cover, the cover's made first)
+    // made textures, back to front, where their decodes have ended and the frame's share allows;
+    // some still being decoded or left for later, or making them took the share.
     bool holdForDecodes() {
         const std::size_t made = images.size();
         for (const auto& [leaf, img] : untextured)
             if (leaf >= coverNo) imageTexture(img->file, img->filter, img->filterIntensity);
-        const double spent = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - drawStart).count();
-        return waiting || (images.size() != made && spent > kMakingShareMs);
+        return waiting || (images.size() != made && msSinceDrawStart() > heldShareMs);
     }
-    static constexpr double kMakingShareMs = 4;
 
     // False when the frame is held (mayHold), nothing drawn.
     bool draw(const Group& stage, const Group* overlay, bool mayHold) {
@@ -1839,6 +1849,7 @@ struct Renderer::Impl final : PixelBudget::Holder {
         leafNo = coverNo = lastPicture = 0;
         candidates.clear();
         untextured.clear();
+        madeHolding = 0;
         holding = mayHold && (!heldSince || std::chrono::duration<double, std::milli>(drawStart - *heldSince).count() <
                                                  Renderer::kHoldMs);
         drawNode(stage, Affine{}, 1);
@@ -1904,6 +1915,8 @@ void Renderer::prepare(double ms) { impl_->prepare(ms); }
 std::size_t Renderer::imageTextureBytes() const { return impl_->imageBytes; }
 
 void Renderer::setDecodeWait(double ms) { impl_->decodeWaitMs = ms; }
+
+void Renderer::setHeldShare(double ms) { impl_->heldShareMs = ms; }
 
 bool Renderer::waitingForPictures() const { return impl_->waiting; }
 

@@ -50,6 +50,11 @@ public:
     // later frame draws with the wait of setDecodeWait.
     bool drawUnlessDecoding(const Group& stage, const Group* overlay, float sx, float sy);
     static constexpr double kHoldMs = 100;
+    // A frame that may be held makes the textures of decoded pictures it shows for about this
+    // long (by the steady clock, one picture at least), the cover first, then back to front; it is
+    // held while some are left, and they are made in the frames after it.
+    static constexpr double kDefaultHeldShareMs = 4;
+    void setHeldShare(double ms);
     void clearTextureCache();
     // Makes textures of prefetched pictures for about ms (one at least), so the
     // page that shows them is drawn without decoding or converting.
