@@ -256,6 +256,38 @@ TEST_F(ImageCacheTest, TextWantedSoonIsDrawnWhileTheFrameWaitsForADecode) {
     }
 }
 
+// A mask a frame made before its prefetch is held once the prefetch hands it over, as one made
+// ahead is: later prefetches (one each page) do not decode it again.
+TEST_F(ImageCacheTest, AMaskMadeByAFrameIsNotDecodedAgainByLaterPrefetches) {
+    testsupport::SoftwareScreen screen;
+    std::atomic<int> decodes{0};
+    cache.setDecoder([&decodes](std::string_view bytes, std::string& error) {
+        ++decodes;
+        return engine::decodePngPicture(bytes, error);
+    });
+    const std::string mask = testsupport::makePng(dir.file("mask.png"), 64, 64, [](int x, int) {
+        return x < 32 ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 255};
+    });
+    {
+        engine::Renderer renderer(screen.sdl);
+        auto stage = engine::newGroup();
+        auto masked = engine::newGroup();
+        stage->insert(masked);
+        engine::newRect(masked.get(), 32, 32, 64, 64)->setFillColor(1, 0, 0);
+        masked->setMask(mask, 64, 64);
+        renderer.draw(*stage, nullptr, 1, 1);  // the mask decoded for the frame
+        setCacheBudget(0);                      // and its decoded copy let go
+        engine::PixelBudget::instance().trim();
+        setCacheBudget(64u << 20);
+        for (int page = 0; page < 3; ++page) {
+            cache.prefetch(mask, {}, true);
+            cache.waitIdle();
+            renderer.prepare(1000);
+        }
+        EXPECT_EQ(decodes, 2) << "decoded again by prefetches";
+    }
+}
+
 // A frame that would show a picture still being decoded is not drawn, the screen keeping the one
 // before; the pictures decoded meanwhile are made textures, and the frame after the last decode
 // shows them all. Pictures hidden under an opaque one hold nothing; after kHoldMs a frame draws.

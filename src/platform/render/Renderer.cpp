@@ -213,6 +213,7 @@ struct Renderer::Impl final : PixelBudget::Holder {
     // the rest wait for the frames after it.
     double heldShareMs = Renderer::kDefaultHeldShareMs;
     int madeHolding = 0;
+    std::vector<std::string> awaited;  // pictures the held frame lacks: work ahead waits for them
     std::vector<std::pair<long, const Image*>> untextured;  // by leaf number
     bool findingCover = false;
     bool numbering = true;
@@ -812,6 +813,7 @@ struct Renderer::Impl final : PixelBudget::Holder {
         if (it == images.end()) {
             if (holding && madeHolding > 0 && msSinceDrawStart() >= heldShareMs) {
                 waiting = true;  // made in a later frame
+                awaited.push_back(path);
                 return nullptr;
             }
             // The plain picture is handed over: its texture is the only copy kept.
@@ -825,6 +827,7 @@ struct Renderer::Impl final : PixelBudget::Holder {
             if (pic.state == ImageCache::Picture::State::Pending) pic = get(decodeWaitLeft());
             if (pic.state == ImageCache::Picture::State::Pending) {
                 waiting = true;  // asked again next frame
+                if (holding) awaited.push_back(path);
                 return nullptr;
             }
             it = images.emplace(key, pictureTexture(key, path, pic, filter, intensity)).first;
@@ -956,7 +959,8 @@ struct Renderer::Impl final : PixelBudget::Holder {
     }
 
     // Prefetched pictures, then text wanted soon, made textures ahead of the frame that draws
-    // them, one at least; what is wanted soon is kept over what the last frame drew.
+    // them, one at least; what is wanted soon is kept over what the last frame drew. After a
+    // held frame, none once a picture it lacks is decoded: the next frame makes it first.
     void prepare(double ms) {
         ImageCache& cache = ImageCache::instance();
         const auto start = std::chrono::steady_clock::now();
@@ -964,6 +968,8 @@ struct Renderer::Impl final : PixelBudget::Holder {
             return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         };
         do {
+            if (std::any_of(awaited.begin(), awaited.end(), [&cache](const std::string& p) { return !cache.decoding(p); }))
+                return;
             if (auto [path, pic] = cache.takePrefetched(); !path.empty()) {
                 if (pic.mask) {
                     prepareMask(path, pic);
@@ -996,16 +1002,16 @@ struct Renderer::Impl final : PixelBudget::Holder {
         return true;
     }
 
-    // A mask prefetched, its coverage made ahead and kept (the cache holds it taken, so it is
-    // not decoded again) until the masks are cleared.
+    // A mask prefetched, its coverage made ahead unless a frame made it already, and kept (the
+    // cache holds it taken, so it is not decoded again) until the masks are cleared.
     void prepareMask(const std::string& path, const ImageCache::Picture& pic) {
         if (!masks.count(path) && pic.surface) {
             MaskCoverage m = maskCoverage(pic.surface.get());
-            if (!m.data.empty()) {
-                masks.emplace(path, std::move(m));
-                heldMasks.push_back(path);
-                return;
-            }
+            if (!m.data.empty()) masks.emplace(path, std::move(m));
+        }
+        if (masks.count(path) && std::find(heldMasks.begin(), heldMasks.end(), path) == heldMasks.end()) {
+            heldMasks.push_back(path);
+            return;
         }
         ImageCache::instance().release(path);
     }
@@ -1849,6 +1855,7 @@ struct Renderer::Impl final : PixelBudget::Holder {
         leafNo = coverNo = lastPicture = 0;
         candidates.clear();
         untextured.clear();
+        awaited.clear();
         madeHolding = 0;
         holding = mayHold && (!heldSince || std::chrono::duration<double, std::milli>(drawStart - *heldSince).count() <
                                                  Renderer::kHoldMs);
