@@ -3,11 +3,14 @@
 // too); skipped without one.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <map>
 #include <thread>
 
+#include "platform/ImageCache.h"
+#include "platform/PngDecode.h"
 #include "support/pixels.h"
 
 using testsupport::Picture;
@@ -228,3 +231,33 @@ TEST_F(WindowTest, AStillWindowWaitsForTheNextTimerAndAPostOnTheFrameClock) {
 }
 
 }  // namespace
+
+// Frames held for a picture being decoded belong to the change: work for a still screen does not
+// count them among its half second of moving frames.
+TEST_F(WindowTest, FramesHeldForADecodeDoNotHurryWorkForAStillScreen) {
+    ASSERT_TRUE(rt->backend().realTime()) << "no window opened";
+    engine::ImageCache& cache = engine::ImageCache::instance();
+    std::atomic<bool> released{false};
+    cache.setDecoder([&released](std::string_view bytes, std::string& error) -> SDL_Surface* {
+        while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return engine::decodePngPicture(bytes, error);
+    });
+    rt->frame();
+    auto img = engine::newImageRect(&rt->stage(), testsupport::makePng(dir.file("slow.png"), 32, 32, [](int, int) {
+                                        return Rgba{0, 0, 255, 255};
+                                    }),
+                                    100, 100);
+    int ran = 0;
+    rt->whenStill([&ran] { ++ran; }, img);
+    const long drawn = rt->framesDrawn();
+    for (long i = 0; i < engine::Runtime::kStillWaitFrames + 5; ++i) rt->frame();
+    const bool held = rt->framesDrawn() == drawn;  // else the hold ran out first (a slow machine)
+    released = true;
+    cache.waitIdle();
+    if (held) {
+        EXPECT_EQ(ran, 0);
+    }
+    ASSERT_TRUE(rt->runUntil([&] { return ran == 1; }, 10));
+    EXPECT_GT(rt->framesDrawn(), drawn);
+    cache.setDecoder(nullptr);
+}

@@ -140,6 +140,7 @@ void Runtime::frame() {
     const bool lost = backend_->takeRedrawRequest();
     const bool draw = changed || lost || framesDrawn_ == 0;
     if (draw && backend_->present(*this)) ++framesDrawn_;
+    else if (draw) ++framesHeld_;
     still_ = !draw;
     runStillWork(!draw);
     if (!draw) backend_->idle(*this);
@@ -171,13 +172,13 @@ int Runtime::skipQuietFrames(int n) {
 }
 
 void Runtime::whenStill(std::function<void()> fn, const std::shared_ptr<Node>& boundTo) {
-    whenStill_.push_back({boundTo, std::move(fn), frames_ + kStillWaitFrames});
+    whenStill_.push_back({boundTo, std::move(fn), frames_ - framesHeld_ + kStillWaitFrames});
 }
 
 void Runtime::runStillWork(bool still) {
     std::vector<StillWork> due;
     std::erase_if(whenStill_, [&](StillWork& w) {
-        if (!still && frames_ < w.lastFrame) return false;
+        if (!still && frames_ - framesHeld_ < w.lastFrame) return false;
         due.push_back(std::move(w));
         return true;
     });

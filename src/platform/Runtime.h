@@ -95,7 +95,7 @@ public:
     void removeEnterFrame(ListenerId id);
     // Runs fn once, on the next frame with nothing to draw (work that must not
     // slow the frames of a change), or half a second of frames from now when the
-    // screen keeps moving; a bound node that dies first cancels it.
+    // screen keeps moving (frames held for decodes not counted); a bound node that dies first cancels it.
     void whenStill(std::function<void()> fn, const std::shared_ptr<Node>& boundTo);
     static constexpr long kStillWaitFrames = 30;
 
@@ -145,6 +145,7 @@ private:
     double now_ = 0;
     long frames_ = 0;
     long framesDrawn_ = 0;
+    long framesHeld_ = 0;           // frames held for pictures being decoded
     ShownState shown_;              // what the screen shows
     bool still_ = false;            // the last frame drew nothing
     bool heapTrimmed_ = false;      // the C heap given back since the last drawn frame
