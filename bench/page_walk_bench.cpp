@@ -310,7 +310,14 @@ int main(int argc, char** argv) {
             return std::string(line);
         };
         Walk walk{rt, hub, decodeOf};
+        // The first page is drawn (frames held for its decodes first) before the frames that settle it.
+        auto drawnOnce = [&rt] {
+            const long drawn = rt.framesDrawn();
+            const auto t = Clock::now();
+            while (rt.framesDrawn() == drawn && msSince(t) < 1000) rt.frame();
+        };
         fablorin::cleanGo(hub, first, first);
+        drawnOnce();
         Stats warm;
         walk.settle(warm);
         rss(rssStart, peak);
@@ -327,6 +334,7 @@ int main(int argc, char** argv) {
         engine::ImageCache::instance().setPrefetching(false);
         engine::forgetLayouts();
         fablorin::cleanGo(hub, first, first);
+        drawnOnce();
         walk.settle(warm);
         for (int n = first + 1; n <= std::min(last, first + firstVisits); ++n) {
             measureFloor(n);
