@@ -11,8 +11,8 @@
 //     entered, its first frame) to pages not next to the one shown;
 //   - the longest frame of a turn, and frames over 16.7 ms (an entry's first frame counts
 //     its page change; frames held for pictures still being decoded come before it); peak and final resident memory, and the
-//     peak (counted afresh after the first visits) after the jumps and each
-//     further walk by turns and by jumps (--walks N), with what the pixel
+//     peak of the jumps after the first visits and of each further walk (each
+//     counted afresh) by turns and by jumps (--walks N), with what the pixel
 //     budget's caches, the spare buffers, the sounds, the page records, the kept text
 //     layouts and the C heap (in use, and free but kept) hold then;
 //   - a jump's book and page change and its first frame, apart.
@@ -373,6 +373,7 @@ int main(int argc, char** argv) {
         rss(nowMb, peakMb);
         walkPeaks.push_back(peakMb);
         walkHeld.push_back(held());
+        std::ofstream("/proc/self/clear_refs") << "5";  // each walk's peak its own
         for (int w = 1; w < walks; ++w) {
             Stats ignored;
             fablorin::cleanGo(hub, first, first);
@@ -381,6 +382,7 @@ int main(int argc, char** argv) {
             rss(nowMb, peakMb);
             walkPeaks.push_back(peakMb);
             walkHeld.push_back(held());
+            std::ofstream("/proc/self/clear_refs") << "5";
         }
         std::printf("page_walk: pages %d-%d%s, %zu entries in %.1f s\n", first, last, back ? " and back" : "",
                     prefetched.entries.size(), walkSeconds);
@@ -436,7 +438,7 @@ int main(int argc, char** argv) {
                 "over a first visit by a turn: %.2f (means); longest %.2f ms\n",
                 jumps.entries.size(), jumps.mean(), benchutil::median(jumps.entries), benchutil::median(jumpFloorRatios),
                 jumps.mean() / std::max(1e-9, firstVisit.mean()), jumps.longestFrame);
-    std::printf("page_walk: peak resident memory after each walk:");
+    std::printf("page_walk: peak resident memory in each walk:");
     for (double p : walkPeaks) std::printf(" %.0f MB", p);
     std::printf("\n");
     for (std::size_t w = 0; w < walkHeld.size(); ++w) std::printf("page_walk: held after walk %zu: %s\n", w + 1, walkHeld[w].c_str());
