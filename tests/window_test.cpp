@@ -254,10 +254,10 @@ TEST_F(WindowTest, FramesHeldForADecodeDoNotHurryWorkForAStillScreen) {
     const bool held = rt->framesDrawn() == drawn;  // else the hold ran out first (a slow machine)
     released = true;
     cache.waitIdle();
+    cache.setDecoder(nullptr);  // before any assertion can return: the decoder holds a local
     if (held) {
         EXPECT_EQ(ran, 0);
     }
     ASSERT_TRUE(rt->runUntil([&] { return ran == 1; }, 10));
     EXPECT_GT(rt->framesDrawn(), drawn);
-    cache.setDecoder(nullptr);
 }
