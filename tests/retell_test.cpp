@@ -3,9 +3,13 @@
 // narration player drives them, and the end of the sequence with the page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "kelpmorBase/page/retellRows.h"
 #include "kelpmorBase/page/retellTheStory.h"
 #include "support/frame_fakes.h"
+#include "support/test_support.h"
 
 using testsupport::FrameApp;
 using Phase = engine::TouchEvent::Phase;
@@ -42,9 +46,17 @@ struct Retell : ::testing::Test {
             fablorin::commonFuncs::retellTheStory_move(h, s.vars, s.funcs, objects, N, rows);
         };
     }
+    static std::string clipName(int k, const char* lan, int n) {
+        return "effect/qm_r_b01/p" + std::to_string(k) + "_" + lan + "_" + std::to_string(n) + ".mp3";
+    }
+    // A clip file of that length (the fake player's).
     void clip(int k, const char* lan, int n, double ms) {
-        a.sound->durations[a.docs("effect/qm_r_b01/p" + std::to_string(k) + "_" + lan + "_" + std::to_string(n) +
-                                  ".mp3")] = ms;
+        testsupport::writeFile(a.docs(clipName(k, lan, n)), "clip");
+        a.sound->durations[a.docs(clipName(k, lan, n))] = ms;
+    }
+    void noClip(int k, const char* lan, int n) {
+        std::filesystem::remove(a.docs(clipName(k, lan, n)));
+        a.sound->durations.erase(a.docs(clipName(k, lan, n)));
     }
     // Clip lengths for every row: 1000 ms per clip unless given.
     void allClips(double ms = 1000) {
@@ -72,21 +84,31 @@ TEST_F(Retell, TheTellingTimeOfARowIsItsClipsPlusAGapBetweenEachTwo) {
     clip(7, "en", 1, 1000);
     clip(7, "en", 2, 1500);
     clip(7, "en", 3, 700);
-    a.sound->durations.erase(a.docs("effect/qm_r_b01/p9_en_1.mp3"));
+    noClip(9, "en", 1);
     engine::LogCapture log;
     a.enter(kRetellPage, kRetellPage - 1);
+    a.settle();
+    EXPECT_EQ(hub.reading.retellTheStory_howMany, 7);
+    // Entering the page reads no clip, it only looks for them: the lengths are worked out at a tap.
+    EXPECT_TRUE(a.sound->lengthsAsked.empty());
+    EXPECT_TRUE(log.contains("retellTheStory_move : no clip effect/qm_r_b01/p9_en_1.mp3 : counted as 0 ms"));
+    EXPECT_EQ(std::count_if(log.lines().begin(), log.lines().end(),
+                            [](const std::string& l) { return l.find("counted as 0 ms") != std::string::npos; }),
+              1);
+    for (int row = 1; row <= 3; ++row) {
+        for (auto& p : pictures) p->alpha = 1;
+        tap(*pictures[row - 1]);
+    }
     EXPECT_DOUBLE_EQ(total(1), 900);                         // one clip, no gap
     EXPECT_DOUBLE_EQ(total(2), 1000 + 1500 + 700 + 2 * 2000);  // three clips, two gaps
     EXPECT_DOUBLE_EQ(total(3), 0);                           // its one clip is missing
-    EXPECT_TRUE(log.contains("p9_en_1.mp3 : counted as 0 ms"));
-    EXPECT_EQ(hub.reading.retellTheStory_howMany, 7);
 
-    // The narration language picks the clips.
+    // The narration language at the tap picks the clips.
     fablorin::useJson::put(hub, "voice", "ko");
     clip(7, "ko", 1, 10);
     clip(7, "ko", 2, 20);
     clip(7, "ko", 3, 30);
-    a.enter(kRetellPage, kRetellPage - 1);
+    tap(*pictures[1]);
     EXPECT_DOUBLE_EQ(total(2), 60 + 2 * 2000);
 }
 
@@ -120,10 +142,10 @@ TEST_F(Retell, ATapReadsTheRowThenRevealsTheArrowAtItsEndAndTheNextPicture500msL
     clip(5, "en", 1, 900);
     a.enter(kRetellPage, kRetellPage - 1);
     a.settle();
-    const double T = total(1);
-    ASSERT_DOUBLE_EQ(T, 900);
     const double t0 = a.rt().now();
     tap(*pictures[0]);
+    const double T = total(1);
+    ASSERT_DOUBLE_EQ(T, 900);
     ASSERT_EQ(a.narration->reads.size(), 1u);
     EXPECT_EQ(a.narration->reads[0].k, 5);
     EXPECT_EQ(a.narration->reads[0].range.startPoint, 1);
@@ -154,8 +176,8 @@ TEST_F(Retell, TappingAgainRestartsTheRowAndTheRevealDelay) {
     allClips();
     a.enter(kRetellPage, kRetellPage - 1);
     a.settle();
-    const double T = total(1);  // 1000
     tap(*pictures[0]);
+    const double T = total(1);  // 1000
     a.rt().advance(800);
     // The tap listener has no re-tap guard: the second tap acts at once.
     const double t1 = a.rt().now();
@@ -238,7 +260,8 @@ TEST_F(Retell, TheAutomaticSequenceReadsEveryRowInOrderWithItsReveals) {
         EXPECT_EQ(read.range.startPoint, rows[order - 1].startPoint);
         EXPECT_EQ(read.range.endPoint, rows[order - 1].endPoint);
         EXPECT_NEAR(read.at, t0 + start, engine::Runtime::kFrameMs + 1);
-        until(t0 + start + total(order) + hub.narration.autoPlay_gap);
+        const int clips = rows[order - 1].endPoint - rows[order - 1].startPoint + 1;  // 1000 ms each
+        until(t0 + start + 1000.0 * clips + hub.narration.autoPlay_gap * clips);
         EXPECT_EQ(pictures[order - 1]->alpha, 1);
     }
     // A step past the last row reads nothing.

@@ -55,7 +55,9 @@ struct FakeSound final : fablorin::services::SoundPlayer {
     }
     void stop(int channel) override { channels.erase(channel); }
     bool isChannelPlaying(int channel) const override { return channels.count(channel) != 0; }
+    std::vector<std::string> lengthsAsked;  // every getDuration, in order
     std::optional<double> getDuration(const std::string& path) override {
+        lengthsAsked.push_back(path);
         auto it = durations.find(path);
         if (it == durations.end()) return std::nullopt;
         return it->second;

@@ -8,6 +8,7 @@
 #include "kelpmorBase/services/transitionBox_target.h"
 #include "kelpmorBase/page/commonFuncs_touch.h"
 #include "kelpmorBase/shell/useJson.h"
+#include "platform/ImageCache.h"
 #include "platform/Log.h"
 
 namespace fablorin {
@@ -31,18 +32,35 @@ void reveal(Hub& hub, engine::Node& obj, double d) {
     hub.TBT.move(obj);
 }
 
-// The row's clips, summed, plus one gap between each two of them. A missing clip counts 0 ms.
-double tellingTime(Hub& hub, const std::string& bookId, const std::string& voice, const RetellRow& row) {
+std::string narrationVoice(Hub& hub) {
+    const useJson::Json settings = useJson::readAfter(hub, "projectName", "velmora");
+    return settings.contains("voice") && settings["voice"].is_string() ? settings["voice"].get<std::string>() : "en";
+}
+
+// The row's clips in the narration language, by name within the documents folder.
+std::vector<std::string> rowClips(const std::string& bookId, const std::string& voice, const RetellPicture& d) {
+    std::vector<std::string> names;
+    for (int n = d.haveStartEnd.startPoint; n <= d.haveStartEnd.endPoint; ++n)
+        names.push_back("effect/" + bookId + "/p" + std::to_string(d.haveAnotherSound) + "_" + voice + "_" +
+                        std::to_string(n) + ".mp3");
+    return names;
+}
+
+// The row's clips, summed, plus one gap between each two of them; a clip that cannot be
+// measured counts 0 ms. Worked out at a tap, once the row's reading has loaded its first
+// clip: entering the page reads no clip, it only looks for them (sayMissingClips).
+double tellingTime(Hub& hub, const std::string& bookId, const RetellPicture& d) {
+    const auto names = rowClips(bookId, narrationVoice(hub), d);
     double total = 0;
-    for (int n = row.startPoint; n <= row.endPoint; ++n) {
-        const std::string name = "effect/" + bookId + "/p" + std::to_string(row.k) + "_" + voice + "_" +
-                                 std::to_string(n) + ".mp3";
-        std::optional<double> ms;
-        if (hub.services.soundPlayer) ms = hub.services.soundPlayer->getDuration(contentPath(hub, name));
-        if (ms) total += *ms;
-        else say("no clip " + name + " : counted as 0 ms");
-    }
-    return total + hub.narration.autoPlay_gap * (row.endPoint - row.startPoint);
+    for (const auto& name : names)
+        if (hub.services.soundPlayer)
+            if (auto ms = hub.services.soundPlayer->getDuration(contentPath(hub, name))) total += *ms;
+    return names.empty() ? 0 : total + hub.narration.autoPlay_gap * (static_cast<double>(names.size()) - 1);
+}
+
+void sayMissingClips(Hub& hub, const std::string& bookId, const std::string& voice, const RetellPicture& d) {
+    for (const auto& name : rowClips(bookId, voice, d))
+        if (!engine::fileExistsOnDisk(contentPath(hub, name))) say("no clip " + name + " : counted as 0 ms");
 }
 
 void readRow(Hub& hub, PageVars& vars, PageFuncs& funcs, engine::Node& picture) {
@@ -85,6 +103,7 @@ void retellTheStory_move(Hub& hub, PageVars& vars, PageFuncs& funcs, PageObjects
         return nullptr;
     };
 
+    const std::string voice = narrationVoice(hub);
     const int R = static_cast<int>(retellRows.size());
     for (int i = 1; i <= R; ++i) {
         const RetellRow& row = retellRows[i - 1];
@@ -97,11 +116,7 @@ void retellTheStory_move(Hub& hub, PageVars& vars, PageFuncs& funcs, PageObjects
         d.haveAnotherSound = row.k;
         d.haveNum = i;
         picture->alpha = 0;
-
-        const useJson::Json settings = useJson::readAfter(hub, "projectName", "velmora");
-        const std::string voice =
-            settings.contains("voice") && settings["voice"].is_string() ? settings["voice"].get<std::string>() : "en";
-        d.total_sound_time = tellingTime(hub, bookId, voice, row);
+        sayMissingClips(hub, bookId, voice, d);
 
         if (i == 1 && hub.reading.readStyle != ReadStyle::Auto) picture->alpha = 1;
         if (i > 1) {
@@ -113,7 +128,7 @@ void retellTheStory_move(Hub& hub, PageVars& vars, PageFuncs& funcs, PageObjects
         }
     }
 
-    vars.explain_this = [&hub, &vars, &funcs, pictures](const engine::TouchEvent& e) {
+    vars.explain_this = [&hub, &vars, &funcs, pictures, bookId](const engine::TouchEvent& e) {
         if (!e.target || hub.reading.autoRead_rock) return;
         engine::Node& picture = *e.target;
         if (hub.reading.retellTheStory > 0) {
@@ -122,7 +137,8 @@ void retellTheStory_move(Hub& hub, PageVars& vars, PageFuncs& funcs, PageObjects
         }
         stopOtherPage(hub);
         readRow(hub, vars, funcs, picture);
-        const RetellPicture& d = picture.ensureExt<RetellPicture>();
+        RetellPicture& d = picture.ensureExt<RetellPicture>();
+        d.total_sound_time = tellingTime(hub, bookId, d);
         const int i = d.haveNum;
         if (i < 1 || i >= static_cast<int>(pictures->size())) return;
         if (auto next = (*pictures)[i].lock()) {

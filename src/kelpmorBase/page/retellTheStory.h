@@ -43,7 +43,7 @@ struct RetellPicture final : engine::NodeExtension {
     int haveNum = 0;           // row number
     int haveAnotherSound = 0;  // page within the book whose clips the row reads
     services::SentenceRange haveStartEnd;
-    double total_sound_time = 0;            // ms: the row's clips plus the gaps between them
+    double total_sound_time = 0;            // ms: the row's clips plus the gaps between them, at the last tap
     std::weak_ptr<engine::Node> haveArrow;  // the arrow revealed with this picture
 };
 
