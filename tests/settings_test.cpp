@@ -306,13 +306,7 @@ TEST(SettingsWriter, WritesOnTheirWayAndTheFilesTheyLeaveReadAsPut) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) GTEST_SKIP() << "no display";
     testsupport::TempDir docs, temp;
-    engine::RuntimeOptions o;
-    o.headless = false;
-    o.windowWidth = 320;
-    o.windowHeight = 200;
-    o.documentsDir = docs.path();
-    o.temporaryDir = temp.path();
-    engine::Runtime rt(o);
+    engine::Runtime rt(testsupport::windowOptions(docs, temp, 320, 200));
     ASSERT_TRUE(rt.backend().realTime()) << "no window opened";
     fablorin::Hub hub{rt};
     const std::string path = docs.file("jsonDataFile.json");

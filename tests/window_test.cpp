@@ -23,13 +23,7 @@ protected:
     void SetUp() override {
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display) GTEST_SKIP() << "no display";
-        engine::RuntimeOptions o;
-        o.headless = false;
-        o.windowWidth = 640;
-        o.windowHeight = 400;
-        o.documentsDir = docs.path();
-        o.temporaryDir = temp.path();
-        rt = std::make_unique<engine::Runtime>(o);
+        rt = std::make_unique<engine::Runtime>(testsupport::windowOptions(docs, temp, 640, 400));
     }
     // The newest window of this process.
     static SDL_Window* window() {

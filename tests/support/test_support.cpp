@@ -30,6 +30,16 @@ HeadlessApp::HeadlessApp(const std::string& resourceDir) {
     rt = std::make_unique<engine::Runtime>(o);
 }
 
+engine::RuntimeOptions windowOptions(const TempDir& docs, const TempDir& temp, int w, int h) {
+    engine::RuntimeOptions o;
+    o.headless = false;
+    o.windowWidth = w;
+    o.windowHeight = h;
+    o.documentsDir = docs.path();
+    o.temporaryDir = temp.path();
+    return o;
+}
+
 long framesRunSleeping(engine::Runtime& rt, double ms) {
     const double until = rt.now() + ms - 1e-6;
     long run = 0;

@@ -30,6 +30,9 @@ struct HeadlessApp {
     engine::Runtime* operator->() { return rt.get(); }
 };
 
+// A window runtime's options (w x h) over these documents and temporary folders.
+engine::RuntimeOptions windowOptions(const TempDir& docs, const TempDir& temp, int w, int h);
+
 // Runs ms of frames as the window loop does, counting the quiet frames after a
 // still one without running them; returns how many frames ran.
 long framesRunSleeping(engine::Runtime& rt, double ms);
