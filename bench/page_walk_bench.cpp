@@ -18,11 +18,18 @@
 //   - a jump's book and page change and its first frame, apart.
 //
 //   build/bench/page_walk_bench LIBRARY [--pages FIRST-LAST] [--no-back] [--first-visits N] [--walks N]
-//                                       [--display] [--default-renderer]
+//                                       [--display] [--default-renderer] [--paced]
 //
 // --display opens the window on the display given (e.g. under Xvfb) instead of the dummy
 // video driver; --default-renderer takes the app's default renderer there instead of the
 // software one.
+// Frames run back to back, each moving the virtual clock 16.7 ms: held frames take microseconds
+// each, so an entry's held frames (about a hundred) play out the reveal and what else is timed
+// before its first frame, which then shows the page as the app's frame one to three seconds
+// later would. --paced begins the frame after a held one once no decode is left or a frame's
+// time has passed, as the app's loop at 60 Hz would begin it with the pictures ready: the first
+// frame then comes after one held frame, the reveal under way, as the app's does when the
+// decodes take less than a frame.
 // The first visits and the jumps are the first N pages of the range (default 100).
 //
 // LIBRARY is the folder tools/make-library made (its documents/ is read,
@@ -41,6 +48,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "appScenes.h"
@@ -95,10 +103,19 @@ struct Stats {
     }
 };
 
+// After a held frame begun at frameStart: until no decode is left, or a frame's time has passed.
+void awaitDecodes(Clock::time_point frameStart) {
+    engine::ImageCache& cache = engine::ImageCache::instance();
+    while (cache.busy() && msSince(frameStart) < engine::Runtime::kFrameMs)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+}
+
 // The frames from a page change to the new page's first frame drawn (frames held for its
 // pictures' decodes come first), each timed, the first with the change made just before it
-// (a swipe makes it within that frame). drawn: the frames drawn before the change.
-void drawEntered(engine::Runtime& rt, Stats& s, long drawn, Clock::time_point start, Clock::time_point changed, int page) {
+// (a swipe makes it within that frame). drawn: the frames drawn before the change; paced: the
+// frame after a held one waits for the decodes (awaitDecodes), which counts in the entry.
+void drawEntered(engine::Runtime& rt, Stats& s, long drawn, Clock::time_point start, Clock::time_point changed, int page,
+                 bool paced) {
     const double change = std::chrono::duration<double, std::milli>(changed - start).count();
     auto frameStart = start;
     for (int i = 0; msSince(start) < 1000; ++i) {
@@ -109,6 +126,7 @@ void drawEntered(engine::Runtime& rt, Stats& s, long drawn, Clock::time_point st
         if (ms > 16.7) s.slow.push_back({ms, i == 0 ? change : 0, page, shown ? 'f' : 'h'});
         if (shown) break;
         ++s.held;
+        if (paced) awaitDecodes(frameStart);
         frameStart = Clock::now();
     }
     if (frameStart != start) s.heldMs += std::chrono::duration<double, std::milli>(frameStart - changed).count();
@@ -122,6 +140,7 @@ struct Walk {
     engine::Runtime& rt;
     fablorin::Hub& hub;
     const std::map<int, double>& decodeOf;  // by page
+    bool paced;  // held frames (drawEntered)
 
     // Frames until the turn is over and the page settled (the reveal, the touch guard).
     void settle(Stats& s) {
@@ -144,7 +163,7 @@ struct Walk {
         const long drawn = rt.framesDrawn();
         const auto t = Clock::now();
         fablorin::commonFuncs::turnPage(hub, direction);
-        drawEntered(rt, s, drawn, t, Clock::now(), hub.reading.curPage);
+        drawEntered(rt, s, drawn, t, Clock::now(), hub.reading.curPage, paced);
         if (auto d = decodeOf.find(hub.reading.curPage); d != decodeOf.end()) s.ratios.push_back(s.entries.back() / d->second);
         settle(s);
     }
@@ -212,7 +231,9 @@ double meanOf(const std::vector<double>& v) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s LIBRARY [--pages FIRST-LAST] [--no-back] [--first-visits N]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s LIBRARY [--pages FIRST-LAST] [--no-back] [--first-visits N] [--walks N] [--display] "
+                             "[--default-renderer] [--paced]\n",
+                     argv[0]);
         return 2;
     }
     const fs::path library = argv[1];
@@ -220,7 +241,7 @@ int main(int argc, char** argv) {
     bool back = true;
     int firstVisits = 100;
     int walks = 1;
-    bool defaultRenderer = false, display = false;
+    bool defaultRenderer = false, display = false, paced = false;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--pages" && i + 1 < argc) std::sscanf(argv[++i], "%d-%d", &first, &last);
@@ -229,6 +250,7 @@ int main(int argc, char** argv) {
         else if (a == "--walks" && i + 1 < argc) walks = std::max(1, std::atoi(argv[++i]));
         else if (a == "--display") display = true;
         else if (a == "--default-renderer") defaultRenderer = display = true;
+        else if (a == "--paced") paced = true;
     }
     if (!fs::is_directory(library / "documents" / "images")) {
         std::fprintf(stderr, "page_walk: no %s/documents/images (make it with tools/make-library)\n", library.c_str());
@@ -309,7 +331,7 @@ int main(int argc, char** argv) {
                           static_cast<double>(heap.uordblks) / (1 << 20), static_cast<double>(heap.fordblks) / (1 << 20));
             return std::string(line);
         };
-        Walk walk{rt, hub, decodeOf};
+        Walk walk{rt, hub, decodeOf, paced};
         // The first page is drawn (frames held for its decodes first) before the frames that settle it.
         auto drawnOnce = [&rt] {
             const long drawn = rt.framesDrawn();
@@ -361,7 +383,7 @@ int main(int argc, char** argv) {
             if (const int b = fablorin::bookOfPage(hub, n); b != 0 && b != hub.reading.shelveNum) fablorin::openBook(hub, b);
             fablorin::cleanGo(hub, n, n);
             Stats ignored;
-            drawEntered(rt, s ? *s : ignored, drawn, t, Clock::now(), n);
+            drawEntered(rt, s ? *s : ignored, drawn, t, Clock::now(), n, paced);
             if (!s) return;
             if (auto f = floorOfPage.find(n); f != floorOfPage.end()) jumpFloorRatios.push_back(s->entries.back() / f->second);
         };
@@ -384,8 +406,8 @@ int main(int argc, char** argv) {
             walkHeld.push_back(held());
             std::ofstream("/proc/self/clear_refs") << "5";
         }
-        std::printf("page_walk: pages %d-%d%s, %zu entries in %.1f s\n", first, last, back ? " and back" : "",
-                    prefetched.entries.size(), walkSeconds);
+        std::printf("page_walk: pages %d-%d%s, %zu entries in %.1f s%s\n", first, last, back ? " and back" : "",
+                    prefetched.entries.size(), walkSeconds, paced ? ", held frames paced" : "");
     }
     std::printf("page_walk: PNG decode of a page picture: mean %.2f ms (median %.2f)\n", decodeMean,
                 benchutil::median(decodes));
