@@ -607,7 +607,7 @@ TEST(TriangleFill, FillsRowsOfAPitchInPlaceAndCountsThePixelsWritten) {
 // Drawn over a target: an opaque texture's texels are copied; see-through ones are blended
 // over what is there, each channel within 1 of the exact blend (alpha too), a clear texel
 // leaving it; nothing outside the area changes. Runs of odd lengths take the paths by fours
-// and the rest.
+// and the rest; areas cut the picture on either side, so runs start within its rows too.
 TEST(TriangleFill, BlendsOverTheTargetWithinItsArea) {
     constexpr int kW = 13, kH = 6;
     const std::uint32_t alphas[] = {0, 1, 64, 127, 128, 200, 254, 255};
@@ -624,18 +624,21 @@ TEST(TriangleFill, BlendsOverTheTargetWithinItsArea) {
         return static_cast<std::uint32_t>(0x80u + x * 5) << 24 | static_cast<std::uint32_t>(x * 19 % 256) << 16 |
                static_cast<std::uint32_t>(y * 41 % 256) << 8 | 0x5Au;
     };
-    for (bool opaque : {false, true}) {
-        SCOPED_TRACE(opaque ? "opaque" : "see-through");
+    const SDL_Rect areas[] = {{0, 0, 20, 9},   // cuts off the last column of the texture
+                              {6, 2, 18, 7}};  // its first three columns and first row
+    for (const auto& [area, opaque] : {std::pair{areas[0], false}, std::pair{areas[0], true}, std::pair{areas[1], false},
+                                       std::pair{areas[1], true}}) {
+        SCOPED_TRACE(std::string(opaque ? "opaque" : "see-through") + " from column " + std::to_string(area.x));
         std::vector<std::uint32_t> target(kPitch * 9);
         for (int y = 0; y < 9; ++y)
             for (int x = 0; x < kPitch; ++x) target[static_cast<std::size_t>(y * kPitch + x)] = under(x, y);
         const engine::Texels tex{texels.data(), kW, kH, kW, opaque};
-        const SDL_Rect area{0, 0, 20, 9};  // cuts off the last column of the texture
         engine::blendTriangles(v, ix, tex, area, target.data(), kPitch);
         for (int y = 0; y < 9; ++y)
             for (int x = 0; x < kPitch; ++x) {
                 const std::uint32_t got = target[static_cast<std::size_t>(y * kPitch + x)], d = under(x, y);
-                if (x < 3 || x >= 3 + kW || x >= 20 || y < 1 || y >= 1 + kH) {
+                if (x < 3 || x >= 3 + kW || y < 1 || y >= 1 + kH || x < area.x || x >= area.x + area.w || y < area.y ||
+                    y >= area.y + area.h) {
                     ASSERT_EQ(got, d) << x << "," << y;
                     continue;
                 }

@@ -35,12 +35,25 @@ void copyRow(const std::uint32_t* in, std::uint32_t* out, int n, std::uint32_t a
     for (; i < n; ++i) out[i] = alpha | in[i];
 }
 
+// Where the count texels of a run from (uf, vf) start in the texture, when the run steps one
+// texel a pixel along a texture row (an unscaled picture) and lies inside it; null otherwise.
+const std::uint32_t* unscaledRun(const Texels& tex, std::int64_t uf, std::int64_t vf, std::int64_t du, std::int64_t dv,
+                                 int count) {
+    if (du != std::int64_t{1} << 32 || dv != 0 || uf < 0 || vf < 0 || (uf >> 32) + count > tex.w || (vf >> 32) >= tex.h)
+        return nullptr;
+    return tex.pixels + (vf >> 32) * tex.pitch + (uf >> 32);
+}
+
 // Writes the count texels of a run stepped in 32.32 fixed point from (uf, vf) to out, an opaque
 // texture's with the alpha byte set; coordinates past the texture's edges take the edge's texels.
 // ahead: the texel offset, from each few pixels' texel, fetched early (where rows still to come read).
 void copyRun(const Texels& tex, std::int64_t uf, std::int64_t vf, std::int64_t du, std::int64_t dv, int count,
              std::uint32_t* out, std::ptrdiff_t ahead) {
     const std::uint32_t alpha = tex.opaque ? 0xFF000000u : 0;
+    if (const std::uint32_t* row = unscaledRun(tex, uf, vf, du, dv, count)) {  // a row's texels as they are
+        copyRow(row, out, count, alpha);
+        return;
+    }
     const std::uint32_t* texels = tex.pixels;
     const std::int64_t pitch = tex.pitch;
     // Where the run's ends (and so all between) fall inside the texture, no clamping.
@@ -48,10 +61,6 @@ void copyRun(const Texels& tex, std::int64_t uf, std::int64_t vf, std::int64_t d
     const std::int64_t uLast = uf + du * n, vLast = vf + dv * n;
     const std::int64_t uMax = static_cast<std::int64_t>(tex.w) << 32, vMax = static_cast<std::int64_t>(tex.h) << 32;
     if (std::min(uf, uLast) >= 0 && std::max(uf, uLast) < uMax && std::min(vf, vLast) >= 0 && std::max(vf, vLast) < vMax) {
-        if (du == std::int64_t{1} << 32 && dv == 0) {  // unscaled: a row's texels as they are
-            copyRow(texels + (vf >> 32) * pitch + (uf >> 32), out, count, alpha);
-            return;
-        }
         // Four texels a step, each from the step's start: fewer instructions than one at a time.
         const std::int64_t du2 = du * 2, du3 = du * 3, dv2 = dv * 2, dv3 = dv * 3;
 #ifdef __SSE2__
@@ -309,7 +318,12 @@ void blendTriangles(const std::vector<SDL_Vertex>& v, const std::vector<int>& ix
         // bring in by themselves.
         if (y + kRowsAhead < area.y + area.h)
             for (int k = 0; k < count; k += 16) __builtin_prefetch(row + kRowsAhead * rowPitch + k);
-        // The texels a piece at a time, then over what is under them.
+        // Unscaled texels are blended straight from the texture; others a piece at a time, then
+        // over what is under them.
+        if (const std::uint32_t* texels = unscaledRun(tex, u, vv, du, dv, count)) {
+            overRun(texels, row, count);
+            return;
+        }
         constexpr int kPiece = 256;
         std::uint32_t piece[kPiece];
         for (int done = 0; done < count; done += kPiece) {
