@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "kelpmorBase/narration/soundBasket.h"
@@ -190,6 +191,51 @@ TEST_F(TextPage, ATextFileChangedOnDiskIsReadAgain) {
     enter(kStory);
     ASSERT_EQ(vars().all_texts.size(), 1u);
     EXPECT_EQ(sentence(1)->text(), "Another first line");
+}
+
+// The pack the page's text file was laid out into is handed again while its inputs stay: the
+// file on disk, the language, the frames and the common font size.
+TEST_F(TextPage, ALaidOutPackIsKeptUntilOneOfItsInputsChanges) {
+    enter(kStory);
+    auto& objects = a.objects(kStory);
+    const std::string path = docs() + "/" + fablorin::insertText::textFile(kBook, 4);
+    auto load = [&](const std::string& lan = "en") { return fablorin::insertText::loadPack(hub, objects, kBook, 4, lan); };
+    const auto first = load();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(load(), first);
+    EXPECT_EQ(first->frames.at(0).lines.at(0), "One a");
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const std::vector<Change> changes = {
+        {"the language", [&] { EXPECT_TRUE(load("ko")); }},
+        {"the common font size", [&] { hub.narration.commonFontSize += 2; }},
+        {"a frame moved", [&] { objects.at("frame_1")->x += 40; }},
+        {"the file rewritten, same size and time", [&] {
+             const auto time = std::filesystem::last_write_time(path);
+             writeText(4, frames4(json::array({json::array({group({"One z", "One b"}), group({"Two"})}),
+                                               json::array({group({"Three a", "Three b", "Three c"})})}),
+                                  json::array({json::array({json::array(
+                                      {"colors", json::array({{200, 0, 0}, {0, 0, 200}, {0, 100, 0}})})})})));
+             std::filesystem::last_write_time(path, time);
+         }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        const auto before = load();
+        const float frameX = before->frames.at(0).drive.at(0).x;
+        c.make();
+        const auto after = load();
+        ASSERT_TRUE(after);
+        EXPECT_NE(after, before);
+        EXPECT_EQ(load(), after);
+        if (std::string(c.what) == "a frame moved") {
+            EXPECT_EQ(after->frames.at(0).drive.at(0).x, frameX + 40);
+        }
+    }
+    EXPECT_EQ(load()->frames.at(0).lines.at(0), "One z");
 }
 
 TEST_F(TextPage, ATapReadsTheSentenceAndEveryLineTakesItsOwnColourBack) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
-#include <filesystem>
 #include <memory>
 
 #include "kelpmorBase/page/pageFrame.h"
@@ -13,7 +12,7 @@
 #include "kelpmorBase/text/textLines.h"
 #include "kelpmorBase/text/insertTextIn.h"
 #include "kelpmorBase/text/pickText.h"
-#include "platform/ImageCache.h"
+#include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/render/Fonts.h"
 
@@ -247,76 +246,90 @@ void putGroup_onContainer(Hub& hub, PageVars& vars, PageObjects& pageObjects, in
     hub.TBT.move(*group);
 }
 
-// Page text files read before, by path, kept while the file's size and time stay: the page
-// shown and the pages a turn reaches, which read theirs ahead.
+// Page text files read before, by path, kept while the file on disk keeps its stamp: the page
+// shown and the pages a turn reaches, which read theirs ahead. A source keeps the pack last laid
+// out from it, so the page entered takes the one its reading ahead made.
 struct TextFiles final : engine::Record {
     static constexpr std::size_t kKept = 8;
+    struct Laid {
+        std::string lan;
+        std::vector<std::optional<insertTextIn::FrameBox>> frames;
+        float commonFontSize = 0;
+        std::shared_ptr<const textData::TextPack> pack;
+    };
     struct File {
         std::string path;
-        std::uintmax_t size = 0;
-        std::filesystem::file_time_type time;
-        engine::Result<textData::PageText> text;
+        engine::FileStamp stamp;
+        std::shared_ptr<const engine::Result<textData::PageText>> text;
+        std::optional<Laid> laid;
     };
     std::deque<File> files;  // the most recently read first
 };
 
-const engine::Result<textData::PageText>& readFile(Hub& hub, const std::string& path) {
+// The file as read, first in the kept ones; null when there is no such file.
+TextFiles::File* readFile(Hub& hub, const std::string& path) {
+    const std::optional<engine::FileStamp> stamp = engine::Files::stampAt(path);
+    if (!stamp) return nullptr;
     std::deque<TextFiles::File>& files = hub.moduleStates.ensure<TextFiles>().files;
-    std::error_code ec, ec2;
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    const auto time = std::filesystem::last_write_time(path, ec2);
     auto it = std::find_if(files.begin(), files.end(), [&](const TextFiles::File& f) { return f.path == path; });
     if (it != files.end()) {
-        if (!ec && !ec2 && it->size == size && it->time == time) {
+        if (it->stamp == *stamp) {
             if (it != files.begin()) {
                 TextFiles::File f = std::move(*it);
                 files.erase(it);
                 files.push_front(std::move(f));
             }
-            return files.front().text;
+            return &files.front();
         }
         files.erase(it);
     }
-    files.push_front({path, ec ? 0 : size, time, textData::read(path, hub.insertTextSet)});
-    // A file whose size or time cannot be read is read again next time.
-    if (ec || ec2) files.front().path.clear();
+    files.push_front({path, *stamp,
+                      std::make_shared<const engine::Result<textData::PageText>>(textData::read(path, hub.insertTextSet)),
+                      std::nullopt});
     if (files.size() > TextFiles::kKept) files.pop_back();
-    return files.front().text;
+    return &files.front();
 }
 
 // The pack of language lan from the file, laid out on the frames (frame k at [k - 1]) when it
 // is a source; nothing when the file is missing or refused (one line says why unless quiet).
-std::optional<textData::TextPack> packOf(Hub& hub, const std::string& bookId, int k, const std::string& lan,
-                                         const std::function<std::optional<insertTextIn::FrameBox>(int)>& frame,
-                                         bool quiet) {
+std::shared_ptr<const textData::TextPack> packOf(Hub& hub, const std::string& bookId, int k, const std::string& lan,
+                                                 const std::function<std::optional<insertTextIn::FrameBox>(int)>& frame,
+                                                 bool quiet) {
     const std::string name = textFile(bookId, k);
     const std::string path = contentPath(hub, name);
     auto say = [&](const std::string& message) {
         if (!quiet) engine::logLine(name, message);
     };
-    if (!engine::fileExistsOnDisk(path)) {
+    TextFiles::File* file = readFile(hub, path);
+    if (!file) {
         say("no such file: the page shows no text");
-        return std::nullopt;
+        return nullptr;
     }
-    const auto& text = readFile(hub, path);
+    const auto& text = *file->text;
     if (!text) {
         say(text.error() + " (refused: the page shows no text)");
-        return std::nullopt;
+        return nullptr;
     }
     if (!text.value().source) {
         auto it = text.value().packs.find(lan);
         if (it == text.value().packs.end()) {
             say("no pack for the text language " + lan);
-            return std::nullopt;
+            return nullptr;
         }
-        return it->second;
+        return {file->text, &it->second};
     }
     const auto& source = *text.value().source;
     std::vector<std::optional<insertTextIn::FrameBox>> frames;
     auto found = source.text.find(lan);
     const std::size_t count = found == source.text.end() ? 0 : found->second.size();
     for (std::size_t i = 1; i <= count; ++i) frames.push_back(frame(static_cast<int>(i)));
-    return insertTextIn::buildPack(source, lan, lan, frames, hub.narration.commonFontSize);
+    const float size = hub.narration.commonFontSize;
+    std::optional<TextFiles::Laid>& laid = file->laid;
+    if (!laid || laid->lan != lan || laid->frames != frames || laid->commonFontSize != size) {
+        auto pack = std::make_shared<const textData::TextPack>(insertTextIn::buildPack(source, lan, lan, frames, size));
+        laid = TextFiles::Laid{lan, std::move(frames), size, std::move(pack)};
+    }
+    return laid->pack;
 }
 
 }  // namespace
@@ -325,8 +338,8 @@ std::string textFile(const std::string& bookId, int k) {
     return "text_data/" + bookId + "/insertText_" + std::to_string(k) + ".json";
 }
 
-std::optional<textData::TextPack> loadPack(Hub& hub, PageObjects& pageObjects, const std::string& bookId, int k,
-                                           const std::string& lan) {
+std::shared_ptr<const textData::TextPack> loadPack(Hub& hub, PageObjects& pageObjects, const std::string& bookId, int k,
+                                                   const std::string& lan) {
     return packOf(
         hub, bookId, k, lan, [&](int i) { return boxOf(object(pageObjects, frameName(i))); }, false);
 }

@@ -4,6 +4,7 @@
 // frames; and the page's start of reading.
 #pragma once
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -21,9 +22,11 @@ namespace insertText {
 std::string textFile(const std::string& bookId, int k);
 
 // The pack of language lan for the page, from its text file, laid out on the
-// page's frames; nothing when the file is missing or refused (one line says why).
-std::optional<textData::TextPack> loadPack(Hub& hub, PageObjects& pageObjects, const std::string& bookId, int k,
-                                           const std::string& lan);
+// page's frames; null when the file is missing or refused (one line says why). A pack laid
+// out before on the same frames, from the same file, in the same language and common font
+// size, is handed again.
+std::shared_ptr<const textData::TextPack> loadPack(Hub& hub, PageObjects& pageObjects, const std::string& bookId, int k,
+                                                   const std::string& lan);
 
 // The lines the page's text file gives in language lan, handed to the renderer to be drawn
 // ahead (the file read and kept for the visit); frame(k): frame k's box, for a text source.

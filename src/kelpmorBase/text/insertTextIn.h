@@ -12,6 +12,7 @@ namespace fablorin::insertTextIn {
 // A text frame's centre and size on the 1280 x 800 screen.
 struct FrameBox {
     float x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const FrameBox&) const = default;
 };
 
 // The pack of language lan; its sentences are named in textLan, the language
