@@ -215,7 +215,7 @@ private:
     }
 
     std::string clipOf(int k, const std::string& voice, int n) const {
-        return "effect/" + hub_.reading.getNowPath + "/p" + std::to_string(k) + "_" + voice + "_" + std::to_string(n) + ".mp3";
+        return narrationClipOf(hub_.reading.getNowPath, k, voice, n);
     }
 
     // The shown page's clip of sentence n: its own list's entry, or the clip naming.

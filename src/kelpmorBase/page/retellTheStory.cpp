@@ -41,8 +41,7 @@ std::string narrationVoice(Hub& hub) {
 std::vector<std::string> rowClips(const std::string& bookId, const std::string& voice, const RetellPicture& d) {
     std::vector<std::string> names;
     for (int n = d.haveStartEnd.startPoint; n <= d.haveStartEnd.endPoint; ++n)
-        names.push_back("effect/" + bookId + "/p" + std::to_string(d.haveAnotherSound) + "_" + voice + "_" +
-                        std::to_string(n) + ".mp3");
+        names.push_back(narrationClipOf(bookId, d.haveAnotherSound, voice, n));
     return names;
 }
 

@@ -35,6 +35,10 @@ int bookOfId(const Hub& hub, const std::string& bookId) {
 
 std::string markerOf(const std::string& bookId) { return "effect/" + bookId + "/" + kBookMarkerName; }
 
+std::string narrationClipOf(const std::string& bookId, int pageInBook, const std::string& voice, int sentence) {
+    return "effect/" + bookId + "/p" + std::to_string(pageInBook) + "_" + voice + "_" + std::to_string(sentence) + ".mp3";
+}
+
 std::vector<std::string> completeInstallNeeds(const Hub& hub) {
     std::vector<std::string> needs{kHomePicture};
     for (const std::string& id : hub.book.bookGaps) needs.push_back(markerOf(id));

@@ -55,6 +55,8 @@ int bookOfId(const Hub& hub, const std::string& bookId);
 // A book's marker clip "effect/<id>/p3_en_1.mp3": its presence means the book is installed.
 inline constexpr const char* kBookMarkerName = "p3_en_1.mp3";
 std::string markerOf(const std::string& bookId);
+// A narration clip, "effect/<id>/p<page in book>_<language>_<sentence>.mp3".
+std::string narrationClipOf(const std::string& bookId, int pageInBook, const std::string& voice, int sentence);
 // The home page's picture.
 inline constexpr const char* kHomePicture = "images/p1_pagein.png";
 // What a complete install holds: the home picture and every book's marker
