@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -657,6 +658,50 @@ TEST(TriangleFill, BlendsOverTheTargetWithinItsArea) {
     }
 }
 
+// A see-through run blended as SDL's own copy of the texture blends it, bit for bit (the byte
+// above the colours too), on an ARGB and an RGB screen: every alpha, every pair of source and
+// screen values in one channel and a spread in the others; runs of lengths not a multiple of four.
+TEST(TriangleFill, BlendedRunsAreSdlsCopyForEveryAlphaAndValue) {
+    for (const Uint32 format : {Uint32{SDL_PIXELFORMAT_ARGB8888}, Uint32{SDL_PIXELFORMAT_RGB888}}) {
+        SCOPED_TRACE(SDL_GetPixelFormatName(format));
+        constexpr int kSide = 256;  // a row a source value, a column a screen value
+        SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, format);
+        SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(screen);
+        SDL_Texture* tex = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kSide, kSide);
+        ASSERT_NE(tex, nullptr);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        std::vector<std::uint32_t> texels(kSide * kSide), under(kSide * kSide), mine;
+        for (std::uint32_t a = 0; a < 256; ++a) {
+            for (std::uint32_t s = 0; s < kSide; ++s)
+                for (std::uint32_t d = 0; d < kSide; ++d) {
+                    texels[s * kSide + d] = a << 24 | s << 16 | (255 - s) << 8 | ((s * 7 + d) & 0xFF);
+                    under[s * kSide + d] = (d * 3 & 0xFF) << 24 | d << 16 | d << 8 | (255 - d);
+                }
+            SDL_UpdateTexture(tex, nullptr, texels.data(), kSide * 4);
+            for (int y = 0; y < kSide; ++y)
+                std::memcpy(static_cast<std::uint8_t*>(screen->pixels) + y * screen->pitch, &under[y * kSide], kSide * 4);
+            SDL_RenderCopy(sdl, tex, nullptr, nullptr);
+            SDL_RenderFlush(sdl);
+            mine = under;
+            for (int y = 0; y < kSide; ++y) {
+                const std::size_t row = static_cast<std::size_t>(y) * kSide;
+                engine::copyBlendedRun(&texels[row], &mine[row], 253);
+                engine::copyBlendedRun(&texels[row + 253], &mine[row + 253], 3);
+            }
+            for (int y = 0; y < kSide; ++y) {
+                const auto* sdlRow = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(screen->pixels) +
+                                                                             y * screen->pitch);
+                for (int x = 0; x < kSide; ++x)
+                    ASSERT_EQ(mine[static_cast<std::size_t>(y * kSide + x)], sdlRow[x])
+                        << "alpha " << a << ", source " << y << ", screen " << x;
+            }
+        }
+        SDL_DestroyTexture(tex);
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(screen);
+    }
+}
+
 // Each pixel takes the texel under its centre, also where runs are copied four texels at a
 // time: a mirrored picture, one stretched to twice its width, one slanted across texture rows.
 TEST(TriangleFill, EachPixelTakesTheTexelUnderItsCentre) {
@@ -821,6 +866,6 @@ TEST_F(DrawPass, ATurnsPagesAndShadowShowAsDrawnThroughSdl) {
         Canvas direct(true), through;
         for (Canvas* c : {&direct, &through}) c->renderer().setDecodeWait(engine::ImageCache::kForever);
         const Difference d = compare(direct.draw(*stage), through.draw(*stage));
-        EXPECT_LE(d.worst, 1) << d.x << "," << d.y;
+        EXPECT_EQ(d.worst, 0) << d.x << "," << d.y;
     }
 }

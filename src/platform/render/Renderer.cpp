@@ -256,6 +256,7 @@ struct Renderer::Impl final : PixelBudget::Holder {
     SDL_Surface* probed = nullptr;
     int probedW = 0, probedH = 0;
     bool probedOk = false;
+    std::optional<std::pair<Uint32, bool>> blendProbed;  // a screen format, and whether blendsAsSdl
 
     Impl() { PixelBudget::instance().add(this); }
     ~Impl() override {
@@ -517,25 +518,33 @@ struct Renderer::Impl final : PixelBudget::Holder {
         return lands;
     }
 
+    // The texels an unscaled copy from src to dst shows at shown (a part of dst), as a picture of
+    // that size; none where they cannot be read or lie past the texture.
+    std::optional<Texels> texelsShown(SDL_Texture* tex, SDL_Rect src, const SDL_Rect& dst, const SDL_Rect& shown) {
+        std::optional<Texels> texels = lockedTexels(tex);
+        if (!texels) return std::nullopt;
+        SDL_UnlockTexture(tex);
+        src.x += shown.x - dst.x;
+        src.y += shown.y - dst.y;
+        if (src.x < 0 || src.y < 0 || src.x + shown.w > texels->w || src.y + shown.h > texels->h) return std::nullopt;
+        texels->pixels += static_cast<std::ptrdiff_t>(src.y) * texels->pitch + src.x;
+        texels->w = shown.w;
+        texels->h = shown.h;
+        return texels;
+    }
+
     // An opaque picture's pixels copied unscaled into the screen's, within the clip: SDL's software
     // copy is several times slower where the clip cuts the rows short. Held as opaque pictures
     // drawn on the CPU are. False (nothing drawn) where the pixels cannot be reached.
-    bool copyToScreen(SDL_Texture* tex, SDL_Rect src, SDL_Rect dst) {
+    bool copyToScreen(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& dst) {
         SDL_Surface* screen = screenPixels();
         if (!screen) return false;
         const SDL_Rect shown = intersect(visibleArea(), dst);
         if (shown.w <= 0 || shown.h <= 0) return true;
-        std::optional<Texels> texels = lockedTexels(tex);
+        std::optional<Texels> texels = texelsShown(tex, src, dst, shown);
         if (!texels) return false;
-        SDL_UnlockTexture(tex);
-        src.x += shown.x - dst.x;
-        src.y += shown.y - dst.y;
-        if (src.x < 0 || src.y < 0 || src.x + shown.w > texels->w || src.y + shown.h > texels->h) return false;
         // The texels shown, over the pixels shown, as one triangle twice their size cut to them
         // (one run a row): whole numbers all through, so each step is exactly one texel.
-        texels->pixels += static_cast<std::ptrdiff_t>(src.y) * texels->pitch + src.x;
-        texels->w = shown.w;
-        texels->h = shown.h;
         // A screen without alpha takes the top byte as it comes: then it is copied, not set.
         texels->opaque = texels->opaque && SDL_ISPIXELFORMAT_ALPHA(screen->format->format);
         const SDL_Color white{255, 255, 255, 255};
@@ -545,6 +554,59 @@ struct Renderer::Impl final : PixelBudget::Holder {
         defer({{{x0, y0}, white, {0, 0}}, {{x1, y0}, white, {2, 0}}, {{x0, y1}, white, {0, 2}}}, one, *texels, shown,
               screen, true);
         return true;
+    }
+
+    // A see-through picture's pixels blended unscaled into the screen's, within the clip, as SDL's
+    // copy blends them (several times faster), where that blend is found to be SDL's. False
+    // (nothing drawn) where it is not or the pixels cannot be reached.
+    bool blendToScreen(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& dst) {
+        SDL_Surface* screen = screenPixels();
+        if (!screen || !blendsAsSdl(screen->format->format)) return false;
+        const SDL_Rect shown = intersect(visibleArea(), dst);
+        if (shown.w <= 0 || shown.h <= 0) return true;
+        const std::optional<Texels> texels = texelsShown(tex, src, dst, shown);
+        if (!texels || texels->opaque) return false;
+        flushDeferred(&shown);
+        SDL_RenderFlush(r);  // what was drawn before lies under it
+        auto* pixels = static_cast<std::uint32_t*>(screen->pixels);
+        const int pitch = screen->pitch / 4;
+        for (int y = 0; y < shown.h; ++y)
+            copyBlendedRun(texels->pixels + static_cast<std::ptrdiff_t>(y) * texels->pitch,
+                           pixels + static_cast<std::ptrdiff_t>(shown.y + y) * pitch + shown.x, shown.w);
+        return true;
+    }
+    // Whether copyBlendedRun gives what SDL's copy of a see-through texture gives on a surface
+    // of this format: every alpha over a spread of colours, found once a format.
+    bool blendsAsSdl(Uint32 format) {
+        if (blendProbed && blendProbed->first == format) return blendProbed->second;
+        constexpr int kW = 256, kH = 16;
+        std::vector<std::uint32_t> texels(kW * kH), under(kW * kH);
+        std::uint32_t seed = 0x9E3779B9u;
+        auto next = [&seed] {
+            seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
+            return seed;
+        };
+        for (int i = 0; i < kW * kH; ++i) {
+            texels[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(i % kW) << 24 | (next() & 0xFFFFFFu);
+            under[static_cast<std::size_t>(i)] = next();
+        }
+        bool same = false;
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, format);
+        SDL_Renderer* pr = s ? SDL_CreateSoftwareRenderer(s) : nullptr;
+        SDL_Texture* t = pr ? SDL_CreateTexture(pr, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kW, kH) : nullptr;
+        if (t && s->pitch == kW * 4 && SDL_UpdateTexture(t, nullptr, texels.data(), kW * 4) == 0 &&
+            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND) == 0) {
+            std::memcpy(s->pixels, under.data(), under.size() * 4);
+            SDL_RenderCopy(pr, t, nullptr, nullptr);
+            SDL_RenderFlush(pr);
+            copyBlendedRun(texels.data(), under.data(), kW * kH);
+            same = std::memcmp(s->pixels, under.data(), under.size() * 4) == 0;
+        }
+        if (t) SDL_DestroyTexture(t);
+        if (pr) SDL_DestroyRenderer(pr);
+        if (s) SDL_FreeSurface(s);
+        blendProbed = std::pair{format, same};
+        return same;
     }
 
     // An opaque picture scaled smoothly past the target's edges, straight into the screen's pixels
@@ -1187,15 +1249,18 @@ struct Renderer::Impl final : PixelBudget::Holder {
                                static_cast<int>(std::lround((v1 - v0) * static_cast<float>(texH)))};
             const SDL_FRect dst{x0 - ox, y0 - oy, x1 - x0, y1 - y0};
             const int flip = (a.x > b.x ? SDL_FLIP_HORIZONTAL : 0) | (a.y > b.y ? SDL_FLIP_VERTICAL : 0);
-            const bool plainOpaque = t.opaque && flip == 0 && blend == BlendMode::Normal && c.r == 255 && c.g == 255 &&
-                                     c.b == 255 && c.a == 255;
-            if (plainOpaque && src.w == static_cast<int>(dst.w) && src.h == static_cast<int>(dst.h) &&
-                copyToScreen(tex, src, {static_cast<int>(dst.x), static_cast<int>(dst.y), src.w, src.h}))
+            const bool plain = flip == 0 && blend == BlendMode::Normal && c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+            const bool plainOpaque = t.opaque && plain;
+            const bool atSize = src.w == static_cast<int>(dst.w) && src.h == static_cast<int>(dst.h);
+            const SDL_Rect at{static_cast<int>(dst.x), static_cast<int>(dst.y), src.w, src.h};
+            if (plainOpaque && atSize && copyToScreen(tex, src, at))
                 return;
             if (plainOpaque && nearlyUnscaled(src.w, dst.w) && nearlyUnscaled(src.h, dst.h) &&
                 scaleToScreen(tex, u0, v0, u1, v1, dst))
                 return;
             if (plainOpaque && stretchToScreen(tex, src, dst))
+                return;
+            if (plain && !t.opaque && atSize && blendToScreen(tex, src, at))
                 return;
             SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(tex, c.a);

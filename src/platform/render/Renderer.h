@@ -20,8 +20,9 @@
 //
 // With the software renderer, where its screen pixels can be reached (the surface
 // it was made for, or its window's), opaque pictures at or within 2 % of their
-// size, opaque pictures scaled past the screen's edges (smoothly, as SDL would)
-// and large bent pictures are drawn straight into them on the CPU.
+// size, opaque pictures scaled past the screen's edges (smoothly, as SDL would),
+// see-through pictures at their size (blended as SDL's copy blends, where it is
+// found to) and large bent pictures are drawn straight into them on the CPU.
 #pragma once
 #include <cstddef>
 #include <memory>

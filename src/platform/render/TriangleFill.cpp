@@ -287,6 +287,47 @@ void overRun(const std::uint32_t* src, std::uint32_t* dst, int n) {
 
 }  // namespace
 
+void copyBlendedRun(const std::uint32_t* src, std::uint32_t* dst, int n) {
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255), clear = _mm_setzero_si128();
+    const __m128i alphaLane = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0), opaque = _mm_set1_epi32(255);
+    // Two pixels, each channel a 16-bit lane.
+    auto blend = [&](__m128i s, __m128i d) {
+        __m128i a = _mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3));
+        a = _mm_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i sa = _mm_or_si128(_mm_andnot_si128(alphaLane, a), alphaLane);
+        return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s, sa), 8),
+                             _mm_srli_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(full, a)), 8));
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        __m128i* at = reinterpret_cast<__m128i*>(dst + i);
+        const __m128i d = _mm_loadu_si128(at);
+        const __m128i mixed = _mm_packus_epi16(blend(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
+                                               blend(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
+        const __m128i a = _mm_srli_epi32(s, 24);
+        const __m128i keep = _mm_cmpeq_epi32(a, clear), take = _mm_cmpeq_epi32(a, opaque);
+        const __m128i out = _mm_or_si128(_mm_and_si128(keep, d), _mm_and_si128(take, s));
+        _mm_storeu_si128(at, _mm_or_si128(out, _mm_andnot_si128(_mm_or_si128(keep, take), mixed)));
+    }
+#endif
+    for (; i < n; ++i) {
+        const std::uint32_t s = src[i], d = dst[i], a = s >> 24;
+        if (a == 0) continue;
+        if (a == 255) {
+            dst[i] = s;
+            continue;
+        }
+        std::uint32_t out = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const std::uint32_t sc = shift == 24 ? 255 : (s >> shift & 0xFF), dc = d >> shift & 0xFF;
+            out |= std::min<std::uint32_t>(255, (sc * a >> 8) + (dc * (255 - a) >> 8)) << shift;
+        }
+        dst[i] = out;
+    }
+}
+
 void fillTriangles(const std::vector<SDL_Vertex>& v, const std::vector<int>& ix, const Texels& tex, const SDL_Rect& area,
                    std::vector<std::uint32_t>& out) {
     out.resize(static_cast<std::size_t>(area.w) * static_cast<std::size_t>(area.h));

@@ -37,6 +37,11 @@ void blendTriangles(const std::vector<SDL_Vertex>& v, const std::vector<int>& ix
 // blendTriangles does, but the pixels within drawn.
 void copyRect(const Texels& tex, const SDL_Rect& area, const SDL_Rect& drawn, std::uint32_t* target, int pitch);
 
+// Blends n texels (ARGB8888) over n pixels of a target as SDL's software copy does on x86:
+// each channel (s * a >> 8) + (d * (255 - a) >> 8), the alpha byte's source taken as 255; a
+// clear texel leaves the pixel, an opaque one replaces it. Not the rounded blend of blendTriangles.
+void copyBlendedRun(const std::uint32_t* src, std::uint32_t* dst, int n);
+
 // Opaque pictures' triangles, each copied within its area of the target.
 struct OpaqueTriangles {
     const std::vector<SDL_Vertex>* v;
