@@ -419,27 +419,31 @@ TEST_F(DrawPass, APageHeldUnderBentPicturesKeepsWhatIsDrawnBetween) {
 // the surface with the nearest texels: every pixel shows the texel under its centre, and the
 // picture keeps its place and edges.
 TEST_F(DrawPass, APictureNearlyAtItsSizeTakesTheNearestTexels) {
-    // Each texel's column in red and green, its row in blue.
-    const std::string file =
-        picture("near.png", 642, 401, [](int x, int y) { return Rgba{x % 256, x / 256 * 64, y % 256}; });
-    auto stage = engine::newGroup();
-    engine::newRect(stage.get(), 640, 400, 1280, 800)->setFillColor(0, 0, 0);
-    auto img = engine::newImageRect(stage.get(), file, 640, 400);
-    img->x = 500, img->y = 350;  // 180..820 x 150..550
-    Canvas direct(true);
-    const auto px = direct.draw(*stage);
-    for (int y = 140; y < 560; y += 3)
-        for (int x = 170; x < 830; x += 1) {
-            const Rgba p = rgb(px[static_cast<std::size_t>(y * 1280 + x)]);
-            const bool inside = x >= 180 && x < 820 && y >= 150 && y < 550;
-            if (!inside) {
-                ASSERT_TRUE(p.near({0, 0, 0}, 0)) << x << "," << y;
-                continue;
+    // 642 wide: a texel skipped now and then along a row; 637: one taken twice.
+    for (const int width : {642, 637}) {
+        SCOPED_TRACE(width);
+        // Each texel's column in red and green, its row in blue.
+        const std::string file = picture("near" + std::to_string(width) + ".png", width, 401,
+                                         [](int x, int y) { return Rgba{x % 256, x / 256 * 64, y % 256}; });
+        auto stage = engine::newGroup();
+        engine::newRect(stage.get(), 640, 400, 1280, 800)->setFillColor(0, 0, 0);
+        auto img = engine::newImageRect(stage.get(), file, 640, 400);
+        img->x = 500, img->y = 350;  // 180..820 x 150..550
+        Canvas direct(true);
+        const auto px = direct.draw(*stage);
+        for (int y = 140; y < 560; y += 3)
+            for (int x = 170; x < 830; x += 1) {
+                const Rgba p = rgb(px[static_cast<std::size_t>(y * 1280 + x)]);
+                const bool inside = x >= 180 && x < 820 && y >= 150 && y < 550;
+                if (!inside) {
+                    ASSERT_TRUE(p.near({0, 0, 0}, 0)) << x << "," << y;
+                    continue;
+                }
+                const int column = p.r + p.g / 64 * 256, row = p.b;
+                ASSERT_EQ(column, static_cast<int>((x - 180 + 0.5) * width / 640.0)) << x << "," << y;
+                ASSERT_EQ(row, static_cast<int>((y - 150 + 0.5) * 401.0 / 400.0) % 256) << x << "," << y;
             }
-            const int column = p.r + p.g / 64 * 256, row = p.b;
-            ASSERT_EQ(column, static_cast<int>((x - 180 + 0.5) * 642.0 / 640.0)) << x << "," << y;
-            ASSERT_EQ(row, static_cast<int>((y - 150 + 0.5) * 401.0 / 400.0) % 256) << x << "," << y;
-        }
+    }
 }
 
 // An opaque picture scaled past the screen's edges (a page drawn close up) is drawn straight into

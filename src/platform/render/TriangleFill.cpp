@@ -16,6 +16,8 @@ namespace {
 
 constexpr double kOne = 4294967296.0;  // 32.32 fixed point
 constexpr int kRowsAhead = 4;          // how far below the texels and pixels to come are fetched early
+// A step within this of one texel (32.32) copies a row in stretches of 32 texels or more.
+constexpr std::int64_t kNearlyOne = std::int64_t{1} << 27;
 
 std::int64_t toFixed(double v) { return static_cast<std::int64_t>(std::clamp(v, -1e6, 1e6) * kOne); }
 
@@ -61,6 +63,25 @@ void copyRun(const Texels& tex, std::int64_t uf, std::int64_t vf, std::int64_t d
     const std::int64_t uLast = uf + du * n, vLast = vf + dv * n;
     const std::int64_t uMax = static_cast<std::int64_t>(tex.w) << 32, vMax = static_cast<std::int64_t>(tex.h) << 32;
     if (std::min(uf, uLast) >= 0 && std::max(uf, uLast) < uMax && std::min(vf, vLast) >= 0 && std::max(vf, vLast) < vMax) {
+        // Along a texture row at nearly a texel a pixel (a picture a little off its size): stretches
+        // of texels side by side, each copied as it is, between a texel skipped or taken twice.
+        // Pixel i takes texel i + ((uf + e * i) >> 32).
+        const std::int64_t e = du - (std::int64_t{1} << 32);
+        if (dv == 0 && e != 0 && std::abs(e) <= kNearlyOne) {
+            const std::uint32_t* row = texels + (vf >> 32) * pitch;
+            std::int64_t at = uf;
+            for (int i = 0; i < count;) {
+                const std::int64_t offset = at >> 32;
+                // The first pixel after i with another offset.
+                const std::int64_t next = e > 0 ? i + ((((offset + 1) << 32) - at) + e - 1) / e
+                                                : i + (at - (offset << 32)) / -e + 1;
+                const int stop = static_cast<int>(std::min<std::int64_t>(next, count));
+                copyRow(row + offset + i, out + i, stop - i, alpha);
+                at += e * (stop - i);
+                i = stop;
+            }
+            return;
+        }
         // Four texels a step, each from the step's start: fewer instructions than one at a time.
         const std::int64_t du2 = du * 2, du3 = du * 3, dv2 = dv * 2, dv3 = dv * 3;
 #ifdef __SSE2__
