@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "kelpmorBase/covers/coverText.h"
 #include "kelpmorBase/covers/coverTexts.h"
@@ -15,7 +16,9 @@
 #include "kelpmorBase/text/insertText.h"
 #include "kelpmorBase/text/insertTextSet.h"
 #include "kelpmorBase/text/pickText.h"
+#include "platform/ImageCache.h"
 #include "platform/Log.h"
+#include "platform/render/Fonts.h"
 #include "support/page_app.h"
 #include "support/shell_fakes.h"
 
@@ -330,6 +333,40 @@ TEST_F(Covers, WithNoOverflowTheBallStaysStill) {
     a.rt().advance(400);
     EXPECT_FLOAT_EQ(g->y, -20);
     EXPECT_FLOAT_EQ(ball->y, coverText::kScrollBottom);
+}
+
+// A cover next to the page read has its entries laid out in that page's still frames: its visit
+// lays out none of them, and they stand where a visit laying them out puts them.
+TEST_F(Covers, ACoverNextToThePageReadHasItsEntriesLaidOutAhead) {
+    constexpr int kEntries = 4;
+    write("qm_r_b01/front.json", coverFile("front1", kEntries - 1).dump());
+    write("qm_r_b01/end.json", coverFile("end1", kEntries - 1).dump());
+    coverText::coverState(hub).cover_lan = "ko";
+    a.pictures({kFront1 + 1, kBack1 - 1});
+    struct Case {
+        int from, cover;
+        const char* first;
+    } cases[] = {{kFront1 + 1, kFront1, "front1 ko"}, {kBack1 - 1, kBack1, "end1 ko"}};
+    engine::ImageCache& cache = engine::ImageCache::instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cover);
+        std::size_t laidOut[2] = {};  // by the cover's visit, without and with prefetching
+        std::vector<float> ys[2];
+        for (const bool prefetching : {false, true}) {
+            cache.setPrefetching(prefetching);
+            engine::forgetLayouts();
+            enter(c.from);
+            const std::size_t before = engine::cachedLayoutCount();
+            hub.reading.whereFrom = c.from;
+            a.enter(c.cover);
+            laidOut[prefetching] = engine::cachedLayoutCount() - before;
+            EXPECT_EQ(firstText(), c.first);
+            for (int i = 1; i <= kEntries; ++i) ys[prefetching].push_back(find("coverText_" + std::to_string(i))->y);
+        }
+        cache.setPrefetching(true);
+        EXPECT_EQ(laidOut[0] - laidOut[1], static_cast<std::size_t>(kEntries));
+        EXPECT_EQ(ys[0], ys[1]);
+    }
 }
 
 TEST_F(Covers, AMissingOrRefusedFileGivesAnEmptyPanelAndALine) {

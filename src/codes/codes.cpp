@@ -101,8 +101,12 @@ void prefetch(Hub& hub, int N) {
 void textAhead(Hub& hub, int N, const std::function<std::optional<insertTextIn::FrameBox>(int)>& frame) {
     const int b = bookOfPage(hub, N);
     if (b == 0) return;
-    const int k = N - hub.book.getGap(b - 1);
-    if (k < 1 || k > hub.book.pageGaps[b] || !pageConfig(b, k, hub.book.pageGaps[b], N).hasSentences()) return;
+    const int pages = hub.book.pageGaps[b], k = N - hub.book.getGap(b - 1);
+    if (k < 1 || k > pages) return;
+    const PageConfig config = pageConfig(b, k, pages, N);
+    if (config.coverText)  // only its text language counts, as for the fonts
+        coverText::layoutAhead(hub, hub.book.bookGaps[b], config.role == PageRole::FrontCover, hub.jsonData);
+    if (!config.hasSentences()) return;
     // The text language as the visit reads it from the settings.
     auto set = hub.jsonData.find("text");
     const std::string lan = set != hub.jsonData.end() && set->is_string() ? set->get<std::string>() : hub.texts.deviceLan;

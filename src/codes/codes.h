@@ -22,7 +22,8 @@ std::unique_ptr<PageScript> bookPage(const Hub& hub, const std::string& bookId, 
 // What page N's script opens that is not in its layout, made ready while another page is read:
 // an activity's pictures and masks, the cover-text panel's fonts.
 void prefetch(Hub& hub, int N);
-// Book page N's sentence lines drawn ahead of a visit; frame(k): frame k's box on the page.
+// Book page N's sentence lines drawn ahead of a visit, a cover's panel entries laid out;
+// frame(k): frame k's box on the page.
 void textAhead(Hub& hub, int N, const std::function<std::optional<insertTextIn::FrameBox>(int)>& frame);
 
 }  // namespace fablorin::codes

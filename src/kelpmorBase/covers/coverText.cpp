@@ -93,6 +93,13 @@ bool scrollTouch(Hub& hub, const engine::TouchEvent& e) {
     return true;
 }
 
+// An entry's text as the panel shows it, wrapped at the column's width.
+std::shared_ptr<engine::Text> entryText(const coverTexts::Entry& entry, const std::string& font) {
+    const bool title = entry.isTitle();
+    return engine::newText(nullptr, entry.text, 0, 0, kColumnWidth, font, title ? kTitleSize : kEntrySize,
+                           title ? engine::Text::Align::Center : engine::Text::Align::Left);
+}
+
 std::shared_ptr<engine::Line> border(float y) {
     return engine::newLine(nullptr, {{kLeft, y}, {kRight, y}}, 1, {0.1f, 0.1f, 0.1f, 1});
 }
@@ -102,6 +109,13 @@ std::shared_ptr<engine::Line> border(float y) {
 void prefetchFonts(Hub& hub, const useJson::Json& settings) {
     const std::string font = coverFont(hub, settings);
     for (const float size : {kTitleSize, kEntrySize}) engine::layoutText(*engine::newText(nullptr, " ", 0, 0, 0, font, size));
+}
+
+void layoutAhead(Hub& hub, const std::string& bookId, bool front, const useJson::Json& settings) {
+    const auto texts = coverTexts::lookUp(hub, bookId, front, coverState(hub).cover_lan);
+    if (!texts) return;  // the visit prints why
+    const std::string font = coverFont(hub, settings);
+    for (const coverTexts::Entry& entry : texts.value()) engine::measureText(*entryText(entry, font));
 }
 
 void move(Hub& hub, PageFuncs& funcs, engine::Group& parentGroup, const coverTexts::List& texts,
@@ -168,8 +182,7 @@ void move(Hub& hub, PageFuncs& funcs, engine::Group& parentGroup, const coverTex
         if (i < 1 || i > static_cast<int>(texts.size())) return;
         const coverTexts::Entry& entry = texts[i - 1];
         const bool title = entry.isTitle();
-        auto text = engine::newText(nullptr, entry.text, 0, 0, kColumnWidth, font, title ? kTitleSize : kEntrySize,
-                                    title ? engine::Text::Align::Center : engine::Text::Align::Left);
+        auto text = entryText(entry, font);
         text->name = "coverText_" + std::to_string(i);
         text->anchorX = text->anchorY = 0;
         const float shade = title ? 0.f : 0.5f;

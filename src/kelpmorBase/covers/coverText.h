@@ -40,6 +40,9 @@ void move(Hub& hub, PageFuncs& funcs, engine::Group& parentGroup, const coverTex
 // The panel's fonts opened ahead, as move() would open them: the first text in a font
 // collection picks its face, which takes longer than a frame.
 void prefetchFonts(Hub& hub, const useJson::Json& settings);
+// The entries of a book's front or end panel in the cover language laid out ahead, as move()
+// measures them: a visit then lays out none.
+void layoutAhead(Hub& hub, const std::string& bookId, bool front, const useJson::Json& settings);
 
 }  // namespace fablorin::coverText
 

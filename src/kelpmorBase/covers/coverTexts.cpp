@@ -73,24 +73,27 @@ std::string fileName(const std::string& bookId, bool front) {
     return base + (front ? "front.json" : "end.json");
 }
 
-List listFor(Hub& hub, const std::string& bookId, bool front, const std::string& lan) {
+engine::Result<List> lookUp(Hub& hub, const std::string& bookId, bool front, const std::string& lan) {
     const std::string name = fileName(bookId, front);
     auto it = cache(hub).find(name);
     if (it == cache(hub).end()) {
         // A file that is missing or refused is looked for again at the next visit.
         auto book = read(contentPath(hub, name));
-        if (!book) {
-            engine::logLine(name, book.error() + " (refused: the cover shows no texts)");
-            return {};
-        }
+        if (!book) return engine::fail(book.error() + " (refused: the cover shows no texts)");
         it = cache(hub).emplace(name, std::move(book.value())).first;
     }
     auto found = it->second.find(lan);
-    if (found == it->second.end()) {
-        engine::logLine(name, "no list for the cover language " + lan);
+    if (found == it->second.end()) return engine::fail("no list for the cover language " + lan);
+    return found->second;
+}
+
+List listFor(Hub& hub, const std::string& bookId, bool front, const std::string& lan) {
+    auto list = lookUp(hub, bookId, front, lan);
+    if (!list) {
+        engine::logLine(fileName(bookId, front), list.error());
         return {};
     }
-    return found->second;
+    return std::move(list.value());
 }
 
 void forget(Hub& hub) { cache(hub).clear(); }

@@ -37,6 +37,8 @@ std::string fileName(const std::string& bookId, bool front);
 // first use and kept for the run; a missing or refused file, or a missing
 // language, prints a line and gives an empty list.
 List listFor(Hub& hub, const std::string& bookId, bool front, const std::string& lan);
+// The same list, or what listFor() would print in its place.
+engine::Result<List> lookUp(Hub& hub, const std::string& bookId, bool front, const std::string& lan);
 
 // Forgets the files read so far (tests).
 void forget(Hub& hub);
