@@ -11,12 +11,14 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/ImageCache.h"
 #include "platform/render/Filters.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/RowBands.h"
 #include "platform/render/TriangleFill.h"
 #include "support/pixels.h"
 
@@ -834,6 +836,105 @@ TEST(TriangleFill, APartDrawnAlreadyIsLeftAsItIs) {
             const std::uint32_t want = inArea && !inPart ? texels[static_cast<std::size_t>((y - at.y) * kTex + x - at.x)] : kMark;
             ASSERT_EQ(target[static_cast<std::size_t>(y * kPitch + x)], want) << x << "," << y;
         }
+}
+
+// A pass split into bands: every row of it handed out once, in bands whose heights differ by at
+// most one, no more of them than asked for; a pass of fewer rows than bands goes a row a band.
+TEST(RowBands, EachRowOfAPassIsDrawnOnceInBandsOfAboutEqualHeight) {
+    struct Case {
+        int bands, first, end;
+        int drawnIn;  // bands the pass is drawn in
+    };
+    const Case cases[] = {{1, 0, 800, 1}, {4, 0, 800, 4}, {3, 5, 85, 3}, {4, -3, 3, 4}, {16, 44, 50, 6}, {4, 10, 11, 1},
+                          {4, 7, 7, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bands) + " bands over [" + std::to_string(c.first) + ", " + std::to_string(c.end) + ")");
+        engine::RowBands bands(c.bands);
+        for (int pass = 0; pass < 3; ++pass) {  // the threads serve one pass after another
+            std::mutex m;
+            std::vector<std::pair<int, int>> drawn;
+            bands.run(c.first, c.end, [&](int a, int b) {
+                std::lock_guard<std::mutex> lock(m);
+                drawn.emplace_back(a, b);
+            });
+            std::sort(drawn.begin(), drawn.end());
+            ASSERT_EQ(static_cast<int>(drawn.size()), c.drawnIn);
+            int at = c.first, low = c.end - c.first, high = 0;
+            for (const auto& [a, b] : drawn) {
+                ASSERT_EQ(a, at);
+                ASSERT_LT(a, b);
+                low = std::min(low, b - a), high = std::max(high, b - a);
+                at = b;
+            }
+            if (!drawn.empty()) {
+                EXPECT_EQ(at, c.end);
+                EXPECT_LE(high - low, 1);
+            }
+        }
+    }
+}
+
+// Opaque pictures copied frontmost first and a see-through one blended over them, band by band on
+// several threads, give the pixels one thread gives: bands thinner than the triangles (which
+// start and end inside them), as many bands as rows, more bands than rows, a pass over some rows.
+TEST(RowBands, BandedFillsGiveWhatOneThreadGives) {
+    constexpr int kTex = 96, kPitch = 100, kH = 80;
+    std::vector<std::uint32_t> texels(kTex * kTex), shade(kTex * kTex);
+    for (std::size_t i = 0; i < texels.size(); ++i) {
+        texels[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+        shade[i] = (static_cast<std::uint32_t>(i * 40503u) & 0xFF000000u) | static_cast<std::uint32_t>(i * 97u & 0xFFFFFFu);
+    }
+    const engine::Texels tex{texels.data(), kTex, kTex, kTex, true}, seeThrough{shade.data(), kTex, kTex, kTex, false};
+    auto vertex = [](float x, float y, float u, float v) { return SDL_Vertex{{x, y}, {255, 255, 255, 255}, {u, v}}; };
+    auto quad = [&](float x0, float y0, float x1, float y1, float dx, float dv) {  // bent: its right side moved by dx
+        return std::vector<SDL_Vertex>{vertex(x0, y0, 0, 0), vertex(x1 + dx, y0 + 3, 0.9f, dv), vertex(x1 - dx, y1, 0.9f, 1),
+                                       vertex(x0, y1, 0, 1 - dv)};
+    };
+    const std::vector<std::vector<SDL_Vertex>> vs = {quad(-4, -2, 104, 83, 0, 0), quad(12, 5, 70, 61, 9, 0.2f),
+                                                     quad(30, 37.5f, 95, 41.2f, -3, 0.05f)};
+    const std::vector<int> ix = {0, 1, 2, 0, 2, 3};
+    const std::vector<SDL_Vertex> strip = quad(40, 0, 55, 80, 6, 0.1f);
+    const SDL_Rect whole{0, 0, kPitch, kH};
+    struct Case {
+        int bands;
+        SDL_Rect area;  // of every picture
+    };
+    const Case cases[] = {{2, whole}, {3, whole}, {4, whole}, {kH, whole}, {kH * 2, whole}, {8, {0, 36, kPitch, 7}},
+                          {4, {20, 38, 60, 2}}, {5, {10, 9, 80, 33}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bands) + " bands over rows " + std::to_string(c.area.y) + " +" + std::to_string(c.area.h));
+        std::vector<engine::OpaqueTriangles> pictures;
+        for (const auto& v : vs) pictures.push_back({&v, &ix, tex, c.area});
+        auto draw = [&](engine::RowBands* bands) {
+            std::vector<std::uint32_t> target(kPitch * kH, 0x11223344u);
+            auto fill = [&](int first, int end) {
+                engine::copyFrontmost(pictures, target.data(), kPitch, first, end);
+                engine::blendTriangles(strip, ix, seeThrough, {c.area.x, first, c.area.w, end - first}, target.data(), kPitch);
+            };
+            if (bands)
+                bands->run(c.area.y, c.area.y + c.area.h, fill);
+            else
+                fill(c.area.y, c.area.y + c.area.h);
+            return target;
+        };
+        const std::vector<std::uint32_t> one = draw(nullptr);
+        engine::RowBands bands(c.bands);
+        for (int pass = 0; pass < 2; ++pass) {
+            const std::vector<std::uint32_t> banded = draw(&bands);
+            for (int i = 0; i < kPitch * kH; ++i)
+                ASSERT_EQ(banded[static_cast<std::size_t>(i)], one[static_cast<std::size_t>(i)]) << i % kPitch << "," << i / kPitch;
+        }
+    }
+    // The rows given alone are those the whole copy writes there, and only those.
+    std::vector<engine::OpaqueTriangles> pictures;
+    for (const auto& v : vs) pictures.push_back({&v, &ix, tex, whole});
+    std::vector<std::uint32_t> all(kPitch * kH, 0), some(kPitch * kH, 0);
+    engine::copyFrontmost(pictures, all.data(), kPitch);
+    engine::copyFrontmost(pictures, some.data(), kPitch, 37, 41);
+    for (int i = 0; i < kPitch * kH; ++i) {
+        const int y = i / kPitch;
+        ASSERT_EQ(some[static_cast<std::size_t>(i)], y >= 37 && y < 41 ? all[static_cast<std::size_t>(i)] : 0u) << i % kPitch << "," << y;
+    }
 }
 
 }  // namespace

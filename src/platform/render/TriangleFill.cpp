@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #ifdef __SSE2__
@@ -416,10 +417,20 @@ void copyRect(const Texels& tex, const SDL_Rect& area, const SDL_Rect& drawn, st
 }
 
 void copyFrontmost(const std::vector<OpaqueTriangles>& pictures, std::uint32_t* target, int pitch) {
+    copyFrontmost(pictures, target, pitch, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+}
+
+void copyFrontmost(const std::vector<OpaqueTriangles>& pictures, std::uint32_t* target, int pitch, int firstRow,
+                   int endRow) {
     thread_local std::vector<Setup> setups;
     setups.clear();
-    for (std::size_t p = 0; p < pictures.size(); ++p)
-        addTriangles(*pictures[p].v, *pictures[p].ix, pictures[p].tex, pictures[p].area, p, setups);
+    for (std::size_t p = 0; p < pictures.size(); ++p) {
+        SDL_Rect area = pictures[p].area;
+        const int top = std::max(area.y, firstRow), bottom = std::min(area.y + area.h, endRow);
+        area.y = top;
+        area.h = std::max(0, bottom - top);
+        addTriangles(*pictures[p].v, *pictures[p].ix, pictures[p].tex, area, p, setups);
+    }
     // Each row's runs come frontmost first; a run is written where no run before it on the row was.
     thread_local std::vector<std::pair<int, int>> coveredKept;
     std::vector<std::pair<int, int>>& covered = coveredKept;  // sorted, apart

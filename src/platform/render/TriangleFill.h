@@ -55,5 +55,8 @@ struct OpaqueTriangles {
 // picture's pixels within its drawn part are in the target already: left as they are, they still
 // hide the pictures before it.
 void copyFrontmost(const std::vector<OpaqueTriangles>& pictures, std::uint32_t* target, int pitch);
+// The same in the target's rows [firstRow, endRow) alone.
+void copyFrontmost(const std::vector<OpaqueTriangles>& pictures, std::uint32_t* target, int pitch, int firstRow,
+                   int endRow);
 
 }  // namespace engine
