@@ -23,6 +23,7 @@
 #include "platform/PngDecode.h"
 #include "platform/render/Filters.h"
 #include "platform/render/Fonts.h"
+#include "platform/render/RowBands.h"
 #include "platform/render/ShapeRaster.h"
 #include "platform/render/Stretch.h"
 #include "platform/render/TriangleFill.h"
@@ -161,6 +162,9 @@ struct Placement {
 // A quad's corners (clockwise from its top left) as two triangles.
 const std::vector<int> kQuadHalves = {0, 1, 2, 0, 2, 3};
 
+// Below this many pixels a CPU fill is drawn on one thread: handing out its bands costs more.
+constexpr long long kMinBandedPixels = 32 * 1024;
+
 // Device pixels per local unit along the two local axes.
 float axisScale(const Affine& D) { return std::max(std::hypot(D.a, D.b), std::hypot(D.c, D.d)); }
 
@@ -253,6 +257,7 @@ struct Renderer::Impl final : PixelBudget::Holder {
     std::vector<Deferred> deferred;
     std::size_t deferredCount = 0;
     std::vector<OpaqueTriangles> frontmost;
+    RowBands bands;  // large CPU fills into the screen, by rows on several threads
     SDL_Surface* probed = nullptr;
     int probedW = 0, probedH = 0;
     bool probedOk = false;
@@ -422,6 +427,14 @@ struct Renderer::Impl final : PixelBudget::Holder {
         return Texels{static_cast<const std::uint32_t*>(pixels), w, h, pitch / 4, !SDL_ISPIXELFORMAT_ALPHA(format)};
     }
 
+    // draw(first, end) over rows [first, end) of a CPU fill of about size pixels: in bands on
+    // several threads when it is large.
+    template <class Draw>
+    void inBands(int first, int end, long long size, Draw draw) {
+        if (size < kMinBandedPixels) return draw(first, end);
+        bands.run(first, end, draw);
+    }
+
     // Holds opaque triangles for the screen's pixels until something else is drawn: what later
     // opaque pictures cover is not drawn.
     void defer(const std::vector<SDL_Vertex>& v, const std::vector<int>& ix, const Texels& tex, const SDL_Rect& area,
@@ -467,7 +480,16 @@ struct Renderer::Impl final : PixelBudget::Holder {
                 copyRect(tex, at, frontmost[k].drawn, pixels, screen->pitch / 4);
             }
         } else {
-            copyFrontmost(frontmost, pixels, screen->pitch / 4);
+            int top = std::numeric_limits<int>::max(), bottom = std::numeric_limits<int>::min();
+            long long size = 0;
+            for (const OpaqueTriangles& p : frontmost) {
+                top = std::min(top, p.area.y);
+                bottom = std::max(bottom, p.area.y + p.area.h);
+                size += static_cast<long long>(p.area.w) * p.area.h;
+            }
+            inBands(top, bottom, size, [&](int first, int end) {
+                copyFrontmost(frontmost, pixels, screen->pitch / 4, first, end);
+            });
         }
         if (!part) deferredCount = 0;
     }
@@ -679,7 +701,10 @@ struct Renderer::Impl final : PixelBudget::Holder {
                 return true;
             }
             flushDeferred(&area);
-            blendTriangles(v, ix, *texels, area, static_cast<std::uint32_t*>(screen->pixels), screen->pitch / 4);
+            inBands(area.y, area.y + area.h, static_cast<long long>(area.w) * area.h, [&](int first, int end) {
+                blendTriangles(v, ix, *texels, SDL_Rect{area.x, first, area.w, end - first},
+                               static_cast<std::uint32_t*>(screen->pixels), screen->pitch / 4);
+            });
             return true;
         }
         const SDL_Rect src{0, 0, area.w, area.h};

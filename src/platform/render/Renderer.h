@@ -22,7 +22,8 @@
 // it was made for, or its window's), opaque pictures at or within 2 % of their
 // size, opaque pictures scaled past the screen's edges (smoothly, as SDL would),
 // see-through pictures at their size (blended as SDL's copy blends, where it is
-// found to) and large bent pictures are drawn straight into them on the CPU.
+// found to) and large bent pictures are drawn straight into them on the CPU, a large
+// fill in bands of rows on up to four threads at once.
 #pragma once
 #include <cstddef>
 #include <memory>
