@@ -937,6 +937,80 @@ TEST(RowBands, BandedFillsGiveWhatOneThreadGives) {
     }
 }
 
+// What pictures leave of a box to be seen: the box less the widest band along one side of it
+// whose every pixel the pictures write (found from the pixels copyFrontmost writes), or all of it.
+// Bands from each side, cut short by a slanted edge, a gap of one pixel or a picture's area.
+TEST(TriangleFill, TheWidestBandCoveredAlongASideIsLeftOut) {
+    constexpr int kW = 120, kH = 90;
+    std::vector<std::uint32_t> texels(16 * 16, 0xFF000001u);
+    const engine::Texels tex{texels.data(), 16, 16, 16, true};
+    auto vertex = [](float x, float y) { return SDL_Vertex{{x, y}, {255, 255, 255, 255}, {x / kW, y / kH}}; };
+    // Corners clockwise from the top left.
+    using Quad = std::vector<SDL_Vertex>;
+    auto quad = [&](float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3) {
+        return Quad{vertex(x0, y0), vertex(x1, y1), vertex(x2, y2), vertex(x3, y3)};
+    };
+    const std::vector<int> ix = {0, 1, 2, 0, 2, 3};
+    const SDL_Rect all{0, 0, kW, kH}, box{30, 20, 60, 40};
+    struct Case {
+        const char* what;
+        std::vector<Quad> quads;
+        std::vector<SDL_Rect> areas;
+    };
+    const std::vector<Case> cases = {
+        {"none", {}, {}},
+        {"beside", {quad(0, 0, 25, 0, 25, 90, 0, 90)}, {all}},
+        {"left, slanted edge", {quad(0, 0, 50.3f, 0, 70.8f, 90, 0, 90)}, {all}},
+        {"right", {quad(61.5f, 0, 120, 0, 120, 90, 55, 90)}, {all}},
+        {"top, slanted edge", {quad(0, 0, 120, 0, 120, 31.2f, 0, 41.7f)}, {all}},
+        {"bottom", {quad(0, 47, 120, 52, 120, 90, 0, 90)}, {all}},
+        {"all", {quad(10, 10, 110, 10, 110, 80, 10, 80)}, {all}},
+        {"all but a gap", {quad(0, 0, 60, 0, 60, 90, 0, 90), quad(61, 0, 120, 0, 120, 90, 61, 90)}, {all, all}},
+        {"two joined", {quad(0, 0, 60, 0, 60, 90, 0, 90), quad(60, 0, 120, 0, 120, 90, 60, 90)}, {all, all}},
+        {"cut by its area", {quad(0, 0, 120, 0, 120, 90, 0, 90)}, {{0, 0, 120, 35}}},
+        {"left and top", {quad(0, 0, 40, 0, 40, 90, 0, 90), quad(0, 0, 120, 0, 120, 45, 0, 45)}, {all, all}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<engine::OpaqueTriangles> pictures;
+        for (std::size_t k = 0; k < c.quads.size(); ++k) pictures.push_back({&c.quads[k], &ix, tex, c.areas[k]});
+        std::vector<std::uint32_t> target(kW * kH, 0);
+        engine::copyFrontmost(pictures, target.data(), kW);
+        auto covered = [&](int x, int y) { return target[static_cast<std::size_t>(y * kW + x)] != 0; };
+        // The widest band from the pixels.
+        int left = box.w, right = box.w, top = 0, bottom = 0;
+        for (int y = box.y; y < box.y + box.h; ++y) {
+            int l = 0, r = 0;
+            while (l < box.w && covered(box.x + l, y)) ++l;
+            while (r < box.w && covered(box.x + box.w - 1 - r, y)) ++r;
+            left = std::min(left, l);
+            right = std::min(right, r);
+        }
+        auto rowCovered = [&](int y) {
+            for (int x = box.x; x < box.x + box.w; ++x)
+                if (!covered(x, y)) return false;
+            return true;
+        };
+        while (top < box.h && rowCovered(box.y + top)) ++top;
+        while (bottom < box.h && rowCovered(box.y + box.h - 1 - bottom)) ++bottom;
+        const int widest = top == box.h ? box.w * box.h : std::max(std::max(left, right) * box.h, std::max(top, bottom) * box.w);
+
+        const SDL_Rect seen = engine::uncoveredPart(pictures, box);
+        const int seenArea = seen.w > 0 && seen.h > 0 ? seen.w * seen.h : 0;
+        EXPECT_EQ(box.w * box.h - seenArea, widest);
+        if (seenArea == 0) continue;
+        // Within the box, the box less a band along a side, and all of that band covered.
+        EXPECT_TRUE(seen.x >= box.x && seen.y >= box.y && seen.x + seen.w <= box.x + box.w && seen.y + seen.h <= box.y + box.h);
+        EXPECT_TRUE((seen.w == box.w && (seen.y == box.y || seen.y + seen.h == box.y + box.h)) ||
+                    (seen.h == box.h && (seen.x == box.x || seen.x + seen.w == box.x + box.w)));
+        for (int y = box.y; y < box.y + box.h; ++y)
+            for (int x = box.x; x < box.x + box.w; ++x)
+                if (x < seen.x || x >= seen.x + seen.w || y < seen.y || y >= seen.y + seen.h) {
+                    ASSERT_TRUE(covered(x, y)) << x << "," << y;
+                }
+    }
+}
+
 }  // namespace
 
 // A turn's first frame: the new page seen through a strip at the side, the old page beside it,

@@ -176,6 +176,10 @@ bool setUp(const SDL_Vertex& A, const SDL_Vertex& B, const SDL_Vertex& C, const 
         t.edges[t.edgeCount++] = {std::min(a->y, b->y), std::max(a->y, b->y), a->x, a->y, (b->x - a->x) / (b->y - a->y)};
     }
     const float minY = std::min({p0.y, p1.y, p2.y}), maxY = std::max({p0.y, p1.y, p2.y});
+    // Wholly beside the area: no pixel.
+    if (std::max({p0.x, p1.x, p2.x}) < static_cast<float>(area.x) ||
+        std::min({p0.x, p1.x, p2.x}) > static_cast<float>(area.x + area.w))
+        return false;
     t.yFirst = std::max(area.y, static_cast<int>(std::ceil(minY - 0.5f)));
     t.yEnd = std::min(area.y + area.h, static_cast<int>(std::ceil(maxY - 0.5f)));
     t.area = area;
@@ -479,6 +483,69 @@ void copyFrontmost(const std::vector<OpaqueTriangles>& pictures, std::uint32_t* 
                       covered.begin() + static_cast<std::ptrdiff_t>(lastTouched));
         covered.insert(covered.begin() + static_cast<std::ptrdiff_t>(firstTouched), {first, last});
     });
+}
+
+SDL_Rect uncoveredPart(const std::vector<OpaqueTriangles>& pictures, const SDL_Rect& box) {
+    if (box.w <= 0 || box.h <= 0) return box;
+    thread_local std::vector<Setup> setups;
+    setups.clear();
+    for (std::size_t p = 0; p < pictures.size(); ++p) {
+        SDL_Rect area{0, 0, 0, 0};
+        if (SDL_IntersectRect(&pictures[p].area, &box, &area))
+            addTriangles(*pictures[p].v, *pictures[p].ix, pictures[p].tex, area, p, setups);
+    }
+    // Each row of the box: how far the runs on it reach unbroken from its left and from its right.
+    thread_local std::vector<int> fromLeftKept, fromRightKept;
+    thread_local std::vector<std::pair<int, int>> runsKept;
+    std::vector<int>&fromLeft = fromLeftKept, &fromRight = fromRightKept;
+    std::vector<std::pair<int, int>>& runs = runsKept;
+    fromLeft.assign(static_cast<std::size_t>(box.h), 0);
+    fromRight.assign(static_cast<std::size_t>(box.h), 0);
+    const int right = box.x + box.w;
+    int row = -1;
+    auto settle = [&] {
+        if (row < 0) return;
+        std::sort(runs.begin(), runs.end());
+        int at = box.x;
+        for (const auto& [a, b] : runs) {
+            if (a > at) break;
+            at = std::max(at, b);
+        }
+        fromLeft[static_cast<std::size_t>(row - box.y)] = at - box.x;
+        if (at >= right) {
+            fromRight[static_cast<std::size_t>(row - box.y)] = box.w;
+            return;
+        }
+        // The stretch the last runs join into, when it reaches the right edge.
+        int from = box.x, reach = box.x;
+        for (const auto& [a, b] : runs) {
+            if (a > reach) from = a;
+            reach = std::max(reach, b);
+        }
+        if (reach >= right) fromRight[static_cast<std::size_t>(row - box.y)] = right - from;
+    };
+    walkRows(setups, false, [&](const Setup&, int y, int x, int count, std::int64_t, std::int64_t) {
+        if (y != row) {
+            settle();
+            runs.clear();
+            row = y;
+        }
+        runs.emplace_back(x, x + count);
+    });
+    settle();
+    const int left = *std::min_element(fromLeft.begin(), fromLeft.end());
+    const int rightBand = *std::min_element(fromRight.begin(), fromRight.end());
+    auto whole = [&box](int reach) { return reach >= box.w; };
+    const int top = static_cast<int>(std::find_if_not(fromLeft.begin(), fromLeft.end(), whole) - fromLeft.begin());
+    const int bottom = static_cast<int>(std::find_if_not(fromLeft.rbegin(), fromLeft.rend(), whole) - fromLeft.rbegin());
+    if (top == box.h) return {box.x, box.y, 0, 0};
+    // The widest band goes.
+    const long long sides = static_cast<long long>(std::max(left, rightBand)) * box.h;
+    const long long ends = static_cast<long long>(std::max(top, bottom)) * box.w;
+    if (sides == 0 && ends == 0) return box;
+    if (sides >= ends)
+        return left >= rightBand ? SDL_Rect{box.x + left, box.y, box.w - left, box.h} : SDL_Rect{box.x, box.y, box.w - rightBand, box.h};
+    return top >= bottom ? SDL_Rect{box.x, box.y + top, box.w, box.h - top} : SDL_Rect{box.x, box.y, box.w, box.h - bottom};
 }
 
 }  // namespace engine

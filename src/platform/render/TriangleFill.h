@@ -59,4 +59,9 @@ void copyFrontmost(const std::vector<OpaqueTriangles>& pictures, std::uint32_t* 
 void copyFrontmost(const std::vector<OpaqueTriangles>& pictures, std::uint32_t* target, int pitch, int firstRow,
                    int endRow);
 
+// What of box the pictures leave to be seen: box less the widest band along one of its sides (its
+// whole height at the left or right, its whole width at the top or bottom) of which copyFrontmost
+// would write every pixel from them; all of box when there is none.
+SDL_Rect uncoveredPart(const std::vector<OpaqueTriangles>& pictures, const SDL_Rect& box);
+
 }  // namespace engine
