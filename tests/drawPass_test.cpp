@@ -417,6 +417,78 @@ TEST_F(DrawPass, APageHeldUnderBentPicturesKeepsWhatIsDrawnBetween) {
     }
 }
 
+// A see-through picture at its size blended while opaque pictures are held, with bent ones after
+// it, is blended only where they leave it to be seen: the frame is the one SDL's own drawing
+// gives, the picture covered at a slanted side, at a side by a clip, at the top, wholly, not at
+// all; drawn over a bent picture held, under another; drawn again while the first waits; with
+// a see-through fill after it.
+TEST_F(DrawPass, ASeeThroughPictureUnderBentPicturesShowsWhereTheyLeaveIt) {
+    const std::string full = picture("full.png", 1280, 800, [](int x, int y) { return Rgba{x % 251, y % 241, (x * 3 + y) % 256}; });
+    const std::string sheet = picture("sheet.png", 320, 200, [](int x, int y) {
+        return ((x / 20 + y / 20) % 2) ? Rgba{240, 240, 250} : Rgba{60, 120, 200};
+    });
+    const std::string glass = picture("glass.png", 460, 130, [](int x, int y) { return Rgba{255, y, 40, 110 + x % 128}; });
+    enum class Then { Nothing, GlassAgain, SeeThroughFill };
+    struct Case {
+        const char* what;
+        float glassX, glassY;
+        float right, rightTop, bottom;  // where the bent page's right edge (at the bottom, at the top) and bottom edge come
+        bool clipped;                   // in a container ending at its right edge
+        bool over;                      // the glass after the bent page, a narrower bent page after it
+        Then then;
+    };
+    const Case cases[] = {
+        {"left part, slanted edge", 640, 110, 600, 700, 800, false, false, Then::Nothing},
+        {"left part, clipped", 640, 110, 640, 700, 800, true, false, Then::Nothing},
+        {"top part", 640, 300, 1280, 1280, 320, false, false, Then::Nothing},
+        {"wholly", 400, 300, 900, 900, 800, false, false, Then::Nothing},
+        {"not at all", 1000, 600, 700, 700, 800, false, false, Then::Nothing},
+        {"over a bent page, under another", 640, 110, 600, 700, 800, false, true, Then::Nothing},
+        {"drawn again", 640, 110, 600, 700, 800, false, false, Then::GlassAgain},
+        {"a see-through fill after it", 640, 110, 600, 700, 800, false, false, Then::SeeThroughFill},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto stage = engine::newGroup();
+        auto pageImage = engine::newImageRect(stage.get(), full, 1280, 800);
+        pageImage->x = 640, pageImage->y = 400;
+        auto seeThrough = [&](float x, float y, float alpha) {
+            auto img = engine::newImageRect(stage.get(), glass, 460, 130);
+            img->x = x, img->y = y, img->alpha = alpha;
+        };
+        // The sheet over the whole screen, its right and bottom edges moved to right and bottom.
+        auto bent = [&](float right, float rightTop, float bottom, bool clipped) {
+            engine::Group* parent = stage.get();
+            std::shared_ptr<engine::Container> box;
+            if (clipped) {
+                box = engine::newContainer(stage.get(), right, 800);
+                box->x = right / 2, box->y = 400;
+                parent = box.get();
+            }
+            auto img = engine::newImageRect(parent, sheet, 1280, 800);
+            img->x = 640 - (box ? box->x : 0), img->y = box ? 0 : 400;
+            img->path.x3 = right - 1280, img->path.x4 = rightTop - 1280;
+            img->path.y2 = bottom - 800, img->path.y3 = bottom - 800 + 15;
+        };
+        if (c.over) {
+            bent(1000, 1100, 800, false);
+            seeThrough(c.glassX, c.glassY, 1);
+        } else {
+            seeThrough(c.glassX, c.glassY, 1);
+        }
+        bent(c.right, c.rightTop, c.bottom, c.clipped);
+        if (c.then == Then::GlassAgain) seeThrough(c.glassX + 30, c.glassY + 20, 0.5f);
+        if (c.then == Then::SeeThroughFill) {
+            auto r = engine::newRect(stage.get(), 500, 150, 300, 60);
+            r->fill = Fill::solid({0, 0, 1, 0.5f});
+        }
+        Canvas direct(true), through;
+        for (Canvas* canvas : {&direct, &through}) canvas->renderer().setDecodeWait(engine::ImageCache::kForever);
+        const Difference d = compare(direct.draw(*stage), through.draw(*stage));
+        EXPECT_LE(d.worst, 1) << d.x << "," << d.y;
+    }
+}
+
 // An opaque picture drawn a little off its own size (642 x 401 on 640 x 400) goes straight into
 // the surface with the nearest texels: every pixel shows the texel under its centre, and the
 // picture keeps its place and edges.

@@ -257,6 +257,16 @@ struct Renderer::Impl final : PixelBudget::Holder {
     std::vector<Deferred> deferred;
     std::size_t deferredCount = 0;
     std::vector<OpaqueTriangles> frontmost;
+    // A see-through picture's texels to be blended at their size into the screen's pixels at box,
+    // over the first under pictures held: drawn at the next flush, only where the pictures held
+    // after it leave it to be seen.
+    struct HeldBlend {
+        Texels tex;
+        SDL_Rect box;
+        SDL_Surface* screen;
+        std::size_t under;
+    };
+    std::optional<HeldBlend> heldBlend;
     RowBands bands;  // large CPU fills into the screen, by rows on several threads
     SDL_Surface* probed = nullptr;
     int probedW = 0, probedH = 0;
@@ -453,25 +463,35 @@ struct Renderer::Impl final : PixelBudget::Holder {
     // Draws the opaque pictures held for the screen, after what SDL has queued before them; with
     // within (target pixels), only their part there, once: the rest stays held, to be hidden by
     // later ones. Past the last picture none can: all is drawn at once (whole rows copy faster
-    // than a column first and the rest after it).
+    // than a column first and the rest after it). A blend held goes first.
     void flushDeferred(const SDL_Rect* within = nullptr) {
+        if (heldBlend) releaseBlend();
         if (deferredCount == 0) return;
         if (numbering && leafNo >= lastPicture) within = nullptr;
+        const bool part = within && noneDrawn();
+        drawDeferred(deferredCount, part ? within : nullptr);
+        if (!part) deferredCount = 0;
+    }
+    bool noneDrawn() const {
+        return std::all_of(deferred.begin(), deferred.begin() + static_cast<std::ptrdiff_t>(deferredCount),
+                           [](const Deferred& d) { return d.drawn.w <= 0 || d.drawn.h <= 0; });
+    }
+    // The first count pictures held, all of them (but what is drawn already) or, with within,
+    // their part there, which is then drawn.
+    void drawDeferred(std::size_t count, const SDL_Rect* within) {
         SDL_RenderFlush(r);
-        const bool part = within && std::all_of(deferred.begin(), deferred.begin() + static_cast<std::ptrdiff_t>(deferredCount),
-                                                [](const Deferred& d) { return d.drawn.w <= 0 || d.drawn.h <= 0; });
         frontmost.clear();
-        for (std::size_t k = 0; k < deferredCount; ++k) {
+        for (std::size_t k = 0; k < count; ++k) {
             Deferred& d = deferred[k];
-            if (part) d.drawn = intersect(d.area, *within);
-            frontmost.push_back({&d.v, &d.ix, d.tex, part ? d.drawn : d.area, part ? SDL_Rect{0, 0, 0, 0} : d.drawn});
+            if (within) d.drawn = intersect(d.area, *within);
+            frontmost.push_back({&d.v, &d.ix, d.tex, within ? d.drawn : d.area, within ? SDL_Rect{0, 0, 0, 0} : d.drawn});
         }
         SDL_Surface* screen = deferred[0].screen;
         auto* pixels = static_cast<std::uint32_t*>(screen->pixels);
-        if (std::all_of(deferred.begin(), deferred.begin() + static_cast<std::ptrdiff_t>(deferredCount),
+        if (std::all_of(deferred.begin(), deferred.begin() + static_cast<std::ptrdiff_t>(count),
                         [](const Deferred& d) { return d.unscaled; })) {
             // Pages at their size alone (a page, a turn's two halves): their rows copied straight, in order.
-            for (std::size_t k = 0; k < deferredCount; ++k) {
+            for (std::size_t k = 0; k < count; ++k) {
                 const Deferred& d = deferred[k];
                 const SDL_Rect& at = frontmost[k].area;
                 Texels tex = d.tex;
@@ -491,7 +511,28 @@ struct Renderer::Impl final : PixelBudget::Holder {
                 copyFrontmost(frontmost, pixels, screen->pitch / 4, first, end);
             });
         }
-        if (!part) deferredCount = 0;
+    }
+    // The blend held, where the pictures held after it leave it to be seen, over the part of
+    // those before it there.
+    void releaseBlend() {
+        const HeldBlend h = *heldBlend;
+        heldBlend.reset();
+        frontmost.clear();
+        for (std::size_t k = h.under; k < deferredCount; ++k)
+            frontmost.push_back({&deferred[k].v, &deferred[k].ix, deferred[k].tex, deferred[k].area});
+        const SDL_Rect seen = uncoveredPart(frontmost, h.box);
+        if (seen.w <= 0 || seen.h <= 0) return;
+        drawDeferred(h.under, &seen);
+        blendRows(h.tex, h.box, seen, h.screen);
+    }
+    // The texels of a picture at box blended into the screen's pixels within seen (a part of box).
+    static void blendRows(const Texels& tex, const SDL_Rect& box, const SDL_Rect& seen, SDL_Surface* screen) {
+        auto* pixels = static_cast<std::uint32_t*>(screen->pixels);
+        const int pitch = screen->pitch / 4;
+        const std::uint32_t* from = tex.pixels + static_cast<std::ptrdiff_t>(seen.y - box.y) * tex.pitch + (seen.x - box.x);
+        for (int y = 0; y < seen.h; ++y)
+            copyBlendedRun(from + static_cast<std::ptrdiff_t>(y) * tex.pitch,
+                           pixels + static_cast<std::ptrdiff_t>(seen.y + y) * pitch + seen.x, seen.w);
     }
     // The same before SDL draws within the box (target coordinates), which its filler may overstep by a pixel.
     void flushUnder(float x0, float y0, float x1, float y1) {
@@ -588,13 +629,14 @@ struct Renderer::Impl final : PixelBudget::Holder {
         if (shown.w <= 0 || shown.h <= 0) return true;
         const std::optional<Texels> texels = texelsShown(tex, src, dst, shown);
         if (!texels || texels->opaque) return false;
+        // Over opaque pictures held (none drawn in part yet), while later ones may cover some of it: held with them.
+        if (!heldBlend && deferredCount > 0 && !(numbering && leafNo >= lastPicture) && noneDrawn()) {
+            heldBlend = HeldBlend{*texels, shown, screen, deferredCount};
+            return true;
+        }
         flushDeferred(&shown);
         SDL_RenderFlush(r);  // what was drawn before lies under it
-        auto* pixels = static_cast<std::uint32_t*>(screen->pixels);
-        const int pitch = screen->pitch / 4;
-        for (int y = 0; y < shown.h; ++y)
-            copyBlendedRun(texels->pixels + static_cast<std::ptrdiff_t>(y) * texels->pitch,
-                           pixels + static_cast<std::ptrdiff_t>(shown.y + y) * pitch + shown.x, shown.w);
+        blendRows(*texels, shown, shown, screen);
         return true;
     }
     // Whether copyBlendedRun gives what SDL's copy of a see-through texture gives on a surface
