@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -201,6 +202,101 @@ TEST_F(DrawPass, APageRevealedAlongASideHidesWhatIsUnderTheWindow) {
             EXPECT_EQ(d.y, 650);
         }
         EXPECT_TRUE(rgb(fast[700 * 1280 + 1000]).near({0, 255, 0}, 0));  // drawn above
+    }
+}
+
+// A page entered afresh by a jump shows in its first frame two or three full-screen pictures
+// never drawn before: the page's own, the page left under the reveal's window and another
+// under a strip. Their textures are filled in bands of rows side by side; the frame is the one
+// drawn once each picture had its texture from a frame of its own.
+TEST_F(DrawPass, PicturesMadeTexturesInOneFrameShowAsWhenMadeOneByOne) {
+    // Palette pictures, as pages are, and pictures of full colour.
+    auto write = [&](const std::string& name, bool indexed, int shift) {
+        const std::string path = dir.file(name);
+        SDL_Surface* s = indexed ? SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 8, SDL_PIXELFORMAT_INDEX8)
+                                 : SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_RGBA32);
+        if (indexed) {
+            SDL_Color colours[256];
+            for (int i = 0; i < 256; ++i)
+                colours[i] = {static_cast<Uint8>(i), static_cast<Uint8>((i * 7 + shift) % 256), static_cast<Uint8>(255 - i), 255};
+            SDL_SetPaletteColors(s->format->palette, colours, 0, 256);
+        }
+        for (int y = 0; y < 800; ++y) {
+            auto* row = static_cast<std::uint8_t*>(s->pixels) + y * s->pitch;
+            for (int x = 0; x < 1280; ++x) {
+                if (indexed) {
+                    row[x] = static_cast<std::uint8_t>((x / 3 + y * 5 + shift) % 256);
+                    continue;
+                }
+                const std::uint8_t px[4] = {static_cast<std::uint8_t>((x + shift) % 256), static_cast<std::uint8_t>(y % 256),
+                                            static_cast<std::uint8_t>((x ^ y) % 256), 255};
+                std::memcpy(row + x * 4, px, 4);
+            }
+        }
+        IMG_SavePNG(s, path.c_str());
+        SDL_FreeSurface(s);
+        return path;
+    };
+    auto mask = [&](const std::string& name, int x1, int y0) {
+        return picture(name, 128, 80, [=](int x, int y) { return x < x1 && y >= y0 ? Rgba{255, 255, 255} : Rgba{0, 0, 0}; });
+    };
+    const std::string left = mask("left.png", 100, 0), bottom = mask("bottom.png", 128, 60);
+    for (const bool indexed : {true, false}) {
+        for (const int pictures : {2, 3}) {
+            SCOPED_TRACE(std::string(indexed ? "palette" : "full colour") + ", pictures " + std::to_string(pictures));
+            const std::string tag = std::to_string(indexed) + std::to_string(pictures);
+            const std::vector<std::string> files = {write("page" + tag + ".png", indexed, 0),
+                                                    write("left" + tag + ".png", indexed, 90),
+                                                    write("bottom" + tag + ".png", indexed, 170)};
+            // Picture k alone, or the scene of the first n: the page, then each under its window.
+            auto scene = [&](int n, int only) {
+                auto stage = engine::newGroup();
+                for (int k = 0; k < n; ++k) {
+                    if (only >= 0 && k != only) continue;
+                    auto g = engine::newGroup(stage.get());
+                    g->x = 640;
+                    g->y = 400;
+                    engine::newImageRect(g.get(), files[static_cast<std::size_t>(k)], 1280, 800);
+                    if (k > 0) g->setMask(k == 1 ? left : bottom, 1280, 800);
+                }
+                auto item = engine::newRect(stage.get(), 1000, 300, 80, 60);  // above them all
+                item->setFillColor(0, 1, 0);
+                return stage;
+            };
+            Canvas fresh(true), oneByOne(true);
+            fresh.renderer().setDecodeWait(engine::ImageCache::kForever);
+            oneByOne.renderer().setDecodeWait(engine::ImageCache::kForever);
+            const auto together = fresh.draw(*scene(pictures, -1));
+            for (int k = 0; k < pictures; ++k) oneByOne.draw(*scene(pictures, k));
+            const auto apart = oneByOne.draw(*scene(pictures, -1));
+            const Difference d = compare(together, apart);
+            EXPECT_EQ(d.worst, 0) << "at " << d.x << "," << d.y << ", " << d.count << " pixels off";
+            // Each picture is where it should be: its own colour at a point only it shows.
+            const std::vector<std::pair<int, int>> onlyShows = {{1200, 100}, {200, 100}, {200, 780}};
+            for (int k = 0; k < pictures; ++k) {
+                const auto [x, y] = onlyShows[static_cast<std::size_t>(k)];
+                const auto alone = oneByOne.draw(*scene(pictures, k));
+                EXPECT_EQ(together[static_cast<std::size_t>(y * 1280 + x)], alone[static_cast<std::size_t>(y * 1280 + x)])
+                    << "picture " << k << " at " << x << "," << y;
+            }
+            // The page alone shows its file's every pixel, in each band of rows (all but the
+            // rectangle above it).
+            SDL_Surface* loaded = IMG_Load(files[0].c_str());
+            ASSERT_NE(loaded, nullptr);
+            SDL_Surface* file = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(loaded);
+            ASSERT_NE(file, nullptr);
+            const auto page = oneByOne.draw(*scene(pictures, 0));
+            int off = 0;
+            for (int y = 0; y < 800; ++y)
+                for (int x = 0; x < 1280; ++x) {
+                    if (x >= 960 && x < 1040 && y >= 270 && y < 330) continue;
+                    const auto want = static_cast<const std::uint32_t*>(file->pixels)[y * file->pitch / 4 + x];
+                    off += (page[static_cast<std::size_t>(y * 1280 + x)] & 0xFFFFFF) != (want & 0xFFFFFF);
+                }
+            SDL_FreeSurface(file);
+            EXPECT_EQ(off, 0);
+        }
     }
 }
 

@@ -142,7 +142,9 @@ SDL_Surface* decodePngPicture(std::string_view bytes, std::string& error) {
     return d.surface;
 }
 
-bool expandIndexed(const SDL_Surface* indexed, void* out, int pitch) {
+bool expandIndexed(const SDL_Surface* indexed, void* out, int pitch) { return expandIndexed(indexed, out, pitch, 0, indexed->h); }
+
+bool expandIndexed(const SDL_Surface* indexed, void* out, int pitch, int first, int end) {
     Uint32 lut[256];
     std::fill(std::begin(lut), std::end(lut), 0xFF000000u);
     const SDL_Palette* pal = indexed->format->palette;
@@ -154,7 +156,7 @@ bool expandIndexed(const SDL_Surface* indexed, void* out, int pitch) {
         clearColours |= c.a != 255;
     }
     Uint32 all = 0xFFFFFFFF;  // the pixels' alpha, and-ed: only looked at when some colour is not opaque
-    for (int y = 0; y < indexed->h; ++y) {
+    for (int y = first; y < end; ++y) {
         const Uint8* in = static_cast<const Uint8*>(indexed->pixels) + static_cast<std::ptrdiff_t>(y) * indexed->pitch;
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out) + static_cast<std::ptrdiff_t>(y) * pitch);
         for (int x = 0; x < indexed->w; ++x) row[x] = lut[in[x]];

@@ -24,6 +24,8 @@ SDL_Surface* decodePngPicture(std::string_view bytes, std::string& error);
 // An INDEX8 surface's pixels through its palette as ARGB8888 into out (pitch in bytes);
 // indexes past the palette's end are opaque black. Returns whether every pixel is opaque.
 bool expandIndexed(const SDL_Surface* indexed, void* out, int pitch);
+// The same for rows [first, end) alone, each at its own place in out.
+bool expandIndexed(const SDL_Surface* indexed, void* out, int pitch, int first, int end);
 // The same into a new ARGB8888 surface; null when it cannot be made.
 SDL_Surface* expandedCopy(const SDL_Surface* indexed);
 // No pixel of a decoded picture (INDEX8 or ARGB8888) has alpha below 255.

@@ -182,9 +182,10 @@ struct Renderer::Impl final : PixelBudget::Holder {
     SDL_BlendMode screenMode = SDL_BLENDMODE_ADD;
 
     std::unordered_map<std::string, CachedTexture> images;
-    // Picture textures let go of, filled again by the next pictures of their size.
+    // Picture textures let go of, filled again by the next pictures of their size (two: a page
+    // entered by a jump makes its own and the reveal's in one frame).
     std::vector<CachedTexture> spares;
-    static constexpr std::size_t kSpares = 1, kSpareMinBytes = 512u << 10;
+    static constexpr std::size_t kSpares = 2, kSpareMinBytes = 512u << 10;
     std::size_t imageBytes = 0;
     double decodeWaitMs = Renderer::kDefaultDecodeWaitMs;
     std::chrono::steady_clock::time_point drawStart;
@@ -1053,16 +1054,19 @@ struct Renderer::Impl final : PixelBudget::Holder {
                                   : SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STATIC, s->w, s->h);
         if (!t) return nullptr;
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        // Both formats keep a pixel in the same 32 bits; an opaque one's top byte is not read.
-        auto fill = [s, indexed](void* out, int pitch) {
-            if (indexed) {
-                expandIndexed(s, out, pitch);
-                return;
-            }
-            const std::size_t row = static_cast<std::size_t>(s->w) * 4;
-            for (int y = 0; y < s->h; ++y)
-                std::memcpy(static_cast<Uint8*>(out) + static_cast<std::ptrdiff_t>(y) * pitch,
-                            static_cast<const Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch, row);
+        // Both formats keep a pixel in the same 32 bits; an opaque one's top byte is not read. A
+        // large picture is filled in bands of rows side by side.
+        auto fill = [this, s, indexed](void* out, int pitch) {
+            inBands(0, s->h, static_cast<long long>(s->w) * s->h, [s, indexed, out, pitch](int first, int end) {
+                if (indexed) {
+                    expandIndexed(s, out, pitch, first, end);
+                    return;
+                }
+                const std::size_t row = static_cast<std::size_t>(s->w) * 4;
+                for (int y = first; y < end; ++y)
+                    std::memcpy(static_cast<Uint8*>(out) + static_cast<std::ptrdiff_t>(y) * pitch,
+                                static_cast<const Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch, row);
+            });
         };
         void* pixels = nullptr;
         int pitch = 0;
