@@ -273,6 +273,24 @@ void ImageCache::load(const std::string& path, PictureLimit limit) {
     if (!taken_.count(path)) start(path);  // a taker's texture is drawn instead
 }
 
+void ImageCache::loadFirst(const std::string& path, PictureLimit limit) {
+    load(path, limit);
+    if (auto it = entries_.find(path); it != entries_.end() && it->second.job) {
+        std::lock_guard<std::mutex> lock(pool_->m);
+        ahead(it->second.job);
+    }
+}
+
+// A queued job moved to the front of the queue (the pool's lock held).
+void ImageCache::ahead(const std::shared_ptr<Job>& job) {
+    if (job->state != Job::State::Queued) return;
+    auto& q = pool_->queue;
+    if (auto at = std::find(q.begin(), q.end(), job); at != q.end()) {
+        q.erase(at);
+        q.push_front(job);
+    }
+}
+
 void ImageCache::prefetch(const std::string& path, PictureLimit limit, bool mask) {
     if (!prefetching_ || taken_.count(path)) return;
     const bool fresh = !entries_.count(path);
@@ -420,15 +438,7 @@ ImageCache::Picture ImageCache::wait(const std::string& path, double waitMs, boo
             Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(bounded ? waitMs : 0));
         const auto limit = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(timeLimitMs_));
         std::unique_lock<std::mutex> lock(pool_->m);
-        if (job->state == Job::State::Queued) {
-            // Wanted now: ahead of the prefetches.
-            auto& q = pool_->queue;
-            auto at = std::find(q.begin(), q.end(), job);
-            if (at != q.end()) {
-                q.erase(at);
-                q.push_front(job);
-            }
-        }
+        ahead(job);  // wanted now: ahead of the prefetches
         while (job->state != Job::State::Done) {
             const auto now = Clock::now();
             const bool running = job->state == Job::State::Running;

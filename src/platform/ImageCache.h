@@ -70,6 +70,8 @@ public:
     // Starts decoding unless the picture is held (here or by a taker), on its way or failed. The
     // limit (the largest size wanted) holds for every later decode of the path.
     void load(const std::string& path, PictureLimit limit = {});
+    // load() ahead of the decodes waiting to start (a large picture wanted with the next frame).
+    void loadFirst(const std::string& path, PictureLimit limit = {});
     // load() for pictures wanted soon, when prefetching is on (it is by default); mask: the
     // picture is to be a mask, not a texture.
     void prefetch(const std::string& path, PictureLimit limit = {}, bool mask = false);
@@ -128,6 +130,7 @@ private:
         std::unique_ptr<void, Free> pages;  // for its texture, handed over as it is taken
     };
     Entry* start(const std::string& path);
+    void ahead(const std::shared_ptr<Job>& job);
     Picture wait(const std::string& path, double waitMs, bool hand);
     void collect(const std::string& keep = "");
     void finish(const std::string& path, Entry& e);

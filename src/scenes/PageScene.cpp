@@ -69,6 +69,8 @@ void PageScene::show(engine::Group& view, engine::Phase phase) {
     }
     if (hub_.app.kAutoPlay > 0) startTimedTurn();
 
+    // Book pages' frames reveal them from the page left: its picture is decoded meanwhile.
+    if (bookOfPage(hub_, n_) != 0) loadRevealPicture(hub_, n_);
     engine::logLine("", "code _ " + std::to_string(n_) + " is loaded");
     runScript(view);
     // Once the turn is drawn: decodes started earlier would slow its frames.

@@ -21,6 +21,7 @@ constexpr double kCurlTickMs = 10;
 constexpr float kShadowWidth = 50;
 constexpr float kStepWidth = (1280 + kShadowWidth) / kCurlSteps;  // 133
 constexpr double kTouchBackMs = 17 * kCurlSteps;                // 170
+constexpr float kPictureW = 1280, kPictureH = 800;  // the page picture the reveal shows
 constexpr float kStopGap = 10;  // px of sideways travel that stop the reading
 constexpr const char* kMusic = "effect/backgroundMusic_main.mp3";
 
@@ -216,19 +217,25 @@ bool bookCover_rubIn_cont(Hub& hub, const engine::TouchEvent& e) {
     return true;
 }
 
-// The picture of the page just left, for the direction of the turn.
-std::string neighbourPicture(Hub& hub, int N, const std::string& direction) {
-    int page = 0;
-    if (direction == "prev") {
-        page = N + 1;
-        if (hub.reading.towardHome) {
-            page = hub.reading.whereFrom;
-            hub.reading.towardHome = false;
-        }
-    } else if (direction == "next") {
-        page = hub.reading.whereFrom == 1 ? 1 : N - 1;
-    }
-    return page ? "images/p" + std::to_string(page) + "_pagein.png" : "";
+// The page whose picture the reveal of page N shows, for the direction of the turn; 0 for none.
+int neighbourPage(const Hub& hub, int N, const std::string& direction) {
+    if (direction == "prev") return hub.reading.towardHome ? hub.reading.whereFrom : N + 1;
+    if (direction == "next") return hub.reading.whereFrom == 1 ? 1 : N - 1;
+    return 0;
+}
+
+std::string neighbourPicture(const Hub& hub, int page) {
+    return page ? contentPath(hub, "images/p" + std::to_string(page) + "_pagein.png") : "";
+}
+
+// The direction page N is revealed from; empty for none (a book's first page, the home page).
+std::string revealDirection(const Hub& hub, int N) {
+    const int k = N - hub.reading.pageGap;
+    if (hub.reading.whereFrom == hub.book.reLoad_page) return "reLoad";
+    if (k == 1 || N == 1) return "";
+    if (N < hub.reading.whereFrom) return "prev";
+    if (hub.reading.whereFrom < N) return "next";
+    return "";
 }
 
 void pageCurl(Hub& hub, PageVars& vars, const std::string& direction) {
@@ -278,9 +285,10 @@ void buildLayers(Hub& hub, PageVars& vars, PageFuncs& funcs, int N, engine::Grou
     vars.bookCover_rubIn->name = "bookCover_rubIn";
     vars.bookCover_rubIn->alpha = 0.01f;
 
-    const std::string picture = neighbourPicture(hub, N, direction);
+    const std::string picture = neighbourPicture(hub, neighbourPage(hub, N, direction));
+    if (direction == "prev") hub.reading.towardHome = false;
     if (!picture.empty()) {
-        auto img = engine::newImageRect(nullptr, contentPath(hub, picture), 1280, 800);
+        auto img = engine::newImageRect(nullptr, picture, kPictureW, kPictureH);
         img->x = 640;
         img->y = 400;
         if (direction == "prev") {
@@ -338,6 +346,12 @@ void controlSound(Hub& hub, int channel, const std::string& file) {
     if (!hub.services.soundPlayer) return;
     hub.services.soundPlayer->stop(channel);
     hub.services.soundPlayer->play(channel, contentPath(hub, file), 0, std::nullopt, 100);
+}
+
+void loadRevealPicture(Hub& hub, int N) {
+    const std::string picture = neighbourPicture(hub, neighbourPage(hub, N, revealDirection(hub, N)));
+    if (!picture.empty() && engine::fileExistsOnDisk(picture))
+        engine::ImageCache::instance().loadFirst(picture, engine::PictureLimit::forShownSize(kPictureW, kPictureH));
 }
 
 void prefetchRevealMask(Hub& hub) { engine::ImageCache::instance().prefetch(revealMaskPath(hub), {}, true); }
@@ -419,17 +433,14 @@ void prepare_common_2(Hub& hub, PageVars& vars, PageFuncs& funcs, int N, engine:
     // A swipe on text turns as a swipe on the page does: first and last page, level-1 rules.
     hub.ops.goPage = [&hub](const engine::TouchEvent& e) { return swipeEnded(hub, e.x - e.xStart, true); };
 
-    std::string direction;
-    if (hub.reading.whereFrom == hub.book.reLoad_page) {
-        direction = "reLoad";
+    const std::string direction = revealDirection(hub, N);
+    if (direction == "reLoad") {
         hub.reading.autoTurnWay = "reLoad";
     } else if (k == 1 || N == 1) {
         if (hub.services.ui) hub.services.ui->shalve_cover_out();
-    } else if (N < hub.reading.whereFrom) {
-        direction = "prev";
+    } else if (direction == "prev") {
         hub.reading.autoTurnWay = hub.reading.readStyle == ReadStyle::Auto ? "next" : "prev";
-    } else if (hub.reading.whereFrom < N) {
-        direction = "next";
+    } else if (direction == "next") {
         hub.reading.autoTurnWay = "next";
     }
     funcs.bookCover_middle_mask_mask_ready(direction);

@@ -24,6 +24,10 @@ inline constexpr int kMusicChannel = 1, kPageTurnChannel = 2, kClickChannel = 3,
 // `click_sound` when the narration player has not.
 void installPageFrame(Hub& hub);
 
+// The picture the reveal of page N will sweep off (the page left's), decoded from now on:
+// called once the page before is left, ahead of the page's script.
+void loadRevealPicture(Hub& hub, int N);
+
 // The mask of the page-turn reveal decoded and made ready ahead of the first turn.
 void prefetchRevealMask(Hub& hub);
 
