@@ -74,6 +74,14 @@ Difference compare(const std::vector<std::uint32_t>& a, const std::vector<std::u
     return d;
 }
 
+// The stage drawn straight into the screen's pixels against SDL drawing each object itself, every
+// picture decoded first.
+Difference directAgainstSdl(const engine::Group& stage) {
+    Canvas direct(true), through;
+    for (Canvas* c : {&direct, &through}) c->renderer().setDecodeWait(engine::ImageCache::kForever);
+    return compare(direct.draw(stage), through.draw(stage));
+}
+
 class DrawPass : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
@@ -578,9 +586,7 @@ TEST_F(DrawPass, ASeeThroughPictureUnderBentPicturesShowsWhereTheyLeaveIt) {
             auto r = engine::newRect(stage.get(), 500, 150, 300, 60);
             r->fill = Fill::solid({0, 0, 1, 0.5f});
         }
-        Canvas direct(true), through;
-        for (Canvas* canvas : {&direct, &through}) canvas->renderer().setDecodeWait(engine::ImageCache::kForever);
-        const Difference d = compare(direct.draw(*stage), through.draw(*stage));
+        const Difference d = directAgainstSdl(*stage);
         EXPECT_LE(d.worst, 1) << d.x << "," << d.y;
     }
 }
@@ -1210,9 +1216,7 @@ TEST_F(DrawPass, ATurnsPagesAndShadowShowAsDrawnThroughSdl) {
             auto r = engine::newRect(stage.get(), 1120, 600, 300, 80);
             r->fill = Fill::solid({0, 0, 1, 0.5f});
         }
-        Canvas direct(true), through;
-        for (Canvas* c : {&direct, &through}) c->renderer().setDecodeWait(engine::ImageCache::kForever);
-        const Difference d = compare(direct.draw(*stage), through.draw(*stage));
+        const Difference d = directAgainstSdl(*stage);
         EXPECT_EQ(d.worst, 0) << d.x << "," << d.y;
     }
 }
