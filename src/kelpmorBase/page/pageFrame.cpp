@@ -350,7 +350,7 @@ void controlSound(Hub& hub, int channel, const std::string& file) {
 
 void loadRevealPicture(Hub& hub, int N) {
     const std::string picture = neighbourPicture(hub, neighbourPage(hub, N, revealDirection(hub, N)));
-    if (!picture.empty() && engine::fileExistsOnDisk(picture))
+    if (!picture.empty())  // a missing file starts no decode
         engine::ImageCache::instance().loadFirst(picture, engine::PictureLimit::forShownSize(kPictureW, kPictureH));
 }
 
