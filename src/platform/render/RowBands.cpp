@@ -5,7 +5,7 @@
 namespace engine {
 
 int RowBands::hardwareBands() {
-    constexpr unsigned kMost = 4;
+    constexpr unsigned kMost = 6;
     return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kMost));
 }
 

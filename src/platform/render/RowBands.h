@@ -11,7 +11,7 @@ namespace engine {
 
 class RowBands {
 public:
-    // As many bands as the processor runs threads, at most four.
+    // As many bands as the processor runs threads, at most six.
     static int hardwareBands();
 
     explicit RowBands(int bands = hardwareBands());
