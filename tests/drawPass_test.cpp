@@ -1189,30 +1189,54 @@ TEST(TriangleFill, TheWidestBandCoveredAlongASideIsLeftOut) {
 
 // A turn's first frame: the new page seen through a strip at the side, the old page beside it,
 // a see-through shadow over the seam, and what may follow it. Drawn straight into the surface
-// it shows as drawn through SDL alone.
+// it shows as drawn through SDL alone: the shadow on the old page, across the seam, on the new
+// page at the left, over rows the pages leave out, and over an old page bent (filled on the CPU).
 TEST_F(DrawPass, ATurnsPagesAndShadowShowAsDrawnThroughSdl) {
     const std::string oldPage = picture("old.png", 1280, 800, [](int x, int y) { return Rgba{200, x % 256, y % 256}; });
     const std::string newPage = picture("new.png", 1280, 800, [](int x, int y) { return Rgba{x % 256, y % 256, 90}; });
     const std::string shade = picture("shade.png", 50, 800, [](int x, int y) { return Rgba{10, 20, y % 64, 40 + x * 4}; });
     const std::string patch = picture("patch.png", 200, 200, [](int x, int y) { return Rgba{x, y, 250}; });
     enum class After { Nothing, OpaquePicture, SeeThroughRect };
-    for (const After after : {After::Nothing, After::OpaquePicture, After::SeeThroughRect}) {
-        SCOPED_TRACE(static_cast<int>(after));
+    struct Case {
+        const char* what;
+        float seam, shadowRight;  // where the new page's strip (at the right, or left of the seam) and the shadow end
+        bool newAtLeft;
+        float top, bottom;  // the rows the pages show
+        float bend;         // how far the old page's right corners move in
+        After after;
+    };
+    const Case cases[] = {
+        {"on the old page", 1147, 1147, false, 0, 800, 0, After::Nothing},
+        {"an opaque picture after it", 1147, 1147, false, 0, 800, 0, After::OpaquePicture},
+        {"a see-through rectangle after it", 1147, 1147, false, 0, 800, 0, After::SeeThroughRect},
+        {"across the seam", 1147, 1172, false, 0, 800, 0, After::Nothing},
+        {"the new page at the left", 133, 183, true, 0, 800, 0, After::Nothing},
+        {"over rows the pages leave out", 1147, 1147, false, 90, 707, 0, After::Nothing},
+        {"over an old page bent", 1147, 1147, false, 0, 800, 60, After::Nothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         auto stage = engine::newGroup();
         auto page = [&](const std::string& file, float x0, float x1) {
-            auto box = engine::newContainer(stage.get(), x1 - x0, 800);
-            box->x = (x0 + x1) / 2, box->y = 400;
+            auto box = engine::newContainer(stage.get(), x1 - x0, c.bottom - c.top);
+            box->x = (x0 + x1) / 2, box->y = (c.top + c.bottom) / 2;
             auto img = engine::newImageRect(box.get(), file, 1280, 800);
-            img->x = 640 - box->x, img->y = 0;
+            img->x = 640 - box->x, img->y = 400 - box->y;
+            return img;
         };
-        page(newPage, 1147, 1280);
-        page(oldPage, 0, 1147);
+        if (c.newAtLeft) {
+            page(oldPage, c.seam, 1280);
+            page(newPage, 0, c.seam);
+        } else {
+            page(newPage, c.seam, 1280);
+            page(oldPage, 0, c.seam)->path.x3 = -c.bend;
+        }
         auto shadow = engine::newImageRect(stage.get(), shade, 50, 800);
-        shadow->x = 1122, shadow->y = 400;
-        if (after == After::OpaquePicture) {
+        shadow->x = c.shadowRight - 25, shadow->y = 400;
+        if (c.after == After::OpaquePicture) {
             auto p = engine::newImageRect(stage.get(), patch, 200, 200);
             p->x = 1100, p->y = 300;
-        } else if (after == After::SeeThroughRect) {
+        } else if (c.after == After::SeeThroughRect) {
             auto r = engine::newRect(stage.get(), 1120, 600, 300, 80);
             r->fill = Fill::solid({0, 0, 1, 0.5f});
         }

@@ -164,6 +164,9 @@ const std::vector<int> kQuadHalves = {0, 1, 2, 0, 2, 3};
 
 // Below this many pixels a CPU fill is drawn on one thread: handing out its bands costs more.
 constexpr long long kMinBandedPixels = 32 * 1024;
+// A see-through picture blended over opaque pictures drawn with it goes over each stretch of this
+// many rows right after they are copied, while the screen's rows are still in the cache.
+constexpr int kBlendRows = 16;
 
 // Device pixels per local unit along the two local axes.
 float axisScale(const Affine& D) { return std::max(std::hypot(D.a, D.b), std::hypot(D.c, D.d)); }
@@ -478,8 +481,9 @@ struct Renderer::Impl final : PixelBudget::Holder {
                            [](const Deferred& d) { return d.drawn.w <= 0 || d.drawn.h <= 0; });
     }
     // The first count pictures held, all of them (but what is drawn already) or, with within,
-    // their part there, which is then drawn.
-    void drawDeferred(std::size_t count, const SDL_Rect* within) {
+    // their part there, which is then drawn; with over, a see-through picture at its size blended
+    // over them (at over->box, all of it), rows copied first.
+    void drawDeferred(std::size_t count, const SDL_Rect* within, const HeldBlend* over = nullptr) {
         SDL_RenderFlush(r);
         frontmost.clear();
         for (std::size_t k = 0; k < count; ++k) {
@@ -489,27 +493,46 @@ struct Renderer::Impl final : PixelBudget::Holder {
         }
         SDL_Surface* screen = deferred[0].screen;
         auto* pixels = static_cast<std::uint32_t*>(screen->pixels);
+        const int pitch = screen->pitch / 4;
+        int top = std::numeric_limits<int>::max(), bottom = std::numeric_limits<int>::min();
+        long long size = 0;
+        for (const OpaqueTriangles& p : frontmost) {
+            top = std::min(top, p.area.y);
+            bottom = std::max(bottom, p.area.y + p.area.h);
+            size += static_cast<long long>(p.area.w) * p.area.h;
+        }
+        if (over) {
+            top = std::min(top, over->box.y);
+            bottom = std::max(bottom, over->box.y + over->box.h);
+        }
+        // Rows [first, end) of the pictures, then of the blend over them.
+        auto rows = [&](int first, int end, auto copy) {
+            if (!over) return copy(first, end);
+            for (int y = first; y < end; y += kBlendRows) {
+                const int stop = std::min(end, y + kBlendRows);
+                copy(y, stop);
+                const SDL_Rect seen = intersect(over->box, {over->box.x, y, over->box.w, stop - y});
+                if (seen.h > 0) blendRows(over->tex, over->box, seen, screen);
+            }
+        };
         if (std::all_of(deferred.begin(), deferred.begin() + static_cast<std::ptrdiff_t>(count),
                         [](const Deferred& d) { return d.unscaled; })) {
             // Pages at their size alone (a page, a turn's two halves): their rows copied straight, in order.
-            for (std::size_t k = 0; k < count; ++k) {
-                const Deferred& d = deferred[k];
-                const SDL_Rect& at = frontmost[k].area;
-                Texels tex = d.tex;
-                tex.pixels += static_cast<std::ptrdiff_t>(at.y - d.area.y) * tex.pitch + (at.x - d.area.x);
-                tex.w = at.w, tex.h = at.h;
-                copyRect(tex, at, frontmost[k].drawn, pixels, screen->pitch / 4);
-            }
+            rows(top, bottom, [&](int first, int end) {
+                for (std::size_t k = 0; k < count; ++k) {
+                    const Deferred& d = deferred[k];
+                    const SDL_Rect& area = frontmost[k].area;
+                    const SDL_Rect at = intersect(area, {area.x, first, area.w, end - first});
+                    if (at.h <= 0) continue;
+                    Texels tex = d.tex;
+                    tex.pixels += static_cast<std::ptrdiff_t>(at.y - d.area.y) * tex.pitch + (at.x - d.area.x);
+                    tex.w = at.w, tex.h = at.h;
+                    copyRect(tex, at, frontmost[k].drawn, pixels, pitch);
+                }
+            });
         } else {
-            int top = std::numeric_limits<int>::max(), bottom = std::numeric_limits<int>::min();
-            long long size = 0;
-            for (const OpaqueTriangles& p : frontmost) {
-                top = std::min(top, p.area.y);
-                bottom = std::max(bottom, p.area.y + p.area.h);
-                size += static_cast<long long>(p.area.w) * p.area.h;
-            }
             inBands(top, bottom, size, [&](int first, int end) {
-                copyFrontmost(frontmost, pixels, screen->pitch / 4, first, end);
+                rows(first, end, [&](int a, int b) { copyFrontmost(frontmost, pixels, pitch, a, b); });
             });
         }
     }
@@ -633,6 +656,13 @@ struct Renderer::Impl final : PixelBudget::Holder {
         // Over opaque pictures held (none drawn in part yet), while later ones may cover some of it: held with them.
         if (!heldBlend && deferredCount > 0 && !(numbering && leafNo >= lastPicture) && noneDrawn()) {
             heldBlend = HeldBlend{*texels, shown, screen, deferredCount};
+            return true;
+        }
+        // Past the last picture every one held is drawn now, with it over them.
+        if (!heldBlend && deferredCount > 0 && numbering && leafNo >= lastPicture) {
+            const HeldBlend over{*texels, shown, screen, deferredCount};
+            drawDeferred(deferredCount, nullptr, &over);
+            deferredCount = 0;
             return true;
         }
         flushDeferred(&shown);
