@@ -10,6 +10,10 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define FABLORIN_AVX2_BLEND 1
+#endif
 
 namespace engine {
 
@@ -311,10 +315,48 @@ void overRun(const std::uint32_t* src, std::uint32_t* dst, int n) {
     for (; i < n; ++i) dst[i] = over(src[i], dst[i]);
 }
 
+#ifdef FABLORIN_AVX2_BLEND
+// copyBlendedRun's blend of eight pixels at a time, where the processor has AVX2: the same steps
+// on twice as many lanes (each half of a register packs back as it was unpacked).
+__attribute__((target("avx2"))) __m256i blendLanes(__m256i s, __m256i d) {
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i alphaLane = _mm256_set_epi16(255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0);
+    __m256i a = _mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3));
+    a = _mm256_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
+    const __m256i sa = _mm256_or_si256(_mm256_andnot_si256(alphaLane, a), alphaLane);
+    return _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(s, sa), 8),
+                            _mm256_srli_epi16(_mm256_mullo_epi16(d, _mm256_sub_epi16(full, a)), 8));
+}
+// The first pixels of the run, eight at a time; returns how many.
+__attribute__((target("avx2"))) int blendEights(const std::uint32_t* src, std::uint32_t* dst, int n) {
+    const __m256i zero = _mm256_setzero_si256(), opaque = _mm256_set1_epi32(255);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        __m256i* at = reinterpret_cast<__m256i*>(dst + i);
+        const __m256i d = _mm256_loadu_si256(at);
+        const __m256i mixed = _mm256_packus_epi16(blendLanes(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero)),
+                                                  blendLanes(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero)));
+        const __m256i a = _mm256_srli_epi32(s, 24);
+        const __m256i keep = _mm256_cmpeq_epi32(a, zero), take = _mm256_cmpeq_epi32(a, opaque);
+        const __m256i out = _mm256_or_si256(_mm256_and_si256(keep, d), _mm256_and_si256(take, s));
+        _mm256_storeu_si256(at, _mm256_or_si256(out, _mm256_andnot_si256(_mm256_or_si256(keep, take), mixed)));
+    }
+    return i;
+}
+bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 }  // namespace
 
 void copyBlendedRun(const std::uint32_t* src, std::uint32_t* dst, int n) {
     int i = 0;
+#ifdef FABLORIN_AVX2_BLEND
+    if (n >= 8 && hasAvx2()) i = blendEights(src, dst, n);
+#endif
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255), clear = _mm_setzero_si128();
     const __m128i alphaLane = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0), opaque = _mm_set1_epi32(255);
