@@ -471,11 +471,13 @@ struct Renderer::Impl final : PixelBudget::Holder {
     void flushDeferred(const SDL_Rect* within = nullptr) {
         if (heldBlend) releaseBlend();
         if (deferredCount == 0) return;
-        if (numbering && leafNo >= lastPicture) within = nullptr;
+        if (pastLastPicture()) within = nullptr;
         const bool part = within && noneDrawn();
         drawDeferred(deferredCount, part ? within : nullptr);
         if (!part) deferredCount = 0;
     }
+    // No picture is drawn after this leaf: nothing can cover what is drawn now.
+    bool pastLastPicture() const { return numbering && leafNo >= lastPicture; }
     bool noneDrawn() const {
         return std::all_of(deferred.begin(), deferred.begin() + static_cast<std::ptrdiff_t>(deferredCount),
                            [](const Deferred& d) { return d.drawn.w <= 0 || d.drawn.h <= 0; });
@@ -653,17 +655,19 @@ struct Renderer::Impl final : PixelBudget::Holder {
         if (shown.w <= 0 || shown.h <= 0) return true;
         const std::optional<Texels> texels = texelsShown(tex, src, dst, shown);
         if (!texels || texels->opaque) return false;
-        // Over opaque pictures held (none drawn in part yet), while later ones may cover some of it: held with them.
-        if (!heldBlend && deferredCount > 0 && !(numbering && leafNo >= lastPicture) && noneDrawn()) {
-            heldBlend = HeldBlend{*texels, shown, screen, deferredCount};
-            return true;
-        }
-        // Past the last picture every one held is drawn now, with it over them.
-        if (!heldBlend && deferredCount > 0 && numbering && leafNo >= lastPicture) {
-            const HeldBlend over{*texels, shown, screen, deferredCount};
-            drawDeferred(deferredCount, nullptr, &over);
-            deferredCount = 0;
-            return true;
+        if (!heldBlend && deferredCount > 0) {
+            const HeldBlend held{*texels, shown, screen, deferredCount};
+            // Past the last picture every one held is drawn now, with it over them.
+            if (pastLastPicture()) {
+                drawDeferred(deferredCount, nullptr, &held);
+                deferredCount = 0;
+                return true;
+            }
+            // Over opaque pictures held (none drawn in part yet), while later ones may cover some of it: held with them.
+            if (noneDrawn()) {
+                heldBlend = held;
+                return true;
+            }
         }
         flushDeferred(&shown);
         SDL_RenderFlush(r);  // what was drawn before lies under it

@@ -23,7 +23,7 @@
 // size, opaque pictures scaled past the screen's edges (smoothly, as SDL would),
 // see-through pictures at their size (blended as SDL's copy blends, where it is
 // found to) and large bent pictures are drawn straight into them on the CPU, a large
-// fill in bands of rows on up to four threads at once. Opaque ones are held until
+// fill in bands of rows on several threads at once. Opaque ones are held until
 // something else is drawn, so that what later ones cover is not drawn; a see-through
 // picture at its size drawn while they are held (a text frame under the bent page)
 // waits with them, and is blended only where the opaque ones held after it leave it to be seen.
