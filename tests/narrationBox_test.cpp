@@ -246,6 +246,55 @@ TEST_F(Box, AReadingOutsideTheCuesPrintsALineAndPlaysNothing) {
     EXPECT_FALSE(called("from="));
 }
 
+// Page 54's "en" row against its 9100 ms clip and its three lines, in auto play.
+struct ClipBound {
+    const char* what;
+    std::vector<double> row;        // empty: 100,000 sentences of 30 ms
+    std::vector<double> durations;  // of the readings played
+    double end;                     // the turn, from the schedule's start
+    const char* line;               // printed, when the row is cut
+};
+
+struct BoxClipBound : Box, ::testing::WithParamInterface<ClipBound> {};
+
+TEST_P(BoxClipBound, TheClipBoundsTheTable) {
+    const ClipBound& c = GetParam();
+    std::vector<double> row = c.row;
+    if (row.empty())
+        for (int i = 0; i <= 100000; ++i) row.push_back(30.0 * i);
+    nlohmann::json table = nlohmann::json::parse(testsupport::bookFourCueTimes());
+    table["en"][0] = row;
+    testsupport::writeFile(app.docs.file("text_data/qm_r_b04/cueTimes.json"), table.dump());
+    hub.reading.readStyle = fablorin::ReadStyle::Auto;
+    hub.jsonData["voice"] = "en";
+    engine::LogCapture log;
+    const double start = rt().now() + 500;
+    make();
+    const int tag = *box->tag();
+    std::vector<double> durations;
+    while (rt().now() < start + 12000 && turns.empty()) {
+        const std::size_t before = plays.size();
+        rt().frame();
+        if (plays.size() > before) durations.push_back(hub.soundAll.duration.at(tag));
+    }
+    EXPECT_EQ(durations, c.durations);
+    ASSERT_EQ(turns.size(), 1u);
+    EXPECT_NEAR(turns[0] - start, c.end, 2 * engine::Runtime::kFrameMs + 0.01);
+    if (c.line) {
+        EXPECT_TRUE(log.contains(c.line));
+    }
+    EXPECT_FALSE(log.contains("has no line"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BoxClipBound,
+    ::testing::Values(
+        ClipBound{"LastCueAnHourPastTheClip", {0, 2842, 5872, 3600000}, {2842, 3030, 3228}, 10100, nullptr},
+        ClipBound{"CuesPastTheClip", {0, 2842, 9000, 9500, 3600000}, {2842, 6158, 100}, 10100, nullptr},
+        ClipBound{"RowLongerThanThePage", {}, {30, 30, 30}, 1090,
+                  "textBox_2 : the en row holds 100000 sentences and the page 3: the rest is not read"}),
+    [](const ::testing::TestParamInfo<ClipBound>& info) { return std::string(info.param.what); });
+
 TEST_F(Box, TouchesTooSoonOrWhileLockedReadNothing) {
     hub.reading.readStyle = fablorin::ReadStyle::By;
     hub.reading.curPage = 60;

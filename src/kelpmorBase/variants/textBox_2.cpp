@@ -1,5 +1,6 @@
 #include "kelpmorBase/variants/textBox_2.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "kelpmorBase/shell/Hub.h"
@@ -72,6 +73,21 @@ const std::vector<double>* Box::cues() const {
     return it == record_.text_positions.end() ? nullptr : &it->second;
 }
 
+std::optional<double> Box::clipLength() const {
+    const auto t = tag();
+    if (!t || *t < 1 || *t > static_cast<int>(hub_.audioStashIn.size())) return std::nullopt;
+    const int handle = hub_.audioStashIn[static_cast<std::size_t>(*t - 1)].handle;
+    auto d = hub_.rt.audio().getDuration(engine::SoundId{static_cast<std::uint64_t>(handle)});
+    if (!d) return std::nullopt;
+    return d.value();
+}
+
+double Box::cueAt(std::size_t i) const {
+    const double cue = (*cues())[i];
+    const auto length = clipLength();
+    return length ? std::min(cue, *length) : cue;
+}
+
 void Box::after(const std::string& name, double ms, std::function<void()> fn) {
     std::weak_ptr<Box> weak = weak_from_this();
     hub_.timerStash.put(name, hub_.rt.timers().after(ms, [this, weak, name, fn = std::move(fn)] {
@@ -124,14 +140,24 @@ void Box::say_autoClick_move() {
     if (const auto* m = variants::pageMove(hub_, N_); m && m->readSlowBlock.count(voice)) g = 0;
     double t = 500;
     const auto text = record_.allText.find(voice);
-    const int count = text == record_.allText.end() ? 0 : static_cast<int>(text->second.map.size());
-    note("autoClick check / howManyText : " + std::to_string(count));
+    const int rowCount = text == record_.allText.end() ? 0 : static_cast<int>(text->second.map.size());
+    note("autoClick check / howManyText : " + std::to_string(rowCount));
+    // The schedule reads the sentences the page shows, however long the row.
+    int count = rowCount;
+    if (const auto shown = record_.allText.find(textLan()); shown != record_.allText.end()) {
+        const int sentences = static_cast<int>(shown->second.lines.size());
+        if (sentences > 0 && rowCount > sentences) {
+            note("the " + voice + " row holds " + std::to_string(rowCount) + " sentences and the page " +
+                std::to_string(sentences) + ": the rest is not read");
+            count = sentences;
+        }
+    }
     const std::vector<double>* c = cues();
     for (int i = 1; i <= count; ++i) {
         const auto [first, n] = text->second.map[static_cast<std::size_t>(i - 1)];
         double d = 0;
         if (c && first >= 1 && first + n <= static_cast<int>(c->size()))
-            d = (*c)[static_cast<std::size_t>(first + n - 1)] - (*c)[static_cast<std::size_t>(first - 1)];
+            d = cueAt(static_cast<std::size_t>(first + n - 1)) - cueAt(static_cast<std::size_t>(first - 1));
         after("sayAutoClick_" + std::to_string(i) + "ID", t, [this, i] { say_autoClick(i); });
         t += d + g;
     }
@@ -187,8 +213,8 @@ void Box::read(engine::Node& line, const cueTimes::Reading& reading) {
         note("page " + std::to_string(N_) + " has no clip in " + voiceLan());
         return;
     }
-    const double seek = (*c)[static_cast<std::size_t>(first - 1)];
-    const double duration = (*c)[static_cast<std::size_t>(first + count - 1)] - seek;
+    const double seek = cueAt(static_cast<std::size_t>(first - 1));
+    const double duration = cueAt(static_cast<std::size_t>(first + count - 1)) - seek;
     if (const int ch = channel()) hub_.rt.audio().stop(ch);
     textColor();
     if (const auto* d = line.ext<BoxLine>()) nowLan = d->lan;
@@ -328,12 +354,7 @@ void Box::check_autoPlay() {
     }
     hub_.soundAll.seek.erase(*t);
     hub_.soundAll.duration.erase(*t);
-    double length = 0;
-    if (*t >= 1 && *t <= static_cast<int>(hub_.audioStashIn.size())) {
-        const int handle = hub_.audioStashIn[static_cast<std::size_t>(*t - 1)].handle;
-        if (auto d = hub_.rt.audio().getDuration(engine::SoundId{static_cast<std::uint64_t>(handle)})) length = d.value();
-    }
-    const double T = length + 500 + 500;
+    const double T = clipLength().value_or(0) + 500 + 500;
     note("check_autoPlay : " + std::to_string(std::lround(T)));
     if (sounds_.makeSound) sounds_.makeSound(*t, 500);
     endAt(T);

@@ -10,7 +10,9 @@
 // The clip plays on the channel its preloaded entry has (sounds.h); the
 // poll, the stop before a reading and the language text box watch that
 // channel. A reading whose cues lie outside the cue list prints a line and
-// plays nothing. Text and narration languages are the settings "text" and
+// plays nothing. The clip bounds the table: a cue past the clip's end counts
+// as its end, and a row with more sentences than the page shows is read up
+// to the page's last sentence. Text and narration languages are the settings "text" and
 // "voice" as the store holds them in memory, or "en" on an English-only page.
 #pragma once
 #include <array>
@@ -85,6 +87,10 @@ private:
     std::optional<cueTimes::Reading> readingOf(int sentence);
     void read(engine::Node& line, const cueTimes::Reading& reading);
     const std::vector<double>* cues() const;
+    // Cue i of the narration language, no later than the clip's end.
+    double cueAt(std::size_t i) const;
+    // The narration clip's length in ms; nothing while it is not loaded.
+    std::optional<double> clipLength() const;
     void after(const std::string& name, double ms, std::function<void()> fn);
     void endAt(double T);
     void say_onPress(const std::shared_ptr<engine::Node>& line, int touchId);
