@@ -25,6 +25,30 @@
 #include "platform/Runtime.h"
 #include "showcase/ShowcaseScene.h"
 
+namespace {
+
+// The documents folder cannot be used: says why in the window (or on the
+// printed line alone, headless) and ends with code 3 once the alert is closed.
+int endForDocuments(fablorin::config::CommandLine& cl, const std::string& reason) {
+    engine::logLine("fablorin", reason + ": this one ends");
+    if (cl.runtime.headless) return 3;
+    engine::Runtime rt(cl.runtime);
+    rt.system().showAlert("Fablorin cannot start", reason, {"OK"}, [&rt](int) { rt.system().exitNow(3); });
+    if (!cl.steps.empty()) {
+        engine::Driver driver(rt);
+        engine::Status s = driver.run(cl.steps);
+        if (!s) {
+            engine::logLine("driver", s.error());
+            return 1;
+        }
+        if (rt.system().exitRequested() || driver.quitRequested()) return 3;
+    }
+    rt.run();
+    return 3;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     auto parsed = fablorin::config::parseCommandLine(argc, argv);
     if (!parsed) {
@@ -41,10 +65,7 @@ int main(int argc, char** argv) {
     if (cl.runtime.documentsDir.empty())
         cl.runtime.documentsDir = engine::Files::defaultDocumentsDir(cl.runtime.appName);
     auto lock = engine::InstanceLock::take(cl.runtime.documentsDir);
-    if (!lock) {
-        engine::logLine("fablorin", lock.error() + ": this one ends");
-        return 3;
-    }
+    if (!lock) return endForDocuments(cl, lock.error());
     engine::quitSignals::install();
     engine::Runtime rt(cl.runtime);
     rt.scenes().registerScene("showcase", [&rt](const std::string&) { return showcase::makeShowcaseScene(rt); });
