@@ -133,4 +133,18 @@ ImageDensity densityOf(engine::Runtime& rt) {
     return {info.model, std::max(info.pixelWidth, info.pixelHeight), rt.backend().pixelScale()};
 }
 
+bool holdsDemoBook(const std::string& resourceDir) {
+    namespace fs = std::filesystem;
+    const fs::path dir(resourceDir);
+    std::error_code ec;
+    return fs::is_directory(dir / "text_data/qm_r_b06", ec) && fs::is_directory(dir / "effect/qm_r_b06", ec) &&
+           fs::is_regular_file(dir / "images/p82_pagein.png", ec);
+}
+
+std::string demoResourcesMissing(const std::string& resourceDir) {
+    return "the resources " + resourceDir +
+           " do not hold the demo's book 6: run scripts/run --demo, or make them with "
+           "tools/make-library OUT --books 6 --demo and start with --resources OUT/demo";
+}
+
 }  // namespace fablorin::config

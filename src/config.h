@@ -86,4 +86,10 @@ std::string imageVariant(const std::string& file, const ImageDensity& d);
 // system facts, the pixel scale from the backend.
 ImageDensity densityOf(engine::Runtime& rt);
 
+// Whether a resources folder carries the demo build's book: book 6's text data and
+// narration, and its first page's picture, as tools/make-library --demo makes them.
+bool holdsDemoBook(const std::string& resourceDir);
+// The line a demo start prints when its resources do not hold the book.
+std::string demoResourcesMissing(const std::string& resourceDir);
+
 }  // namespace fablorin::config

@@ -61,6 +61,11 @@ int main(int argc, char** argv) {
         std::fputs(fablorin::config::usageText(), stdout);
         return 0;
     }
+    // A demo start without its book would show a broken page: say how to make it instead.
+    if (cl.start.switches.isDemo && !fablorin::config::holdsDemoBook(cl.runtime.resourceDir)) {
+        engine::logLine("fablorin", fablorin::config::demoResourcesMissing(cl.runtime.resourceDir));
+        return 2;
+    }
     // One app a documents folder: each holds the settings whole and writes them all.
     if (cl.runtime.documentsDir.empty())
         cl.runtime.documentsDir = engine::Files::defaultDocumentsDir(cl.runtime.appName);

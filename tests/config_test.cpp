@@ -1,7 +1,10 @@
 // The command line and the high-density image rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <sys/wait.h>
 
 #include "config.h"
 #include "support/test_support.h"
@@ -148,4 +151,33 @@ TEST(HighDensityImages, TheVariantIsUsedOnlyWhenPickedAndPresent) {
     EXPECT_EQ(d.longSide, 2048);
     EXPECT_EQ(d.pixelScale, 1.0f);  // the headless backend
     EXPECT_FALSE(useHighDensity(d));
+}
+
+// The demo's book is there only with all three of its parts.
+TEST(DemoResources, TheBookIsThereOnlyWithItsTextNarrationAndFirstPicture) {
+    const std::vector<std::string> parts = {"text_data/qm_r_b06/front.json", "effect/qm_r_b06/p82_1.mp3",
+                                            "images/p82_pagein.png"};
+    for (std::size_t left = 0; left <= parts.size(); ++left) {
+        testsupport::TempDir dir;
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            if (i != left) testsupport::writeFile(dir.file(parts[i]), "x");
+        EXPECT_EQ(holdsDemoBook(dir.path()), left == parts.size()) << "without " << (left < parts.size() ? parts[left] : "nothing");
+    }
+}
+
+// A demo start on resources without book 6 (here the app's own) prints one line that says how to
+// make them, exits with 2 and leaves no documents folder behind.
+TEST(DemoResources, ADemoStartWithoutTheBookSaysHowToMakeItAndEnds) {
+    testsupport::TempDir dir;
+    const std::string out = dir.file("out.txt");
+    const std::string cmd = std::string(FABLORIN_BINARY) + " --demo --headless --documents " + dir.file("docs") +
+                            " --steps quit > " + out + " 2>&1";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    const std::string printed = testsupport::readFile(out);
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+    for (const char* hint : {"scripts/run --demo", "tools/make-library OUT --books 6 --demo", "--resources OUT/demo"})
+        EXPECT_NE(printed.find(hint), std::string::npos) << printed;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("docs")));
 }
