@@ -310,6 +310,24 @@ TEST(HeadlessAudio, DriverWaitsForAudioAndDumpsTheChannels) {
     EXPECT_FALSE(driver.run("wait-audio 500").ok());  // bounded
 }
 
+// With a window the mixer plays in real time while the steps' frames run back to back:
+// wait-audio waits for the clip's real end (its limit in real ms), and a limit shorter than
+// the clip still fails.
+TEST(MixerAudio, TheDriverWaitsForTheMixersRealEndWithAWindow) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no display";
+    ASSERT_STREQ(std::getenv("SDL_AUDIODRIVER"), "dummy");
+    testsupport::TempDir docs, temp;
+    Runtime rt(testsupport::windowOptions(docs, temp, 320, 200));
+    ASSERT_TRUE(rt.backend().realTime()) << "no window opened";
+    auto tone = load(rt, "tone.wav");
+    engine::Driver driver(rt);
+    rt.audio().play(tone, {.channel = 15}).value();
+    EXPECT_FALSE(driver.run("wait-audio 50").ok());  // 50 real ms of a 1234 ms clip
+    ASSERT_TRUE(driver.run("wait-audio 60000").ok());
+    EXPECT_FALSE(rt.audio().isChannelActive(15));
+}
+
 TEST(MixerAudio, PlaysAndStopsOnTheDummyDevice) {
     ASSERT_STREQ(std::getenv("SDL_AUDIODRIVER"), "dummy");
     engine::AsyncQueue queue;

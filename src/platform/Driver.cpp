@@ -1,5 +1,6 @@
 #include "platform/Driver.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -209,6 +210,19 @@ Driver::Driver(Runtime& rt) : rt_(rt) {
             auto ms = number(a, 1);
             if (!ms) return fail(ms.error());
             limit = ms.value();
+        }
+        if (rt_.backend().realTime()) {
+            // The mixer plays in real time while a window's steps run frames back to back: the
+            // limit is real ms, and a frame runs when the mixer posts an end or a frame's time passes.
+            using Clock = std::chrono::steady_clock;
+            const auto until = Clock::now() + std::chrono::milliseconds(static_cast<long long>(limit));
+            while (rt_.audio().hasFinitePlays()) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+                if (left <= 0) return fail("audio still playing");
+                (void)rt_.async().waitUntilPosted(static_cast<int>(std::min<long long>(left, std::llround(Runtime::kFrameMs))));
+                rt_.frame();
+            }
+            return okStatus();
         }
         const double until = rt_.now() + limit;
         while (rt_.audio().hasFinitePlays()) {
