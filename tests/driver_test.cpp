@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <chrono>
 #include <map>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,24 @@ TEST(Driver, WaitLogRunsUntilALineHoldsTheTextAndIsBounded) {
     EXPECT_GE(app->now(), 3500);
     engine::logLine("book", "after the watch");
     EXPECT_TRUE(log.contains("after the watch"));  // the sink is back
+}
+
+// With a window the steps' frames run back to back: a line that comes after half a second of
+// real time (as a download's does) is still waited for, wait-log's limit being real ms there.
+TEST(Driver, WithAWindowWaitLogWaitsInRealTime) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no display";
+    testsupport::TempDir docs, temp;
+    engine::Runtime rt(testsupport::windowOptions(docs, temp, 320, 200));
+    ASSERT_TRUE(rt.backend().realTime()) << "no window opened";
+    engine::Driver driver(rt);
+    std::thread late([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        engine::logLine("worker", "late line");
+    });
+    const engine::Status s = driver.run("wait-log 30000 late line");
+    late.join();
+    EXPECT_TRUE(s) << s.error();
 }
 
 TEST(Driver, TheAppExitsNonZeroWithALineWhenAStepFails) {

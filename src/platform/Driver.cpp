@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/Log.h"
@@ -107,6 +108,30 @@ std::string dumpAudio(Runtime& rt) {
 }
 // --- end of audio steps
 
+// Runs frames until done() holds, at most limitMs; false when the limit passed first. Headless
+// the limit is on the app's clock. With a window, where the steps' frames run back to back while
+// the mixer, downloads and decoders keep real time, it is real ms, and a frame runs when one of
+// them posts a result or a frame's time has passed.
+bool framesUntil(Runtime& rt, const std::function<bool()>& done, double limitMs) {
+    if (!rt.backend().realTime()) {
+        const double until = rt.now() + limitMs;
+        while (!done()) {
+            if (rt.now() >= until) return false;
+            rt.frame();
+        }
+        return true;
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + std::chrono::milliseconds(static_cast<long long>(limitMs));
+    while (!done()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        if (left <= 0) return false;
+        (void)rt.async().waitUntilPosted(static_cast<int>(std::min<long long>(left, std::llround(Runtime::kFrameMs))));
+        rt.frame();
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string dumpTree(const Node& root, const SceneController* scenes) {
@@ -203,7 +228,7 @@ Driver::Driver(Runtime& rt) : rt_(rt) {
     });
     // --- audio steps: wait-audio [MS] runs frames until no channel plays a
     // play that ends by itself (endless loops do not count), at most MS
-    // (default 120000); dump-audio FILE writes the active channels.
+    // (default 120000; real ms with a window); dump-audio FILE writes the active channels.
     addStep("wait-audio", [this](const auto& a) -> Status {
         double limit = 120000;
         if (a.size() > 1) {
@@ -211,24 +236,8 @@ Driver::Driver(Runtime& rt) : rt_(rt) {
             if (!ms) return fail(ms.error());
             limit = ms.value();
         }
-        if (rt_.backend().realTime()) {
-            // The mixer plays in real time while a window's steps run frames back to back: the
-            // limit is real ms, and a frame runs when the mixer posts an end or a frame's time passes.
-            using Clock = std::chrono::steady_clock;
-            const auto until = Clock::now() + std::chrono::milliseconds(static_cast<long long>(limit));
-            while (rt_.audio().hasFinitePlays()) {
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-                if (left <= 0) return fail("audio still playing");
-                (void)rt_.async().waitUntilPosted(static_cast<int>(std::min<long long>(left, std::llround(Runtime::kFrameMs))));
-                rt_.frame();
-            }
-            return okStatus();
-        }
-        const double until = rt_.now() + limit;
-        while (rt_.audio().hasFinitePlays()) {
-            if (rt_.now() >= until) return fail("audio still playing");
-            rt_.frame();
-        }
+        if (!framesUntil(rt_, [this] { return !rt_.audio().hasFinitePlays(); }, limit))
+            return fail("audio still playing");
         return okStatus();
     });
     // wait-decodes [MS]: runs frames until no clip is being decoded, at most MS
@@ -258,7 +267,8 @@ Driver::Driver(Runtime& rt) : rt_(rt) {
         return Files::writeAtomicAt(a[1], dumpAudio(rt_));
     });
     // --- end of audio steps
-    // wait-log MS TEXT: runs frames until a printed line holds TEXT (the rest of the step), at most MS.
+    // wait-log MS TEXT: runs frames until a printed line holds TEXT (the rest of the step), at most
+    // MS (real ms with a window, as for wait-audio).
     addStep("wait-log", [this](const auto& a) -> Status {
         if (a.size() < 3) return fail("wait-log MS TEXT");
         auto limit = number(a, 1);
@@ -266,13 +276,10 @@ Driver::Driver(Runtime& rt) : rt_(rt) {
         std::string text = a[2];
         for (std::size_t i = 3; i < a.size(); ++i) text += " " + a[i];
         const LogWatch watch(text);
-        const double until = rt_.now() + limit.value();
-        while (!watch.seen()) {
-            if (rt_.now() >= until) return fail("no line with \"" + text + "\" in " + a[1] + " ms");
-            if (rt_.system().exitRequested()) return fail("the app ended before a line with \"" + text + "\"");
-            rt_.frame();
-        }
-        return okStatus();
+        framesUntil(rt_, [&] { return watch.seen() || rt_.system().exitRequested(); }, limit.value());
+        if (watch.seen()) return okStatus();
+        if (rt_.system().exitRequested()) return fail("the app ended before a line with \"" + text + "\"");
+        return fail("no line with \"" + text + "\" in " + a[1] + " ms");
     });
     // Waits for the files the app asked to write (settings, bookmarks) to be on disk.
     addStep("flush", [this](const auto&) -> Status {

@@ -15,7 +15,7 @@ trap 'rm -rf "$TMP"' EXIT
 SHOT="$TMP/window.png"
 SRC="$(cd "$SRC" && pwd)"
 (cd "$TMP" && env -u DISPLAY -u WAYLAND_DISPLAY FABLORIN_SKIP_BUILD=1 FABLORIN_BINARY="$BIN" FABLORIN_LIBRARY=lib \
-  "$SRC/scripts/run" --fresh --documents docs --steps "wait 3000; shot window.png; quit") >"$TMP/out.txt" 2>&1 || {
+  "$SRC/scripts/run" --fresh --documents docs --steps "wait-log 60000 Book is ready; shot window.png; quit") >"$TMP/out.txt" 2>&1 || {
   cat "$TMP/out.txt"
   exit 1
 }
