@@ -6,6 +6,7 @@
 #include <string>
 
 #include "config.h"
+#include "kelpmorBase/content/contentInstall.h"
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/shell/resourceStores.h"
 #include "platform/Log.h"
@@ -65,6 +66,11 @@ public:
 private:
     void button_act_1() {
         std::weak_ptr<engine::Text> screen = screen_;
+        // The whole-content archive: it writes nothing but the content tree.
+        engine::UnzipOptions options;
+        options.refuseEntry = [tree = contentInstall::contentTree(hub_.book)](const std::string& entry) {
+            return tree.refuses(entry);
+        };
         hub_.rt.zip().extract(kBoardArchive, hub_.rt.files().dir(engine::Folder::Documents),
                               [screen](const engine::UnzipEvent& e) {
                                   auto s = screen.lock();
@@ -76,7 +82,8 @@ private:
                                       engine::logLine("", "unzip completed");
                                       for (const auto& entry : e.entries) engine::logLine("", entry);
                                   }
-                              });
+                              },
+                              std::move(options));
     }
 
     // A plain timer: leaving the bench does not cancel it.

@@ -1,8 +1,10 @@
 // Installing an archive into the documents folder: staged, book markers last,
 // never through a link or a file in the way.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "kelpmorBase/shell/Hub.h"
@@ -149,7 +151,7 @@ TEST(ContentInstall, AnArchiveThatIsNotContentInstallsNothing) {
         {"a book without its marker", halfBook, whole, "effect/qm_r_b02/p3_en_1.mp3"},
         {"every book", complete, whole, ""},
         {"a sample library of two books", twoBooks, whole, ""},
-        {"book without its marker", {{"images/p4_pagein.png", "p"}}, fablorin::contentInstall::bookArchiveNeeds("qm_r_b01"),
+        {"book without its marker", {{"images/p4_pagein.png", "p"}}, fablorin::contentInstall::bookArchiveNeeds(hub, "qm_r_b01"),
          "effect/qm_r_b01/p3_en_1.mp3"},
     };
     for (const Case& c : cases) {
@@ -167,6 +169,8 @@ TEST(ContentInstall, AnArchiveThatIsNotContentInstallsNothing) {
 }
 
 TEST(ContentInstall, AReinstallCutShortLeavesTheBookCountedAsNotInstalled) {
+    testsupport::HeadlessApp app;
+    fablorin::Hub hub(*app.rt);
     TempDir work, docs;
     const std::string marker = "effect/qm_r_b01/p3_en_1.mp3";
     testsupport::writeFile(docs.file(marker), "old marker");
@@ -175,7 +179,105 @@ TEST(ContentInstall, AReinstallCutShortLeavesTheBookCountedAsNotInstalled) {
     const std::string archive = archiveOf(work, {{"effect/qm_r_b01/p3_en_2.mp3", "new clip"},
                                                  {"text_data/qm_r_b01/front.json", "{}"},
                                                  {marker, "new marker"}});
-    auto r = install(archive, docs.path(), fablorin::contentInstall::bookArchiveNeeds("qm_r_b01"));
+    auto r = install(archive, docs.path(), fablorin::contentInstall::bookArchiveNeeds(hub, "qm_r_b01"));
     ASSERT_FALSE(r);
     EXPECT_FALSE(fs::exists(docs.file(marker))) << "a half-updated book must not count as installed";
+}
+
+// What each kind of archive may hold: the whole tree (also the update archive,
+// the one inside the app and any archive a script installs), or one book's
+// share (book 15: pages 256 to 269). Folders end in "/".
+TEST(ContentInstall, EachKindOfArchiveMayHoldOnlyItsOwnContentFolders) {
+    testsupport::HeadlessApp app;
+    fablorin::Hub hub(*app.rt);
+    const auto whole = fablorin::contentInstall::wholeArchiveNeeds(hub).holds;
+    const auto book = fablorin::contentInstall::bookArchiveNeeds(hub, "qm_r_b15").holds;
+    const auto script = fablorin::contentInstall::Needs{}.holds;
+    struct Case {
+        const char* entry;
+        bool inWhole, inBook;
+    };
+    const std::vector<Case> cases{
+        {"images/p1_pagein.png", true, false},
+        {"images/p256_pagein.png", true, true},
+        {"images/p269_layer_4.png", true, true},
+        {"images/p255_pagein.png", true, false},
+        {"images/p270_pagein.png", true, false},
+        {"images/p855_pagein.png", true, false},
+        {"images/p856_pagein.png", false, false},
+        {"images/p0_pagein.png", false, false},
+        {"images/p0256_pagein.png", false, false},
+        {"images/p256_.png", false, false},
+        {"images/p256_pagein.jpg", false, false},
+        {"images/p256pagein.png", false, false},
+        {"images/sub/p256_pagein.png", false, false},
+        {"images/notes.txt", false, false},
+        {"effect/qm_r_b15/p3_en_1.mp3", true, true},
+        {"effect/qm_r_b15/p4_ko_2.mp3", true, true},
+        {"effect/qm_r_b14/p3_en_1.mp3", true, false},
+        {"effect/pageTurn.mp3", true, false},
+        {"effect/sounds/shelf/click.mp3", true, false},
+        {"imgAdd/mainUI/bar.png", true, false},
+        {"text_data/qm_r_b15/insertText_2.json", true, true},
+        {"text_data/qm_r_b16/front.json", true, false},
+        {"text_data/qm_r_b99/front.json", false, false},
+        {"text_data/front.json", false, false},
+        {"1_1.wav", false, false},
+        {"15_2.wav", false, false},
+        {"1_1.wav.note", false, false},
+        {"jsonDataFile.json", false, false},
+        {"jsonDataFile.json.bad", false, false},
+        {"startJsonCheck.txt", false, false},
+        {".instance.lock", false, false},
+        {".install_1_0/images/p256_pagein.png", false, false},
+        {"p3_en_1.mp3", false, false},
+        {"effect", false, false},
+        {"effectx/qm_r_b15/p3_en_1.mp3", false, false},
+        {"images/", true, true},
+        {"effect/", true, true},
+        {"effect/qm_r_b15/", true, true},
+        {"effect/qm_r_b14/", true, false},
+        {"text_data/", true, true},
+        {"text_data/qm_r_b15/", true, true},
+        {"imgAdd/", true, false},
+        {"images/sub/", false, false},
+        {"records/", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        EXPECT_EQ(whole.refuses(c.entry).empty(), c.inWhole) << whole.refuses(c.entry);
+        EXPECT_EQ(script.refuses(c.entry).empty(), c.inWhole) << script.refuses(c.entry);
+        EXPECT_EQ(book.refuses(c.entry).empty(), c.inBook) << book.refuses(c.entry);
+    }
+    EXPECT_FALSE(fablorin::contentInstall::bookArchiveNeeds(hub, "qm_r_b99").holds.refuses("effect/qm_r_b99/p3_en_1.mp3").empty());
+}
+
+// A book's archive with a recording and the settings file among its entries:
+// refused before anything is written, the documents folder untouched (not even
+// a staging folder made and removed).
+TEST(ContentInstall, AnEntryOutsideTheArchivesKindRefusesItBeforeAnythingIsWritten) {
+    testsupport::HeadlessApp app;
+    fablorin::Hub hub(*app.rt);
+    TempDir work, docs;
+    testsupport::writeFile(docs.file("1_1.wav"), "the child's recording");
+    testsupport::writeFile(docs.file("jsonDataFile.json"), R"({"record_data":[1]})");
+    struct stat before {};
+    ASSERT_EQ(::stat(docs.path().c_str(), &before), 0);
+    const std::string archive = archiveOf(work, {{"images/p256_pagein.png", "picture"},
+                                                 {"effect/qm_r_b15/p3_en_2.mp3", "clip"},
+                                                 {"1_1.wav", "planted"},
+                                                 {"jsonDataFile.json", R"({"domain":"http://elsewhere/"})"},
+                                                 {"effect/qm_r_b15/p3_en_1.mp3", "marker"}});
+    auto r = install(archive, docs.path(), fablorin::contentInstall::bookArchiveNeeds(hub, "qm_r_b15"));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "refused entry \"1_1.wav\": outside the content folders this archive may write");
+    EXPECT_EQ(testsupport::readFile(docs.file("1_1.wav")), "the child's recording");
+    EXPECT_EQ(testsupport::readFile(docs.file("jsonDataFile.json")), R"({"record_data":[1]})");
+    auto names = namesIn(docs.path());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"1_1.wav", "jsonDataFile.json"}));
+    struct stat after {};
+    ASSERT_EQ(::stat(docs.path().c_str(), &after), 0);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }

@@ -241,6 +241,12 @@ INSTANTIATE_TEST_SUITE_P(
                         return ContentServer::Answer{200, z.substr(0, z.size() * 6 / 10)};
                     }},
         FailureCase{"EmptyArchive", [] { return ContentServer::Answer{200, zipBytes({})}; }},
+        FailureCase{"SettingsFileInTheArchive",
+                    [] {
+                        auto e = wholeEntries();
+                        e.insert(e.begin() + 2, {"jsonDataFile.json", R"({"dataDownloaded":1,"domain":"http://192.0.2.1/"})"});
+                        return ContentServer::Answer{200, zipBytes(e)};
+                    }},
         FailureCase{"NotContent", [] { return ContentServer::Answer{200, zipBytes({{"readme.txt", "hello"}})}; }},
         FailureCase{"ZipBomb",
                     [] {
@@ -376,6 +382,38 @@ INSTANTIATE_TEST_SUITE_P(
                         [] { return std::vector<ZipEntry>{{kMarker, "marker"}}; }, false, ContentServer::Answer::Whole, true,
                         "downloadData : the documents folder", false}),
     [](const ::testing::TestParamInfo<BookFailureCase>& i) { return i.param.name; });
+
+// An archive of book 15 that also carries a recording and a settings file (a
+// new server address, another text language, no recordings listed): refused
+// whole with its line, the reader's recording and settings byte-identical,
+// nothing of the archive installed.
+TEST_F(BookDownload, ABookArchiveWithTheReadersFilesInItIsRefusedWhole) {
+    const std::string path = "/base/QM/split/qm_r_all/qm_r_b15.zip";
+    const std::string marker = "effect/qm_r_b15/p3_en_1.mp3";
+    const std::vector<ZipEntry> hostile{
+        {"images/p256_pagein.png", "picture"},
+        {"effect/qm_r_b15/p3_en_2.mp3", noise(50 << 10)},
+        {"text_data/qm_r_b15/insertText_2.json", R"({"en":[],"ko":[],"ch":[],"vn":[]})", false},
+        {"1_1.wav", "RIFF a planted recording"},
+        {"jsonDataFile.json", R"({"dataDownloaded":1,"domain":"http://192.0.2.1/","text":"ko","record_data":[]})", false},
+        {marker, "marker"}};
+    server.set(path, {200, zipBytes(hostile)});
+    testsupport::writeFile(docs + "/1_1.wav", "RIFF the child's own recording");
+    engine::LogCapture log;
+    Launch l(docs, base, quick());
+    tapMissingBook(l, true, "qm_r_b15/");
+    const std::string settings = testsupport::readFile(l.docs("jsonDataFile.json"));
+    ASSERT_FALSE(settings.empty());
+    ASSERT_TRUE(l.runUntil([&] { return l.scene() == "page_1"; }));
+    EXPECT_EQ(server.asked().back(), path);
+    EXPECT_TRUE(log.contains("install : " + l.rt->files().path("qm_r_b15.zip", engine::Folder::Temporary) +
+                             ": refused entry \"1_1.wav\": outside the content folders this archive may write"));
+    EXPECT_EQ(testsupport::readFile(l.docs("1_1.wav")), "RIFF the child's own recording");
+    EXPECT_EQ(testsupport::readFile(l.docs("jsonDataFile.json")), settings);
+    EXPECT_EQ(treeOf(docs), (std::set<std::string>{"1_1.wav", "jsonDataFile.json", "startJsonCheck.txt"}));
+    EXPECT_FALSE(l.has(marker));
+    EXPECT_EQ(l.hub->content.domain, base + "/");
+}
 
 TEST_F(Download, TextsFollowTheDeviceLanguageInTheEnglishFontAndTheBackKeyDoesNothing) {
     server.set(kWholePath, {200, zipBytes(wholeEntries()), ContentServer::Answer::Slow});

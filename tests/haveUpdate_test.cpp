@@ -160,6 +160,12 @@ INSTANTIATE_TEST_SUITE_P(
                                         auto e = updateEntries();
                                         e.insert(e.begin(), {"../evil.txt", "outside"});
                                         return ContentServer::Answer{200, zipBytes(e)};
+                                    }},
+                      UpdateFailure{"SettingsFileInTheArchive",
+                                    [] {
+                                        auto e = updateEntries();
+                                        e.insert(e.begin() + 1, {"jsonDataFile.json", R"({"upDateDownloaded":1})"});
+                                        return ContentServer::Answer{200, zipBytes(e)};
                                     }}),
     [](const ::testing::TestParamInfo<UpdateFailure>& i) { return i.param.name; });
 

@@ -27,8 +27,8 @@ struct InsideLaunch {
     std::string archive = resources.file("qm_r_all_data.zip");
     std::unique_ptr<Launch> l;
 
-    explicit InsideLaunch(bool withArchive, bool nativeAlert = false) {
-        if (withArchive) testsupport::writeFile(archive, testsupport::zipBytes(kContent));
+    explicit InsideLaunch(bool withArchive, bool nativeAlert = false, const std::vector<ZipEntry>& entries = kContent) {
+        if (withArchive) testsupport::writeFile(archive, testsupport::zipBytes(entries));
         l = std::make_unique<Launch>(docs.path(), "", fablorin::downloadData::Options{},
                                      fablorin::downloadData_fromInside::Options{archive});
         l->options.switches.dataWhere = "inside";
@@ -148,6 +148,20 @@ TEST(PlaceholderProgress, ShowsTheBackdropAndTheTransferText) {
     EXPECT_LT(l.rt->timers().liveCount(), timers);
 }
 
+TEST(Installer, AnArchiveWithTheSettingsFileInItInstallsNothing) {
+    auto entries = kContent;
+    entries.insert(entries.begin() + 1, {"jsonDataFile.json", R"({"dataDownloaded":1})"});
+    engine::LogCapture log;
+    InsideLaunch in(true, false, entries);
+    in.shownAt = in.l->rt->now();
+    const std::string settings = testsupport::readFile(in.l->docs("jsonDataFile.json"));
+    in.at(21500);
+    EXPECT_EQ(in.screen(), "Unzip error");
+    EXPECT_TRUE(log.contains("refused entry \"jsonDataFile.json\": outside the content folders this archive may write"));
+    EXPECT_FALSE(in.l->has("images/p1_pagein.png"));
+    EXPECT_EQ(testsupport::readFile(in.l->docs("jsonDataFile.json")), settings);
+}
+
 // ---- zipHandle ----
 
 class ZipHandle : public ::testing::Test {
@@ -189,6 +203,18 @@ TEST_F(ZipHandle, FailuresAndEmptyArchivesCallNothing) {
     EXPECT_TRUE(log.contains("serverControl : Network error - download failed 404"));
     EXPECT_TRUE(log.contains("serverControl : Unzip error"));
     EXPECT_FALSE(log.contains("all zip is upZipped"));
+}
+
+TEST_F(ZipHandle, AnArchiveHoldingARecordingInstallsNothing) {
+    testsupport::writeFile(l.docs("1_1.wav"), "the child's recording");
+    auto entries = kContent;
+    entries.push_back({"1_1.wav", "planted"});
+    server.set("/a.zip", {200, testsupport::zipBytes(entries)});
+    fetch("/a.zip");
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(log.contains("serverControl : Unzip error"));
+    EXPECT_EQ(testsupport::readFile(l.docs("1_1.wav")), "the child's recording");
+    EXPECT_FALSE(l.has("images/p1_pagein.png"));
 }
 
 TEST_F(ZipHandle, RefusesAFileNameThatIsNotPlain) {

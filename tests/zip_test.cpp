@@ -193,6 +193,38 @@ TEST(Zip, BadEntriesRefuseTheWholeArchive) {
     }
 }
 
+// The caller's rule sees every entry's path (a folder's ending in "/") before
+// anything is written; one refusal fails the whole archive with its reason.
+TEST(Zip, TheCallersRuleRefusesAnEntryBeforeAnythingIsWritten) {
+    testsupport::TempDir work;
+    makeZip(work.file("good.zip"), goodEntries());
+    int run = 0;
+    for (const std::string refused : {"", "top.txt", "emptydir/", "images/p2_b.png"}) {
+        SCOPED_TRACE(refused);
+        std::vector<std::string> seen;
+        engine::UnzipOptions options;
+        options.refuseEntry = [&](const std::string& path) {
+            seen.push_back(path);
+            return path == refused ? std::string("not ours") : std::string();
+        };
+        const std::string dest = work.file("docs-" + std::to_string(run++));
+        testsupport::writeFile(dest + "/keep.txt", "kept");
+        testsupport::HeadlessApp app;
+        Outcome o = extract(app, work.file("good.zip"), dest, options);
+        ASSERT_TRUE(o.finished());
+        if (refused.empty()) {
+            EXPECT_EQ(o.last().phase, Phase::Done) << o.last().reason;
+            EXPECT_EQ(seen, (std::vector<std::string>{"images/p1_a.png", "effect/qm_r_b01/p3_en_1.mp3", "top.txt",
+                                                      "emptydir/", "dot/x.txt", "images/p2_b.png"}));
+            continue;
+        }
+        EXPECT_EQ(o.last().phase, Phase::Error);
+        EXPECT_EQ(o.last().reason, "refused entry \"" + refused + "\": not ours");
+        EXPECT_EQ(seen.back(), refused);
+        EXPECT_EQ(tree(dest), (std::map<std::string, std::string>{{"keep.txt", "kept"}}));
+    }
+}
+
 TEST(Zip, TruncatedOrCorruptArchivesFailAndWriteNothing) {
     testsupport::TempDir work;
     auto entries = goodEntries();

@@ -107,11 +107,55 @@ std::string Needs::lacking(const std::vector<std::string>& entries) const {
     return missing.front() + (missing.size() > 1 ? " and " + std::to_string(missing.size() - 1) + " more" : "");
 }
 
-Needs wholeArchiveNeeds(const Hub& hub) {
-    return {{kHomePicture}, std::vector<std::string>(hub.book.bookGaps.begin(), hub.book.bookGaps.end())};
+// The page G of a picture "images/p<G>_<name>.png", or 0 when the path is none.
+int pictureOf(const std::string& entry) {
+    const std::string head = "images/p", tail = ".png";
+    if (entry.size() <= head.size() + tail.size() || entry.rfind(head, 0) != 0) return 0;
+    if (entry.compare(entry.size() - tail.size(), tail.size(), tail) != 0) return 0;
+    std::size_t at = head.size();
+    int page = 0;
+    while (at < entry.size() && entry[at] >= '0' && entry[at] <= '9' && page < 100000) page = page * 10 + (entry[at++] - '0');
+    const std::size_t nameAt = at + 1;
+    if (at == head.size() || entry[head.size()] == '0' || entry[at] != '_') return 0;
+    if (nameAt >= entry.size() - tail.size() || entry.find('/', nameAt) != std::string::npos) return 0;
+    return page;
 }
 
-Needs bookArchiveNeeds(const std::string& bookId) { return {{markerOf(bookId)}, {}}; }
+std::string Holds::refuses(const std::string& entry) const {
+    const bool folder = !entry.empty() && entry.back() == '/';
+    for (const std::string& f : folders) {
+        if (entry.rfind(f, 0) == 0) return "";
+        if (folder && f.rfind(entry, 0) == 0) return "";  // a folder on the way to one of them
+    }
+    if (entry == "images/" && firstPage <= lastPage) return "";
+    if (const int page = pictureOf(entry); page != 0) {
+        if (page >= firstPage && page <= lastPage) return "";
+        return "a picture of page " + std::to_string(page) + ", not one of this archive's";
+    }
+    return "outside the content folders this archive may write";
+}
+
+Holds contentTree(const BookConstants& book) {
+    Holds h{{"effect/", "imgAdd/"}, 1, book.reLoad_page};
+    for (const std::string& id : book.bookGaps) h.folders.push_back("text_data/" + id + "/");
+    return h;
+}
+
+Holds bookShare(const BookConstants& book, int b) {
+    const std::string& id = book.bookGaps[b];
+    return {{"effect/" + id + "/", "text_data/" + id + "/"}, book.getGap(b - 1) + 1, book.getGap(b)};
+}
+
+Needs wholeArchiveNeeds(const Hub& hub) {
+    return {{kHomePicture},
+            std::vector<std::string>(hub.book.bookGaps.begin(), hub.book.bookGaps.end()),
+            contentTree(hub.book)};
+}
+
+Needs bookArchiveNeeds(const Hub& hub, const std::string& bookId) {
+    const int b = bookOfId(hub, bookId);
+    return {{markerOf(bookId)}, {}, b != 0 ? bookShare(hub.book, b) : Holds{}};
+}
 
 bool isBookMarker(const std::string& path) {
     const std::string head = "effect/", tail = std::string("/") + kBookMarkerName;
@@ -134,7 +178,9 @@ engine::Result<std::vector<std::string>> install(const std::string& archive, con
         (void)engine::Files::removeTreeAt(staging);
         (void)engine::Files::removeTreeAt(held);
     };
-    auto extracted = engine::extractArchive(archive, staging, {}, cancel);
+    engine::UnzipOptions options;
+    options.refuseEntry = [&needs](const std::string& entry) { return needs.holds.refuses(entry); };
+    auto extracted = engine::extractArchive(archive, staging, options, cancel);
     if (!extracted) {
         cleanUp();
         return engine::fail(extracted.error());

@@ -1,7 +1,8 @@
 // `contentInstall`: puts a content archive into the documents folder.
 //
 // The archive is extracted (by the engine's extractor, which refuses unsafe
-// entries and fails whole) into a staging folder inside the documents folder;
+// entries and entries outside what the archive's kind may hold, and fails
+// whole) into a staging folder inside the documents folder;
 // then every file is moved into place, the book markers
 // "effect/<book id>/p3_en_1.mp3" last, so a book counts as installed only once
 // the rest of its files are there. No folder in the documents folder that is a
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "kelpmorBase/shell/bookModel.h"
 #include "platform/Result.h"
 #include "platform/net/BackgroundJobs.h"
 
@@ -29,26 +31,44 @@ bool isBookMarker(const std::string& path);
 // Staging folders are named with this prefix inside the documents folder.
 inline constexpr const char* kStagingPrefix = ".install_";
 
-// What an archive must hold to count as content.
+// What an archive may hold: files below its folders and the page pictures
+// "images/p<G>_<name>.png" of its pages G; nothing else (no settings,
+// recordings, lock or other file of the documents folder's top).
+struct Holds {
+    std::vector<std::string> folders;  // each ending in "/"
+    int firstPage = 0, lastPage = -1;
+    // Why the archive may not hold entry (a relative path, a folder's ending
+    // in "/"), or "" when it may.
+    std::string refuses(const std::string& entry) const;
+};
+// The content tree: every page's pictures, "effect/", "imgAdd/" and every book's "text_data/<id>/".
+Holds contentTree(const BookConstants& book);
+// Book b's share: its pages' pictures, "effect/<id>/" and "text_data/<id>/".
+Holds bookShare(const BookConstants& book, int b);
+
+// What an archive must hold to count as content, and what it may hold.
 struct Needs {
     std::vector<std::string> paths;    // every one of these
     std::vector<std::string> bookIds;  // of these books: at least one whole, and each it has files of whole
+    Holds holds = contentTree(BookConstants{});
     // The first thing the entries lack, or "" when they are content.
     std::string lacking(const std::vector<std::string>& entries) const;
 };
-// The whole-content archive: the home picture, and the marker of every book it
-// has files of (a sample library may hold only some books; the full one holds all).
+// The whole-content archive (also the update archive and the one inside the
+// app): the home picture, and the marker of every book it has files of (a
+// sample library may hold only some books; the full one holds all).
 Needs wholeArchiveNeeds(const Hub& hub);
-// A book's archive: its marker.
-Needs bookArchiveNeeds(const std::string& bookId);
+// A book's archive: its marker, and nothing but its share.
+Needs bookArchiveNeeds(const Hub& hub, const std::string& bookId);
 
 // Removes the staging folders that installs of processes now gone left in
 // the documents folder (start-up, and before every install).
 void removeStaleStaging(const std::string& documents);
 
 // Installs the archive on the calling thread; returns the files put in place
-// (relative to documents), markers last. An archive that lacks what needs
-// names is not content and installs nothing. The markers of the books the
+// (relative to documents), markers last. An archive with an entry outside
+// what needs.holds allows fails before anything is written; one that lacks
+// what needs names is not content; both install nothing. The markers of the books the
 // archive holds are removed before anything is replaced, so a re-install cut
 // short leaves those books counted as not installed.
 engine::Result<std::vector<std::string>> install(const std::string& archive, const std::string& documents,

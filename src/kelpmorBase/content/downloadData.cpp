@@ -243,7 +243,7 @@ private:
                 }
                 startInstall(e.path, [this](const contentInstall::InstallEvent& ev) { onInstall(ev); },
                              bookId_.empty() ? contentInstall::wholeArchiveNeeds(hub_)
-                                             : contentInstall::bookArchiveNeeds(bookId_));
+                                             : contentInstall::bookArchiveNeeds(hub_, bookId_));
                 vars_.status = "setup";
                 say("file transter has been finished");
                 break;

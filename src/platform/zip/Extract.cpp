@@ -100,6 +100,8 @@ Result<Plan> plan(zip_t* za, const UnzipOptions& o) {
         }
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) return refuse("encrypted");
         const std::string& rel = path.value();
+        if (o.refuseEntry && !rel.empty())
+            if (const std::string why = o.refuseEntry(dir ? rel + "/" : rel); !why.empty()) return refuse(why);
         if (dir) {
             if (!rel.empty()) p.dirs.insert(rel);
             continue;

@@ -2,7 +2,7 @@
 // Zip's worker; also usable directly).
 //
 // Everything is checked before anything is written: entry names (see
-// entryPath), links and other special files, encryption, compression methods,
+// entryPath and UnzipOptions::refuseEntry), links and other special files, encryption, compression methods,
 // duplicate or clashing names, the entry count and the total size, each
 // entry's size against its compressed size, and the free space. Folders
 // in the way that are links or files fail the archive, so nothing is written
@@ -36,6 +36,9 @@ struct UnzipOptions {
     // Free bytes at a folder; empty: the file system's own count.
     std::function<std::uint64_t(const std::string& folder)> freeBytes;
     int threads = 0;  // 0: by the machine and the archive
+    // Why the caller does not take an entry (its relative path, a folder's
+    // ending in "/"), or "" when it does; unset: every safe path is taken.
+    std::function<std::string(const std::string& path)> refuseEntry;
 };
 
 struct UnzipProgress {

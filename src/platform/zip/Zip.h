@@ -7,9 +7,10 @@
 // Events: Progress (entries and bytes done of the totals) any number of
 // times, then exactly one of Done (the files written, relative to the
 // destination, in archive order) or Error (reason). An archive with a bad
-// entry (absolute, "..", backslash, drive prefix, link), over the limits, or
-// damaged fails whole and leaves the destination as it was (see Extract.h);
-// an error also prints "unzip : ARCHIVE: reason".
+// entry (absolute, "..", backslash, drive prefix, link, one the options
+// refuse), over the limits, or damaged fails whole and leaves the
+// destination as it was (see Extract.h); an error also prints
+// "unzip : ARCHIVE: reason".
 // After cancel(id) the listener is never called again; a run that had not
 // finished removes what it wrote.
 #pragma once
