@@ -183,6 +183,26 @@ TEST_F(Download, AnAnswerOfUnknownSizeShowsZeroPercentUntilTheTransferEnds) {
     }
 }
 
+// An endless answer of no declared length on a disk of 8 MB: the transfer
+// stops with its margin still free and a line saying so, the download fails
+// for lack of room, and nothing is left in the temporary folder.
+TEST_F(Download, AnEndlessAnswerStopsBeforeTheTemporaryFolderFills) {
+    server.set(kWholePath, {200, noise(64 << 10), ContentServer::Answer::Endless});
+    auto options = quick();
+    options.freeBytes = testsupport::smallDisk(8u << 20);
+    engine::LogCapture log;
+    Launch l(docs, base, options);
+    l.start();
+    engine::System& sys = l.rt->system();
+    ASSERT_TRUE(l.runUntil([&] { return sys.alertOpen(); }));
+    EXPECT_TRUE(log.contains("bytes: the next"));
+    EXPECT_TRUE(log.contains("would leave less than 1048576 bytes free in " + l.temp.path()));
+    EXPECT_TRUE(fs::is_empty(l.temp.path()));
+    ASSERT_TRUE(l.runUntil([&] { return sys.exitRequested(); }));
+    EXPECT_EQ(l.settings()["dataDownloaded"], 0);
+    EXPECT_EQ(treeOf(root.path()), (std::set<std::string>{"docs/", "docs/jsonDataFile.json", "docs/startJsonCheck.txt"}));
+}
+
 struct FailureCase {
     const char* name;
     std::function<ContentServer::Answer()> answer;  // null: nothing at the address

@@ -55,6 +55,11 @@ protected:
     std::condition_variable released_;
     bool release_ = false;
 
+    bool released() {
+        std::lock_guard<std::mutex> lock(releaseLock_);
+        return release_;
+    }
+
     void waitForRelease() {
         std::unique_lock<std::mutex> lock(releaseLock_);
         released_.wait_for(lock, std::chrono::seconds(5), [this] { return release_; });
@@ -77,6 +82,15 @@ protected:
                                                  }
                                                  sink.write(body_.data() + offset,
                                                             std::min<std::size_t>(body_.size() - offset, 100000));
+                                                 return true;
+                                             });
+        });
+        // No declared length and no end: 64 KB blocks until released (at most 256 MB).
+        s.Get("/endless", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/octet-stream",
+                                             [this](std::size_t offset, httplib::DataSink& sink) {
+                                                 if (offset >= (std::size_t{256} << 20) || released()) return false;
+                                                 sink.write(body_.data(), 64 << 10);
                                                  return true;
                                              });
         });
@@ -327,6 +341,56 @@ TEST_F(Http, GivesUpOnATrickleAndOnASizeWithoutRoom) {
     ASSERT_TRUE(app->runUntil([&] { return run.count(Phase::Progress) >= 20; }, 3000));
     EXPECT_FALSE(run.finished());
     app->http().cancel(id);
+}
+
+// A body must leave the larger of 1 MB and a tenth of itself free: a declared
+// size is checked before its body, a body of no declared length block by
+// block on a disk it fills (the fake counts what the folder holds). A body
+// stopped for room is a no-room failure with its line, and leaves no file.
+TEST_F(Http, ABodyStopsBeforeItWouldLeaveLessThanItsMarginFree) {
+    const auto disk = testsupport::smallDisk;
+    struct Case {
+        const char* name;
+        std::string path;
+        std::function<std::uint64_t(const std::string&)> freeBytes;
+        std::string reason;  // empty: saved
+    };
+    const std::uint64_t mb = 1u << 20;
+    const std::vector<Case> cases = {
+        {"declared, with the margin free", "/file.bin", disk(2 * mb + 1), ""},
+        {"declared, the margin short", "/file.bin", disk(2 * mb - 1), "the answer declares 1048576 bytes"},
+        {"no declared length, room", "/chunked", disk(2 * mb + 200000), ""},
+        {"no declared length, the margin short", "/chunked", disk(2 * mb - 200000), "would leave less than 1048576 bytes free"},
+        {"no declared length and no end", "/endless", disk(8 * mb), "would leave less than 1048576 bytes free"},
+        {"no end, a margin of a tenth", "/endless", disk(40 * mb), "bytes free"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::HeadlessApp app;
+        auto req = request(app, server_.url(c.path));
+        req.freeBytes = c.freeBytes;
+        engine::LogCapture log;
+        Run run = fetch(app, req);
+        ASSERT_TRUE(run.finished());
+        const DownloadEvent& last = run.events.back();
+        if (c.reason.empty()) {
+            EXPECT_EQ(last.phase, Phase::Ended) << last.reason;
+            EXPECT_EQ(last.bytes, static_cast<long long>(kSize));
+            continue;
+        }
+        EXPECT_EQ(last.phase, Phase::Error);
+        EXPECT_TRUE(last.noRoom);
+        EXPECT_NE(last.reason.find(c.reason), std::string::npos) << last.reason;
+        EXPECT_TRUE(log.contains("download : " + server_.url(c.path) + ": " + last.reason));
+        EXPECT_TRUE(listFolder(app.temp.file("dl")).empty());
+        if (c.path == "/endless") {
+            // It stopped with the margin of what it had left free, not at the disk's end.
+            const std::uint64_t capacity = c.freeBytes(app.temp.file("dl"));
+            const auto got = static_cast<std::uint64_t>(last.bytes);
+            EXPECT_LE(got + std::max<std::uint64_t>(mb, got / 10), capacity);
+            EXPECT_GE(got + std::max<std::uint64_t>(mb, got / 10) + mb, capacity) << got;  // within a block
+        }
+    }
 }
 
 TEST_F(Http, AFailedDownloadKeepsTheFileItWouldHaveReplaced) {

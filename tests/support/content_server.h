@@ -63,8 +63,9 @@ public:
     struct Answer {
         int status = 200;
         std::string body;
-        // Trickle: 50 bytes every 10 ms (5 KB/s).
-        enum Kind { Whole, Slow, Stall, Chunked, Trickle } kind = Whole;
+        // Trickle: 50 bytes every 10 ms (5 KB/s). Endless: the body again and
+        // again with no declared length (at most 256 MB, until the server goes).
+        enum Kind { Whole, Slow, Stall, Chunked, Trickle, Endless } kind = Whole;
     };
 
     ContentServer() = default;
@@ -118,6 +119,13 @@ private:
                     }
                     std::this_thread::sleep_for(std::chrono::milliseconds(8));
                     sink.write(body->data() + offset, std::min(kChunk, body->size() - offset));
+                    return true;
+                });
+                break;
+            case Answer::Endless:
+                res.set_chunked_content_provider("application/zip", [this, body](std::size_t offset, httplib::DataSink& sink) {
+                    if (release_ || body->empty() || offset >= (std::size_t{256} << 20)) return false;
+                    sink.write(body->data(), body->size());
                     return true;
                 });
                 break;

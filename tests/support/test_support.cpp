@@ -64,4 +64,14 @@ std::string readFile(const std::string& path) {
     return ss.str();
 }
 
+std::function<std::uint64_t(const std::string&)> smallDisk(std::uint64_t capacity) {
+    return [capacity](const std::string& folder) {
+        std::uint64_t used = 0;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+            if (e.is_regular_file(ec)) used += e.file_size(ec);
+        return used < capacity ? capacity - used : 0;
+    };
+}
+
 }  // namespace testsupport

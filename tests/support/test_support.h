@@ -1,5 +1,7 @@
 // Shared helpers for tests: temporary folders and a headless runtime.
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -40,5 +42,9 @@ long framesRunSleeping(engine::Runtime& rt, double ms);
 // Writes a file, making its folders.
 void writeFile(const std::string& path, const std::string& content);
 std::string readFile(const std::string& path);
+
+// A free-space probe of a disk of capacity bytes that holds just the files of
+// the folder asked about: what a transfer writes there fills it.
+std::function<std::uint64_t(const std::string& folder)> smallDisk(std::uint64_t capacity);
 
 }  // namespace testsupport

@@ -178,6 +178,7 @@ private:
         req.stallTimeoutMs = options_.stallTimeoutMs;
         req.lowSpeedBytesPerSecond = options_.lowSpeedBytesPerSecond;
         req.lowSpeedWindowMs = options_.lowSpeedWindowMs;
+        req.freeBytes = options_.freeBytes;
         req.userAgent = services::kUserAgent;
         req.progress = true;
         transfer_ = hub_.rt.http().download(std::move(req), [this](const engine::DownloadEvent& e) { onTransfer(e); });

@@ -16,6 +16,7 @@
 // extraction, `upDateDownloaded` becomes 1, and it goes on to the home page,
 // after a failure too (with the no-connection alert first).
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,6 +48,8 @@ struct Options {
     // Fewer bytes a second than this, on average over the window, fail it too.
     long lowSpeedBytesPerSecond = 2048;
     long lowSpeedWindowMs = 30000;
+    // Free bytes at a folder (empty: the file system's count).
+    std::function<std::uint64_t(const std::string& folder)> freeBytes;
 };
 
 // Registers the scene under kSceneName. Its first creation in a run switches

@@ -5,6 +5,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -28,7 +29,7 @@ struct Transfer {
     int fd = -1;
     bool began = false;
     long status = 0;
-    bool badStatus = false;
+    bool badStatus = false, noRoom = false;
     long long bytes = 0, estimated = -1, reportedBytes = -1;
     std::string writeError;
     Clock::time_point lastData = Clock::now(), lastProgress = Clock::now();
@@ -55,21 +56,50 @@ struct Transfer {
         return fd >= 0;
     }
 
-    // Whether the folder has room for a declared size (unknown free space: yes).
-    bool roomFor(long long size) {
-        if (size <= 0) return true;
-        const std::string folder = std::filesystem::path(tempPath).parent_path().string();
-        std::uint64_t free = 0;
+    std::string folder() const { return std::filesystem::path(tempPath).parent_path().string(); }
+
+    // Free bytes in the folder; false when unknown.
+    bool freeNow(std::uint64_t& free) const {
         if (req.freeBytes) {
-            free = req.freeBytes(folder);
-        } else {
-            struct statvfs vfs;
-            if (::statvfs(folder.c_str(), &vfs) != 0) return true;
-            free = static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+            free = req.freeBytes(folder());
+            return true;
         }
-        if (static_cast<std::uint64_t>(size) <= free) return true;
-        writeError = "the answer declares " + std::to_string(size) + " bytes, " + folder + " has " +
-                     std::to_string(free) + " free";
+        struct statvfs vfs;
+        if (::statvfs(folder().c_str(), &vfs) != 0) return false;
+        free = static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+        return true;
+    }
+
+    // What a body of size bytes must leave free beside itself.
+    std::uint64_t margin(std::uint64_t size) const {
+        const auto share = static_cast<std::uint64_t>(static_cast<double>(size) * req.freeMarginShare);
+        return std::max(req.freeMarginBytes, share);
+    }
+
+    void noRoomFor(std::string why) {
+        writeError = std::move(why);
+        noRoom = true;
+    }
+
+    // Whether the folder has room for a declared size and its margin (unknown free space: yes).
+    bool roomFor(long long size) {
+        std::uint64_t free = 0;
+        if (size <= 0 || !freeNow(free)) return true;
+        const auto body = static_cast<std::uint64_t>(size);
+        if (body <= free && free - body >= margin(body)) return true;
+        noRoomFor("the answer declares " + std::to_string(size) + " bytes, " + folder() + " has " +
+                  std::to_string(free) + " free (" + std::to_string(margin(body)) + " more needed beside the body)");
+        return false;
+    }
+
+    // Whether a block of len bytes leaves the margin of the body so far free.
+    bool roomForBlock(std::size_t len) {
+        std::uint64_t free = 0;
+        if (!freeNow(free)) return true;
+        const std::uint64_t keep = margin(static_cast<std::uint64_t>(bytes) + len);
+        if (len <= free && free - len >= keep) return true;
+        noRoomFor("stopped after " + std::to_string(bytes) + " bytes: the next " + std::to_string(len) +
+                  " would leave less than " + std::to_string(keep) + " bytes free in " + folder());
         return false;
     }
 
@@ -112,12 +142,14 @@ struct Transfer {
         const std::size_t len = size * n;
         t->lastData = Clock::now();
         if (!t->began || t->fd < 0) return 0;
+        if (!t->roomForBlock(len)) return 0;
         std::size_t done = 0;
         while (done < len) {
             const ssize_t w = ::write(t->fd, data + done, len - done);
             if (w < 0 && errno == EINTR) continue;
             if (w <= 0) {
                 t->writeError = "cannot write " + t->tempPath + ": " + std::strerror(errno);
+                t->noRoom = w < 0 && (errno == ENOSPC || errno == EDQUOT);
                 return 0;
             }
             done += static_cast<std::size_t>(w);
@@ -135,7 +167,7 @@ void fetch(const Context& ctx, const DownloadRequest& req) {
     t.tempPath = (target.parent_path() / ("." + target.filename().string() + "." + std::to_string(ctx.id()) + "." +
                                           std::to_string(::getpid()) + ".part"))
                      .string();
-    auto failWith = [&](std::string reason, int status = 0) {
+    auto failWith = [&](std::string reason, int status = 0, bool noRoom = false) {
         if (t.fd >= 0) ::close(t.fd);
         t.fd = -1;
         ::unlink(t.tempPath.c_str());
@@ -146,6 +178,7 @@ void fetch(const Context& ctx, const DownloadRequest& req) {
         e.estimated = t.estimated;
         e.status = status;
         e.reason = std::move(reason);
+        e.noRoom = noRoom;
         ctx.emit(std::move(e), true);
     };
     if (req.fileName.empty() || target.filename().empty()) return failWith("no file name");
@@ -229,7 +262,7 @@ void fetch(const Context& ctx, const DownloadRequest& req) {
     if (!multiError.empty()) return failWith(multiError);
     if (!finished) return failWith("transfer did not finish");
     if (t.badStatus) return failWith("HTTP status " + std::to_string(t.status), static_cast<int>(t.status));
-    if (!t.writeError.empty()) return failWith(t.writeError);
+    if (!t.writeError.empty()) return failWith(t.writeError, 0, t.noRoom);
     if (result != CURLE_OK) {
         std::string reason = curl_easy_strerror(result);
         if (errbuf[0]) reason += std::string(": ") + errbuf;
@@ -237,8 +270,9 @@ void fetch(const Context& ctx, const DownloadRequest& req) {
     }
     if (!t.began) return failWith("HTTP status " + std::to_string(t.status), static_cast<int>(t.status));
     if (::close(t.fd) != 0) {
+        const int err = errno;
         t.fd = -1;
-        return failWith("cannot write " + t.tempPath + ": " + std::strerror(errno));
+        return failWith("cannot write " + t.tempPath + ": " + std::strerror(err), 0, err == ENOSPC || err == EDQUOT);
     }
     t.fd = -1;
     if (::rename(t.tempPath.c_str(), t.finalPath.c_str()) != 0)

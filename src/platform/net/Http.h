@@ -13,8 +13,9 @@
 // over http and https only.
 //
 // The body goes to a temporary name in the folder and is renamed to fileName
-// only on success; on any failure or cancel nothing is left behind. A size
-// the folder has no room for, a stall and a trickle give up (DownloadRequest). After
+// only on success; on any failure or cancel nothing is left behind. A body
+// the folder has no room for (declared or as it arrives), a stall and a
+// trickle give up (DownloadRequest). After
 // cancel(id) the listener is never called again. An error also prints
 // "download : URL: reason". The address always comes from the caller.
 #pragma once
@@ -40,9 +41,14 @@ struct DownloadRequest {
     // window of lowSpeedWindowMs (0: no such limit).
     long lowSpeedBytesPerSecond = 2048;
     long lowSpeedWindowMs = 30000;
-    // Free bytes at a folder (empty: the file system's count). An answer that
-    // declares more bytes than the folder has free fails before its body.
+    // Free bytes at a folder (empty: the file system's count). A body must
+    // leave free beside itself the larger of freeMarginBytes and
+    // freeMarginShare of its size (the room unpacking it needs): an answer
+    // that declares more fails before its body, and a body of any length
+    // stops before a block that would leave less.
     std::function<std::uint64_t(const std::string& folder)> freeBytes;
+    std::uint64_t freeMarginBytes = 1u << 20;
+    double freeMarginShare = 0.1;
     int maxRedirects = 8;
     long progressEveryMs = 20;  // at most one progress event per this long (0: one per block received)
     std::optional<bool> progress;  // report progress events; unset reports none
@@ -56,6 +62,7 @@ struct DownloadEvent {
     int status = 0;            // HTTP status (Ended; Error when the server answered)
     std::string fileName, folder, path;  // Ended: the saved file
     std::string reason;        // Error
+    bool noRoom = false;       // Error: the folder has no room for the body
 };
 
 using DownloadListener = std::function<void(const DownloadEvent&)>;
