@@ -16,12 +16,12 @@
 // extraction, `upDateDownloaded` becomes 1, and it goes on to the home page,
 // after a failure too (with the no-connection alert first).
 #pragma once
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "kelpmorBase/shell/startUp.h"
+#include "platform/FreeSpace.h"
 
 namespace engine {
 class Scene;
@@ -49,7 +49,7 @@ struct Options {
     long lowSpeedBytesPerSecond = 2048;
     long lowSpeedWindowMs = 30000;
     // Free bytes at a folder (empty: the file system's count).
-    std::function<std::uint64_t(const std::string& folder)> freeBytes;
+    engine::FreeBytesProbe freeBytes;
 };
 
 // Registers the scene under kSceneName. Its first creation in a run switches

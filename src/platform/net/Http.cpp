@@ -2,10 +2,8 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -58,22 +56,9 @@ struct Transfer {
 
     std::string folder() const { return std::filesystem::path(tempPath).parent_path().string(); }
 
-    // Free bytes in the folder; false when unknown.
-    bool freeNow(std::uint64_t& free) const {
-        if (req.freeBytes) {
-            free = req.freeBytes(folder());
-            return true;
-        }
-        struct statvfs vfs;
-        if (::statvfs(folder().c_str(), &vfs) != 0) return false;
-        free = static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
-        return true;
-    }
-
     // What a body of size bytes must leave free beside itself.
     std::uint64_t margin(std::uint64_t size) const {
-        const auto share = static_cast<std::uint64_t>(static_cast<double>(size) * req.freeMarginShare);
-        return std::max(req.freeMarginBytes, share);
+        return freeMarginOf(size, req.freeMarginBytes, req.freeMarginShare);
     }
 
     void noRoomFor(std::string why) {
@@ -83,9 +68,9 @@ struct Transfer {
 
     // Whether the folder has room for a declared size and its margin (unknown free space: yes).
     bool roomFor(long long size) {
-        std::uint64_t free = 0;
-        if (size <= 0 || !freeNow(free)) return true;
-        const auto body = static_cast<std::uint64_t>(size);
+        const std::optional<std::uint64_t> known = size > 0 ? freeBytesAt(folder(), req.freeBytes) : std::nullopt;
+        if (!known) return true;
+        const std::uint64_t free = *known, body = static_cast<std::uint64_t>(size);
         if (body <= free && free - body >= margin(body)) return true;
         noRoomFor("the answer declares " + std::to_string(size) + " bytes, " + folder() + " has " +
                   std::to_string(free) + " free (" + std::to_string(margin(body)) + " more needed beside the body)");
@@ -94,9 +79,9 @@ struct Transfer {
 
     // Whether a block of len bytes leaves the margin of the body so far free.
     bool roomForBlock(std::size_t len) {
-        std::uint64_t free = 0;
-        if (!freeNow(free)) return true;
-        const std::uint64_t keep = margin(static_cast<std::uint64_t>(bytes) + len);
+        const std::optional<std::uint64_t> known = freeBytesAt(folder(), req.freeBytes);
+        if (!known) return true;
+        const std::uint64_t free = *known, keep = margin(static_cast<std::uint64_t>(bytes) + len);
         if (len <= free && free - len >= keep) return true;
         noRoomFor("stopped after " + std::to_string(bytes) + " bytes: the next " + std::to_string(len) +
                   " would leave less than " + std::to_string(keep) + " bytes free in " + folder());

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FreeSpace.h"
 #include "platform/net/BackgroundJobs.h"
 
 namespace engine {
@@ -46,9 +47,9 @@ struct DownloadRequest {
     // freeMarginShare of its size (the room unpacking it needs): an answer
     // that declares more fails before its body, and a body of any length
     // stops before a block that would leave less.
-    std::function<std::uint64_t(const std::string& folder)> freeBytes;
-    std::uint64_t freeMarginBytes = 1u << 20;
-    double freeMarginShare = 0.1;
+    FreeBytesProbe freeBytes;
+    std::uint64_t freeMarginBytes = kFreeMarginBytes;
+    double freeMarginShare = kFreeMarginShare;
     int maxRedirects = 8;
     long progressEveryMs = 20;  // at most one progress event per this long (0: one per block received)
     std::optional<bool> progress;  // report progress events; unset reports none

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -139,16 +138,10 @@ Result<Plan> plan(zip_t* za, const UnzipOptions& o) {
 }
 
 Status checkFreeSpace(const std::string& dest, std::uint64_t total, const UnzipOptions& o) {
-    std::uint64_t free = 0;
-    if (o.freeBytes) {
-        free = o.freeBytes(dest);
-    } else {
-        struct statvfs vfs;
-        if (::statvfs(dest.c_str(), &vfs) != 0) return okStatus();  // unknown: the writes will tell
-        free = static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
-    }
-    const auto share = static_cast<std::uint64_t>(static_cast<double>(total) * o.freeMarginShare);
-    const std::uint64_t needed = total + std::max(o.freeMarginBytes, share);
+    const std::optional<std::uint64_t> known = freeBytesAt(dest, o.freeBytes);
+    if (!known) return okStatus();  // unknown: the writes will tell
+    const std::uint64_t free = *known;
+    const std::uint64_t needed = total + freeMarginOf(total, o.freeMarginBytes, o.freeMarginShare);
     if (needed > free)
         return fail("not enough free space: " + std::to_string(total) + " bytes to unpack, " + std::to_string(free) +
                     " free (" + std::to_string(needed) + " needed with the margin)");

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FreeSpace.h"
 #include "platform/Result.h"
 
 namespace engine {
@@ -31,10 +32,10 @@ struct UnzipOptions {
     // The destination's file system must have the total plus this margin free
     // (the larger of the bytes and the share of the total: the margin grows
     // with the archive).
-    std::uint64_t freeMarginBytes = 1u << 20;
-    double freeMarginShare = 0.1;
+    std::uint64_t freeMarginBytes = kFreeMarginBytes;
+    double freeMarginShare = kFreeMarginShare;
     // Free bytes at a folder; empty: the file system's own count.
-    std::function<std::uint64_t(const std::string& folder)> freeBytes;
+    FreeBytesProbe freeBytes;
     int threads = 0;  // 0: by the machine and the archive
     // Why the caller does not take an entry (its relative path, a folder's
     // ending in "/"), or "" when it does; unset: every safe path is taken.
