@@ -55,8 +55,8 @@ TEST(FileWriter, AFailedWriteKeepsTheOldFileAndIsReportedOnTheCallersThread) {
         bool onCaller = true;
         FileWriter w(background);
         engine::Files::failNextWriteAfter(2);
-        w.write(path, "new content", [&](const std::string& e) {
-            errors.push_back(e);
+        w.write(path, "new content", [&](const engine::Error& e) {
+            errors.push_back(e.message);
             onCaller = onCaller && std::this_thread::get_id() == caller;
         });
         w.flush();
@@ -66,8 +66,8 @@ TEST(FileWriter, AFailedWriteKeepsTheOldFileAndIsReportedOnTheCallersThread) {
         EXPECT_EQ(testsupport::readFile(path), "old");
         // A write to a folder that cannot be made fails the same way, and the next one is fine.
         testsupport::writeFile(dir.file("plain"), "x");
-        w.write(dir.file("plain/inside.json"), "y", [&](const std::string& e) { errors.push_back(e); });
-        w.write(path, "newer", [&](const std::string& e) { errors.push_back(e); });
+        w.write(dir.file("plain/inside.json"), "y", [&](const engine::Error& e) { errors.push_back(e.message); });
+        w.write(path, "newer", [&](const engine::Error& e) { errors.push_back(e.message); });
         w.flush();
         EXPECT_EQ(errors.size(), 2u);
         EXPECT_EQ(testsupport::readFile(path), "newer");

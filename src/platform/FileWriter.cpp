@@ -24,7 +24,7 @@ FileWriter::~FileWriter() {
 void FileWriter::write(const std::string& path, std::string data, Failed onFailure) {
     if (!thread_.joinable()) {
         const Status s = Files::writeAtomicAt(path, data);
-        if (!s && onFailure) onFailure(s.error());
+        if (!s && onFailure) onFailure(s.failure());
         return;
     }
     {
@@ -57,7 +57,7 @@ void FileWriter::report() {
         std::lock_guard<std::mutex> lock(m_);
         if (failures_.empty()) return;  // the common case, with no deque made
     }
-    std::deque<std::pair<Failed, std::string>> failed;
+    std::deque<std::pair<Failed, Error>> failed;
     {
         std::lock_guard<std::mutex> lock(m_);
         failed.swap(failures_);
@@ -81,7 +81,7 @@ void FileWriter::run() {
         lock.unlock();
         const Status s = Files::writeAtomicAt(writing_->path, writing_->data);
         lock.lock();
-        if (!s) failures_.emplace_back(std::move(writing_->onFailure), s.error());
+        if (!s) failures_.emplace_back(std::move(writing_->onFailure), s.failure());
         writing_.reset();
         done_.notify_all();
     }

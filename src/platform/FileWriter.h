@@ -23,11 +23,13 @@
 #include <string>
 #include <thread>
 
+#include "platform/Result.h"
+
 namespace engine {
 
 class FileWriter {
 public:
-    using Failed = std::function<void(const std::string& error)>;
+    using Failed = std::function<void(const Error& error)>;
 
     explicit FileWriter(bool background);
     ~FileWriter();
@@ -54,7 +56,7 @@ private:
     std::condition_variable work_, done_;
     std::deque<Job> waiting_;
     std::optional<Job> writing_;
-    std::deque<std::pair<Failed, std::string>> failures_;  // to report
+    std::deque<std::pair<Failed, Error>> failures_;  // to report
     bool stop_ = false;
     std::thread thread_;
 };

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,8 +20,12 @@ namespace fs = std::filesystem;
 namespace {
 std::atomic<long> g_failAfter{-1};
 std::atomic<unsigned> g_tempCounter{0};
+std::atomic<long long> g_fakeFree{-1};
 
-std::string errnoText() { return std::strerror(errno); }
+Error failWithErrno(const std::string& what) {
+    const int code = errno;
+    return fail(what + ": " + std::strerror(code), code);
+}
 }  // namespace
 
 Files::Files(std::string resourceDir, std::string documentsDir, std::string temporaryDir)
@@ -106,9 +111,12 @@ Status Files::writeAtomicAt(const std::string& p, const std::string& data) {
     const fs::path target(p);
     std::error_code ec;
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    const long long fakeFree = g_fakeFree.load();
+    if (fakeFree >= 0 && data.size() > static_cast<unsigned long long>(fakeFree))
+        return fail("cannot write " + p + ": " + std::strerror(ENOSPC), ENOSPC);
     const std::string tmp = p + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(g_tempCounter++);
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("cannot create " + tmp + ": " + errnoText());
+    if (fd < 0) return failWithErrno("cannot create " + tmp);
     long limit = g_failAfter.exchange(-1);
     std::size_t toWrite = data.size();
     bool injected = false;
@@ -116,15 +124,19 @@ Status Files::writeAtomicAt(const std::string& p, const std::string& data) {
         toWrite = static_cast<std::size_t>(limit);
         injected = true;
     }
+    // Closes and removes the temp file; the failure keeps the errno that caused it.
+    auto giveUp = [&tmp, fd](const std::string& what) {
+        const int code = errno;
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return fail(what + ": " + std::strerror(code), code);
+    };
     std::size_t done = 0;
     while (done < toWrite) {
         const ssize_t n = ::write(fd, data.data() + done, toWrite - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            const std::string why = errnoText();
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return fail("cannot write " + p + ": " + why);
+            return giveUp("cannot write " + p);
         }
         done += static_cast<std::size_t>(n);
     }
@@ -133,17 +145,12 @@ Status Files::writeAtomicAt(const std::string& p, const std::string& data) {
         ::unlink(tmp.c_str());
         return fail("cannot write " + p + ": interrupted");
     }
-    if (::fsync(fd) != 0) {
-        const std::string why = errnoText();
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return fail("cannot sync " + p + ": " + why);
-    }
+    if (::fsync(fd) != 0) return giveUp("cannot sync " + p);
     ::close(fd);
     if (::rename(tmp.c_str(), p.c_str()) != 0) {
-        const std::string why = errnoText();
+        const int code = errno;
         ::unlink(tmp.c_str());
-        return fail("cannot replace " + p + ": " + why);
+        return fail("cannot replace " + p + ": " + std::strerror(code), code);
     }
     // Make the rename itself durable.
     if (target.has_parent_path()) {
@@ -156,8 +163,15 @@ Status Files::writeAtomicAt(const std::string& p, const std::string& data) {
     return okStatus();
 }
 
+std::optional<std::uint64_t> Files::freeBytesAt(const std::string& p) {
+    if (const long long fake = g_fakeFree.load(); fake >= 0) return static_cast<std::uint64_t>(fake);
+    struct statvfs vfs;
+    if (::statvfs(p.empty() ? "." : p.c_str(), &vfs) != 0) return std::nullopt;
+    return static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+}
+
 Status Files::removeAt(const std::string& p) {
-    if (::unlink(p.c_str()) != 0 && errno != ENOENT) return fail("cannot remove " + p + ": " + errnoText());
+    if (::unlink(p.c_str()) != 0 && errno != ENOENT) return failWithErrno("cannot remove " + p);
     return okStatus();
 }
 
@@ -186,6 +200,7 @@ Status Files::mkdirsAt(const std::string& p) {
 }
 
 void Files::failNextWriteAfter(long bytes) { g_failAfter = bytes; }
+void Files::fakeFreeBytes(long long bytes) { g_fakeFree = bytes; }
 
 std::string Files::defaultDocumentsDir(const std::string& appName) {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/" + appName;

@@ -65,7 +65,7 @@ void PageScene::show(engine::Group& view, engine::Phase phase) {
 
     if (hub_.app.kBookmark && *hub_.app.kBookmark == 1) {
         hub_.rt.writer().write(hub_.rt.files().path("book.txt", engine::Folder::Documents), std::to_string(n_) + "\n1",
-                               [](const std::string& error) { engine::logLine("PageScene", "book.txt: " + error); });
+                               [](const engine::Error& error) { engine::logLine("PageScene", "book.txt: " + error.message); });
     }
     if (hub_.app.kAutoPlay > 0) startTimedTurn();
 

@@ -1,9 +1,8 @@
 #include "platform/audio/Recorder.h"
 
-#include <sys/statvfs.h>
-
 #include <filesystem>
 
+#include "platform/Files.h"
 #include "platform/Log.h"
 
 namespace engine {
@@ -14,9 +13,9 @@ std::uint64_t Recorder::roomFor(const std::string& path) const {
     if (freeBytes_) {
         free = freeBytes_(folder);
     } else {
-        struct statvfs vfs;
-        if (::statvfs(folder.empty() ? "." : folder.c_str(), &vfs) != 0) return UINT64_MAX;  // unknown: no limit
-        free = static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+        const std::optional<std::uint64_t> known = Files::freeBytesAt(folder);
+        if (!known) return UINT64_MAX;  // unknown: no limit
+        free = *known;
     }
     const std::uint64_t kept = kReserveBytes + 44;
     return free > kept ? free - kept : 0;

@@ -34,7 +34,7 @@ public:
     // of room, until the next start.
     virtual bool outOfRoom() const = 0;
 
-    // The free bytes of a folder's disk; the file system's figure unless set.
+    // The free bytes of a folder's disk; Files::freeBytesAt unless set.
     using FreeBytes = std::function<std::uint64_t(const std::string& folder)>;
     void setFreeBytes(FreeBytes f) { freeBytes_ = std::move(f); }
     // Left free on the disk, for the settings and the listing that follow.
