@@ -1,5 +1,5 @@
-// SIGTERM and SIGINT end the app within a second: a child process runs the
-// headless app (or hangs), the test signals it and waits for it to end.
+// SIGTERM, SIGINT and SIGHUP end the app within a second: a child process runs
+// the headless app (or hangs), the test signals it and waits for it to end.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -94,40 +94,61 @@ Ending signalAndWait(Child& child, int sig, int ms) {
     while (true) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
-TEST(QuitSignals, TermEndsTheLoopWithinASecondWhileADecodeIsStuckAndTheSettingsStayWhole) {
-    testsupport::TempDir docs;
-    Child child([&docs](const std::function<void()>& ready) {
+// A hang-up (the terminal that started the app closed) ends it as a termination does.
+TEST(QuitSignals, TermOrHangUpEndsTheLoopWithinASecondWhileADecodeIsStuckAndTheSettingsStayWhole) {
+    for (const int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGHUP");
+        testsupport::TempDir docs;
+        Child child([&docs](const std::function<void()>& ready) {
+            engine::quitSignals::install();
+            engine::RuntimeOptions o;
+            o.headless = true;
+            o.resourceDir = FABLORIN_RESOURCE_DIR;
+            o.documentsDir = docs.path();
+            engine::Runtime rt(o);
+            fablorin::Hub hub(rt);
+            fablorin::PageScenes::install(hub);
+            testsupport::writePagePictures(docs.path(), {4});
+            engine::ImageCache::instance().setDecoder([](std::string_view, std::string&) -> SDL_Surface* { hang(); });
+            fablorin::cleanGo(hub, 4, 4);
+            fablorin::useJson::put(hub, "page_1", 1);
+            ready();
+            for (int n = 0; !rt.finished(); ++n) {
+                rt.frame();
+                if (n % 10 == 0) fablorin::useJson::put(hub, "page_4", n);  // settings written all along
+            }
+            return rt.system().exitCode();
+        });
+        ASSERT_TRUE(child.started());
+        ASSERT_TRUE(child.waitReady(10000));
+        const Ending e = signalAndWait(child, sig, 1000);
+        ASSERT_TRUE(e.ended) << "still running a second after the signal";
+        EXPECT_EQ(e.exitCode, 128 + sig);
+
+        const std::string settings = testsupport::readFile(docs.file("jsonDataFile.json"));
+        const auto parsed = nlohmann::json::parse(settings, nullptr, false);
+        ASSERT_FALSE(parsed.is_discarded()) << settings;
+        EXPECT_TRUE(parsed.contains("page_4"));
+        for (const auto& f : std::filesystem::directory_iterator(docs.path()))
+            EXPECT_EQ(f.path().filename().string().find(".tmp"), std::string::npos) << f.path();
+    }
+}
+
+// Started with hang-ups ignored (nohup), the app keeps ignoring them.
+TEST(QuitSignals, AHangUpIgnoredAtTheStartStaysIgnored) {
+    Child child([](const std::function<void()>& ready) {
+        ::signal(SIGHUP, SIG_IGN);
         engine::quitSignals::install();
-        engine::RuntimeOptions o;
-        o.headless = true;
-        o.resourceDir = FABLORIN_RESOURCE_DIR;
-        o.documentsDir = docs.path();
-        engine::Runtime rt(o);
-        fablorin::Hub hub(rt);
-        fablorin::PageScenes::install(hub);
-        testsupport::writePagePictures(docs.path(), {4});
-        engine::ImageCache::instance().setDecoder([](std::string_view, std::string&) -> SDL_Surface* { hang(); });
-        fablorin::cleanGo(hub, 4, 4);
-        fablorin::useJson::put(hub, "page_1", 1);
+        struct sigaction hup {};
+        sigaction(SIGHUP, nullptr, &hup);
         ready();
-        for (int n = 0; !rt.finished(); ++n) {
-            rt.frame();
-            if (n % 10 == 0) fablorin::useJson::put(hub, "page_4", n);  // settings written all along
-        }
-        return rt.system().exitCode();
+        return hup.sa_handler == SIG_IGN ? 0 : 1;
     });
     ASSERT_TRUE(child.started());
     ASSERT_TRUE(child.waitReady(10000));
-    const Ending e = signalAndWait(child, SIGTERM, 1000);
-    ASSERT_TRUE(e.ended) << "still running a second after SIGTERM";
-    EXPECT_EQ(e.exitCode, 128 + SIGTERM);
-
-    const std::string settings = testsupport::readFile(docs.file("jsonDataFile.json"));
-    const auto parsed = nlohmann::json::parse(settings, nullptr, false);
-    ASSERT_FALSE(parsed.is_discarded()) << settings;
-    EXPECT_TRUE(parsed.contains("page_4"));
-    for (const auto& f : std::filesystem::directory_iterator(docs.path()))
-        EXPECT_EQ(f.path().filename().string().find(".tmp"), std::string::npos) << f.path();
+    const Ending e = child.waitEnd(10000, std::chrono::steady_clock::now());
+    ASSERT_TRUE(e.ended);
+    EXPECT_EQ(e.exitCode, 0) << "the hang-up is handled after all";
 }
 
 // A child whose main thread never returns once the quit signals are installed.

@@ -7,6 +7,7 @@
 #include "platform/Log.h"
 #include "platform/audio/AudioFile.h"
 #include "platform/audio/CaptureRecorder.h"
+#include "platform/audio/HeadlessRecorder.h"
 #include "support/test_support.h"
 
 namespace {
@@ -163,4 +164,54 @@ TEST(HeadlessRecorder, TheFreeSpaceLimitsTheRecordingWhichStaysWhole) {
         EXPECT_LE(std::filesystem::file_size(path), 44 + c.room);
         EXPECT_EQ(filesIn(app.docs.path()), 1u);
     }
+}
+
+// A recording without a sample (the device gave none, or it stopped at once) leaves
+// no file, not even an empty WAV, and an earlier recording at its path stays.
+TEST(HeadlessRecorder, ARecordingWithoutASampleFailsAndLeavesTheEarlierFile) {
+    struct Case {
+        const char* name;
+        bool delivering;
+        double ms;  // on the clock before the stop
+    };
+    const Case cases[] = {{"the device gives nothing", false, 2000}, {"stopped at once", true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::HeadlessApp app;
+        auto& rec = dynamic_cast<engine::HeadlessRecorder&>(app->recorder());
+        rec.setDelivering(c.delivering);
+        const std::string path = app->files().path("12_3.wav", engine::Folder::Documents);
+        testsupport::writeFile(path, "the earlier recording");
+        ASSERT_TRUE(rec.start(path).ok());
+        app->advance(c.ms);
+        EXPECT_FALSE(rec.outOfRoom());
+        engine::LogCapture log;
+        EXPECT_FALSE(rec.stop().ok());
+        EXPECT_TRUE(log.contains("recorder : nothing was captured"));
+        EXPECT_FALSE(rec.isRecording());
+        EXPECT_EQ(testsupport::readFile(path), "the earlier recording");
+        EXPECT_EQ(filesIn(app.docs.path()), 1u);
+        // The next recording, with samples, is whole.
+        rec.setDelivering(true);
+        ASSERT_TRUE(rec.start(path).ok());
+        app->advance(500);
+        ASSERT_TRUE(rec.stop().ok());
+        EXPECT_NEAR(engine::audioFileDurationMs(path).value(), 500, 1);
+    }
+}
+
+// Stopped before the device's first samples can have come, a capture leaves a whole
+// recording or none, never a WAV without a sample.
+TEST(CaptureRecorder, StoppedAtOnceItLeavesAWholeRecordingOrNone) {
+    testsupport::TempDir dir;
+    engine::CaptureRecorder rec;
+    if (!rec.start(dir.file("a.wav")).ok()) return;  // no capture device here
+    auto ms = rec.stop();
+    if (!ms.ok()) {
+        EXPECT_EQ(filesIn(dir.path()), 0u);
+        return;
+    }
+    EXPECT_GT(ms.value(), 0);
+    expectMonoPcmWav(dir.file("a.wav"), rec.sampleRate());
+    EXPECT_GT(std::filesystem::file_size(dir.file("a.wav")), 44u);
 }

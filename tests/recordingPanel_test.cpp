@@ -3,14 +3,20 @@
 // recordings.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 
 #include "kelpmorBase/recording/recordData.h"
+#include "kelpmorBase/shell/useJson.h"
+#include "platform/Files.h"
 #include "platform/audio/AudioFile.h"
 #include "platform/audio/HeadlessRecorder.h"
 #include "platform/audio/WavWriter.h"
@@ -561,5 +567,195 @@ TEST(RecordingPanel, AFullDiskEndsTheRecordingWholeAndListedAndSaysSo) {
         const auto channels = a.rt().audio().activeChannels();
         ASSERT_EQ(channels.size(), 1u);
         EXPECT_EQ(std::filesystem::path(channels[0].file).filename(), c.listed ? "2_2.wav" : "2_1.wav");
+    }
+}
+
+namespace {
+
+// The disk seems full (or to have the bytes given) until the guard goes.
+struct FakeDisk {
+    explicit FakeDisk(long long freeBytes) { set(freeBytes); }
+    ~FakeDisk() { set(-1); }
+    static void set(long long freeBytes) { engine::Files::fakeFreeBytes(freeBytes); }
+};
+
+// The settings as the store reads them (what the disk holds, or will once it has room).
+Json storeReads(Panel& a) { return fablorin::useJson::read(a.hub); }
+
+}  // namespace
+
+// Another program fills the disk while a recording runs: the recording ends whole but
+// neither its note nor the settings can be written, and the reader is told once. The
+// store reads as if the listing had landed; it lands once the disk has room again.
+// Killed before that, the next start lists the whole file all the same (its note is
+// lost: with the first page a recording can begin on), and nothing is moved aside.
+TEST(RecordingPanel, ARecordingWhoseListingMetAFullDiskIsListedOnceThereIsRoom) {
+    constexpr long long kSecond = 22050 * 2;
+    struct Case {
+        const char* name;
+        bool recorderFillsTheDisk;  // else the reader ends the recording on a disk filled meanwhile
+    };
+    const Case cases[] = {{"the recording fills the disk", true}, {"the disk fills before the reader ends it", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Panel a(settingsWithOneRecording());
+        writeSilence(a.file(1), 500);
+        a.enterBook(kBook, 6);
+        a.hub.ops.resetRecord(kBook);
+        FakeDisk disk(c.recorderFillsTheDisk ? engine::Recorder::kReserveBytes + 44 + 2 * kSecond : -1);
+        a.press("btn_record");
+        a.press("r_btn_add");
+        a.wait(1000);
+        FakeDisk::set(0);  // another program takes the rest
+        if (c.recorderFillsTheDisk) a.wait(2000);
+        else a.press("btn_record");
+        EXPECT_FALSE(a.panel().recording());
+        EXPECT_EQ(a.status(), "ready");
+        ASSERT_TRUE(a.pop().isOpen());
+        EXPECT_EQ(static_cast<engine::Text&>(a.layer("Pop_message")).text(), "There is not enough storage space.");
+        ASSERT_TRUE(engine::audioFileDurationMs(a.file(2)));
+        EXPECT_EQ(a.entry()["howMany"], 1);  // the disk's settings, from before
+        EXPECT_EQ(storeReads(a)["record_data"][kBook - 1]["howMany"], 2);
+        EXPECT_EQ(a.settings()["dataDownloaded"], 1);
+        const Snapshot killed = Snapshot::of(a);
+        EXPECT_FALSE(killed.files.count("2_2.wav.note"));
+
+        a.tapOn("pop_ok_middle");
+        a.wait(5000);
+        EXPECT_FALSE(a.pop().isOpen()) << "told again while the disk stays full";
+        EXPECT_EQ(a.entry()["howMany"], 1);
+        FakeDisk::set(-1);  // room again
+        a.wait(1500);
+        EXPECT_EQ(a.entry()["howMany"], 2);
+        EXPECT_EQ(a.entry()["nameSet"][1], (Json{{"s", 6}, {"e", 0}}));
+        EXPECT_EQ(a.written(), storeReads(a));
+        EXPECT_FALSE(a.pop().isOpen());
+
+        auto b = killed.restart();
+        EXPECT_EQ(b->entry()["howMany"], 2);
+        EXPECT_EQ(b->entry()["nameSet"][1], (Json{{"s", fablorin::recordData::kFirstPage}, {"e", 0}}));
+        EXPECT_EQ(testsupport::readFile(b->file(2)), killed.files.at("2_2.wav"));
+        b->press("btn_record");
+        EXPECT_TRUE(b->reachable("r_btn_slot_2"));
+        b->press("r_btn_add");
+        b->wait(500);
+        b->press("btn_record");
+        EXPECT_EQ(b->entry()["howMany"], 3);
+        EXPECT_EQ(testsupport::readFile(b->file(2)), killed.files.at("2_2.wav"));
+        EXPECT_EQ(bookFiles(*b), (std::set<std::string>{"2_1.wav", "2_2.wav", "2_3.wav"}));
+    }
+}
+
+// A whole recording that no entry lists (its listing was lost, or the settings were
+// damaged) is listed again when its book is taken: oldest first, with its note's page
+// or else the first page a recording can begin on. A file with nothing to play is not.
+TEST(RecordingPanel, WholeRecordingsNoEntryListsAreListedAgainOldestFirst) {
+    using fablorin::recordData::kFirstPage;
+    struct File {
+        int number;
+        int age;            // seconds before now
+        const char* note;   // nullptr: none
+        bool empty = false;  // a WAV without a sample
+    };
+    struct Case {
+        const char* name;
+        Json entry;  // book 2's entry in the settings
+        std::vector<File> files;
+        std::vector<int> order;
+        std::vector<std::pair<int, int>> pages;  // number and page, of the listed ones
+    };
+    fablorin::recordData::Entry one;
+    one.howMany = 1;
+    one.mark(1) = {6, 1};
+    const Case cases[] = {
+        {"no entry", 0, {{1, 20, nullptr}, {2, 10, nullptr}}, {1, 2, 3, 4, 5}, {{1, kFirstPage}, {2, kFirstPage}}},
+        {"a damaged entry", "lost", {{2, 20, nullptr}, {1, 10, nullptr}}, {2, 1, 3, 4, 5}, {{2, kFirstPage}, {1, kFirstPage}}},
+        {"one listed, one with its note, an older one without",
+         one.toJson(),
+         {{1, 30, nullptr}, {3, 10, "page 9"}, {2, 20, nullptr}},
+         {1, 2, 3, 4, 5},
+         {{1, 6}, {2, kFirstPage}, {3, 9}}},
+        {"the free numbers keep their order", 0, {{4, 10, nullptr}}, {4, 1, 2, 3, 5}, {{4, kFirstPage}}},
+        {"nothing to play", 0, {{1, 10, nullptr, true}}, {1, 2, 3, 4, 5}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json records = Json(std::vector<int>(100, 0));
+        records[kBook - 1] = c.entry;
+        Panel a(Json{{"page_1", ""}, {"dataDownloaded", 1}, {"record_data", records}}.dump());
+        const auto now = std::filesystem::file_time_type::clock::now();
+        for (const File& f : c.files) {
+            writeSilence(a.file(f.number), f.empty ? 0 : 500);
+            std::filesystem::last_write_time(a.file(f.number), now - std::chrono::seconds(f.age));
+            if (f.note) testsupport::writeFile(a.file(f.number) + ".note", f.note);
+        }
+        a.hub.ops.resetRecord(kBook);
+        EXPECT_EQ(a.entry()["howMany"], c.pages.size());
+        EXPECT_EQ(a.entry()["orderSet"], Json(c.order));
+        for (std::size_t k = 0; k < c.pages.size(); ++k) {
+            EXPECT_EQ(a.entry()["orderSet"][k], c.pages[k].first);
+            EXPECT_EQ(a.entry()["nameSet"][c.pages[k].first - 1]["s"], c.pages[k].second) << "number " << c.pages[k].first;
+            EXPECT_EQ(a.panel().label(static_cast<int>(k) + 1).text(), std::to_string(c.pages[k].second));
+        }
+        std::set<std::string> files;
+        for (const File& f : c.files) files.insert("2_" + std::to_string(f.number) + ".wav");
+        EXPECT_EQ(bookFiles(a), files);  // every file where it was; no note left
+    }
+}
+
+// The temp files of a recording and of its note that a kill cut short go when their
+// book is taken; a live writer's, another book's and other names stay.
+TEST(RecordingPanel, TakingABookRemovesTheTempsOfCutShortRecordingsAndNotes) {
+    Panel a;
+    const std::string live = std::to_string(::getpid());
+    const std::vector<std::string> gone = {"2_1.wav.rec999999999_0", "2_1.wav.note.tmp999999999_3",
+                                           "2_5.wav.note.tmp999999999_0"};
+    const std::vector<std::string> stay = {"2_1.wav.note.tmp" + live + "_0", "2_1.wav.note.tmpx",
+                                           "3_1.wav.note.tmp999999999_0"};
+    for (const auto& name : gone) testsupport::writeFile(a.docs(name), "cut short");
+    for (const auto& name : stay) testsupport::writeFile(a.docs(name), "not ours to remove");
+    a.hub.ops.resetRecord(kBook);
+    for (const auto& name : gone) EXPECT_FALSE(std::filesystem::exists(a.docs(name))) << name;
+    for (const auto& name : stay) EXPECT_TRUE(std::filesystem::exists(a.docs(name))) << name;
+    EXPECT_EQ(a.entry()["howMany"], 0);
+}
+
+// A microphone that opens but gives nothing (muted, denied): however the recording
+// ends, it is not listed, leaves no file, and the list comes back as it was.
+TEST(RecordingPanel, ARecordingThatCapturedNothingIsNotListedAndLeavesNoFile) {
+    struct Case {
+        const char* name;
+        std::function<void(Panel&)> end;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"the toggle", [](Panel& a) { a.press("btn_record"); }, "ready"},
+        {"the rec button", [](Panel& a) { a.press("r_btn_rec"); }, "ready"},
+        {"clearRecord", [](Panel& a) { a.hub.ops.clearRecord(); a.wait(400); }, "idle"},
+        {"another book", [](Panel& a) { a.hub.ops.resetRecord(kBook); a.wait(400); }, "recording"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Panel a(settingsWithOneRecording());
+        writeSilence(a.file(1), 500);
+        dynamic_cast<engine::HeadlessRecorder&>(a.rt().recorder()).setDelivering(false);
+        a.press("btn_record");
+        a.press("r_btn_add");
+        a.wait(1500);
+        ASSERT_TRUE(a.panel().recording());
+        c.end(a);
+        EXPECT_FALSE(a.panel().recording());
+        EXPECT_EQ(a.status(), c.status);
+        EXPECT_EQ(a.panel().entry().howMany, 1);
+        EXPECT_EQ(a.entry()["howMany"], 1);
+        EXPECT_EQ(a.entry()["nameSet"][1], (Json{{"s", 0}, {"e", 0}}));
+        EXPECT_FALSE(a.rt().audio().isChannelActive(16));
+        EXPECT_EQ(bookFiles(a), (std::set<std::string>{"2_1.wav"}));
+        if (a.status() != "ready") a.press("btn_record");
+        if (a.status() != "ready") a.press("btn_record");
+        ASSERT_EQ(a.status(), "ready");
+        EXPECT_TRUE(a.reachable("r_btn_slot_1"));
+        EXPECT_FALSE(a.reachable("r_btn_slot_2"));
+        EXPECT_TRUE(a.reachable("r_btn_add"));
     }
 }

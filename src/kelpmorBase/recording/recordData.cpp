@@ -24,6 +24,14 @@ int Entry::removeSlot(int slot) {
     return n;
 }
 
+void Entry::list(int number, int page) {
+    const auto at = std::find(orderSet.begin() + howMany, orderSet.end(), number);
+    if (at == orderSet.end()) return;
+    std::rotate(orderSet.begin() + howMany, at, at + 1);  // the other free numbers keep their order
+    ++howMany;
+    mark(number) = {page, 0};
+}
+
 Json Entry::toJson() const {
     Json names = Json::array();
     for (const Mark& m : nameSet) names.push_back({{"s", m.s}, {"e", m.e}});

@@ -20,6 +20,8 @@ using Json = nlohmann::ordered_json;
 
 inline constexpr int kSlots = 5;
 inline constexpr int kBooks = 100;  // length of the settings list
+// The first page of a book the panel shows on: the page of a recording whose own is lost.
+inline constexpr int kFirstPage = 4;
 
 struct Mark {
     int s = 0;  // page within the book the recording began on; 0 while free
@@ -38,6 +40,8 @@ struct Entry {
     // Takes slot's recording out: its number moves to the end of orderSet,
     // the count drops and its mark is cleared. Returns the number.
     int removeSlot(int slot);
+    // Lists free number n as the newest recording, begun on page.
+    void list(int number, int page);
     Json toJson() const;
     bool operator==(const Entry&) const = default;
 };

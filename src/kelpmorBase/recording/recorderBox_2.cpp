@@ -1,11 +1,14 @@
 #include "kelpmorBase/recording/recorderBox_2.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "kelpmorBase/page/overlayParts.h"
 #include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/shell/spaceAlert.h"
 #include "kelpmorBase/shell/useJson.h"
 #include "platform/FileWriter.h"
 #include "platform/Files.h"
@@ -26,6 +29,13 @@ constexpr const char* kDir = "imgAdd/main/record/";
 constexpr long kSecondsFrames = 2;  // a recording's seconds are shown anew every second frame
 
 void say(const std::string& name, const std::string& line = "") { engine::logLine(name, line.empty() ? name : line); }
+
+// A sound file with something to play (the recorder leaves none with nothing in it).
+bool wholeRecording(const std::string& path) {
+    if (!engine::Files::existsAt(path)) return false;
+    const auto ms = engine::audioFileDurationMs(path);
+    return ms && ms.value() > 0;
+}
 
 }  // namespace
 
@@ -216,50 +226,67 @@ void Panel::takeBook(int b) {
         work_ = {};
         save();
     }
-    settleNotes();
+    settleUnlisted();
     for (int k = work_.howMany + 1; k <= recordData::kSlots; ++k) {
         const std::string name = fileOf(work_.numberAt(k));
         if (hub_.rt.files().exists(name, Folder::Documents))
-            say("recorderBox_2", name + " is listed nowhere in record_data; kept");
+            say("recorderBox_2", name + " is listed nowhere in record_data and is no whole recording; kept");
     }
-    for (int n = 1; n <= recordData::kSlots; ++n)
+    // Temp files of the recordings and of their notes that a kill cut short.
+    for (int n = 1; n <= recordData::kSlots; ++n) {
         for (const auto& gone : engine::Files::removeStaleTempsOf(pathOf(n), ".rec"))
             say("recorderBox_2", "removed " + gone + ", left by a recording that was cut short");
+        for (const auto& gone : engine::Files::removeStaleTempsOf(hub_.rt.files().path(noteOf(n), Folder::Documents)))
+            say("recorderBox_2", "removed " + gone + ", left by a note that was cut short");
+    }
 }
 
-// The notes a kill left: "page N" (the recording's file landed, perhaps before
-// its listing) lists a whole, unlisted file with its page; "gone" (a deletion)
-// takes the recording off the list and removes its file. Then the note goes.
-void Panel::settleNotes() {
+// What a kill or a lost settings write left. A note "gone" (a deletion cut short)
+// takes the recording off the list and removes its file. A whole recording that
+// no entry lists is listed again, oldest first, with the page its note "page N"
+// gives (its file landed, perhaps before its listing), else the first page a
+// recording can begin on. Then the notes go.
+void Panel::settleUnlisted() {
     bool changed = false;
+    std::map<int, int> notedPage;
+    std::vector<int> notes;
     for (int n = 1; n <= recordData::kSlots; ++n) {
         auto note = hub_.rt.files().read(noteOf(n), Folder::Documents);
         if (!note) continue;
-        int slot = 0;
-        for (int k = 1; k <= work_.howMany; ++k)
-            if (work_.numberAt(k) == n) slot = k;
+        notes.push_back(n);
         int page = 0;
         if (note.value() == "gone") {
-            if (slot != 0) {
-                work_.removeSlot(slot);
-                changed = true;
-            }
+            for (int k = 1; k <= work_.howMany; ++k)
+                if (work_.numberAt(k) == n) {
+                    work_.removeSlot(k);
+                    changed = true;
+                    break;
+                }
             if (hub_.rt.files().exists(fileOf(n), Folder::Documents)) (void)hub_.rt.files().remove(fileOf(n), Folder::Documents);
             say("recorderBox_2", fileOf(n) + " was being deleted: deleted");
-        } else if (std::sscanf(note.value().c_str(), "page %d", &page) == 1 && page > 0 && slot == 0 &&
-                   engine::audioFileDurationMs(pathOf(n))) {
-            // Into the first free slot, with the page it began on.
-            for (int k = work_.howMany + 1; k <= recordData::kSlots; ++k)
-                if (work_.numberAt(k) == n) std::swap(work_.orderSet[static_cast<std::size_t>(k - 1)],
-                                                      work_.orderSet[static_cast<std::size_t>(work_.howMany)]);
-            ++work_.howMany;
-            work_.mark(n) = {page, 0};
-            changed = true;
-            say("recorderBox_2", fileOf(n) + " had ended without being listed: listed again, page " + std::to_string(page));
+        } else if (std::sscanf(note.value().c_str(), "page %d", &page) == 1 && page > 0) {
+            notedPage[n] = page;
         }
-        (void)hub_.rt.files().remove(noteOf(n), Folder::Documents);
     }
-    if (changed) save();
+    std::vector<std::pair<std::filesystem::file_time_type, int>> unlisted;
+    for (int k = work_.howMany + 1; k <= recordData::kSlots; ++k) {
+        const int n = work_.numberAt(k);
+        std::error_code ec;
+        if (wholeRecording(pathOf(n))) unlisted.emplace_back(std::filesystem::last_write_time(pathOf(n), ec), n);
+    }
+    std::stable_sort(unlisted.begin(), unlisted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& found : unlisted) {
+        const int n = found.second;
+        const auto noted = notedPage.find(n);
+        const int page = noted != notedPage.end() ? noted->second : recordData::kFirstPage;
+        work_.list(n, page);
+        changed = true;
+        say("recorderBox_2", fileOf(n) + (noted != notedPage.end() ? " had ended without being listed" : " is listed nowhere in record_data") +
+                                 ": listed again, page " + std::to_string(page));
+    }
+    // The listing is on disk before the notes that stand for it go.
+    if (changed) saveToDisk();
+    for (int n : notes) (void)hub_.rt.files().remove(noteOf(n), Folder::Documents);
 }
 
 // A file that no entry lists would be overwritten by the recording about to take
@@ -315,7 +342,7 @@ void Panel::poll() {
         say("recorderBox_2", fileOf(recordingNumber_) + " filled the free space: ended there");
         endRecording();
         ask("ready");
-        tellNoRoom();
+        space_alert(hub_);
     }
     if (status_ != status_now_) {
         status_now_ = status_;
@@ -417,7 +444,7 @@ void Panel::beginRecording() {
         // A refused recorder (no microphone, no permission) lists nothing: the list comes back.
         say("record_status_record", "record_status_record : cannot record " + fileOf(n) + ": " + started.error());
         ask("ready");
-        if (hub_.rt.recorder().outOfRoom()) tellNoRoom();
+        if (hub_.rt.recorder().outOfRoom()) space_alert(hub_);
         return;
     }
     say("record_status_record", "record_status_record : " + fileOf(n));
@@ -430,7 +457,8 @@ void Panel::beginRecording() {
 }
 
 // However a recording ends, its file is completed and the entry saved; a
-// recording whose file could not be written is taken off the list.
+// recording whose file could not be written, or that captured nothing, is
+// taken off the list and leaves no file.
 void Panel::endRecording() {
     if (recordingNumber_ == 0) return;
     const int n = recordingNumber_;
@@ -438,7 +466,7 @@ void Panel::endRecording() {
     (void)hub_.rt.files().writeAtomic(noteOf(n), Folder::Documents, "page " + std::to_string(work_.mark(n).s));
     auto stopped = hub_.rt.recorder().stop();
     if (!stopped) {
-        say("recorderBox_2", fileOf(n) + " could not be written (" + stopped.error() + "); not listed");
+        say("recorderBox_2", fileOf(n) + " is not kept (" + stopped.error() + "); not listed");
         --work_.howMany;
         work_.mark(n) = {};
     } else if (betweenWrites) {
@@ -446,16 +474,6 @@ void Panel::endRecording() {
     }
     saveToDisk();
     (void)hub_.rt.files().remove(noteOf(n), Folder::Documents);
-}
-
-void Panel::tellNoRoom() {
-    if (!hub_.services.pop) return;
-    Hub& hub = hub_;
-    hub.overlay.pop_style = "space_alert";
-    hub.ops.pop_act = [&hub] {
-        if (hub.services.pop) hub.services.pop->pop_hide();
-    };
-    hub.services.pop->pop_say_ok();
 }
 
 void Panel::stopPlayback() {

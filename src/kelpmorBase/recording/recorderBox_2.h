@@ -7,9 +7,11 @@
 // each new state, and pauses while no state waits and nothing records. The
 // panel keeps the settings it read when built and writes the book's entry of
 // "record_data" at every save point: a book's entry made, the list opened, a
-// recording ended, the newest recording first played, a recording deleted. Recordings are the reader's own: a damaged entry is
-// replaced without touching a file, and a file no entry lists is kept aside
-// before a recording would take its name.
+// recording ended, the newest recording first played, a recording deleted.
+// Recordings are the reader's own: a damaged entry is replaced without
+// touching a file, a whole recording no entry lists is listed again when its
+// book is taken, and any other file in a recording's name is kept aside
+// before a recording would take it.
 #pragma once
 #include <functional>
 #include <map>
@@ -80,13 +82,12 @@ private:
     void beginRecording();
     void endRecording();
     void stopPlayback();
-    void tellNoRoom();
     void btn_delete();
     void save();
     void saveToDisk();  // save, and wait until the settings are on disk
     void takeBook(int b);
     void keepAside(int number);
-    void settleNotes();
+    void settleUnlisted();
     std::string noteOf(int number) const;
     void setPlaying(bool playing);
     void showSeconds();

@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "kelpmorBase/shell/Hub.h"
+#include "kelpmorBase/shell/spaceAlert.h"
 #include "platform/Log.h"
 
 namespace fablorin::useJson {
@@ -70,14 +72,33 @@ struct Loaded {
     bool canonical = false;  // text is object's dump: putting the same values again writes nothing
 };
 
+// The content of the last write when it failed for want of room: owed to the disk, and
+// written again once the disk has room. Shared with the writes' failure reports, which the
+// writer may still give once the hub has gone.
+struct Owed {
+    std::optional<std::string> text;
+    unsigned writes = 0;  // writes asked for; a failure of an earlier one is outdated
+    engine::Timers* timers = nullptr;
+    engine::TimerHandle retry;  // runs while something is owed
+};
+
 // The settings file as last read or written here, decoded, and the stamp of the file on disk
 // that held it; without a stamp (a write on its way, or none read yet) the disk is read again.
 struct KnownFile final : engine::Record {
     Loaded file;
     std::optional<engine::FileStamp> stamp;
+    std::shared_ptr<Owed> owed = std::make_shared<Owed>();
+    ~KnownFile() override {
+        if (owed->timers) owed->timers->cancel(owed->retry);
+    }
 };
 
 KnownFile& known(Hub& hub) { return hub.moduleStates.ensure<KnownFile>(); }
+
+// How often a write owed for want of room looks for room again, and the room it wants
+// beyond its own bytes.
+constexpr double kRetryMs = 1000;
+constexpr std::uint64_t kRetryMargin = 64 * 1024;
 
 // Remembers text as the file's content, object its decoded values (forms checked here).
 const Loaded& remember(Hub& hub, std::string text, Json object) {
@@ -108,8 +129,10 @@ const Loaded& decode(Hub& hub, std::string text) {
 const Loaded& load(Hub& hub) {
     KnownFile& k = known(hub);
     const std::string path = hub.rt.files().path(settingsFile, Folder::Documents);
-    // A write still on its way holds the file's content.
-    if (auto pending = hub.rt.writer().latest(path)) {
+    // A write still on its way holds the file's content, and so does one owed to a full disk.
+    std::optional<std::string> pending = hub.rt.writer().latest(path);
+    if (!pending) pending = k.owed->text;
+    if (pending) {
         k.stamp.reset();
         return decode(hub, std::move(*pending));
     }
@@ -145,9 +168,52 @@ void setAside(const Hub& hub) {
         ", starting from the defaults");
 }
 
+void send(Hub& hub, const std::string& text);
+
+// Writes the owed content again once its disk has room; stops once nothing is owed.
+void retryOwed(Hub& hub) {
+    Owed& owed = *known(hub).owed;
+    if (!owed.text) {
+        hub.rt.timers().cancel(owed.retry);
+        return;
+    }
+    const std::optional<std::uint64_t> free = engine::Files::freeBytesAt(hub.rt.files().dir(Folder::Documents));
+    if (free && *free < owed.text->size() + kRetryMargin) return;
+    say(std::string("room again: ") + settingsFile + " is written once more");
+    const std::string text = *owed.text;  // the send takes it from what is owed
+    send(hub, text);
+}
+
+// A write of text failed. Wanting room, it is owed (unless a later write took its place):
+// the reader is told once, in the next frame, and the write is tried again while owed.
+void failed(Hub& hub, const std::weak_ptr<Owed>& weak, unsigned write, const std::string& text, const engine::Error& e) {
+    say(e.message);
+    const std::shared_ptr<Owed> owed = weak.lock();
+    if (!owed || !engine::lacksRoom(e) || write != owed->writes) return;
+    owed->text = text;
+    engine::Timers& timers = hub.rt.timers();
+    if (timers.isActive(owed->retry)) return;
+    owed->timers = &timers;
+    owed->retry = timers.every(kRetryMs, [&hub] { retryOwed(hub); });
+    say(std::string(settingsFile) + " waits for room on its disk");
+    timers.after(0, [&hub, weak] {
+        if (!weak.expired()) space_alert(hub);
+    });
+}
+
+// Asks the writer for text as the whole file; whatever was owed is now this write's.
+void send(Hub& hub, const std::string& text) {
+    Owed& owed = *known(hub).owed;
+    owed.text.reset();
+    const unsigned write = ++owed.writes;
+    std::weak_ptr<Owed> weak = known(hub).owed;
+    hub.rt.writer().write(hub.rt.files().path(settingsFile, Folder::Documents), text,
+                          [&hub, weak, write, text](const engine::Error& e) { failed(hub, weak, write, text, e); });
+}
+
 // Writes object, whose dump is text, as the whole file.
 void writeText(Hub& hub, const std::string& text, const Json& object) {
-    hub.rt.writer().write(hub.rt.files().path(settingsFile, Folder::Documents), text, say);
+    send(hub, text);
     known(hub).stamp.reset();
     remember(hub, text, object);
 }

@@ -10,6 +10,9 @@
 // for its form wherever the file is decoded: a bad value takes its default
 // (a line is printed). A file that does not decode is kept aside as
 // "jsonDataFile.json.bad" and the store starts again from an empty object.
+// A write that fails for want of room is owed: the store reads as if it had
+// landed, the reader is told ("space_alert") and it is written again once
+// the disk has room.
 #pragma once
 #include <string>
 #include <utility>

@@ -89,13 +89,7 @@ Result<double> CaptureRecorder::stop() {
     if (device_ == 0) return fail("not recording");
     closeDevice();
     std::lock_guard<std::mutex> lock(m_);
-    const double ms = static_cast<double>(writer_.frames()) * 1000.0 / writer_.sampleRate();
-    Status s = writer_.finish();
-    if (!s) {
-        logLine("recorder", s.error());
-        return fail(s.error());
-    }
-    return ms;
+    return complete(writer_);
 }
 
 }  // namespace engine

@@ -36,12 +36,12 @@ std::uint64_t HeadlessRecorder::framesSoFar() const {
 
 bool HeadlessRecorder::outOfRoom() const {
     if (!writer_.isOpen()) return refusedForRoom_;
-    return framesSoFar() * 2 >= room_;
+    return delivering_ && framesSoFar() * 2 >= room_;
 }
 
 Result<double> HeadlessRecorder::stop() {
     if (!writer_.isOpen()) return fail("not recording");
-    const std::uint64_t frames = framesSoFar();
+    const std::uint64_t frames = delivering_ ? framesSoFar() : 0;
     if (!input_) {
         writer_.appendSilence(frames);
     } else {
@@ -52,13 +52,7 @@ Result<double> HeadlessRecorder::stop() {
             if (!writer_.append(chunk.data(), chunk.size())) break;
         }
     }
-    const double ms = static_cast<double>(writer_.frames()) * 1000.0 / writer_.sampleRate();
-    Status s = writer_.finish();
-    if (!s) {
-        logLine("recorder", s.error());
-        return fail(s.error());
-    }
-    return ms;
+    return complete(writer_);
 }
 
 }  // namespace engine

@@ -19,6 +19,8 @@ public:
     // The microphone's signal: the sample at a frame of the recording (from 0).
     using Input = std::function<std::int16_t(std::uint64_t frame)>;
     void setInput(Input input) { input_ = std::move(input); }
+    // False: the device opens but gives no sample (a muted or denied microphone).
+    void setDelivering(bool delivering) { delivering_ = delivering; }
 
 private:
     std::uint64_t framesSoFar() const;
@@ -28,6 +30,7 @@ private:
     double startedAt_ = 0;
     std::uint64_t room_ = 0;  // bytes of samples the running recording may take
     bool refusedForRoom_ = false;
+    bool delivering_ = true;
 };
 
 }  // namespace engine

@@ -29,4 +29,19 @@ Status Recorder::checkRoom(const std::string& path, std::uint64_t room) const {
     return fail(why);
 }
 
+Result<double> Recorder::complete(WavWriter& writer) {
+    if (writer.frames() == 0) {
+        writer.abandon();
+        logLine("recorder", "nothing was captured: no file");
+        return fail("nothing was captured");
+    }
+    const double ms = static_cast<double>(writer.frames()) * 1000.0 / writer.sampleRate();
+    Status s = writer.finish();
+    if (!s) {
+        logLine("recorder", s.error());
+        return fail(s.error());
+    }
+    return ms;
+}
+
 }  // namespace engine

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/Result.h"
+#include "platform/audio/WavWriter.h"
 
 namespace engine {
 
@@ -26,7 +27,8 @@ public:
     // the file cannot be made.
     virtual Status start(const std::string& path) = 0;
     // Ends the recording and completes the file before returning; gives its
-    // length in ms. Fails when nothing is recorded or the file cannot be written.
+    // length in ms. Fails when nothing is recording, when the device gave no
+    // sample (no file is left then) or when the file cannot be written.
     virtual Result<double> stop() = 0;
     virtual bool isRecording() const = 0;
     // True once the running recording has filled the room its disk had (it
@@ -52,6 +54,9 @@ protected:
     std::uint64_t roomFor(const std::string& path) const;
     // Fails, with a printed line, unless path has room for kMinimumMs.
     Status checkRoom(const std::string& path, std::uint64_t room) const;
+    // Completes the file of a recording that ended and gives its length in ms;
+    // a recording without a sample leaves no file and fails, with a printed line.
+    static Result<double> complete(WavWriter& writer);
 
 private:
     FreeBytes freeBytes_;
