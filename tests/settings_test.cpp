@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "kelpmorBase/shell/useJson.h"
+#include "platform/Files.h"
 #include "support/shell_fakes.h"
 
 using fablorin::useJson::Json;
@@ -322,5 +325,57 @@ TEST(SettingsWriter, WritesOnTheirWayAndTheFilesTheyLeaveReadAsPut) {
         EXPECT_EQ(fablorin::useJson::read(hub)["book_first"], 10);
         writeFile(path, R"({"page_1":"","book_first":2})");  // changed outside once the writes landed
         EXPECT_EQ(fablorin::useJson::read(hub)["book_first"], 2);
+    }
+}
+
+// A put that meets a full disk reads as put, on either writer, also once the failed write
+// is done but not yet reported; later puts keep it; the reader is told once; once the
+// disk has room the file holds them all.
+TEST(SettingsWriter, PutsThatMeetAFullDiskReadAsPutAndLandOnceThereIsRoom) {
+    struct FakeDisk {
+        explicit FakeDisk(long long bytes) { engine::Files::fakeFreeBytes(bytes); }
+        ~FakeDisk() { engine::Files::fakeFreeBytes(-1); }
+    };
+    const char* display = std::getenv("DISPLAY");
+    for (const bool window : {false, true}) {
+        SCOPED_TRACE(window ? "written off the event loop" : "written at once");
+        if (window && (!display || !*display)) continue;
+        testsupport::TempDir docs, temp;
+        engine::RuntimeOptions o = testsupport::windowOptions(docs, temp, 320, 200);
+        o.headless = !window;
+        engine::Runtime rt(o);
+        ASSERT_EQ(rt.backend().realTime(), window);
+        fablorin::Hub hub{rt};
+        const std::string path = docs.file("jsonDataFile.json");
+        writeFile(path, R"({"page_1":"","book_first":2})");
+        engine::LogCapture log;
+        auto count = [&log](const std::string& fragment) {
+            return std::count_if(log.lines().begin(), log.lines().end(),
+                                 [&](const std::string& l) { return l.find(fragment) != std::string::npos; });
+        };
+        auto read = [&hub] { return fablorin::useJson::read(hub); };
+        {
+            FakeDisk full(0);
+            fablorin::useJson::put(hub, "book_first", 5);
+            while (!rt.writer().idle()) std::this_thread::yield();  // failed, perhaps not reported yet
+            EXPECT_EQ(read()["book_first"], 5);
+            fablorin::useJson::put(hub, "text", "ko");
+            rt.writer().flush();
+            EXPECT_EQ(read()["book_first"], 5);
+            EXPECT_EQ(read()["text"], "ko");
+            rt.advance(3000);
+            EXPECT_EQ(readFile(path), R"({"page_1":"","book_first":2})");
+            EXPECT_EQ(count("useJson : jsonDataFile.json waits for room on its disk"), 1);
+            EXPECT_EQ(count("space_alert : "), 1);
+        }
+        rt.advance(1500);
+        rt.writer().flush();
+        EXPECT_EQ(Json::parse(readFile(path)), Json({{"page_1", ""}, {"book_first", 5}, {"text", "ko"}}));
+        EXPECT_EQ(read(), Json::parse(readFile(path)));
+        // Written, it is owed no more: nothing is written again.
+        const auto stamp = engine::Files::stampAt(path);
+        rt.advance(3000);
+        rt.writer().flush();
+        EXPECT_EQ(engine::Files::stampAt(path), stamp);
     }
 }

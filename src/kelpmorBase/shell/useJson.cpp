@@ -131,7 +131,10 @@ const Loaded& load(Hub& hub) {
     const std::string path = hub.rt.files().path(settingsFile, Folder::Documents);
     // A write still on its way holds the file's content, and so does one owed to a full disk.
     std::optional<std::string> pending = hub.rt.writer().latest(path);
-    if (!pending) pending = k.owed->text;
+    if (!pending) {
+        hub.rt.writer().report();  // a write done but not yet reported may be owed
+        pending = k.owed->text;
+    }
     if (pending) {
         k.stamp.reset();
         return decode(hub, std::move(*pending));
