@@ -23,7 +23,6 @@ public:
     const T& value() const { return std::get<0>(v_); }
     T valueOr(T fallback) const { return ok() ? std::get<0>(v_) : fallback; }
     const std::string& error() const { return std::get<1>(v_).message; }
-    int errorCode() const { return std::get<1>(v_).code; }
     const Error& failure() const { return std::get<1>(v_); }
 
 private:

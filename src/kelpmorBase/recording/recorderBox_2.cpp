@@ -281,8 +281,8 @@ void Panel::settleUnlisted() {
         const int page = noted != notedPage.end() ? noted->second : recordData::kFirstPage;
         work_.list(n, page);
         changed = true;
-        say("recorderBox_2", fileOf(n) + (noted != notedPage.end() ? " had ended without being listed" : " is listed nowhere in record_data") +
-                                 ": listed again, page " + std::to_string(page));
+        const char* why = noted != notedPage.end() ? " had ended without being listed" : " is listed nowhere in record_data";
+        say("recorderBox_2", fileOf(n) + why + ": listed again, page " + std::to_string(page));
     }
     // The listing is on disk before the notes that stand for it go.
     if (changed) saveToDisk();
