@@ -3,30 +3,46 @@
 # in a pseudo terminal that is then closed, so the system hangs it up), or it gets
 # SIGTERM or SIGINT. Each time the app ends with 128 + the signal, the recording is
 # whole and listed with its page, and no temp file or note is left.
+# The app runs in a window (a virtual X display) and records from the dummy audio
+# driver's capture device, so a recording grows with real time, not with the
+# headless clock, which races ahead: what is left to write at the end stays small.
 # Run as: bash recording_signals.sh <fablorin binary> <source dir>
 set -euo pipefail
 BIN="$1"
 SRC="$2"
 NAME=recording_signals
+if [ -z "${DISPLAY:-}" ]; then
+  echo "recording_signals : skipped (no DISPLAY)"
+  exit 0
+fi
+export SDL_AUDIODRIVER=dummy
 . "$SRC/tests/scripts/support/recording_runs.bash"
 
-# Runs the app on a terminal of its own until it begins recording into 2_$1.wav, then
-# ends it as $2 says ("hang-up": the terminal closes; else the signal's name); prints
-# the exit status.
+# Runs the app on a terminal of its own until its recording into 2_$1.wav holds
+# samples, then ends it as $2 says ("hang-up": the terminal closes; else the signal's
+# name); prints the exit status.
 record_and_end() {
   python3 - "$BIN" "$DOCS" "$OPEN_PANEL; $(add $(($1 - 1))); wait 100000000" "2_$1.wav" "$2" "$TMP/out.txt" <<'PY'
-import os, pty, select, signal, sys
+import glob, os, pty, select, signal, sys, time
 binary, docs, steps, name, how, log = sys.argv[1:7]
 pid, fd = pty.fork()
 if pid == 0:
-    os.execv(binary, [binary, "--headless", "--documents", docs, "--steps", steps])
+    os.execv(binary, [binary, "--documents", docs, "--steps", steps])
+
+def captured():
+    return any(os.path.getsize(f) > 44 + 4410 for f in glob.glob(os.path.join(docs, name + ".rec*")))
+
 seen = b""
+give_up = time.monotonic() + 300  # only a run that never records meets it
 with open(log, "wb") as out:
-    while b"record_status_record : " + name.encode() not in seen:
-        ready, _, _ = select.select([fd], [], [], 60)
-        if not ready:
+    # The output is read all along: a terminal nobody reads would stop the app.
+    while b"record_status_record : " + name.encode() not in seen or not captured():
+        if time.monotonic() > give_up:
             os.kill(pid, signal.SIGKILL)
-            sys.exit("never began recording " + name)
+            sys.exit("never recorded into " + name)
+        ready, _, _ = select.select([fd], [], [], 0.05)
+        if not ready:
+            continue
         try:
             chunk = os.read(fd, 65536)
         except OSError:
