@@ -379,3 +379,22 @@ TEST(SettingsWriter, PutsThatMeetAFullDiskReadAsPutAndLandOnceThereIsRoom) {
         EXPECT_EQ(engine::Files::stampAt(path), stamp);
     }
 }
+
+// What is still owed to a full disk when the app ends is tried once more: it lands when
+// there is room by then, and the old file stays whole when there is not.
+TEST(SettingsWriter, AWriteStillOwedWhenTheAppEndsIsTriedOnceMore) {
+    for (const bool roomAtTheEnd : {true, false}) {
+        SCOPED_TRACE(roomAtTheEnd ? "room by the end" : "full to the end");
+        testsupport::HeadlessApp app;
+        const std::string path = app.docs.file("jsonDataFile.json");
+        writeFile(path, R"({"page_1":"","book_first":2})");
+        {
+            fablorin::Hub hub{*app.rt};
+            engine::Files::fakeFreeBytes(0);
+            fablorin::useJson::put(hub, "book_first", 5);
+            if (roomAtTheEnd) engine::Files::fakeFreeBytes(-1);
+        }
+        engine::Files::fakeFreeBytes(-1);
+        EXPECT_EQ(Json::parse(readFile(path))["book_first"], roomAtTheEnd ? 5 : 2);
+    }
+}

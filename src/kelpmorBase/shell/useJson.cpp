@@ -76,6 +76,7 @@ struct Loaded {
 // written again once the disk has room. Shared with the writes' failure reports, which the
 // writer may still give once the hub has gone.
 struct Owed {
+    std::string path;
     std::optional<std::string> text;
     unsigned writes = 0;  // writes asked for; a failure of an earlier one is outdated
     engine::Timers* timers = nullptr;
@@ -84,12 +85,16 @@ struct Owed {
 
 // The settings file as last read or written here, decoded, and the stamp of the file on disk
 // that held it; without a stamp (a write on its way, or none read yet) the disk is read again.
+// What is still owed when the app ends is tried once more.
 struct KnownFile final : engine::Record {
     Loaded file;
     std::optional<engine::FileStamp> stamp;
     std::shared_ptr<Owed> owed = std::make_shared<Owed>();
     ~KnownFile() override {
         if (owed->timers) owed->timers->cancel(owed->retry);
+        if (!owed->text) return;
+        const engine::Status s = engine::Files::writeAtomicAt(owed->path, *owed->text);
+        say(s ? std::string(settingsFile) + " written at the end, as owed" : s.error());
     }
 };
 
@@ -207,10 +212,11 @@ void failed(Hub& hub, const std::weak_ptr<Owed>& weak, unsigned write, const std
 // Asks the writer for text as the whole file; whatever was owed is now this write's.
 void send(Hub& hub, const std::string& text) {
     Owed& owed = *known(hub).owed;
+    owed.path = hub.rt.files().path(settingsFile, Folder::Documents);
     owed.text.reset();
     const unsigned write = ++owed.writes;
     std::weak_ptr<Owed> weak = known(hub).owed;
-    hub.rt.writer().write(hub.rt.files().path(settingsFile, Folder::Documents), text,
+    hub.rt.writer().write(owed.path, text,
                           [&hub, weak, write, text](const engine::Error& e) { failed(hub, weak, write, text, e); });
 }
 
