@@ -16,7 +16,7 @@
 
 #include "kelpmorBase/recording/recordData.h"
 #include "kelpmorBase/shell/useJson.h"
-#include "platform/Files.h"
+#include "platform/FreeSpace.h"
 #include "platform/audio/AudioFile.h"
 #include "platform/audio/HeadlessRecorder.h"
 #include "platform/audio/WavWriter.h"
@@ -576,7 +576,7 @@ namespace {
 struct FakeDisk {
     explicit FakeDisk(long long freeBytes) { set(freeBytes); }
     ~FakeDisk() { set(-1); }
-    static void set(long long freeBytes) { engine::Files::fakeFreeBytes(freeBytes); }
+    static void set(long long freeBytes) { engine::fakeFreeBytes(freeBytes); }
 };
 
 // The settings as the store reads them (what the disk holds, or will once it has room).

@@ -9,6 +9,7 @@
 
 #include "kelpmorBase/shell/useJson.h"
 #include "platform/Files.h"
+#include "platform/FreeSpace.h"
 #include "support/shell_fakes.h"
 
 using fablorin::useJson::Json;
@@ -333,8 +334,8 @@ TEST(SettingsWriter, WritesOnTheirWayAndTheFilesTheyLeaveReadAsPut) {
 // disk has room the file holds them all.
 TEST(SettingsWriter, PutsThatMeetAFullDiskReadAsPutAndLandOnceThereIsRoom) {
     struct FakeDisk {
-        explicit FakeDisk(long long bytes) { engine::Files::fakeFreeBytes(bytes); }
-        ~FakeDisk() { engine::Files::fakeFreeBytes(-1); }
+        explicit FakeDisk(long long bytes) { engine::fakeFreeBytes(bytes); }
+        ~FakeDisk() { engine::fakeFreeBytes(-1); }
     };
     const char* display = std::getenv("DISPLAY");
     for (const bool window : {false, true}) {
@@ -390,11 +391,11 @@ TEST(SettingsWriter, AWriteStillOwedWhenTheAppEndsIsTriedOnceMore) {
         writeFile(path, R"({"page_1":"","book_first":2})");
         {
             fablorin::Hub hub{*app.rt};
-            engine::Files::fakeFreeBytes(0);
+            engine::fakeFreeBytes(0);
             fablorin::useJson::put(hub, "book_first", 5);
-            if (roomAtTheEnd) engine::Files::fakeFreeBytes(-1);
+            if (roomAtTheEnd) engine::fakeFreeBytes(-1);
         }
-        engine::Files::fakeFreeBytes(-1);
+        engine::fakeFreeBytes(-1);
         EXPECT_EQ(Json::parse(readFile(path))["book_first"], roomAtTheEnd ? 5 : 2);
     }
 }

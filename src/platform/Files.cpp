@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,12 +14,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/FreeSpace.h"
+
 namespace engine {
 namespace fs = std::filesystem;
 namespace {
 std::atomic<long> g_failAfter{-1};
 std::atomic<unsigned> g_tempCounter{0};
-std::atomic<long long> g_fakeFree{-1};
 
 Error failWithErrno(const std::string& what) {
     const int code = errno;
@@ -111,8 +111,7 @@ Status Files::writeAtomicAt(const std::string& p, const std::string& data) {
     const fs::path target(p);
     std::error_code ec;
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-    const long long fakeFree = g_fakeFree.load();
-    if (fakeFree >= 0 && data.size() > static_cast<unsigned long long>(fakeFree))
+    if (const auto fakeFree = fakedFreeBytes(); fakeFree && data.size() > *fakeFree)
         return fail("cannot write " + p + ": " + std::strerror(ENOSPC), ENOSPC);
     const std::string tmp = p + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(g_tempCounter++);
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -163,13 +162,6 @@ Status Files::writeAtomicAt(const std::string& p, const std::string& data) {
     return okStatus();
 }
 
-std::optional<std::uint64_t> Files::freeBytesAt(const std::string& p) {
-    if (const long long fake = g_fakeFree.load(); fake >= 0) return static_cast<std::uint64_t>(fake);
-    struct statvfs vfs;
-    if (::statvfs(p.empty() ? "." : p.c_str(), &vfs) != 0) return std::nullopt;
-    return static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
-}
-
 Status Files::removeAt(const std::string& p) {
     if (::unlink(p.c_str()) != 0 && errno != ENOENT) return failWithErrno("cannot remove " + p);
     return okStatus();
@@ -200,7 +192,6 @@ Status Files::mkdirsAt(const std::string& p) {
 }
 
 void Files::failNextWriteAfter(long bytes) { g_failAfter = bytes; }
-void Files::fakeFreeBytes(long long bytes) { g_fakeFree = bytes; }
 
 std::string Files::defaultDocumentsDir(const std::string& appName) {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/" + appName;

@@ -30,6 +30,7 @@ public:
     bool exists(const std::string& name, Folder f) const;
     Result<std::string> read(const std::string& name, Folder f) const;
     // Replaces the file atomically: temp file, fsync, rename; parents are made.
+    // (A full disk faked by fakeFreeBytes, in FreeSpace.h, fails it as a real one would.)
     Status writeAtomic(const std::string& name, Folder f, const std::string& data) const;
     Status remove(const std::string& name, Folder f) const;
     Status removeTree(const std::string& name, Folder f) const;
@@ -55,15 +56,9 @@ public:
     // writes, ".rec" for recordings.
     static std::vector<std::string> removeStaleTempsOf(const std::string& path, const std::string& tag = ".tmp");
 
-    // The free bytes of the disk that holds path (a folder or a file); none when unknown.
-    static std::optional<std::uint64_t> freeBytesAt(const std::string& path);
-
     // Test hook: the next atomic write fails after writing this many bytes
     // (as a crash or full disk would); -1 turns it off.
     static void failNextWriteAfter(long bytes);
-    // Test hook: every disk seems to have this many free bytes (freeBytesAt),
-    // and an atomic write of more fails as on a full disk (ENOSPC); -1 turns it off.
-    static void fakeFreeBytes(long long bytes);
 
     // The default documents folder: $XDG_DATA_HOME/fablorin or ~/.local/share/fablorin.
     static std::string defaultDocumentsDir(const std::string& appName);

@@ -12,8 +12,14 @@ namespace engine {
 // Free bytes at a folder, as tests fake it.
 using FreeBytesProbe = std::function<std::uint64_t(const std::string& folder)>;
 
-// The probe's count when it is set, else the file system's; none when unknown.
-std::optional<std::uint64_t> freeBytesAt(const std::string& folder, const FreeBytesProbe& probe);
+// The probe's count when it is set, else the test hook's, else the file system's; none when unknown.
+std::optional<std::uint64_t> freeBytesAt(const std::string& folder, const FreeBytesProbe& probe = {});
+
+// Test hook: every disk seems to have this many free bytes (freeBytesAt without a
+// probe), and an atomic write of more fails as on a full disk (ENOSPC); -1 turns it off.
+void fakeFreeBytes(long long bytes);
+// The count the test hook fakes; none while it is off.
+std::optional<std::uint64_t> fakedFreeBytes();
 
 // By default a body leaves free the larger of 1 MB and a tenth of itself.
 inline constexpr std::uint64_t kFreeMarginBytes = 1u << 20;

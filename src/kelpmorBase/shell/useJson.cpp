@@ -7,6 +7,7 @@
 
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/shell/spaceAlert.h"
+#include "platform/FreeSpace.h"
 #include "platform/Log.h"
 
 namespace fablorin::useJson {
@@ -185,7 +186,7 @@ void retryOwed(Hub& hub) {
         hub.rt.timers().cancel(owed.retry);
         return;
     }
-    const std::optional<std::uint64_t> free = engine::Files::freeBytesAt(hub.rt.files().dir(Folder::Documents));
+    const std::optional<std::uint64_t> free = engine::freeBytesAt(hub.rt.files().dir(Folder::Documents));
     if (free && *free < owed.text->size() + kRetryMargin) return;
     say(std::string("room again: ") + settingsFile + " is written once more");
     const std::string text = *owed.text;  // the send takes it from what is owed

@@ -2,21 +2,16 @@
 
 #include <filesystem>
 
-#include "platform/Files.h"
+#include "platform/FreeSpace.h"
 #include "platform/Log.h"
 
 namespace engine {
 
 std::uint64_t Recorder::roomFor(const std::string& path) const {
     const std::string folder = std::filesystem::path(path).parent_path().string();
-    std::uint64_t free = 0;
-    if (freeBytes_) {
-        free = freeBytes_(folder);
-    } else {
-        const std::optional<std::uint64_t> known = Files::freeBytesAt(folder);
-        if (!known) return UINT64_MAX;  // unknown: no limit
-        free = *known;
-    }
+    const std::optional<std::uint64_t> known = freeBytesAt(folder.empty() ? "." : folder, freeBytes_);
+    if (!known) return UINT64_MAX;  // unknown: no limit
+    const std::uint64_t free = *known;
     const std::uint64_t kept = kReserveBytes + 44;
     return free > kept ? free - kept : 0;
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/FreeSpace.h"
 #include "platform/Result.h"
 #include "platform/audio/WavWriter.h"
 
@@ -36,9 +37,8 @@ public:
     // of room, until the next start.
     virtual bool outOfRoom() const = 0;
 
-    // The free bytes of a folder's disk; Files::freeBytesAt unless set.
-    using FreeBytes = std::function<std::uint64_t(const std::string& folder)>;
-    void setFreeBytes(FreeBytes f) { freeBytes_ = std::move(f); }
+    // The free bytes of a folder's disk; freeBytesAt's count unless set.
+    void setFreeBytes(FreeBytesProbe f) { freeBytes_ = std::move(f); }
     // Left free on the disk, for the settings and the listing that follow.
     static constexpr std::uint64_t kReserveBytes = 512 * 1024;
     // A recording starts only with room for at least this long.
@@ -59,7 +59,7 @@ protected:
     static Result<double> complete(WavWriter& writer);
 
 private:
-    FreeBytes freeBytes_;
+    FreeBytesProbe freeBytes_;
     int sampleRate_ = kDefaultSampleRate;
 };
 
