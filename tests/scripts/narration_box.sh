@@ -9,6 +9,24 @@ TMP="$(mktemp -d)"
 trap 'rm -rf "$TMP"' EXIT
 fail() { echo "narration_box : $1"; tail -30 "$TMP/out.txt" 2>/dev/null; exit 1; }
 "$SRC/tools/make-library" "$TMP/lib" --books 4 >/dev/null || fail "make-library failed"
+# the table's "ch" rows are its "en" rows; the checker refuses a table whose rows differ
+"$SRC/tools/check-library" "$TMP/lib" --books 4 >"$TMP/check.txt" || { cat "$TMP/check.txt"; fail "check-library found faults"; }
+BAD="$TMP/bad"
+cp -r "$TMP/lib/documents" "$BAD"
+/usr/bin/python3 - "$BAD/text_data/qm_r_b04/cueTimes.json" <<'EOF'
+import json, sys
+p = sys.argv[1]
+d = json.load(open(p, encoding="utf-8"))
+if d["ch"] != d["en"]:
+    sys.exit("narration_box : the ch rows are not the en rows")
+d["ch"][1] = [0, 896]
+d["ko"][0] = d["ko"][0][:-1]
+json.dump(d, open(p, "w", encoding="utf-8"))
+EOF
+if "$SRC/tools/check-library" "$BAD" --books 4 >"$TMP/check.txt"; then fail "check-library passed a ch row that differs"; fi
+grep -q "cueTimes.json ch page 4 : the row is not the en row" "$TMP/check.txt" || { cat "$TMP/check.txt"; fail "a ch row that differs not reported"; }
+grep -q "cueTimes.json ko page 3 : 3 cues for 3 sentences" "$TMP/check.txt" || { cat "$TMP/check.txt"; fail "a short row not reported"; }
+[ "$(grep -c ' : .* : ' "$TMP/check.txt")" -eq 2 ] || { cat "$TMP/check.txt"; fail "faults beyond the two made"; }
 for run in box plain; do
   DOCS="$TMP/docs_$run"
   cp -r "$TMP/lib/documents" "$DOCS"

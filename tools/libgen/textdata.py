@@ -326,21 +326,22 @@ GIVEN_ROWS = {(4, 3, "en"): [0, 2842, 5872, 9100], (4, 3, "ko"): [0, 1771, 4814,
               (4, 15, "en"): [0, 3456, 5452, 6400, 7830]}
 
 
-def clip_voice(lang):
-    """The language a page clip is spoken in: the "ch" rows are the "en" rows, so is its clip."""
+def row_language(lang):
+    """The language whose sentences time a row: the "ch" rows are the "en" rows, number for number."""
     return "en" if lang == "ch" else lang
 
 
 def cue_row(book, k, lang, sentences):
-    """The cues of a page: 0, each sentence's start, the last one's end; a given row where there is one."""
-    lang = clip_voice(lang)
+    """The cues of a page in `lang`: 0, each sentence's start, the last one's end; a given row
+    where there is one. `sentences` are the page's sentences ({lang: text})."""
+    lang = row_language(lang)
     given = GIVEN_ROWS.get((book, k, lang))
     if given:
         if len(given) != len(sentences) + 1:
             raise ValueError("book %d page %d: %d sentences, the %s row has %d cues" % (book, k, len(sentences), lang, len(given)))
         return list(given)
     row = [0]
-    for text in sentences:
-        letters = len(text.replace(" ", ""))
+    for sentence in sentences:
+        letters = len(sentence[lang].replace(" ", ""))
         row.append(row[-1] + (400 + 62 * letters if lang == "en" else 300 + 120 * letters))
     return row
