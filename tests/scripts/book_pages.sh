@@ -58,7 +58,7 @@ PY
 rm "$BAD/images/p618_items_01_10.png" "$BAD/effect/qm_r_b30/p6_en_2.mp3"
 fail() { echo "book_pages : $*" >&2; exit 1; }
 if "$SRC/tools/check-library" "$BAD" --books 5,30,38 > "$TMP/check.log"; then fail "check-library passed a damaged library"; fi
-grep -q "insertText_12.json : frame 1 vn: a line [0-9]* px wide in a frame 414 px wide" "$TMP/check.log" \
+grep -q "insertText_12.json : frame 1 vn: a line [0-9]* px wide in a frame [0-9]* px wide" "$TMP/check.log" \
   || fail "a line wider than its frame not reported: $(cat "$TMP/check.log")"
 grep -q "insertText_12.json : frame 2 ko: 2 lines [0-9]* px tall in a frame 44 px tall" "$TMP/check.log" \
   || fail "text taller than its frame not reported"

@@ -109,6 +109,15 @@ for lang in ("en", "ko", "ch", "vn"):
     d["textSource"][lang][0][0]["lines"] += ["more"] * 4
 d["textSource"]["en"][-1][0]["lines"][0] = "a line far too long for any frame of the page " * 4
 json.dump(d, open(p, "w", encoding="utf-8"), ensure_ascii=False)
+# a sentence on three pages, and a frame whose lines hold a word or two
+p = os.path.join(bad, "text_data/qm_r_b01/insertText_%d.json")
+for k in (7, 8, 9):
+    d = json.load(open(p % k, encoding="utf-8"))
+    d["textSource"]["en"][0][0]["lines"] = ["The little fox smiled."]
+    json.dump(d, open(p % k, "w", encoding="utf-8"), ensure_ascii=False)
+d = json.load(open(p % 14, encoding="utf-8"))
+d["textSource"]["en"][0][0]["lines"] = ["They", "looked at", "the clouds", "and", "laughed."]
+json.dump(d, open(p % 14, "w", encoding="utf-8"), ensure_ascii=False)
 EOF
 rm "$BAD/effect/qm_r_b01/p4_vn_1.mp3"
 echo '{"en": [{"text": 1}]}' > "$BAD/text_data/qm_r_b01/front.json"
@@ -128,6 +137,10 @@ grep -Eq "insertText_6.json : frame 1 ko: [0-9]+ lines [0-9]+ px tall in a frame
   || fail "scrolling text not reported"
 grep -Eq "insertText_6.json : frame [0-9]+ en: a line [0-9]+ px wide in a frame" "$TMP/bad.log" \
   || fail "line wider than its frame not reported"
+grep -q "text_data/qm_r_b01 : 'The little fox smiled.' stands 3 times in the book" "$TMP/bad.log" \
+  || fail "a sentence standing three times not reported"
+grep -Eq "insertText_14.json : frame 1 en: its lines hold [0-2]\.[0-9] words on average" "$TMP/bad.log" \
+  || fail "a frame of one or two words a line not reported"
 
 # the generator breaks lines as the app does: closing marks stay with the character before
 # them, opening ones with the one after, Hangul and Latin words break at spaces only, and
@@ -165,6 +178,10 @@ short = [{"en": "Wow!", "ko": "와!", "ch": "哇！", "vn": "Ồ!"}]
 blocks, got = t.fit_frames(long, [(396, 42)], short)
 if got != short or blocks != [[0]]:
     sys.exit("content_library : a long sentence kept in a one-line frame: %r" % (got,))
+# a short sentence that stands twice in the book already gives way to another
+oh = [{"en": "Oh!", "ko": "오!", "ch": "哦！", "vn": "Ồ!"}]
+if t.fit_frames(long, [(396, 42)], short + oh, taken={"Wow!": 2})[1] != oh:
+    sys.exit("content_library : a short sentence taken a third time in a book")
 blocks, got = t.fit_frames(long * 3, [(396, 42), (600, 120)], short)
 if [len(b) for b in blocks] != [1, 2]:
     sys.exit("content_library : sentences not moved to the frame with room: %r" % (blocks,))

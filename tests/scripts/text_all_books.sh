@@ -24,6 +24,33 @@ for path, body in plan.texts.items():
     os.makedirs(os.path.dirname(full), exist_ok=True)
     with open(full, "w", encoding="utf-8") as f:
         f.write(body)
+# every book tells its story without saying a sentence more than twice, in lines of a few
+# words, as tools/check-library requires of the whole library
+loader = importlib.machinery.SourceFileLoader("check_library", os.path.join(tools, "check-library"))
+spec = importlib.util.spec_from_loader("check_library", loader)
+check = importlib.util.module_from_spec(spec)
+loader.exec_module(check)
+import json
+faults = check.Faults()
+layouts = model.load_layouts()
+for book in range(1, model.BOOK_COUNT + 1):
+    told, retold = [], []
+    for k in range(1, model.PAGES_PER_BOOK[book - 1] + 1):
+        body = plan.texts.get(model.text_data_path(book, k))
+        if body is None or not model.has_sentences(book, k):
+            continue
+        data = json.loads(body)
+        (retold if model.role(book, k) == "retell" else told).extend(check.page_sentences_en(data))
+        if "textSource" in data:
+            page = model.get_gap(book - 1) + k
+            layout = layouts.get(page) or model.default_layout(page)
+            tight = {frame for frame, _lang, _why, could in check.frame_overflow(data, layout) if not could}
+            for frame, words in check.words_a_line(data):
+                if words < 3 and frame not in tight:
+                    faults.add(model.text_data_path(book, k), "frame %d holds %.1f words a line" % (frame, words))
+    check.check_repeats(book, told, retold, faults)
+if faults.lines:
+    sys.exit("text_all_books : " + "; ".join(faults.lines[:10]))
 gap = 1
 for pages in model.PAGES_PER_BOOK:
     print(" ".join(str(gap + k) for k in range(3, pages)))  # story pages and the retell page

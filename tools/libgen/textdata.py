@@ -1,4 +1,6 @@
 """Text data JSON of the sample library (see docs/content-format.md)."""
+import collections
+
 from PIL import ImageFont
 
 from . import model
@@ -159,9 +161,23 @@ def lines_of(sentences, frame_w, size=FONT_SIZE):
     return most
 
 
+# Fewest words a wrapped line holds on average, as a printed book sets its lines.
+WORDS_A_LINE = 3
+
+
+def words_a_line(sentences, frame_w, size=FONT_SIZE):
+    """Average words of the English lines of these sentences in a frame that wide (their word
+    count where they take one line)."""
+    lines = [line for s in sentences for line in wrap(s["en"], "en", wrap_width(frame_w), size, cut=True)]
+    words = sum(len(line.split()) for line in lines)
+    return words if len(lines) <= 1 else words / len(lines)
+
+
 def fits(sentences, frame, size=FONT_SIZE):
+    """Whether the frame holds the sentences without scrolling, its wrapped lines of a few words each."""
     n = lines_of(sentences, frame[0], size)
-    return n is not None and n <= capacity(frame[1], size)
+    return (n is not None and n <= capacity(frame[1], size)
+            and (n <= len(sentences) or words_a_line(sentences, frame[0], size) >= WORDS_A_LINE))
 
 
 def fit_blocks(count, frames, size=FONT_SIZE):
@@ -188,27 +204,34 @@ def fit_blocks(count, frames, size=FONT_SIZE):
 SMALLER_SIZES = (22, 21, 20)
 
 
-def page_size(sentences, frames, shorter):
+def page_size(sentences, frames, shorter, taken=None):
     """(font size, blocks, sentences) of a given page's text: the library's size where the
     fitted sentences fit their frames, else the first smaller size where they do."""
-    fitted = fit_frames(sentences, frames, shorter)
+    fitted = fit_frames(sentences, frames, shorter, FONT_SIZE, taken)
     for size in (FONT_SIZE,) + SMALLER_SIZES:
-        blocks, got = fitted if size == FONT_SIZE else fit_frames(sentences, frames, shorter, size)
+        blocks, got = fitted if size == FONT_SIZE else fit_frames(sentences, frames, shorter, size, taken)
         if all(fits([got[n] for n in block], frame, size) for frame, block in zip(frames, blocks)):
             return size, blocks, got
     return (FONT_SIZE,) + fitted
 
 
-def fit_frames(sentences, frames, shorter, size=FONT_SIZE):
+# How often a short sentence may stand in a book.
+MOST_USES = 2
+
+
+def fit_frames(sentences, frames, shorter, size=FONT_SIZE, taken=None):
     """Fits the sentences to the frames: (blocks, sentences) where blocks are the sentence
     numbers per frame and a sentence too long for its frame is replaced by the first of
     `shorter` (a list of sentences) that lets the frame hold its text; unchanged where
-    nothing helps (the frame cannot hold even a short sentence)."""
+    nothing helps (the frame cannot hold even a short sentence). `taken` counts the English
+    sentences standing in the book so far: a short one that stands there already is taken
+    only when no fresh one fits, and never more than MOST_USES times."""
+    taken = taken or {}
     sentences = list(sentences)
     blocks = fit_blocks(len(sentences), frames, size)
-    used = set()
+    used = collections.Counter()  # short sentences put on the page, by number
     for frame, block in zip(frames, blocks):
-        for _ in range(len(block)):
+        for _ in range(3 * len(block)):
             if fits([sentences[n] for n in block], frame, size):
                 break
             # the longest sentence of the frame gives way to a short one
@@ -217,23 +240,31 @@ def fit_frames(sentences, frames, shorter, size=FONT_SIZE):
                 return 99 if got is None else got
             longest = max(block, key=lines)
             choice = None
-            # a short sentence not used on the page yet, or any when none of those fits
-            for i, alt in [(i, a) for i, a in enumerate(shorter) if i not in used] + list(enumerate(shorter)):
+            # a short sentence not used in the book yet, else one used less than MOST_USES times
+            def uses(i):
+                return taken.get(shorter[i]["en"], 0) + used[i]
+            allowed = [i for i in range(len(shorter)) if uses(i) < MOST_USES]
+            for i in sorted(allowed, key=lambda i: uses(i) > 0):
+                alt = shorter[i]
                 trial = [alt if n == longest else sentences[n] for n in block]
                 got = lines_of([alt], frame[0], size)
                 if got is not None and got < lines(longest):
-                    choice = (i, alt)
                     if fits(trial, frame, size):
+                        choice = (i, alt)
                         break
+                    if choice is None or got < lines_of([choice[1]], frame[0], size):
+                        choice = (i, alt)  # where none fits, the one of fewest lines
             if choice is None:
                 # nothing fits: the short sentence with the fewest lines, cut as the app cuts it
                 def cut_lines(alt):
                     return max(len(wrap(alt[lang], lang, wrap_width(frame[0]), size, cut=True)) for lang in model.LANGS)
-                best = min(range(len(shorter)), key=lambda i: cut_lines(shorter[i]))
-                if lines(longest) == 99 or cut_lines(shorter[best]) < lines(longest):
-                    sentences[longest] = shorter[best]
+                if allowed:
+                    best = min(allowed, key=lambda i: (cut_lines(shorter[i]), uses(i)))
+                    if lines(longest) == 99 or cut_lines(shorter[best]) < lines(longest):
+                        sentences[longest] = shorter[best]
+                        used[best] += 1
                 break
-            used.add(choice[0])
+            used[choice[0]] += 1
             sentences[longest] = choice[1]
     return blocks, sentences
 

@@ -147,6 +147,17 @@ STORY = [
     ("{H^} was very happy.", "{H|은} 정말 행복했어요.", "{H}非常开心。", "{H^} cảm thấy rất hạnh phúc."),
 ]
 
+# Episodes with a visitor ({V}, another animal each time) and a thing ({T}) of their own.
+VISITS = [
+    ("Along came {V}.", "그때 {V|이} 다가왔어요.", "这时，{V}走了过来。", "Rồi {V} đi tới."),
+    ("\u201cCan I play too?\u201d asked {V}.", "\u201c나도 같이 놀아도 돼?\u201d {V|이} 물었어요.",
+     "\u201c我也可以一起玩吗？\u201d{V}问。", "\u201cCho mình chơi với nhé?\u201d {V} hỏi."),
+    ("{H^} and {V} played hide and seek.", "{H|과} {V|은} 숨바꼭질을 했어요.", "{H}和{V}玩起了捉迷藏。",
+     "{H^} và {V} chơi trốn tìm."),
+    ("{H^} gave {T} to {V}.", "{H|은} {V}에게 {T|을} 주었어요.", "{H}送给{V}{T}。", "{H^} tặng {V} {T}."),
+    ("{V^} waved goodbye.", "{V|은} 손을 흔들며 인사했어요.", "{V}挥手说再见。", "{V^} vẫy tay chào tạm biệt."),
+]
+
 RETELL = [
     ("Let's tell the story again.", "이야기를 다시 떠올려 봐요.", "我们再来讲一讲这个故事吧。",
      "Chúng mình cùng kể lại câu chuyện nhé."),
@@ -155,13 +166,36 @@ RETELL = [
     ("Well done!", "참 잘했어요!", "真棒！", "Giỏi lắm!"),
 ]
 
-# Short sentences for frames too small for the story's own: the longest first.
+# Short sentences for frames too small for the story's own, the longest first; each stands
+# in a book at most twice, so a book has many.
 SHORT = [
+    ("They clapped their hands.", "둘은 손뼉을 쳤어요.", "他们拍了拍手。", "Hai bạn vỗ tay."),
+    ("They looked around.", "둘은 주위를 둘러보았어요.", "他们四处看看。", "Hai bạn nhìn quanh."),
+    ("{F^} smiled too.", "{F}도 웃었어요.", "{F}也笑了。", "{F^} cũng cười."),
+    ("They ran and ran.", "둘은 달리고 또 달렸어요.", "他们跑呀跑。", "Hai bạn chạy mãi."),
+    ("They had a rest.", "둘은 잠시 쉬었어요.", "他们休息了一会儿。", "Hai bạn nghỉ một lát."),
+    ("They took a walk.", "둘은 산책했어요.", "他们去散步。", "Hai bạn đi dạo."),
+    ("They said hello.", "둘은 인사했어요.", "他们打了招呼。", "Hai bạn chào nhau."),
+    ("They held hands.", "둘은 손을 잡았어요.", "他们手拉着手。", "Hai bạn nắm tay nhau."),
+    ("All was quiet.", "사방이 조용했어요.", "四周静悄悄的。", "Mọi thứ yên tĩnh."),
+    ("They felt glad.", "둘은 기뻤어요.", "他们很高兴。", "Hai bạn thấy vui."),
+    ("They sat down.", "둘은 앉았어요.", "他们坐了下来。", "Hai bạn ngồi xuống."),
+    ("Off they went.", "둘은 길을 떠났어요.", "他们出发了。", "Hai bạn lên đường."),
+    ("It was fun.", "정말 재미있었어요.", "真好玩。", "Thật là vui."),
+    ("What a day!", "정말 멋진 날이에요!", "多美好的一天！", "Một ngày thật vui!"),
     ("{H^} smiled.", "{H|은} 웃었어요.", "{H}笑了。", "{H^} mỉm cười."),
     ("They laughed.", "둘은 웃었어요.", "他们笑了。", "Hai bạn cười vang."),
     ("Birds sang.", "새들이 노래했어요.", "小鸟唱歌。", "Chim hót."),
     ("What fun!", "정말 재미있어요!", "真好玩！", "Vui quá!"),
+    ("Let's go!", "가자!", "走吧！", "Đi thôi!"),
+    ("Come on!", "어서 와!", "快来！", "Lại đây!"),
+    ("Hop, hop!", "깡충깡충!", "蹦蹦跳！", "Nhảy nào!"),
+    ("Hello!", "안녕!", "你好！", "Xin chào!"),
+    ("Ha, ha!", "하하!", "哈哈！", "Ha ha!"),
+    ("Oh my!", "어머나!", "天哪！", "Ôi chao!"),
     ("Look!", "저기 봐요!", "看！", "Nhìn kìa!"),
+    ("Yum!", "냠냠!", "真香！", "Ngon quá!"),
+    ("Yes!", "응!", "好！", "Vâng!"),
     ("Hooray!", "야호!", "好耶！", "Hoan hô!"),
     ("Wow!", "와!", "哇！", "Ồ!"),
     ("Oh!", "오!", "哦！", "Ồ!"),
@@ -283,6 +317,7 @@ class Book:
             "ch": adj[2] + friend[2], "vn": "bạn %s %s" % (friend[3], adj[3]),
         }
         self.nouns = {"hero": hero, "friend": friend}
+        self.visitors = [a for a in HEROES + FRIENDS if a[0] not in (hero[0], friend[0])]
         self.titles = {
             "en": "The Little %s and the %s %s" % (_cap(hero[0]), _cap(adj[0]), _cap(friend[0])),
             "ko": "%s%s %s" % (self.hero["ko"], korean_particle(self.hero["ko"], "과"), self.friend["ko"]),
@@ -290,18 +325,21 @@ class Book:
             "vn": "%s và %s" % (_cap(self.hero["vn"]), self.friend["vn"]),
         }
 
-    def slots(self, lang, k):
-        """Slot values on page k of the book: one place per page, one thing per book."""
+    def slots(self, lang, k, episode=0):
+        """Slot values on page k of the book: one place per page; a thing and a visitor per
+        episode of the story (episode 0: the book's own thing)."""
         li = _lang_index(lang)
         place = PLACES[(self.book + k) % len(PLACES)]
-        thing = THINGS[(self.book * 3) % len(THINGS)][li]
-        s = {"H": self.hero[lang], "F": self.friend[lang], "Ha": self.hero_a, "P": place[li]}
+        thing = THINGS[(self.book * 3 + episode) % len(THINGS)][li]
+        visitor = self.visitors[(self.book + episode * 5) % len(self.visitors)][li]
+        s = {"H": self.hero[lang], "F": self.friend[lang], "Ha": self.hero_a, "P": place[li],
+             "V": {"en": "the " + visitor, "vn": "bạn " + visitor}.get(lang, visitor)}
         # English, Chinese and Vietnamese say "a thing" and "the thing" differently; Korean does not
         s["T"], s["Td"] = (thing, thing) if lang == "ko" else thing
         return s
 
-    def sentence(self, template, k):
-        return {lang: fill(template[_lang_index(lang)], self.slots(lang, k), lang) for lang in model.LANGS}
+    def sentence(self, template, k, episode=0):
+        return {lang: fill(template[_lang_index(lang)], self.slots(lang, k, episode), lang) for lang in model.LANGS}
 
     def level_one_sentence(self, template, n):
         animal = LEVEL_ONE_ANIMALS[(self.book + n) % len(LEVEL_ONE_ANIMALS)]
@@ -313,52 +351,69 @@ class Book:
         return out
 
 
-# Story templates (indexes into STORY) in the order a story uses them: the beginning,
-# episodes of the middle (kept in order, shuffled among themselves), and the end.
+# Story templates (indexes into STORY, "v<n>" into VISITS) in the order a story uses them:
+# the beginning, episodes of the middle (kept in order, shuffled among themselves), and the end.
 BEGINNING = [[0, 1], [3, 4, 5], [2, 22]]
-MIDDLE = [[6], [7, 8, 9], [10, 11, 12, 13, 14], [15], [16, 17], [18], [19], [20], [21], [23], [24]]
+MIDDLE = [[6], [7, 8, 9], [10, 11, 12, 13, 14], [15], [16, 17], [18], [19], [20], [21], [23], [24],
+          ["v0", "v1", "v2", "v4"], ["v0", "v3", "v4"]]
 ENDING = [[25, 26, 27, 28, 29]]
 
 
-def _phase(units, rng, count):
-    units = list(units)
-    rng.shuffle(units)
-    out = []
-    while len(out) < count:
-        for u in units:
-            out += u
-    return out[:count]
+def _template(t):
+    return VISITS[int(t[1:])] if isinstance(t, str) else STORY[t]
 
 
 def story_plan(book, total):
-    """Template indexes for a book's `total` story sentences after the opening one."""
+    """(template, episode) of a book's `total` story sentences after the opening one; each
+    round of the middle's episodes is shuffled anew, and every episode has its own number."""
     rng = random.Random(book)
     end = min(5, max(1, round(total * 0.1)))
     opening = [t for u in BEGINNING for t in u]
     begin = min(total - end, max(5, round(total * 0.25)), len(opening))
-    middle = total - begin - end
-    return (opening[:begin] + _phase(MIDDLE, rng, middle) + ENDING[0][len(ENDING[0]) - end:])[:total]
+    middle = []
+    episode = 0
+    while len(middle) < total - begin - end:
+        units = list(MIDDLE)
+        rng.shuffle(units)
+        for unit in units:
+            episode += 1
+            middle += [(t, episode) for t in unit]
+    plan = [(t, 0) for t in opening[:begin]] + middle[:total - begin - end] + \
+        [(t, episode + 1) for t in ENDING[0][len(ENDING[0]) - end:]]
+    return plan[:total]
 
 
 def story_sentences(book, counts):
-    """Sentences of a book's story pages: {k: [ {lang: text}, ... ]} for counts {k: n}."""
+    """Sentences of a book's story pages: {k: [ {lang: text}, ... ]} for counts {k: n}.
+
+    A sentence that already stands in the book gives way to the next middle template that
+    makes a new one, so that no sentence stands twice where the templates allow."""
     b = Book(book)
     total = sum(counts.values())
+    pages_of = [k for k in sorted(counts) for _ in range(counts[k])]
+    sentences = []
     if b.level_one:
         rng = random.Random(book)
         order = list(range(len(LEVEL_ONE)))
         rng.shuffle(order)
-        templates = [LEVEL_ONE[order[n % len(order)]] for n in range(total)]
+        sentences = [b.level_one_sentence(LEVEL_ONE[order[n % len(order)]], n) for n in range(total)]
     else:
-        templates = [OPENING] + [STORY[t] for t in story_plan(book, max(0, total - 1))]
+        spare = [t for unit in MIDDLE for t in unit]
+        seen = set()
+        plan = [(None, 0)] + story_plan(book, max(0, total - 1))
+        for n, (t, episode) in enumerate(plan[:total]):
+            k = pages_of[n]
+            made = b.sentence(OPENING if t is None else _template(t), k, episode)
+            for i in range(len(spare)):
+                if made["en"] not in seen:
+                    break
+                made = b.sentence(_template(spare[(n + i) % len(spare)]), k, episode + i)
+            seen.add(made["en"])
+            sentences.append(made)
     out, n = {}, 0
     for k in sorted(counts):
-        page = []
-        for _ in range(counts[k]):
-            t = templates[n]
-            page.append(b.level_one_sentence(t, n) if b.level_one else b.sentence(t, k))
-            n += 1
-        out[k] = page
+        out[k] = sentences[n:n + counts[k]]
+        n += counts[k]
     return out
 
 
@@ -378,6 +433,12 @@ def cover_texts(book, story):
     """Front and end texts: ({lang: [entry]}, {lang: [entry]}); story is story_sentences()."""
     b = Book(book)
     front, end = {}, {}
+    # the story in short: the first sentence of each page that tells something, each once
+    summary = []
+    for k in sorted(story):
+        told = [s for s in story[k] if len(s["en"].split()) >= 4 and s not in summary]
+        if told:
+            summary.append(told[0])
     for lang in model.LANGS:
         li = _lang_index(lang)
         slots = b.slots(lang, 3)
@@ -396,7 +457,7 @@ def cover_texts(book, story):
         end[lang] = ([{"text": END["end"][li], "style": "title"},
                       {"text": END["thanks"][li]},
                       {"text": END["short"][li], "style": "title"}]
-                     + [{"text": story[k][0][lang]} for k in sorted(story)]
+                     + [{"text": s[lang]} for s in summary]
                      + [{"text": END["questions"][li], "style": "title"},
                         {"text": fill(END["who"][li], slots, lang)},
                         {"text": END["best"][li]}])
