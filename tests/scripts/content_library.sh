@@ -119,6 +119,48 @@ d = json.load(open(p % 14, encoding="utf-8"))
 d["textSource"]["en"][0][0]["lines"] = ["They", "looked at", "the clouds", "and", "laughed."]
 json.dump(d, open(p % 14, "w", encoding="utf-8"), ensure_ascii=False)
 EOF
+# pictures that do not tell their sentences: a page whose record lost its animals and
+# weather, a thing the text names moved under a text frame, a retell picture of another page
+UNDER="$(/usr/bin/python3 - "$BAD" "$SRC/tools" <<'EOF'
+import json, os, sys
+from PIL import Image, PngImagePlugin
+bad = sys.argv[1]
+sys.path.insert(0, sys.argv[2])
+from libgen import model
+def rewrite(name, change):
+    path = os.path.join(bad, "images", name)
+    img = Image.open(path)
+    img.load()
+    record = json.loads(img.info["drawn-scene"])
+    change(record)
+    info = PngImagePlugin.PngInfo()
+    info.add_text("drawn-text", img.info["drawn-text"])
+    info.add_text("drawn-scene", json.dumps(record))
+    img.save(path, pnginfo=info)
+    return record
+def empty(record):
+    record["animals"], record["weather"] = [], []
+rewrite("p9_pagein.png", empty)
+layouts = model.load_layouts()
+for k in range(3, 17):
+    page = k + 1
+    if page in (5, 6, 7, 8, 9, 10, 15):  # pages changed above
+        continue
+    record = json.loads(Image.open(os.path.join(bad, "images", "p%d_pagein.png" % page)).info["drawn-scene"])
+    if record["things"]:
+        frame = next(e for e in layouts[page] if e.name == "frame_1")
+        pic = layouts[page][0]
+        box = [frame.x - frame.w / 2 - (pic.x - pic.w / 2), frame.y - frame.h / 2 - (pic.y - pic.h / 2)]
+        def under(record):
+            record["things"][0]["box"] = [box[0], box[1], box[0] + 20, box[1] + 20]
+        rewrite("p%d_pagein.png" % page, under)
+        print(page, record["things"][0]["name"])
+        break
+rewrite("p18_items_01_02.png", lambda record: record.update(page=16))
+EOF
+)"
+read -r UNDER_PAGE UNDER_THING <<< "$UNDER"
+[ -n "$UNDER_THING" ] || fail "book 1 draws no thing to move"
 rm "$BAD/effect/qm_r_b01/p4_vn_1.mp3"
 echo '{"en": [{"text": 1}]}' > "$BAD/text_data/qm_r_b01/front.json"
 if "$SRC/tools/check-library" "$BAD" --books 1,37 > "$TMP/bad.log"; then fail "check-library passed broken content"; fi
@@ -137,6 +179,12 @@ grep -Eq "insertText_6.json : frame 1 ko: [0-9]+ lines [0-9]+ px tall in a frame
   || fail "scrolling text not reported"
 grep -Eq "insertText_6.json : frame [0-9]+ en: a line [0-9]+ px wide in a frame" "$TMP/bad.log" \
   || fail "line wider than its frame not reported"
+grep -Eq "images/p9_pagein.png : the text names the [a-z]+, the picture does not draw it" "$TMP/bad.log" \
+  || fail "an animal the picture does not draw not reported"
+grep -q "images/p${UNDER_PAGE}_pagein.png : the $UNDER_THING the text names is drawn under frame_1" "$TMP/bad.log" \
+  || fail "a thing under a text frame not reported"
+grep -q "images/p18_items_01_02.png : retell row 2 reads page [0-9]*, its picture shows page 16" "$TMP/bad.log" \
+  || fail "a retell picture of another page not reported"
 grep -q "text_data/qm_r_b01 : 'The little fox smiled.' stands 3 times in the book" "$TMP/bad.log" \
   || fail "a sentence standing three times not reported"
 grep -Eq "insertText_14.json : frame 1 en: its lines hold [0-2]\.[0-9] words on average" "$TMP/bad.log" \
@@ -169,6 +217,20 @@ except t.TooWide:
     pass
 if t.wrap("Suddenly", "en", W("Sudden"), cut=True) != ["Sudden", "ly"]:
     sys.exit("content_library : a word wider than the line is not cut as the app cuts it")
+# a page picture draws the weather and the animals its sentences name
+from libgen import scenes
+for text, weather, animals in (
+        ("Suddenly, it started to rain. Then the little fox felt hungry.", ["rain"], ["fox"]),
+        ("A rainbow appeared in the sky. The sun was shining.", ["rainbow", "sun"], []),
+        ("That night, the little monkey slept well.", ["night"], ["monkey"]),
+        ("The little duck counted the birds: one, two, three.", [], ["duck", "bird"])):
+    if scenes.weather_words(text.lower()) != weather or scenes.animal_words(text.lower()) != animals:
+        sys.exit("content_library : %r names %r and %r" % (text, scenes.weather_words(text.lower()),
+                                                           scenes.animal_words(text.lower())))
+    scenes.draw(scenes.describe(1, 5, [text], "story"), 320, 200, [[0, 0, 320, 60]])
+    drawn = scenes.last_drawn
+    if not set(weather) <= set(drawn["weather"]) or not set(animals) <= {e["name"] for e in drawn["animals"]}:
+        sys.exit("content_library : the picture of %r draws %r" % (text, drawn))
 # a frame of one line gets short sentences in place of long ones, in every language
 long = [{"en": "One morning, the little fox woke up early and looked out of the window.",
          "ko": "어느 날 아침, 아기 여우는 일찍 일어나서 창밖을 내다보았어요.",

@@ -38,12 +38,17 @@ book_hue = scenes.book_hue
 
 def save(img, path):
     """PNG, palette-reduced when that keeps the picture (small files, fast to write), with the
-    text drawn on it since the last save in its "drawn-text" chunk."""
+    text drawn on it since the last save in its "drawn-text" chunk, and what the last story
+    scene drawn for it shows in its "drawn-scene" chunk (tools/check-library compares it
+    with the page's sentences)."""
     if img.mode == "RGB":
         img = img.quantize(192, method=Image.Quantize.FASTOCTREE, dither=Image.Dither.NONE)
     info = PngImagePlugin.PngInfo()
     info.add_text("drawn-text", json.dumps(_drawn, ensure_ascii=False))
     del _drawn[:]
+    if scenes.last_drawn is not None:
+        info.add_text("drawn-scene", json.dumps(scenes.last_drawn, sort_keys=True))
+        scenes.last_drawn = None
     img.save(path, "PNG", compress_level=6, pnginfo=info)
 
 
@@ -164,6 +169,9 @@ def page_picture(page, w, h, scene, panels=None, view=None):
     img = paint(scene, w, h)
     left, top, vw, vh = view
     img.paste(paint(scene, vw, vh), (left, top))
+    for kind in ("animals", "things"):
+        for e in scenes.last_drawn[kind]:
+            e["box"] = [e["box"][0] + left, e["box"][1] + top, e["box"][2] + left, e["box"][3] + top]
     return scenes.grounds(img, panels) if panels else img
 
 

@@ -26,12 +26,35 @@ def _has(text, *words):
     return any(re.search(r"\b%s\b" % re.escape(w.strip()), text) for w in words)
 
 
+# Weather words of the sentences, each drawn when a sentence names it.
+WEATHER_WORDS = ("rain", "rainbow", "sun", "wind", "clouds", "night")
+
+
+def weather_words(text):
+    """The weather words a (lower case) text names; "slept" tells of the night."""
+    out = [w for w in WEATHER_WORDS if _has(text, w)]
+    if _has(text, "slept") and "night" not in out:
+        out.append("night")
+    return out
+
+
+def animal_words(text):
+    """The animals a (lower case) text names, in the order it names them ("birds" are birds)."""
+    found = []
+    for m in re.finditer(r"[a-z]+", text):
+        word = "bird" if m.group(0) == "birds" else m.group(0)
+        if word in SPECIES and word not in found:
+            found.append(word)
+    return found
+
+
 def describe(book, k, sentences_en, role):
     """What page k of the book shows, from its English sentences (a list of strings)."""
     b = texts.Book(book)
     text = " ".join(sentences_en).lower()
     place = texts.PLACES[(book + k) % len(texts.PLACES)][0]
-    scene = {"book": book, "k": k, "role": role, "place": place, "sky": "day", "props": []}
+    scene = {"book": book, "k": k, "role": role, "place": place, "sky": "day", "props": [], "weather": [],
+             "others": []}
     if b.level_one:
         animals = [a[0] for a in texts.LEVEL_ONE_ANIMALS if a[0] in text]
         scene["hero"] = animals[0] if animals else texts.LEVEL_ONE_ANIMALS[(book + k) % 7][0]
@@ -45,25 +68,30 @@ def describe(book, k, sentences_en, role):
         return scene
     hero, friend = b.nouns["hero"][0], b.nouns["friend"][0]
     scene["hero"] = hero
+    named = animal_words(text)
     together = _has(text, friend, "they", "together", "and")
     scene["friend"] = friend if together or role != "story" else None
-    if _has(text, "rain"):
-        scene["sky"] = "rain" if "stopped" not in text else "after"
-    if _has(text, "rainbow", "beautiful"):
+    # other animals the sentences name (visitors), the birds drawn flying
+    scene["others"] = [a for a in named if a not in (hero, friend, "bird")][:6]
+    weather = weather_words(text)
+    scene["weather"] = weather
+    if "rain" in weather:
+        scene["sky"] = "after" if _has(text, "stopped") else "rain"
+    if "rainbow" in weather and scene["sky"] != "rain":
         scene["sky"] = "rainbow"
     if _has(text, "go down", "see you tomorrow", "went home"):
         scene["sky"] = "evening"
-    if _has(text, "that night", "slept"):
+    if "night" in weather and not _has(text, "go down"):
         scene["sky"] = "night"
     if _has(text, "early", "morning", "window"):
         scene["props"].append("house")
     for word, prop in THING_WORDS.items():
         if _has(text, word):
             scene["props"].append(prop)
-    for words, prop in ((("leaf",), "leaf"), (("flowers",), "bouquet"), (("birds",), "birds"),
-                        (("rock",), "rock"), (("song", "danced", "sang"), "notes"), (("clouds",), "clouds"),
+    for words, prop in ((("leaf",), "leaf"), (("flowers",), "bouquet"), (("birds", "bird"), "birds"),
+                        (("rock",), "rock"), (("song", "danced", "sang"), "notes"),
                         (("hungry",), "thought"), (("smile", "thank", "laughed", "happy", "hello"), "hearts"),
-                        (("sun was shining", "warm"), "sunny"), (("wind",), "wind"), (("home",), "house")):
+                        (("home",), "house")):
         if _has(text, *words) and prop not in scene["props"]:
             scene["props"].append(prop)
     if role == "back_cover":
@@ -171,8 +199,13 @@ def _head(p, kind, detail, cx, cy, s, body, belly, face):
         for dx in (-0.35, 0.35):
             p.ellipse(cx + dx * s, cy - s * 1.25, s * 0.22, s * 0.7, ear)
             p.ellipse(cx + dx * s, cy - s * 1.25, s * 0.1, s * 0.5, (245, 190, 200, 255), outline=False)
-    elif detail in ("round", "monkey", "mouse"):
-        r = {"round": 0.32, "monkey": 0.38, "mouse": 0.55}[detail]
+    elif detail == "monkey":
+        # big round ears at the sides of the head, pink inside
+        for dx in (-1.0, 1.0):
+            p.ellipse(cx + dx * s, cy + s * 0.05, s * 0.34, s * 0.38, ear)
+            p.ellipse(cx + dx * s, cy + s * 0.05, s * 0.2, s * 0.24, (240, 185, 165, 255), outline=False)
+    elif detail in ("round", "mouse"):
+        r = {"round": 0.32, "mouse": 0.55}[detail]
         for dx in (-0.75, 0.75):
             p.ellipse(cx + dx * s, cy - s * 0.65, s * r, s * r, ear)
             p.ellipse(cx + dx * s, cy - s * 0.65, s * r * 0.55, s * r * 0.55, belly, outline=False)
@@ -209,7 +242,14 @@ def _head(p, kind, detail, cx, cy, s, body, belly, face):
     if detail == "giraffe":
         p.ellipse(cx - s * 0.5, cy + s * 0.3, s * 0.15, s * 0.12, (160, 100, 50, 255), outline=False)
     mx = cx + 0.25 * face * s
-    if detail in ("pointy", "tiger", "fox", "dog", "lion", "monkey", "deer", "squirrel", "mouse", "round"):
+    if detail == "monkey":
+        # the light heart-shaped face of a monkey: round patches round the eyes over a wide muzzle
+        for dx in (-0.3, 0.3):
+            p.ellipse(cx + (dx + 0.15 * face) * s, cy - s * 0.12, s * 0.36, s * 0.4, belly, outline=False)
+        p.ellipse(cx + 0.15 * face * s, cy + s * 0.35, s * 0.55, s * 0.4, belly, outline=False)
+        for dx in (-0.07, 0.07):
+            p.ellipse(cx + (dx + 0.15 * face) * s, cy + s * 0.2, s * 0.04, s * 0.03, (60, 40, 35, 255), outline=False)
+    if detail in ("pointy", "tiger", "fox", "dog", "lion", "deer", "squirrel", "mouse", "round"):
         p.ellipse(mx, cy + s * 0.38, s * 0.45, s * 0.32, belly, outline=False)
         p.ellipse(mx + 0.05 * face * s, cy + s * 0.25, s * 0.12, s * 0.09, (50, 35, 35, 255), outline=False)
     if detail == "pig":
@@ -252,8 +292,15 @@ def animal(p, name, x, ground, s, face=1, tint=None, jump=False):
             p.d.arc([x - face * s * 1.1 - s * 0.2, ground - s * 1.0, x - face * s * 1.1 + s * 0.2, ground - s * 0.6],
                     0, 300, fill=(60, 45, 40, 255), width=p.line)
         elif detail == "monkey":
-            p.d.arc([x - face * s * 1.4 - s * 0.4, ground - s * 1.6, x - face * s * 1.4 + s * 0.4, ground - s * 0.7],
-                    90, 360, fill=_darker(body, 0.8), width=max(1, int(s * 0.15)))
+            # a long tail curling up behind, and long arms
+            tail = [(x - face * s * (0.6 + 0.9 * t), ground - s * (0.7 + 1.5 * t * t)) for t in (i / 8 for i in range(9))]
+            p.lines(tail, _darker(body, 0.8), s * 0.14)
+            tx, ty = tail[-1]
+            p.d.arc([tx - s * 0.35, ty - s * 0.5, tx + s * 0.35, ty + s * 0.2], 0, 270, fill=_darker(body, 0.8),
+                    width=max(1, int(s * 0.14)))
+            for dx in (-0.7, 0.7):
+                p.lines([(x + dx * s * 0.8, ground - s * 1.05), (x + dx * s * 1.05, ground - s * 0.45)], body, s * 0.2)
+                p.ellipse(x + dx * s * 1.05, ground - s * 0.42, s * 0.14, s * 0.12, belly, outline=False)
         neck = 1.6 if detail == "giraffe" else 0
         for dx in (-0.45, 0.45):
             p.rect([x + dx * s - s * 0.17, ground - s * 0.5, x + dx * s + s * 0.17, ground], body, radius=s * 0.1)
@@ -485,30 +532,37 @@ def draw(scene, w, h, panels=None):
     hue = book_hue(book)
     sw, sh = w * SS, h * SS
     sky = scene["sky"]
+    weather = scene.get("weather", [])
+    drawn = {"page": k, "weather": [], "animals": [], "things": []}
     img = _sky(sw, sh, sky, hue)
     p = Pen(img, max(2, min(sw, sh) / 220))
     horizon = sh * rnd.uniform(0.52, 0.62)
     # sun or moon, clouds
-    if sky in ("day", "after", "rainbow", "evening"):
+    if sky in ("day", "after", "rainbow", "evening") or "sun" in weather:
+        drawn["weather"].append("sun")
         r = sh * 0.08
         cx = sw * rnd.uniform(0.15, 0.85)
         cy = sh * (0.36 if sky == "evening" else rnd.uniform(0.12, 0.22))
         p.ellipse(cx, cy, r * 1.5, r * 1.5, (255, 250, 220, 110), outline=False)
         p.ellipse(cx, cy, r, r, (255, 215, 90, 255) if sky != "evening" else (255, 150, 80, 255), outline=False)
-    if sky == "night":
+    if sky == "night" or "night" in weather:
+        drawn["weather"].append("night")
         for _ in range(40):
             x, y = sw * rnd.random(), horizon * rnd.random() * 0.9
             p.ellipse(x, y, sh * 0.004, sh * 0.004, (255, 250, 210, 255), outline=False)
         mx, my, mr = sw * rnd.uniform(0.6, 0.85), sh * 0.17, sh * 0.07
         p.ellipse(mx, my, mr, mr, (250, 240, 200, 255), outline=False)
         p.ellipse(mx + mr * 0.45, my - mr * 0.2, mr * 0.85, mr * 0.85, (40, 50, 100, 255), outline=False)
-    if sky == "rainbow":
+    if sky == "rainbow" or "rainbow" in weather:
+        drawn["weather"].append("rainbow")
         cx, cy, r = sw * rnd.uniform(0.35, 0.65), horizon + sh * 0.05, sw * 0.36
         for i, c in enumerate(((235, 80, 80), (245, 160, 60), (245, 225, 80), (110, 200, 100), (90, 150, 230),
                                (150, 110, 210))):
             rr = r - i * sh * 0.022
             p.d.arc([cx - rr, cy - rr, cx + rr, cy + rr], 180, 360, fill=c + (210,), width=int(sh * 0.022))
-    clouds = (0 if sky == "night" else rnd.randint(2, 4)) + (3 if sky == "rain" or "clouds" in scene["props"] else 0)
+    clouds = (0 if sky == "night" else rnd.randint(2, 4)) + (3 if sky == "rain" or "clouds" in weather else 0)
+    if clouds:
+        drawn["weather"].append("clouds")
     for _ in range(clouds):
         grey = (150, 155, 170, 255) if sky == "rain" else (255, 255, 255, 235)
         _cloud(p, sw * rnd.random(), sh * rnd.uniform(0.07, 0.3), sh * rnd.uniform(0.035, 0.06), grey)
@@ -572,26 +626,36 @@ def draw(scene, w, h, panels=None):
         rx = sw * rnd.uniform(0.4, 0.6)
         p.d.ellipse([rx - sh * 0.12, sh * 0.7, rx + sh * 0.12, sh * 0.86], fill=(150, 145, 140, 255),
                     outline=(60, 45, 40, 255), width=p.line)
+    spots = [(a * SS, b * SS, c * SS, d * SS) for a, b, c, d in _spots(panels or [], w, h)]
     if "birds" in scene["props"]:
-        bx = sw * rnd.uniform(0.2, 0.6)
+        # three birds in the sky, clear of the text grounds where there is room
+        flock = min(((sw * rnd.uniform(0.1, 0.7), sh * rnd.uniform(0.12, 0.4)) for _ in range(16)),
+                    key=lambda at: _covered((at[0] - sh * 0.03, at[1] - sh * 0.03, at[0] + sh * 0.21,
+                                             at[1] + sh * 0.07), spots))
+        bx, by = flock
+        _record(drawn, "animals", "bird", (bx - sh * 0.03, by - sh * 0.03, bx + sh * 0.21, by + sh * 0.07))
         for i in range(3):
-            x, y, s = bx + i * sh * 0.09, sh * (0.2 + 0.04 * (i % 2)), sh * 0.025
+            x, y, s = bx + i * sh * 0.09, by + sh * 0.04 * (i % 2), sh * 0.025
             p.d.arc([x - s, y - s, x, y + s * 0.2], 200, 340, fill=(60, 60, 70, 255), width=p.line)
             p.d.arc([x, y - s, x + s, y + s * 0.2], 200, 340, fill=(60, 60, 70, 255), width=p.line)
     # the characters, clear of the text grounds where there is room
-    spots = [(a * SS, b * SS, c * SS, d * SS) for a, b, c, d in _spots(panels or [], w, h)]
-    cast = [c for c in (scene.get("hero"), scene.get("friend")) if c]
+    cast = [c for c in [scene.get("hero"), scene.get("friend")] + scene.get("others", []) if c]
     if not cast:
         out = img.reduce(SS)
+        _finish_record(drawn, SS)
         return grounds(out, panels) if panels else out
-    s = sh * rnd.uniform(0.085, 0.11) * (1.25 if len(cast) == 1 else 1.0) * (1.5 if scene.get("big") else 1.0)
+    s = sh * rnd.uniform(0.085, 0.11) * {1: 1.25, 2: 1.0, 3: 0.85, 4: 0.72, 5: 0.62, 6: 0.55, 7: 0.5}.get(len(cast), 0.45) * (1.5 if scene.get("big") else 1.0)
     base = sh * rnd.uniform(0.8, 0.9)
     best = None
     for _ in range(14):
-        xs = [sw * rnd.uniform(0.15, 0.85)]
-        if len(cast) == 2:
-            gap = s * rnd.uniform(3.0, 4.2)
-            xs.append(xs[0] + gap if xs[0] + gap < sw * 0.92 else xs[0] - gap)
+        gap = s * rnd.uniform(3.0, 4.2)
+        row = gap * (len(cast) - 1)
+        if row > sw * 0.8:
+            gap, row = sw * 0.8 / (len(cast) - 1), sw * 0.8
+        left = rnd.uniform(sw * 0.1, max(sw * 0.1, sw * 0.9 - row))
+        xs = [left + i * gap for i in range(len(cast))]
+        if len(cast) == 1:
+            xs = [sw * rnd.uniform(0.15, 0.85)]
         b = base + sh * rnd.uniform(-0.06, 0.04)
         boxes = [(x - s * 1.4, b - s * 3.2, x + s * 1.4, b + s * 0.2) for x in xs]
         cost = sum(_covered(bx, spots) for bx in boxes)
@@ -605,13 +669,23 @@ def draw(scene, w, h, panels=None):
     for n, i in enumerate(order):
         face = 1 if n == 0 and len(cast) > 1 else (-1 if len(cast) > 1 else rnd.choice((-1, 1)))
         animal(p, cast[i], xs[i], b, s, face, scene.get("tint") if i == 0 else None, jump="jump" in props and i == 0)
+        _record(drawn, "animals", cast[i], (xs[i] - s * 1.4, b - s * 3.2, xs[i] + s * 1.4, b + s * 0.2))
         if "hat" in props and i == 0:
             hx, hy = xs[i] + face * s * 0.12, b - s * 2.65
             p.rect([hx - s * 0.5, hy - s * 0.05, hx + s * 0.5, hy + s * 0.08], (60, 60, 120, 255), radius=s * 0.04)
             p.rect([hx - s * 0.3, hy - s * 0.55, hx + s * 0.3, hy], (60, 60, 120, 255), radius=s * 0.06)
     mid = sum(xs) / len(xs)
     for thing in [t for t in props if t in THING_WORDS]:
-        _thing(p, thing, mid, b - s * 0.4, s * 0.7)
+        # before the characters, or beside them where the text ground covers that
+        places = [(mid, b - s * 0.4), (min(xs) - s * 1.9, b - s * 0.4), (max(xs) + s * 1.9, b - s * 0.4),
+                  (mid - s * 1.1, b - s * 0.4), (mid + s * 1.1, b - s * 0.4), (mid, b - s * 3.9)]
+        places += [(sw * i / 10, y) for y in (b - s * 0.4, b - s * 3.9, sh * 0.45) for i in range(1, 10)]
+        places = [(x, y) for x, y in places if s < x < sw - s] or places[:1]
+        x, y = min(places, key=lambda at: _covered((at[0] - s * 0.5, at[1] - s * 0.6, at[0] + s * 0.5, at[1] + s * 0.5),
+                                                  spots))
+        _thing(p, thing, x, y, s * 0.7)
+        _record(drawn, "things", thing, (x - s * 0.5, y - s * 0.6, x + s * 0.5, y + s * 0.5))
+        spots.append((x - s * 0.5, y - s * 0.6, x + s * 0.5, y + s * 0.5))  # the next thing beside it
     if "bouquet" in props:
         for i in range(3):
             _flower(p, xs[0] + s * (0.9 + i * 0.25), b - s * (1.2 + 0.2 * (i % 2)), s * 0.09,
@@ -637,20 +711,40 @@ def draw(scene, w, h, panels=None):
         tx, ty = xs[0] + s * 1.3, b - s * 3.8
         p.ellipse(tx, ty, s * 0.8, s * 0.55, (255, 255, 255, 240))
         _thing(p, "apple", tx, ty, s * 0.55)
-    if "wind" in props:
+    if "wind" in weather:
+        drawn["weather"].append("wind")
         for i in range(3):
             y = sh * (0.35 + i * 0.05)
             x = sw * rnd.uniform(0.1, 0.6)
             p.d.arc([x, y - sh * 0.03, x + sw * 0.2, y + sh * 0.03], 200, 340, fill=(255, 255, 255, 200),
                     width=p.line * 2)
-    if sky == "rain":
-        for _ in range(160):
+    if "rain" in weather or sky == "rain":
+        drawn["weather"].append("rain")
+        for _ in range(160 if sky == "rain" else 50):
             x, y = sw * rnd.random(), sh * rnd.random()
             p.lines([(x, y), (x - sh * 0.01, y + sh * 0.035)], (200, 215, 240, 200), max(1, sh * 0.003))
     out = img.reduce(SS)
+    _finish_record(drawn, SS)
     if panels:
         grounds(out, panels)
     return out
+
+
+# What the last scene drew (drawn()): its page within the book, weather, and the animals
+# and things with their boxes [left, top, right, bottom] in the picture's pixels.
+last_drawn = None
+
+
+def _record(drawn, kind, name, box):
+    drawn[kind].append({"name": name, "box": [round(v) for v in box]})
+
+
+def _finish_record(drawn, scale):
+    global last_drawn
+    for kind in ("animals", "things"):
+        for e in drawn[kind]:
+            e["box"] = [round(v / scale) for v in e["box"]]
+    last_drawn = drawn
 
 
 def cover(scene, w, h, panels=None):

@@ -404,10 +404,13 @@ def story_sentences(book, counts):
         for n, (t, episode) in enumerate(plan[:total]):
             k = pages_of[n]
             made = b.sentence(OPENING if t is None else _template(t), k, episode)
-            for i in range(len(spare)):
+            # in its place: another template of the same episode (its visitor and thing), else of a later one
+            others = [(spare[(n + i) % len(spare)], episode) for i in range(len(spare))]
+            others += [(spare[(n + i) % len(spare)], episode + 1 + i) for i in range(len(spare))]
+            for other, at in others:
                 if made["en"] not in seen:
                     break
-                made = b.sentence(_template(spare[(n + i) % len(spare)]), k, episode + i)
+                made = b.sentence(_template(other), k, at)
             seen.add(made["en"])
             sentences.append(made)
     out, n = {}, 0
