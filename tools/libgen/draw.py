@@ -159,11 +159,46 @@ def debug_caption(img, page, caption):
     return img
 
 
+def title_lines(d, text, w, h, smallest):
+    """(font, lines) of a title set in a box w x h: one line, or two broken at "and" or the
+    middle space where one would be small; None where even two lines would be below `smallest` px."""
+    one = fit_text(d, text, w, h * 0.62)
+    if one.size >= h * 0.42 or " " not in text:
+        return (one, [text]) if one.size >= smallest else None
+    words = text.split(" ")
+    cut = words.index("and") if "and" in words[1:] else (len(words) + 1) // 2
+    lines = [" ".join(words[:cut]), " ".join(words[cut:])]
+    two = min((fit_text(d, line, w, h * 0.4) for line in lines), key=lambda f: f.size)
+    best = max((one, [text]), (two, lines), key=lambda c: c[0].size)
+    return best if best[0].size >= smallest else None
+
+
+def letter_title(img, book, box, colour, smallest=10):
+    """The book's English title on the ribbon `box` ([left, top, right, bottom]) of a cover picture."""
+    title = texts.Book(book).titles["en"]
+    d = ImageDraw.Draw(img, "RGBA")
+    left, top, right, bottom = box
+    w, h = right - left, bottom - top
+    set_ = title_lines(d, title, w * 0.9, h, smallest)
+    if set_ is None:
+        return img
+    f, lines = set_
+    for i, line in enumerate(lines):
+        y = top + h * (0.5 if len(lines) == 1 else 0.3 + 0.4 * i)
+        centred_text(d, ((left + right) / 2, y), line, f, colour, stroke=(255, 255, 255, 230))
+    return img
+
+
 def page_picture(page, w, h, scene, panels=None, view=None):
     """A page's own picture: its story scene (a cover's title art on covers), grounds under its text.
     `view` ([left, top, w, h]): the part the screen shows of a picture larger than the screen,
     where the scene is drawn again at that size."""
     paint = scenes.cover if scene["role"] in ("front_cover", "back_cover", "opening") else scenes.draw
+    if scene["role"] in ("front_cover", "opening"):
+        # a cover's title on its ribbon, in English whatever the text language
+        def paint(scene, w, h, panels=None, plain=paint):
+            img = plain(scene, w, h, panels)
+            return letter_title(img, scene["book"], scenes.ribbon_box(w, h), hsv(book_hue(scene["book"]), 0.7, 0.35))
     if not view:
         return paint(scene, w, h, panels)
     img = paint(scene, w, h)
@@ -407,6 +442,11 @@ def home_cover(kk, w, h):
     m = max(6, w // 14)
     inner = scenes.draw(dict(scenes.describe(book, 2, [], "front_cover"), big=True), w - 2 * m, h - 2 * m)
     img.paste(_round_corners(inner.convert("RGBA"), 10), (m, m), _round_corners(inner.convert("RGBA"), 10))
+    # the title on a band across the top of the cover, where it is large enough to read
+    band = [m + 4, m + 4, w - m - 4, m + 4 + (h - 2 * m) * 0.3]
+    if (band[2] - band[0]) >= 120:
+        d.rounded_rectangle(band, radius=8, fill=hsv(hue, 0.35, 0.98, 235), outline=hsv(hue, 0.6, 0.6), width=2)
+        letter_title(img, book, band, hsv(hue, 0.7, 0.35), smallest=11)
     if book in model.LEVEL_ONE:
         scenes.star(d, m + 18, m + 18, 16, (255, 215, 70, 255))
     label(d, w, h, ["p1 items_01_%02d" % kk])

@@ -756,9 +756,9 @@ def cover(scene, w, h, panels=None):
     d = ImageDraw.Draw(img, "RGBA")
     border = max(6, int(min(w, h) * 0.025))
     d.rectangle([0, 0, sw - 1, sh - 1], outline=hsv(hue, 0.55, 0.75), width=border)
-    # ribbon of the title art (no lettering: the title is in the text)
-    rw, rh, ry = sw * 0.56, sh * 0.12, sh * 0.14
-    cx = sw / 2
+    # ribbon of the title art (draw.page_picture letters the book's title on it)
+    left, ry, right, bottom = ribbon_box(sw, sh)
+    rw, rh, cx = right - left, bottom - ry, sw / 2
     for side in (-1, 1):
         d.polygon([(cx + side * rw * 0.45, ry), (cx + side * rw * 0.62, ry - rh * 0.1), (cx + side * rw * 0.55, ry + rh * 0.5),
                    (cx + side * rw * 0.62, ry + rh * 1.1), (cx + side * rw * 0.45, ry + rh)],
@@ -772,6 +772,12 @@ def cover(scene, w, h, panels=None):
     if panels:
         grounds(img, panels)
     return img
+
+
+def ribbon_box(w, h):
+    """[left, top, right, bottom] of a cover's title ribbon in a picture w x h."""
+    rw, rh, ry = w * 0.56, h * 0.12, h * 0.14
+    return [w / 2 - rw / 2, ry, w / 2 + rw / 2, ry + rh]
 
 
 def star(d, x, y, r, fill):
