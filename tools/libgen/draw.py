@@ -361,8 +361,14 @@ def pips(d, cx, cy, r, n, fill):
 
 
 def hanoi_towers(w, h, hue):
+    """The towers game's board: a light wooden board where the three tower buttons lie (their
+    faint tint lies on it), a base and three posts."""
     img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
     d = ImageDraw.Draw(img)
+    d.rounded_rectangle([6, 10, w - 7, h - 2], radius=22, fill=(250, 236, 205, 255), outline=hsv(hue + 30, 0.5, 0.55),
+                        width=5)
+    for y in range(40, h - 40, 46):
+        d.line([(24, y), (w - 25, y)], fill=(238, 220, 185, 255), width=3)
     d.rounded_rectangle([0, h - 34, w - 1, h - 1], radius=12, fill=hsv(hue + 30, 0.5, 0.55))
     for i in range(3):
         x = w / 6 + i * w / 3
@@ -378,14 +384,46 @@ def hanoi_piece(w, h, hue, weight):
     return img
 
 
-def map_picture(w, h, hue):
-    img = landscape(w, h, hue + 90, random.Random(742)).convert("RGBA")
+def close_pill(w, h, hue):
+    """The door's close button: a pill with a little door shutting, arrows towards it."""
+    img = Image.new("RGBA", (w * SS, h * SS), (0, 0, 0, 0))
     d = ImageDraw.Draw(img)
-    for x in range(0, w, 80):
-        d.line([x, 0, x, h], fill=(255, 255, 255, 90), width=2)
-    for y in range(0, h, 80):
-        d.line([0, y, w, y], fill=(255, 255, 255, 90), width=2)
-    d.rectangle([0, 0, w - 1, h - 1], outline=(255, 255, 255, 255), width=6)
+    sw, sh = w * SS, h * SS
+    d.rounded_rectangle([0, 0, sw - 1, sh - 1], radius=sh / 2, fill=hsv(hue + 180, 0.5, 0.9),
+                        outline=(255, 255, 255, 255), width=3 * SS)
+    cx, cy = sw / 2, sh / 2
+    dw, dh = sh * 0.32, sh * 0.62
+    d.rounded_rectangle([cx - dw / 2, cy - dh / 2, cx + dw / 2, cy + dh / 2], radius=SS * 3, fill=(170, 115, 70),
+                        outline=(255, 255, 255), width=2 * SS)
+    d.ellipse([cx + dw * 0.15, cy - SS * 3, cx + dw * 0.15 + SS * 6, cy + SS * 3], fill=(250, 215, 90))
+    for side in (-1, 1):  # arrows pointing in at the door
+        tip = cx + side * (dw / 2 + sh * 0.12)
+        tail = cx + side * (dw / 2 + sh * 0.55)
+        d.line([(tail, cy), (tip, cy)], fill=(255, 255, 255), width=int(sh * 0.1))
+        d.polygon([(tip - side * sh * 0.02, cy), (tip + side * sh * 0.16, cy - sh * 0.14), (tip + side * sh * 0.16, cy + sh * 0.14)],
+                  fill=(255, 255, 255))
+    return img.reduce(SS)
+
+
+def map_picture(w, h, hue):
+    """The pinch-zoom picture: a landscape with a village and a winding road to look at closely."""
+    rnd = random.Random(742)
+    img = landscape(w, h, hue + 90, rnd).convert("RGBA")
+    sw, sh = w * SS, h * SS
+    big_img = img.resize((sw, sh))
+    d = ImageDraw.Draw(big_img, "RGBA")
+    road = [(sw * (0.1 + 0.8 * t), sh * (0.98 - 0.3 * t) + math.sin(t * 9) * sh * 0.04) for t in (i / 30 for i in range(31))]
+    d.line(road, fill=(235, 215, 170, 255), width=int(sh * 0.03), joint="curve")
+    for i in range(5):  # little houses along the road
+        x, base = road[4 + i * 5]
+        s = sh * 0.035
+        d.rectangle([x - s, base - s * 2.4, x + s, base - s * 1.1], fill=hsv(hue + i * 50, 0.25, 0.98), outline=(90, 70, 60),
+                    width=SS * 2)
+        d.polygon([(x - s * 1.3, base - s * 2.3), (x, base - s * 3.3), (x + s * 1.3, base - s * 2.3)],
+                  fill=hsv(hue + i * 50, 0.6, 0.8), outline=(90, 70, 60))
+    img = big_img.reduce(SS)
+    d = ImageDraw.Draw(img)
+    d.rounded_rectangle([0, 0, w - 1, h - 1], radius=16, outline=(255, 255, 255, 255), width=6)
     return _round_corners(img, 16)
 
 
@@ -395,7 +433,7 @@ ACTIVITY_PICTURES = {
     "hanoi_2": lambda w, h, hue: hanoi_piece(w, h, hue, 2),
     "hanoi_3": lambda w, h, hue: hanoi_piece(w, h, hue, 3),
     "hanoi_4": lambda w, h, hue: hanoi_piece(w, h, hue, 4),
-    "door_close": lambda w, h, hue: card(w, h, hsv(hue + 180, 0.5, 0.9), (255, 255, 255, 255), ["close"], radius=h / 2),
+    "door_close": lambda w, h, hue: close_pill(w, h, hue),
     "map": map_picture,
 }
 
@@ -524,7 +562,8 @@ LANG_MARK = {"ch": "中", "en": "EN", "ko": "한", "vn": "VN"}
 LANG_HUE = {"ch": 0, "en": 210, "ko": 130, "vn": 45}
 
 
-def control_image(name, w, h):
+def control_image(name, w, h, scene=None, panels=None):
+    """A control picture; `scene` and `panels`: what the page curl's sheets show (their page's scene)."""
     base = name.split("/")[-1][:-4]
     if base.startswith("lan_"):
         lang = base[4:]
@@ -685,13 +724,13 @@ def control_image(name, w, h):
     if base == "background":
         return ImageOps.colorize(Image.linear_gradient("L").resize((w, h)), (250, 246, 236), (236, 228, 210))
     if base.startswith("curl_"):
-        # a sheet over the curl page (book 26, page 5): a scene of that book of its own
+        # a sheet over the curl page (book 26, page 5): that page's scene (its weather and
+        # animals), each sheet drawn anew, a soft edge round it
         k = int(base[5:])
-        scene = scenes.describe(26, 5 + k, [], "story")
-        scene["sky"] = ("day", "evening", "rainbow", "after")[k % 4]
-        img = scenes.draw(scene, w, h)
+        scene = dict(scene or scenes.describe(26, 5, [], "story"), k=5 + 10 * k)
+        img = scenes.draw(scene, w, h, panels)
         d = ImageDraw.Draw(img, "RGBA")
-        d.rectangle([0, 0, w - 1, h - 1], outline=(255, 255, 255, 255), width=10)
+        d.rectangle([0, 0, w - 1, h - 1], outline=(255, 253, 246, 200), width=4)
         label(d, w, h, ["curl %d" % k])
         return img
     if base == "door_back":
@@ -700,9 +739,30 @@ def control_image(name, w, h):
         for x in range(0, w, 80):
             d.line([x, 0, x, h], fill=(150, 100, 60), width=4)
         d.rectangle([40, 40, w - 41, h - 41], outline=(120, 80, 50), width=10)
+        for box in ([90, 90, w / 2 - 30, h / 2 - 40], [w / 2 + 30, 90, w - 91, h / 2 - 40],
+                    [90, h / 2 + 40, w / 2 - 30, h - 91], [w / 2 + 30, h / 2 + 40, w - 91, h - 91]):
+            d.rounded_rectangle(box, radius=18, fill=(180, 125, 78), outline=(130, 86, 52), width=6)
+        for dy in (-1, 1):  # hinges
+            d.rounded_rectangle([44, h / 2 + dy * 220 - 30, 84, h / 2 + dy * 220 + 30], radius=8, fill=(110, 100, 95))
+        d.ellipse([w - 150, h / 2 - 26, w - 98, h / 2 + 26], fill=(235, 195, 90), outline=(150, 110, 40), width=5)
         return img
     if base == "door_nip":
-        return card(w, h, (230, 190, 90, 255), (150, 110, 40, 255), ["door"], radius=40)
+        # the door's plaque: a framed picture of a house with a heart over it
+        img = Image.new("RGBA", (w * SS, h * SS), (0, 0, 0, 0))
+        d = ImageDraw.Draw(img)
+        d.rounded_rectangle([0, 0, w * SS - 1, h * SS - 1], radius=40 * SS, fill=(230, 190, 90, 255),
+                            outline=(150, 110, 40, 255), width=6 * SS)
+        d.rounded_rectangle([24 * SS, 24 * SS, (w - 24) * SS, (h - 24) * SS], radius=28 * SS, fill=(255, 244, 215, 255),
+                            outline=(200, 150, 60, 255), width=3 * SS)
+        cx, base_y, s = w * SS / 2, h * SS * 0.78, h * SS * 0.16
+        d.rectangle([cx - s, base_y - s * 1.4, cx + s, base_y], fill=(250, 250, 245), outline=(120, 80, 50), width=3 * SS)
+        d.polygon([(cx - s * 1.35, base_y - s * 1.35), (cx, base_y - s * 2.4), (cx + s * 1.35, base_y - s * 1.35)],
+                  fill=(220, 90, 80), outline=(120, 80, 50))
+        d.rectangle([cx - s * 0.3, base_y - s * 0.8, cx + s * 0.3, base_y], fill=(170, 115, 70))
+        for side in (-1, 1):
+            x = cx + side * s * 2.6
+            d.ellipse([x - s * 0.45, base_y - s * 2.2, x + s * 0.45, base_y - s * 1.3], fill=(240, 120, 150))
+        return img.reduce(SS)
     if base.startswith("puzzle_"):
         return puzzle_piece(int(base[7:]), w, h)
     return card(w, h, (240, 240, 240, 255), (120, 120, 120, 255), [base])
@@ -761,9 +821,11 @@ def _digit(w, h, text):
     img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
     d = ImageDraw.Draw(img)
     d.rounded_rectangle([1, 1, w - 2, h - 2], radius=6, fill=(50, 54, 70, 255), outline=(255, 255, 255, 255), width=2)
-    d.line([(3, h / 2), (w - 4, h / 2)], fill=(20, 20, 30, 255), width=1)
     if text:
+        d.line([(3, h / 2), (w - 4, h / 2)], fill=(20, 20, 30, 255), width=1)
         centred_text(d, (w / 2, h / 2 - 2), text, font(h * 0.62), (255, 255, 255))
+    else:  # no score yet: a dash
+        d.rounded_rectangle([w * 0.28, h / 2 - 3, w * 0.72, h / 2 + 3], radius=3, fill=(200, 205, 220, 255))
     return img
 
 
