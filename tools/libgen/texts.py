@@ -163,7 +163,8 @@ RETELL = [
      "Chúng mình cùng kể lại câu chuyện nhé."),
     ("Tap each picture to hear it.", "그림을 하나씩 눌러 들어 봐요.", "点一点每张图片，听一听吧。",
      "Hãy chạm vào từng bức tranh để nghe nhé."),
-    ("Well done!", "참 잘했어요!", "真棒！", "Giỏi lắm!"),
+    # shown from the start, so it reads before the pictures are tapped as well as after
+    ("Now it's your turn!", "이제 네 차례예요!", "现在轮到你了！", "Giờ đến lượt bạn!"),
 ]
 
 # Short sentences for frames too small for the story's own, the longest first; each stands
@@ -203,7 +204,7 @@ SHORT = [
 RETELL_SHORT = [
     ("Let's retell!", "다시 말해 봐요!", "再讲一讲吧！", "Kể lại nhé!"),
     ("Tap a picture.", "그림을 눌러요.", "点一点图片。", "Chạm vào tranh."),
-    ("Great!", "잘했어요!", "真棒！", "Giỏi!"),
+    ("Your turn!", "네 차례!", "轮到你！", "Lượt bạn!"),
     ("Yes!", "네!", "好！", "Đúng!"),
 ]
 
