@@ -701,15 +701,40 @@ def control_image(name, w, h, scene=None, panels=None):
                                 outline=(200, 180, 150), width=4 * SS)
             d.line([w * SS / 2, 10 * SS, w * SS / 2, h * SS - 10 * SS], fill=(210, 190, 160), width=4 * SS)
             return _finish(img)
-        # the closed book: a cover with a little window on a hill under the sun
-        d.rounded_rectangle([0, 0, w * SS - 1, h * SS - 1], radius=20 * SS, fill=(90, 140, 200),
-                            outline=(50, 90, 150), width=6 * SS)
-        d.rounded_rectangle([30 * SS, 30 * SS, w * SS - 30 * SS, h * SS - 30 * SS], radius=14 * SS,
-                            outline=(250, 235, 200), width=4 * SS)
-        cx, cy, r = w * SS / 2, h * SS / 2, min(w, h) * SS * 0.26
-        d.rounded_rectangle([cx - r * 1.4, cy - r, cx + r * 1.4, cy + r], radius=r * 0.2, fill=(200, 230, 250))
-        d.chord([cx - r * 1.4, cy - r * 0.1, cx + r * 1.4, cy + r * 1.9], 180, 360, fill=(120, 190, 100))
-        d.ellipse([cx + r * 0.4, cy - r * 0.75, cx + r * 0.9, cy - r * 0.25], fill=(255, 210, 90))
+        # the closed book about to open: a hardback with its spine on the left, the pages'
+        # edges on the right, and on its cover a picture of two friends under a title ribbon
+        sw, sh = w * SS, h * SS
+        d.rounded_rectangle([sw * 0.06, sh * 0.03, sw - 1, sh - 1], radius=14 * SS, fill=(250, 245, 232),
+                            outline=(190, 170, 140), width=3 * SS)  # the pages, behind the board
+        for i in range(1, 5):
+            x = sw - i * 3 * SS
+            d.line([x, sh * 0.06, x, sh - 8 * SS], fill=(215, 200, 175), width=SS)
+        board = [0, 0, sw - 14 * SS, sh - 10 * SS]
+        d.rounded_rectangle(board, radius=18 * SS, fill=(90, 140, 200), outline=(50, 90, 150), width=6 * SS)
+        d.rounded_rectangle([0, 0, sw * 0.09, board[3]], radius=18 * SS, fill=(60, 105, 170))  # the spine
+        for y in (0.12, 0.88):
+            d.line([sw * 0.015, sh * y, sw * 0.075, sh * y], fill=(250, 215, 120), width=3 * SS)
+        window = [int(sw * 0.2), int(sh * 0.3), int(sw * 0.86), int(sh * 0.86)]
+        picture = scenes.draw({"book": 26, "k": 0, "role": "story", "place": "meadow", "sky": "day", "props": ["hearts"],
+                               "hero": "rabbit", "friend": "bear", "weather": [], "others": []},
+                              (window[2] - window[0]) // SS, (window[3] - window[1]) // SS)
+        scenes.last_drawn = None
+        picture = _round_corners(picture.convert("RGBA"), 12).resize((window[2] - window[0], window[3] - window[1]))
+        img.alpha_composite(picture, (window[0], window[1]))
+        d.rounded_rectangle(window, radius=12 * SS, outline=(250, 235, 200), width=5 * SS)
+        # the title ribbon (no lettering: every book opens through it)
+        left, top, right, bottom = sw * 0.28, sh * 0.09, sw * 0.78, sh * 0.22
+        for side, x in ((-1, left), (1, right)):
+            d.polygon([(x, top + sh * 0.02), (x + side * sw * 0.07, top), (x + side * sw * 0.04, (top + bottom) / 2),
+                       (x + side * sw * 0.07, bottom + sh * 0.02), (x, bottom)], fill=(200, 80, 90))
+        d.rounded_rectangle([left, top, right, bottom], radius=8 * SS, fill=(240, 120, 130), outline=(255, 255, 255),
+                            width=3 * SS)
+        for i in range(3):
+            d.rounded_rectangle([left + (right - left) * (0.15 + 0.27 * i), (top + bottom) / 2 - 3 * SS,
+                                 left + (right - left) * (0.33 + 0.27 * i), (top + bottom) / 2 + 3 * SS],
+                                radius=3 * SS, fill=(255, 225, 225))
+        for x, y in ((0.2, 0.15), (0.87, 0.15), (0.14, 0.92), (0.9, 0.93)):
+            scenes.star(d, sw * x, sh * y, sh * 0.035, (255, 225, 110, 255))
         return _finish(img)
     if base == "covers_mask":
         return _mask(w, h, (4, 4, w - 5, h - 5))
