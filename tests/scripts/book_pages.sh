@@ -52,7 +52,7 @@ import json, sys
 p = sys.argv[1]
 d = json.load(open(p, encoding="utf-8"))
 d["textSource"]["vn"][0][0]["lines"][0] += " và chơi suốt cả ngày dài"
-d["textSource"]["ko"][1][0]["lines"].append("둘은 하루 종일")
+d["textSource"]["ko"][1][0]["lines"] += ["둘은 하루 종일"] * 3
 json.dump(d, open(p, "w", encoding="utf-8"), ensure_ascii=False)
 PY
 rm "$BAD/images/p618_items_01_10.png" "$BAD/effect/qm_r_b30/p6_en_2.mp3"
@@ -60,7 +60,7 @@ fail() { echo "book_pages : $*" >&2; exit 1; }
 if "$SRC/tools/check-library" "$BAD" --books 5,30,38 > "$TMP/check.log"; then fail "check-library passed a damaged library"; fi
 grep -q "insertText_12.json : frame 1 vn: a line [0-9]* px wide in a frame [0-9]* px wide" "$TMP/check.log" \
   || fail "a line wider than its frame not reported: $(cat "$TMP/check.log")"
-grep -q "insertText_12.json : frame 2 ko: 2 lines [0-9]* px tall in a frame 44 px tall" "$TMP/check.log" \
+grep -q "insertText_12.json : frame 2 ko: [0-9]* lines [0-9]* px tall in a frame [0-9]* px tall" "$TMP/check.log" \
   || fail "text taller than its frame not reported"
 grep -q "images/p618_items_01_10.png : missing" "$TMP/check.log" || fail "missing retell picture not reported"
 # For the text walk: on another page of book 30, a Vietnamese line the app must wrap again,

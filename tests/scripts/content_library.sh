@@ -142,20 +142,19 @@ def empty(record):
     record["animals"], record["weather"] = [], []
 rewrite("p9_pagein.png", empty)
 layouts = model.load_layouts()
-for k in range(3, 17):
-    page = k + 1
-    if page in (5, 6, 7, 8, 9, 10, 15):  # pages changed above
-        continue
-    record = json.loads(Image.open(os.path.join(bad, "images", "p%d_pagein.png" % page)).info["drawn-scene"])
-    if record["things"]:
-        frame = next(e for e in layouts[page] if e.name == "frame_1")
-        pic = layouts[page][0]
-        box = [frame.x - frame.w / 2 - (pic.x - pic.w / 2), frame.y - frame.h / 2 - (pic.y - pic.h / 2)]
-        def under(record):
-            record["things"][0]["box"] = [box[0], box[1], box[0] + 20, box[1] + 20]
-        rewrite("p%d_pagein.png" % page, under)
-        print(page, record["things"][0]["name"])
-        break
+# page 13 (book 1's page 12) names an apple drawn under its first text frame
+page, k = 13, 12
+text = os.path.join(bad, model.text_data_path(1, k))
+d = json.load(open(text, encoding="utf-8"))
+d["textSource"]["en"][0][0]["lines"].append("An apple fell down.")
+json.dump(d, open(text, "w", encoding="utf-8"), ensure_ascii=False)
+frame = next(e for e in layouts[page] if e.name == "frame_1")
+pic = layouts[page][0]
+left, top = frame.x - frame.w / 2 - (pic.x - pic.w / 2), frame.y - frame.h / 2 - (pic.y - pic.h / 2)
+def under(record):
+    record["things"] = [{"name": "apple", "box": [left, top, left + 20, top + 20]}]
+rewrite("p%d_pagein.png" % page, under)
+print(page, "apple")
 rewrite("p18_items_01_02.png", lambda record: record.update(page=16))
 EOF
 )"

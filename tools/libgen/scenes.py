@@ -72,7 +72,7 @@ def describe(book, k, sentences_en, role):
     together = _has(text, friend, "they", "together", "and")
     scene["friend"] = friend if together or role != "story" else None
     # other animals the sentences name (visitors), the birds drawn flying
-    scene["others"] = [a for a in named if a not in (hero, friend, "bird")][:6]
+    scene["others"] = [a for a in named if a not in (hero, friend, "bird")]
     weather = weather_words(text)
     scene["weather"] = weather
     if "rain" in weather:
@@ -644,10 +644,10 @@ def draw(scene, w, h, panels=None):
         out = img.reduce(SS)
         _finish_record(drawn, SS)
         return grounds(out, panels) if panels else out
-    s = sh * rnd.uniform(0.085, 0.11) * {1: 1.25, 2: 1.0, 3: 0.85, 4: 0.72, 5: 0.62, 6: 0.55, 7: 0.5}.get(len(cast), 0.45) * (1.5 if scene.get("big") else 1.0)
+    s = sh * rnd.uniform(0.085, 0.11) * {1: 1.25, 2: 1.0, 3: 0.85, 4: 0.72, 5: 0.62, 6: 0.55}.get(len(cast), 3.4 / len(cast)) * (1.5 if scene.get("big") else 1.0)
     base = sh * rnd.uniform(0.8, 0.9)
     best = None
-    for _ in range(14):
+    for attempt in range(14):
         gap = s * rnd.uniform(3.0, 4.2)
         row = gap * (len(cast) - 1)
         if row > sw * 0.8:
@@ -656,7 +656,8 @@ def draw(scene, w, h, panels=None):
         xs = [left + i * gap for i in range(len(cast))]
         if len(cast) == 1:
             xs = [sw * rnd.uniform(0.15, 0.85)]
-        b = base + sh * rnd.uniform(-0.06, 0.04)
+        # near the front first; then anywhere on the ground, clear of the text grounds
+        b = base + sh * rnd.uniform(-0.06, 0.04) if attempt < 7 else rnd.uniform(ground_top + s * 0.4, sh * 0.95)
         boxes = [(x - s * 1.4, b - s * 3.2, x + s * 1.4, b + s * 0.2) for x in xs]
         cost = sum(_covered(bx, spots) for bx in boxes)
         if best is None or cost < best[0]:

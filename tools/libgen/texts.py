@@ -156,6 +156,14 @@ VISITS = [
      "{H^} và {V} chơi trốn tìm."),
     ("{H^} gave {T} to {V}.", "{H|은} {V}에게 {T|을} 주었어요.", "{H}送给{V}{T}。", "{H^} tặng {V} {T}."),
     ("{V^} waved goodbye.", "{V|은} 손을 흔들며 인사했어요.", "{V}挥手说再见。", "{V^} vẫy tay chào tạm biệt."),
+    ("{H^} and {V} raced to the {P}.", "{H|과} {V|은} {P|으로} 달리기 시합을 했어요.", "{H}和{V}赛跑到{P}。",
+     "{H^} và {V} chạy đua đến {P}."),
+    ("{V^} showed {H} a secret path.", "{V|은} {H}에게 비밀 길을 알려 주었어요.", "{V}带{H}走了一条秘密小路。",
+     "{V^} chỉ cho {H} một lối đi bí mật."),
+    ("{H^} drew a picture of {V}.", "{H|은} {V|을} 그림으로 그렸어요.", "{H}给{V}画了一幅画。",
+     "{H^} vẽ một bức tranh về {V}."),
+    ("{V^} told a funny story.", "{V|은} 재미있는 이야기를 들려주었어요.", "{V}讲了一个有趣的故事。",
+     "{V^} kể một câu chuyện vui."),
 ]
 
 RETELL = [
@@ -356,7 +364,7 @@ class Book:
 # the beginning, episodes of the middle (kept in order, shuffled among themselves), and the end.
 BEGINNING = [[0, 1], [3, 4, 5], [2, 22]]
 MIDDLE = [[6], [7, 8, 9], [10, 11, 12, 13, 14], [15], [16, 17], [18], [19], [20], [21], [23], [24],
-          ["v0", "v1", "v2", "v4"], ["v0", "v3", "v4"]]
+          ["v0", "v1", "v2", "v4"], ["v0", "v3", "v4"], ["v0", "v5", "v6", "v4"], ["v0", "v7", "v8", "v4"]]
 ENDING = [[25, 26, 27, 28, 29]]
 
 
