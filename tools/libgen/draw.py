@@ -2,8 +2,9 @@
 
 Page pictures are story scenes (libgen/scenes.py) with light grounds under their text
 frames; items are small scenes or shapes; controls are simple icons. No picture carries
-lettering, except the title picture (the book's title as art), the card game's digits and
-the language marks of the controls; `LABELS` (make-library --labels) adds debugging labels
+lettering, except the title picture (the book's title as art), a cover's English title on
+its ribbon and on the shelf's cover pictures, the card game's digits and the language
+marks of the controls; `LABELS` (make-library --labels) adds debugging labels
 naming each picture's page and entry. Every PNG records the text drawn on it in its
 "drawn-text" chunk (a JSON list), which tools/check-library reads.
 """
