@@ -146,13 +146,14 @@ layouts = model.load_layouts()
 page, k = 13, 12
 text = os.path.join(bad, model.text_data_path(1, k))
 d = json.load(open(text, encoding="utf-8"))
-d["textSource"]["en"][0][0]["lines"].append("An apple fell down.")
+d["textSource"]["en"][0][0]["lines"].append("An apple fell down by the owl.")
 json.dump(d, open(text, "w", encoding="utf-8"), ensure_ascii=False)
 frame = next(e for e in layouts[page] if e.name == "frame_1")
 pic = layouts[page][0]
 left, top = frame.x - frame.w / 2 - (pic.x - pic.w / 2), frame.y - frame.h / 2 - (pic.y - pic.h / 2)
 def under(record):
     record["things"] = [{"name": "apple", "box": [left, top, left + 20, top + 20]}]
+    record["animals"].append({"name": "owl", "box": [left, top, left + 30, top + 30]})
 rewrite("p%d_pagein.png" % page, under)
 print(page, "apple")
 rewrite("p18_items_01_02.png", lambda record: record.update(page=16))
@@ -182,6 +183,8 @@ grep -Eq "images/p9_pagein.png : the text names the [a-z]+, the picture does not
   || fail "an animal the picture does not draw not reported"
 grep -q "images/p${UNDER_PAGE}_pagein.png : the $UNDER_THING the text names is drawn under frame_1" "$TMP/bad.log" \
   || fail "a thing under a text frame not reported"
+grep -q "images/p${UNDER_PAGE}_pagein.png : the owl the text names is drawn under a text frame" "$TMP/bad.log" \
+  || fail "an animal under a text frame not reported"
 grep -q "images/p18_items_01_02.png : retell row 2 reads page [0-9]*, its picture shows page 16" "$TMP/bad.log" \
   || fail "a retell picture of another page not reported"
 grep -q "text_data/qm_r_b01 : 'The little fox smiled.' stands 3 times in the book" "$TMP/bad.log" \

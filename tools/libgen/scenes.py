@@ -647,7 +647,7 @@ def draw(scene, w, h, panels=None):
     s = sh * rnd.uniform(0.085, 0.11) * {1: 1.25, 2: 1.0, 3: 0.85, 4: 0.72, 5: 0.62, 6: 0.55}.get(len(cast), 3.4 / len(cast)) * (1.5 if scene.get("big") else 1.0)
     base = sh * rnd.uniform(0.8, 0.9)
     best = None
-    for attempt in range(14):
+    for attempt in range(40):
         gap = s * rnd.uniform(3.0, 4.2)
         row = gap * (len(cast) - 1)
         if row > sw * 0.8:
@@ -657,7 +657,7 @@ def draw(scene, w, h, panels=None):
         if len(cast) == 1:
             xs = [sw * rnd.uniform(0.15, 0.85)]
         # near the front first; then anywhere on the ground, clear of the text grounds
-        b = base + sh * rnd.uniform(-0.06, 0.04) if attempt < 7 else rnd.uniform(ground_top + s * 0.4, sh * 0.95)
+        b = base + sh * rnd.uniform(-0.06, 0.04) if attempt < 10 else rnd.uniform(ground_top + s * 0.4, sh * 0.95)
         boxes = [(x - s * 1.4, b - s * 3.2, x + s * 1.4, b + s * 0.2) for x in xs]
         cost = sum(_covered(bx, spots) for bx in boxes)
         if best is None or cost < best[0]:
