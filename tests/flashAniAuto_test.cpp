@@ -353,6 +353,41 @@ TEST_F(Player, AKeyframeAfterADirectOneMovesForItsWholeCompiledTime) {
     EXPECT_LE(items[0]->x, 300 + 300.0f * 10 / 800 + 1e-3f);
 }
 
+TEST_F(Player, ADirectKeyframeReachedAtAMotionsEndStillSoundsAndResets) {
+    auto with = [](Keyframe k, int sound) {
+        k.s = sound;
+        k.ani = "a" + std::to_string(sound);
+        return k;
+    };
+    // Times 0, 300, 0 (direct), 600.
+    const std::vector<Keyframe> frames = {with(kf(0, 0), 1), with(kf(300, 100), 2), with(kf({}, 50), 3),
+                                          with(kf(300, 200), 4)};
+    struct Case {
+        int passes;
+        std::vector<int> sounds;  // the range's first keyframe, direct, sounds only when a pass wraps to it
+    };
+    for (const Case& c : {Case{1, {2, 3, 4}}, Case{2, {2, 3, 4, 1, 2, 3, 4}}}) {
+        SCOPED_TRACE(c.passes);
+        fa::KeyframeLead& L = one(frames);
+        std::vector<int> sounds;
+        std::vector<std::string> anis;
+        int resets = 0;
+        owner->makeSound = [&sounds](int s) { sounds.push_back(s); };
+        owner->makeAni = [&anis](engine::Node&, const std::string& a) { anis.push_back(a); };
+        items[0]->ensureExt<fablorin::KeyframeState>().keyframeMotion.resetting = [&resets](engine::Node&) { ++resets; };
+        fa::RangeOrder o;
+        o.startAni = 1, o.endAni = 4, o.howRepeat = c.passes, o.delay = 0;
+        fa::valueGet(*items[0], o);
+        run(0, 3000);
+        EXPECT_EQ(sounds, c.sounds);
+        ASSERT_EQ(anis.size(), c.sounds.size());
+        for (std::size_t i = 0; i < anis.size(); ++i) EXPECT_EQ(anis[i], "a" + std::to_string(c.sounds[i]));
+        EXPECT_EQ(resets, static_cast<int>(c.sounds.size()));
+        EXPECT_EQ(*L.status_fAA, "away");
+        EXPECT_EQ(L.autoRepeat, c.passes);  // each pass counted once
+    }
+}
+
 TEST_F(Player, PausedTimeShortensMotionsUntilOneEnds) {
     one({kf(500, 100), kf(500, 0)});
     owner->pausedTime = 200;

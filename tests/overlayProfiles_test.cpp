@@ -395,6 +395,58 @@ TEST_F(EarlierOverlay, TheFirstPageQuestionLeavesTheBookAndOnlyRepeatOneSkipsThe
     }
 }
 
+TEST_F(EarlierOverlay, TheLevelOneQuestionOffersCancelAndCancelOrTheBackKeyOnlyClosesIt) {
+    a.install(kLevelOne);
+    constexpr float kCancelX = 763;
+    struct Way {
+        const char* what;
+        int choice;  // 2 read to me, 3 auto play
+        bool byBackKey;
+    };
+    const Way ways[] = {
+        {"read to me, back key", 2, true},
+        {"read to me, Cancel", 2, false},
+        {"auto play, back key", 3, true},
+        {"auto play, Cancel", 3, false},
+    };
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.what);
+        a.hub.reading.readStyle = fablorin::ReadStyle::By;
+        a.hub.reading.autoRead_repeat = fablorin::AutoRepeat::None;
+        a.enterBook(kLevelOne, 3);
+        a.wait(800);
+        const std::string third = "page_" + std::to_string(a.hub.reading.pageGap + 3);
+        ASSERT_EQ(third, "page_799");
+        const auto settingsBefore = a.settings();
+        const engine::Bounds b = ui().readStyle[w.choice - 1].button->contentBounds();
+        a.tap((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
+        a.wait(400);
+        ASSERT_TRUE(a.pop().isOpen());
+        EXPECT_FLOAT_EQ(a.layer("pop_cancel").alpha, 1);  // OK and Cancel
+        const size_t readsBefore = a.narration->reads.size();
+        if (w.byBackKey) a.back();
+        else a.tap(kCancelX, kButtonY);
+        a.wait(1000);
+        EXPECT_FALSE(a.pop().isOpen());
+        EXPECT_EQ(a.scene(), third);
+        EXPECT_EQ(a.hub.reading.readStyle, fablorin::ReadStyle::By);
+        EXPECT_FALSE(a.hub.reading.autoRead_rock);
+        EXPECT_EQ(a.narration->reads.size(), readsBefore);  // nothing reads
+        EXPECT_EQ(a.settings()["voice"], settingsBefore["voice"]);
+        EXPECT_EQ(a.settings()["text"], settingsBefore["text"]);
+    }
+    // OK starts the mode.
+    a.enterBook(kLevelOne, 3);
+    a.wait(800);
+    const engine::Bounds b = ui().readStyle[1].button->contentBounds();
+    a.tap((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
+    a.wait(400);
+    a.tap(kOkX, kButtonY);
+    a.wait(400);
+    EXPECT_EQ(a.scene(), "page_800");
+    EXPECT_EQ(a.hub.reading.readStyle, fablorin::ReadStyle::To);
+}
+
 struct EarlierOverlayInVietnamese : EarlierOverlay {
     EarlierOverlayInVietnamese() : EarlierOverlay(R"({"page_1":"","dataDownloaded":1,"text":"vn","voice":"vn"})") {}
 };

@@ -6,6 +6,7 @@
 #include "appSteps.h"
 #include "kelpmorBase/narration/soundBasket.h"
 #include "platform/Driver.h"
+#include "platform/Log.h"
 #include "support/overlay_app.h"
 #include "support/overlay_prepare.h"
 
@@ -155,8 +156,10 @@ TEST_F(OverlayTest, LevelOneBooksAskTheNoticeFirstAndItsOkOrTheBackKeyStartsTheM
         EXPECT_TRUE(a.pop().isOpen());
         EXPECT_EQ(a.pop().message()->text(), a.hub.overlay.pop_messages.at("alert_level_1"));
         EXPECT_EQ(a.scene(), "page_" + std::to_string(a.hub.reading.pageGap + 3));
+        engine::LogCapture log;
         a.back();
         a.wait(200);
+        EXPECT_FALSE(log.contains("closed unanswered"));  // answered by the back key
         EXPECT_EQ(a.scene(), "page_" + std::to_string(a.hub.reading.pageGap + 4));
         EXPECT_EQ(a.hub.reading.readStyle, choice == 2 ? fablorin::ReadStyle::To : fablorin::ReadStyle::Auto);
         a.hub.reading.readStyle = fablorin::ReadStyle::By;

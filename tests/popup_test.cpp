@@ -2,6 +2,7 @@
 // every state, and OK and Cancel that run their action once.
 #include <gtest/gtest.h>
 
+#include "platform/Log.h"
 #include "support/overlay_app.h"
 
 namespace {
@@ -122,6 +123,56 @@ TEST_F(PopupTest, OkAndCancelRunTheirActionOnceAndAnOkThatAsksAgainKeepsTheNextA
     EXPECT_EQ(a.pop().message()->text(), a.hub.overlay.pop_messages.at("delete_done"));
     a.tap(kOkMiddleX, kButtonY);
     EXPECT_EQ(second, 1);
+}
+
+TEST_F(PopupTest, AnAnswerThatLeavesThePageIsNeverReportedUnansweredAndAnUnansweredOneIs) {
+    a.install(1);
+    enum Way { OkTap, CancelTap, BackKey };
+    struct Case {
+        const char* what;
+        bool twoButtons;
+        Way way;
+    };
+    const Case cases[] = {{"OK of OK and Cancel", true, OkTap},
+                          {"Cancel", true, CancelTap},
+                          {"back key of OK and Cancel", true, BackKey},
+                          {"one OK", false, OkTap},
+                          {"back key of one OK", false, BackKey}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        a.enterBook(1, 5);
+        a.wait(500);
+        // As the end-of-book question's answers do: the page changes before the popup closes.
+        auto leave = [this] {
+            fablorin::cleanGo(a.hub, a.hub.reading.curPage, a.hub.reading.curPage + 1);
+            a.pop().pop_hide();
+        };
+        a.hub.overlay.pop_style = "alert_lastPage";
+        a.hub.ops.pop_act = leave;
+        a.hub.ops.pop_cancel_act = leave;
+        if (c.twoButtons) a.pop().pop_show();
+        else a.pop().pop_say_ok();
+        a.wait(800);
+        engine::LogCapture log;
+        if (c.way == BackKey) a.back();
+        else a.tap(c.way == CancelTap ? kCancelX : (c.twoButtons ? kOkX : kOkMiddleX), kButtonY);
+        a.wait(400);
+        EXPECT_EQ(a.page(), 7);
+        EXPECT_FALSE(a.pop().isOpen());
+        EXPECT_FALSE(log.contains("closed unanswered"));
+    }
+    // A page change that is no answer closes the question and says so.
+    a.enterBook(1, 5);
+    a.wait(500);
+    ask("alert_lastPage");
+    a.pop().pop_show();
+    a.wait(800);
+    engine::LogCapture log;
+    fablorin::cleanGo(a.hub, 6, 7);
+    a.wait(400);
+    EXPECT_FALSE(a.pop().isOpen());
+    EXPECT_TRUE(log.contains("alert_lastPage was asked on page 6; closed unanswered on page 7"));
+    EXPECT_EQ(oks + cancels, 0);
 }
 
 TEST_F(PopupTest, TheDimAreaAndASlideOnOkDoNothingAndNothingBelowIsTouched) {

@@ -209,7 +209,7 @@ TEST_F(ShelfTest, BadgesShowTheReadMarkAndWhatNeedsDownloading) {
     EXPECT_FALSE(fablorin::codes::shelfState(a().hub).delete_on);
 }
 
-TEST_F(ShelfTest, DeleteModeAsksKeepsTheControlsAndTheLanguagesAndDeletesTheBook) {
+TEST_F(ShelfTest, DeleteModeAsksKeepsTheControlsAndDeletesTheBookAndTheFirstShelfStillTurnsEnglish) {
     start(R"({"page_1":"","dataDownloaded":1,"text":"ko","voice":"ko"})", {37});
     auto& label = static_cast<engine::Text&>(a().layer("btn_delete_message"));
     EXPECT_EQ(label.text(), a().hub.overlay.pop_messages.at("delete_ready"));
@@ -228,6 +228,11 @@ TEST_F(ShelfTest, DeleteModeAsksKeepsTheControlsAndTheLanguagesAndDeletesTheBook
     a().wait(800);
     EXPECT_EQ(a().pop().message()->text(), a().hub.overlay.pop_messages.at("delete_not"));
     EXPECT_EQ(a().hub.reading.shelveNum, 38);
+    // The first shelf's rule holds in delete mode too.
+    EXPECT_EQ(a().settings()["text"], "en");
+    EXPECT_EQ(a().settings()["voice"], "en");
+    EXPECT_EQ(a().ui().langButtons[1].beforeHaveLan, "ko");
+    EXPECT_EQ(a().ui().langButtons[1].willHaveLan, "en");
     a().back();
     a().wait(400);
     // The tapped cover stays pressed; a drag from its slot puts it back (the first shelf stays).
@@ -245,8 +250,8 @@ TEST_F(ShelfTest, DeleteModeAsksKeepsTheControlsAndTheLanguagesAndDeletesTheBook
     EXPECT_FALSE(node("items_01_37").isVisible);  // pressed: the lift copy stands in for it
     EXPECT_TRUE(node("items_01_37_cover").isVisible);
     EXPECT_FLOAT_EQ(node("items_01_37_cover").xScale, 0.95f);
-    EXPECT_EQ(a().settings()["text"], "ko");
-    EXPECT_EQ(a().settings()["voice"], "ko");
+    EXPECT_EQ(a().settings()["text"], "en");
+    EXPECT_EQ(a().settings()["voice"], "en");
     a().tap(516, 477);
     EXPECT_EQ(a().pop().message()->text(), a().hub.overlay.pop_messages.at("delete_ing"));
     a().wait(1500);

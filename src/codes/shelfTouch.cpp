@@ -157,6 +157,7 @@ void Shelf::findBook(int slot) {
         } else {
             delete_not(hub_);
         }
+        if (book_room == 1) firstShelfLanguages();
         return;
     }
     if (hub_.services.ui) hub_.services.ui->shalve_cover_in();

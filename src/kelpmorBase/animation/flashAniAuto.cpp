@@ -445,9 +445,10 @@ void makeMove(Owner& owner, int g, double now) {
         L.gapT = d;
         L.beganT = now;
     }
-    // 11. Items. A direct keyframe next is put in place by the next tick.
+    // 11. Items. A direct keyframe next gets its first-tick work (sound, `ani`,
+    // `resetting`) now; the next tick puts it in place.
     const int k = L.autoTurn;
-    if (T(k) == 0) return;
+    const bool direct = T(k) == 0;
     const moveCals::Curve curve = curveFor(O.ease, k);
     for (int i = 0; i < n; ++i) {
         const CompiledKeyframe* v = valueOf(i, k);
@@ -457,7 +458,8 @@ void makeMove(Owner& owner, int g, double now) {
         TweenBoxState& pdTween = item.ensureExt<TweenBoxState>();
         KeyframeMotion& m = pdKey.keyframeMotion;
         if (*L.autoCount == 1) {
-            if (i == 0 && k == O.startAni) ++L.autoRepeat;
+            // A pass opening with a direct keyframe is counted when it is put (step 6).
+            if (i == 0 && k == O.startAni && !direct) ++L.autoRepeat;
             const float w = width(item), h = height(item);
             const float offX = w * (0.5f - item.anchorX), offY = h * (0.5f - item.anchorY);
             m.startX = O.startAni == 1 ? item.x - offX : item.x;
@@ -478,6 +480,7 @@ void makeMove(Owner& owner, int g, double now) {
                 i < static_cast<int>(owner.aniItems_aff[D - 1].size()))
                 owner.makeAni(*owner.aniItems_aff[D - 1][i], v->ani);
         }
+        if (direct) continue;  // at elapsed time 0 the items keep their start values
         if (T(k) == kHoldTime) {
             put(item, *v, v->x + O.gapsX, v->y + O.gapsY);
             continue;

@@ -110,6 +110,7 @@ void popCont::pop_prepare() {
 void popCont::show(Form form) {
     pop_prepare();
     open_ = true;
+    answering_ = false;  // a question asked by an answer is a question of its own
     askedOn_ = hub_.reading.curPage;
     const bool two = form == Form::TwoButtons, one = form == Form::OneButton;
     play(hub_, *block_, {{.t = 300, .a = 1.0f, .e = "outQuad"}});
@@ -125,7 +126,7 @@ void popCont::show(Form form) {
 
 void popCont::pop_show() {
     show(Form::TwoButtons);
-    hub_.ops.onKeyEvent_act = hub_.ops.pop_cancel_act;
+    hub_.ops.onKeyEvent_act = answering(hub_.ops.pop_cancel_act.function());
 }
 
 void popCont::pop_say() {
@@ -135,7 +136,18 @@ void popCont::pop_say() {
 
 void popCont::pop_say_ok() {
     show(Form::OneButton);
-    hub_.ops.onKeyEvent_act = hub_.ops.pop_act;
+    hub_.ops.onKeyEvent_act = answering(hub_.ops.pop_act.function());
+}
+
+std::function<void()> popCont::answering(std::function<void()> act) {
+    if (!act) return nullptr;
+    return [this, act = std::move(act)] { answer(act); };
+}
+
+void popCont::answer(const std::function<void()>& act) {
+    answering_ = true;
+    act();
+    answering_ = false;
 }
 
 void popCont::pop_hide() {
@@ -154,7 +166,8 @@ void popCont::pop_hide() {
 // A question belongs to the page it was asked on: on another it no longer fits.
 void popCont::pop_newScreen(int page) {
     if (!open_ || askedOn_ == page) return;
-    engine::logLine("popCont", hub_.overlay.pop_style + " was asked on page " + std::to_string(askedOn_) +
+    // An answer that leaves the page closes its question itself.
+    if (!answering_) engine::logLine("popCont", hub_.overlay.pop_style + " was asked on page " + std::to_string(askedOn_) +
                                    "; closed unanswered on page " + std::to_string(page));
     hub_.ops.pop_act = nullptr;
     hub_.ops.pop_cancel_act = nullptr;
@@ -165,13 +178,13 @@ void popCont::pop_ok() {
     // Cleared before it runs: an action that opens the next popup sets that popup's action.
     std::function<void()> act = hub_.ops.pop_act.function();
     hub_.ops.pop_act = nullptr;
-    if (act) act();
+    if (act) answer(act);
 }
 
 void popCont::pop_cancel() {
     std::function<void()> act = hub_.ops.pop_cancel_act.function();
     hub_.ops.pop_cancel_act = nullptr;
-    if (act) act();
+    if (act) answer(act);
 }
 
 }  // namespace fablorin

@@ -8,6 +8,7 @@
 // keeps that popup's action. While open the back key runs the form's own
 // action; closing points it back at the exit or leave-book question.
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -45,11 +46,15 @@ public:
 private:
     enum class Form { TwoButtons, NoButton, OneButton };
     void show(Form form);
+    // Runs an answer of the open question; `answering` wraps one for the back key.
+    void answer(const std::function<void()>& act);
+    std::function<void()> answering(std::function<void()> act);
 
     Hub& hub_;
     const bool appPictures_;
     bool open_ = false;
     int askedOn_ = 0;  // the page shown when the popup opened
+    bool answering_ = false;  // an OK, Cancel or back-key action of the open question runs
     std::shared_ptr<engine::Group> outer_, box_;
     std::shared_ptr<engine::Rect> block_;
     std::shared_ptr<engine::Image> back_, ok_, cancel_, okMiddle_;

@@ -95,7 +95,8 @@ void Overlay::startAfterLevelOneConfirm(bool ask, std::function<void()> start) {
     hub_.overlay.pop_style = "alert_level_1";
     hub_.ops.pop_act = std::move(start);
     hub_.ops.pop_cancel_act = [this] { pop_->pop_hide(); };
-    pop_->pop_say_ok();
+    if (profile_.levelOneCancel) pop_->pop_show();
+    else pop_->pop_say_ok();
 }
 
 // ---- repeat column ----

@@ -89,6 +89,10 @@ struct Profile {
     bool awayShown = true;  // the away button shows (else it never does)
     BarTouch barTouch = BarTouch::Fade;
 
+    // The level-1 question before a reading mode: one OK (the back key runs
+    // it too), or OK and Cancel (Cancel and the back key only close it).
+    bool levelOneCancel = false;
+
     std::string firstPageQuestion;  // message key of the first-page question
     FirstPageOk firstPageOk = FirstPageOk::GoHome;
 };

@@ -71,6 +71,7 @@ Profile demoProfile() {
     p.lineEndX = 273;
     p.awayShown = false;
     p.barTouch = BarTouch::Snap;
+    p.levelOneCancel = true;
     p.firstPageQuestion = "alert_exit";
     p.firstPageOk = FirstPageOk::CloseApp;
     return p;
@@ -98,6 +99,7 @@ Profile earlierProfile() {
     p.titleWidth = 300;
     p.lineEndX = 273;
     p.barTouch = BarTouch::Drag;
+    p.levelOneCancel = true;
     return p;
 }
 

@@ -161,11 +161,11 @@ void levelOneNotice(Hub& hub) {
 bool swipeEnded(Hub& hub, float dx, bool keepRecording = false) {
     const int k = pageInBook(hub);
     if (std::fabs(dx) > kStopGap) {
-        if (!keepRecording) {
-            stopReading(hub);
-        } else if (hub.services.narration) {
-            hub.services.narration->autoPlay_reset_timer();
-            hub.services.narration->retellTheStory_reset();
+        if (services::NarrationPlayer* narration = hub.services.narration.get()) {
+            narration->autoPlay_reset_timer();
+            if (!keepRecording) narration->rec_play_reset();
+            // A retell still waiting for its first row keeps waiting.
+            if (hub.reading.retellTheStory > 0) narration->retellTheStory_reset();
         }
         hub.narration.autoPlayBox_order = 1;
     }
