@@ -214,6 +214,37 @@ TEST_F(Retell, TapsAreIgnoredInAutoPlayAndEndARunningSequence) {
     EXPECT_EQ(a.narration->reads[0].k, 5);
 }
 
+TEST_F(Retell, AShortSwipeBeforeTheRetellStartsLeavesItToComeAndOneWhileItRunsEndsIt) {
+    allClips();
+    hub.reading.readStyle = fablorin::ReadStyle::To;
+    a.enter(kRetellPage, kRetellPage - 1);
+    a.settle();
+    // 20 px on the swipe catcher at 250 ms, the page's own sentences not yet read.
+    auto swipe = [this] {
+        a.rt().touch(Phase::Began, 700, 700);
+        a.rt().advance(30);
+        a.rt().touch(Phase::Ended, 720, 700);
+    };
+    ASSERT_EQ(hub.reading.retellTheStory, 0);
+    swipe();
+    EXPECT_EQ(a.shownPage(), kRetellPage);
+    EXPECT_EQ(a.narration->count("autoPlay_reset_timer"), 1);
+    EXPECT_EQ(a.narration->count("retellTheStory_reset"), 0);
+    ASSERT_TRUE(hub.ops.retellTheStory_show);
+    // The narration player hands over to the rows at sentence 3: row 1 is read.
+    hub.reading.retellTheStory = 1;
+    hub.ops.retellTheStory_show();
+    a.rt().advance(100);
+    ASSERT_EQ(a.narration->reads.size(), 1u);
+    EXPECT_EQ(a.narration->reads[0].k, fablorin::retellRows(1)[0].k);
+
+    // While the rows are read, the same swipe ends the retell.
+    swipe();
+    EXPECT_EQ(a.narration->count("retellTheStory_reset"), 1);
+    EXPECT_EQ(hub.reading.retellTheStory, 0);
+    EXPECT_FALSE(hub.ops.retellTheStory_show);
+}
+
 TEST_F(Retell, ASwipeStartingOnAPictureDoesNotTurnThePage) {
     allClips();
     a.enter(kRetellPage, kRetellPage - 1);
