@@ -183,6 +183,11 @@ TEST_F(Download, AnAnswerOfUnknownSizeShowsZeroPercentUntilTheTransferEnds) {
     }
 }
 
+// The alert's texts of the three causes.
+constexpr const char* kNoWifi = "Not founded Wi-Fi connection.";
+constexpr const char* kServerProblem = "There is a problem with the server.\nPlease try again later.";
+constexpr const char* kNoRoom = "There is not enough storage space.";
+
 // An endless answer of no declared length on a disk of 8 MB: the transfer
 // stops with its margin still free and a line saying so, the download fails
 // for lack of room, and nothing is left in the temporary folder.
@@ -195,6 +200,7 @@ TEST_F(Download, AnEndlessAnswerStopsBeforeTheTemporaryFolderFills) {
     l.start();
     engine::System& sys = l.rt->system();
     ASSERT_TRUE(l.runUntil([&] { return sys.alertOpen(); }));
+    EXPECT_EQ(sys.alerts()[0].message, kNoRoom);
     EXPECT_TRUE(log.contains("bytes: the next"));
     EXPECT_TRUE(log.contains("would leave less than 1048576 bytes free in " + l.temp.path()));
     EXPECT_TRUE(fs::is_empty(l.temp.path()));
@@ -206,11 +212,12 @@ TEST_F(Download, AnEndlessAnswerStopsBeforeTheTemporaryFolderFills) {
 struct FailureCase {
     const char* name;
     std::function<ContentServer::Answer()> answer;  // null: nothing at the address
+    const char* message = kServerProblem;
 };
 
 class FirstLaunchFailure : public Download, public ::testing::WithParamInterface<FailureCase> {};
 
-TEST_P(FirstLaunchFailure, ShowsTheNoConnectionMessageFor3000MsThenTheAppEnds) {
+TEST_P(FirstLaunchFailure, ShowsTheMessageOfItsCauseFor3000MsThenTheAppEnds) {
     if (GetParam().answer) server.set(kWholePath, GetParam().answer());
     Launch l(docs, base, quick());
     l.start();
@@ -219,7 +226,7 @@ TEST_P(FirstLaunchFailure, ShowsTheNoConnectionMessageFor3000MsThenTheAppEnds) {
     const double shownAt = l.rt->now();
     ASSERT_EQ(sys.alerts().size(), 1u);
     EXPECT_EQ(sys.alerts()[0].title, "Hollowmere");
-    EXPECT_EQ(sys.alerts()[0].message, "Not founded Wi-Fi connection.");
+    EXPECT_EQ(sys.alerts()[0].message, GetParam().message);
     EXPECT_TRUE(sys.alerts()[0].buttons.empty());
 
     l.runUntil([&] { return l.rt->now() >= shownAt + 2950; });
@@ -242,7 +249,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NotFound", nullptr},
         FailureCase{"ServerError", [] { return ContentServer::Answer{500, "broken"}; }},
         FailureCase{"NotAZip", [] { return ContentServer::Answer{200, "<html>no archive here</html>"}; }},
-        FailureCase{"Stalled", [] { return ContentServer::Answer{200, zipBytes(wholeEntries()), ContentServer::Answer::Stall}; }},
+        FailureCase{"Stalled", [] { return ContentServer::Answer{200, zipBytes(wholeEntries()), ContentServer::Answer::Stall}; },
+                    kNoWifi},
         FailureCase{"EntryLeavingTheFolder",
                     [] {
                         auto e = wholeEntries();
@@ -275,6 +283,17 @@ INSTANTIATE_TEST_SUITE_P(
                         return ContentServer::Answer{200, zipBytes(e)};
                     }}),
     [](const ::testing::TestParamInfo<FailureCase>& i) { return i.param.name; });
+
+TEST_F(Download, AFirstLaunchThatCannotReachTheServerSaysThereIsNoConnection) {
+    Launch l(docs, "http://127.0.0.1:" + std::to_string(testsupport::closedPort()) + "/base", quick());
+    l.start();
+    engine::System& sys = l.rt->system();
+    ASSERT_TRUE(l.runUntil([&] { return sys.alertOpen(); }));
+    EXPECT_EQ(sys.alerts()[0].message, kNoWifi);
+    const double shownAt = l.rt->now();
+    l.runUntil([&] { return l.rt->now() >= shownAt + 3050; });
+    EXPECT_TRUE(sys.exitRequested());
+}
 
 // ---- a book's archive, as the shelf asks for it ----
 
@@ -341,6 +360,7 @@ struct BookFailureCase {
     bool unwritableDocuments = false;
     const char* line = nullptr;  // the log line that says why, when given
     bool asksForTheBook = true;
+    const char* message = kServerProblem;
 };
 
 class BookFailure : public BookDownload, public ::testing::WithParamInterface<BookFailureCase> {};
@@ -360,7 +380,7 @@ TEST_P(BookFailure, ShowsTheMessageThenReturnsToTheShelfWithoutTheMarker) {
     engine::System& sys = l.rt->system();
     ASSERT_TRUE(l.runUntil([&] { return sys.alertOpen(); }));
     const double shownAt = l.rt->now();
-    EXPECT_EQ(sys.alerts().back().message, "Not founded Wi-Fi connection.");
+    EXPECT_EQ(sys.alerts().back().message, c.message);
     l.runUntil([&] { return l.rt->now() >= shownAt + 2950; });
     EXPECT_EQ(l.scene(), "downloadData");
     l.runUntil([&] { return l.scene() != "downloadData"; });
@@ -397,10 +417,10 @@ INSTANTIATE_TEST_SUITE_P(
                         [] {
                             return std::vector<ZipEntry>{{kMarker, "marker"}, {"images/p2_pagein.png", noise(100 << 10)}};
                         },
-                        false, ContentServer::Answer::Trickle, false, "slower than 20000 bytes/s for 300 ms"},
+                        false, ContentServer::Answer::Trickle, false, "slower than 20000 bytes/s for 300 ms", true, kNoWifi},
         BookFailureCase{"DocumentsNotWritable", "qm_r_b01/",
                         [] { return std::vector<ZipEntry>{{kMarker, "marker"}}; }, false, ContentServer::Answer::Whole, true,
-                        "downloadData : the documents folder", false}),
+                        "downloadData : the documents folder", false, kNoRoom}),
     [](const ::testing::TestParamInfo<BookFailureCase>& i) { return i.param.name; });
 
 // An archive of book 15 that also carries a recording and a settings file (a

@@ -140,7 +140,8 @@ TEST_P(UpdateFails, ShowsTheMessageThenTheHomePageWithTheContentAsItWas) {
     engine::System& sys = l.rt->system();
     ASSERT_TRUE(l.runUntil([&] { return sys.alertOpen(); }));
     const double shownAt = l.rt->now();
-    EXPECT_EQ(sys.alerts()[0].message, "Not founded Wi-Fi connection.");
+    // Every case here is the server's: an error status or an archive that cannot be installed.
+    EXPECT_EQ(sys.alerts()[0].message, "There is a problem with the server.\nPlease try again later.");
     EXPECT_EQ(fablorin::myRigsel::rigsel(*l.hub).running(), 0u);  // the skeletons stopped
     ASSERT_TRUE(l.runUntil([&] { return l.scene() == "page_1"; }));
     EXPECT_GE(l.rt->now() - shownAt, 3000 - 17);

@@ -25,19 +25,6 @@ std::string randomBytes(std::size_t n, unsigned seed) {
     return s;
 }
 
-// A port nobody listens on.
-int closedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
 std::vector<std::string> listFolder(const std::string& dir) {
     std::vector<std::string> out;
     std::error_code ec;
@@ -265,7 +252,7 @@ TEST_F(Http, EveryFailureEndsInOneErrorAndLeavesNoFile) {
         int status;
         std::string reason;  // a part of it
     };
-    const std::string refused = "http://127.0.0.1:" + std::to_string(closedPort()) + "/file.bin";
+    const std::string refused = "http://127.0.0.1:" + std::to_string(testsupport::closedPort()) + "/file.bin";
     const std::vector<Case> cases = {
         {server_.url("/404"), 404, "HTTP status 404"},
         {server_.url("/500"), 500, "HTTP status 500"},

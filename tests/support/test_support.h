@@ -47,4 +47,7 @@ std::string readFile(const std::string& path);
 // the folder asked about: what a transfer writes there fills it.
 std::function<std::uint64_t(const std::string& folder)> smallDisk(std::uint64_t capacity);
 
+// A loopback port nobody listens on.
+int closedPort();
+
 }  // namespace testsupport

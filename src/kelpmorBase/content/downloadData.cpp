@@ -34,6 +34,14 @@ constexpr float kBarW = 477, kBarH = 27;
 
 void say(const std::string& message) { engine::logLine("downloadData", message); }
 
+// An install that ran out of room: the free-space check before it, or a write.
+bool outOfRoom(const std::string& reason) {
+    for (const std::string& mark : {std::string("not enough free space"), std::string(std::strerror(ENOSPC)),
+                                    std::string(std::strerror(EDQUOT))})
+        if (reason.find(mark) != std::string::npos) return true;
+    return false;
+}
+
 // Whether a file can be made in dir (content is installed there); else why not.
 bool canWriteIn(const std::string& dir, std::string& why) {
     const std::string probe = dir + "/.write-check." + std::to_string(::getpid());
@@ -157,7 +165,7 @@ private:
         const bool fetching = documentsWritable();
         if (fetching) fetch(updateAddress_, kWholeArchive);
         every("watchingID", 10, &DownloadScene::watching);
-        if (!fetching) failed();
+        if (!fetching) failed(Cause::NoRoom);
     }
 
     // The documents folder, where the archive is unpacked, is checked before any byte comes.
@@ -190,6 +198,7 @@ private:
         say("downloadData is loaded");
         std::string file = kWholeArchive, url = hub_.content.download_qm_r_all_data + kWholeArchive;
         bool canFetch = true;  // a book of the library, from a known server
+        Cause cause = Cause::NoConnection;
         if (!installedAtShow_) {
             hub_.content.download_qm_r_all = true;
             say("download progress is about to start");
@@ -201,7 +210,10 @@ private:
                 std::string id = *hub_.content.dataDownloadEach;
                 if (!id.empty() && id.back() == '/') id.pop_back();
                 canFetch = bookOfId(hub_, id) != 0;
-                if (!canFetch) say("no book " + id);
+                if (!canFetch) {
+                    say("no book " + id);
+                    cause = Cause::Server;
+                }
                 bookId_ = id;
                 file = id + ".zip";
                 url = hub_.content.dataFrom_split + file;
@@ -212,11 +224,15 @@ private:
         if (hub_.content.domain.empty()) {
             say("no content server address");
             canFetch = false;
+            cause = Cause::NoConnection;
         }
-        if (canFetch) canFetch = documentsWritable();
+        if (canFetch && !documentsWritable()) {
+            canFetch = false;
+            cause = Cause::NoRoom;
+        }
         if (canFetch) fetch(url, file);
         every("watchingID", 10, &DownloadScene::watching);
-        if (!canFetch) failed();
+        if (!canFetch) failed(cause);
     }
 
     void onTransfer(const engine::DownloadEvent& e) {
@@ -239,7 +255,7 @@ private:
                 transfer_ = 0;
                 if (e.status >= 400) {
                     say("Network error - download failed " + std::to_string(e.status));
-                    failed();
+                    failed(Cause::Server);
                     break;
                 }
                 startInstall(e.path, [this](const contentInstall::InstallEvent& ev) { onInstall(ev); },
@@ -252,7 +268,7 @@ private:
                 transfer_ = 0;
                 say(e.status ? "Network error - download failed " + std::to_string(e.status)
                              : std::string("Network error - download failed"));
-                failed();
+                failed(e.status ? Cause::Server : e.noRoom ? Cause::NoRoom : Cause::NoConnection);
                 break;
         }
     }
@@ -262,7 +278,7 @@ private:
         say("zipListener is activated");
         if (!e.ok) {  // the installer refuses an archive without the book's marker
             say("Unzip error");
-            failed();
+            failed(outOfRoom(e.reason) ? Cause::NoRoom : Cause::Server);
             return;
         }
         if (update_) {
@@ -273,17 +289,17 @@ private:
         vars_.status = "done";
     }
 
-    void failed() {
+    void failed(Cause cause) {
         if (failed_) return;
         failed_ = true;
         if (update_) {
             // The installed content stays as it was: tell the reader and go on to the home page.
             for (const char* id : {"watchingID", "status_down_barCheckID", "bar_blinkID"}) hub_.timerStash.cancel(id);
             removeSkeletons();
-            showNoConnection(hub_, [](Hub& hub) { fablorin::go_main(hub); });
+            showFailure(hub_, cause, [](Hub& hub) { fablorin::go_main(hub); });
             return;
         }
-        noConnectionThenLeave(hub_, !installedAtShow_);
+        failureThenLeave(hub_, cause, !installedAtShow_);
     }
 
     // ---- state poll and handlers ----
@@ -474,8 +490,17 @@ void registerUpdateScene(Hub& hub, Options options) {
                         [&hub, options] { return std::make_unique<DownloadScene>(hub, options, Variant::Update); });
 }
 
-void showNoConnection(Hub& hub, std::function<void(Hub&)> then) {
-    const int alert = hub.rt.system().showAlert(ML::move(hub, "qm_r_all_name"), ML::move(hub, "noWifi"), {});
+const char* messageKey(Cause cause) {
+    switch (cause) {
+        case Cause::NoConnection: return "noWifi";
+        case Cause::Server: return "severProblem";
+        case Cause::NoRoom: return "space_alert";
+    }
+    return "noWifi";
+}
+
+void showFailure(Hub& hub, Cause cause, std::function<void(Hub&)> then) {
+    const int alert = hub.rt.system().showAlert(ML::move(hub, "qm_r_all_name"), ML::move(hub, messageKey(cause)), {});
     // A hub timer: the download scene's leaving cancels the page's timers, not this one.
     hub.timerStash_main.put("noWifiID", hub.rt.timers().after(kAlertMs, [&hub, alert, then = std::move(then)] {
         hub.timerStash_main.erase("noWifiID");
@@ -484,8 +509,8 @@ void showNoConnection(Hub& hub, std::function<void(Hub&)> then) {
     }));
 }
 
-void noConnectionThenLeave(Hub& hub, bool firstLaunch) {
-    showNoConnection(hub, [firstLaunch](Hub& h) {
+void failureThenLeave(Hub& hub, Cause cause, bool firstLaunch) {
+    showFailure(hub, cause, [firstLaunch](Hub& h) {
         if (firstLaunch) app_away(h);
         else backToShelf(h);
     });

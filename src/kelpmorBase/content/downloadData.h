@@ -61,11 +61,19 @@ void registerUpdateScene(Hub& hub, Options options = {});
 // switches the idle timer off (the screen stays on while content arrives).
 void registerModuleScene(Hub& hub, const std::string& name, std::function<std::unique_ptr<engine::Scene>()> make);
 
-// The no-connection alert for 3000 ms, then `then`.
-void showNoConnection(Hub& hub, std::function<void(Hub&)> then);
-// The no-connection alert for 3000 ms; then the app ends when firstLaunch,
-// else the home page comes back (`backToShelf`).
-void noConnectionThenLeave(Hub& hub, bool firstLaunch);
+// Why a download failed, and the catalogue key of the message that says so.
+enum class Cause {
+    NoConnection,  // refused, unreachable, timed out: "noWifi"
+    Server,        // an HTTP error status, or an archive that cannot be installed: "severProblem"
+    NoRoom,        // the content cannot be stored on the device: "space_alert"
+};
+const char* messageKey(Cause cause);
+
+// The failure's alert for 3000 ms, then `then`.
+void showFailure(Hub& hub, Cause cause, std::function<void(Hub&)> then);
+// The failure's alert for 3000 ms; then the app ends when firstLaunch, else
+// the home page comes back (`backToShelf`).
+void failureThenLeave(Hub& hub, Cause cause, bool firstLaunch);
 // Builds the overlay unless built, shows its controls and enters "page_" + page afresh.
 void enterWithOverlay(Hub& hub, int page);
 void backToShelf(Hub& hub);
