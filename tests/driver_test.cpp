@@ -28,6 +28,8 @@ TEST(Driver, FailedUnknownAndUnrunStepsAreErrorsThatSayWhich) {
         {"mark a; tap 1; mark b", {"a"}, "step 2 \"tap 1\": tap X Y"},
         {"mark a; end; mark b; mark c", {"a"}, "the app ended during step 2 \"end\"; not run: mark b; mark c"},
         {"mark a; end", {"a"}, ""},
+        {"mark a; close; mark b", {"a"}, "the app ended during step 2 \"close\"; not run: mark b"},
+        {"mark a; close", {"a"}, ""},
         {"mark a; quit; mark b", {"a"}, ""},
     };
     for (const Case& c : cases) {
@@ -43,6 +45,10 @@ TEST(Driver, FailedUnknownAndUnrunStepsAreErrorsThatSayWhich) {
             app->system().exitNow(0);
             return engine::okStatus();
         });
+        driver.addStep("close", [&](const std::vector<std::string>&) {
+            app->system().requestClose();  // as the exit question's OK and the installer do
+            return engine::okStatus();
+        });
         engine::Status s = driver.run(c.steps);
         EXPECT_EQ(ran, c.ran);
         if (*c.error == '\0') {
@@ -52,6 +58,17 @@ TEST(Driver, FailedUnknownAndUnrunStepsAreErrorsThatSayWhich) {
             EXPECT_EQ(s.error(), c.error);
         }
     }
+}
+
+// A close request ends a wait where it comes, and the steps after it are not run.
+TEST(Driver, ACloseRequestDuringAWaitEndsTheRun) {
+    testsupport::HeadlessApp app;
+    engine::Driver driver(*app);
+    app->timers().after(300, [&] { app->system().requestClose(); });
+    const engine::Status s = driver.run("wait 5000; wait 10");
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.error(), "the app ended during step 1 \"wait 5000\"; not run: wait 10");
+    EXPECT_LT(app->now(), 300 + 2 * engine::Runtime::kFrameMs);
 }
 
 // wait-log runs frames until a line printed after the step starts holds the text, bounded;

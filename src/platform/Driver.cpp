@@ -145,7 +145,7 @@ Driver::Driver(Runtime& rt) : rt_(rt) {
     addStep("wait", [this](const auto& a) -> Status {
         auto ms = number(a, 1);
         if (!ms) return fail(ms.error());
-        rt_.advance(ms.value());
+        runFor(ms.value());
         return okStatus();
     });
     addStep("tap", [this](const auto& a) -> Status {
@@ -161,7 +161,7 @@ Driver::Driver(Runtime& rt) : rt_(rt) {
         auto x = number(a, 1), y = number(a, 2), ms = number(a, 3);
         if (!x || !y || !ms) return fail("press X Y MS");
         rt_.touch(P::Began, static_cast<float>(x.value()), static_cast<float>(y.value()));
-        rt_.advance(ms.value());
+        runFor(ms.value());
         rt_.touch(P::Ended, static_cast<float>(x.value()), static_cast<float>(y.value()));
         rt_.frame();
         return okStatus();
@@ -276,9 +276,9 @@ Driver::Driver(Runtime& rt) : rt_(rt) {
         std::string text = a[2];
         for (std::size_t i = 3; i < a.size(); ++i) text += " " + a[i];
         const LogWatch watch(text);
-        framesUntil(rt_, [&] { return watch.seen() || rt_.system().exitRequested(); }, limit.value());
+        framesUntil(rt_, [&] { return watch.seen() || rt_.finished(); }, limit.value());
         if (watch.seen()) return okStatus();
-        if (rt_.system().exitRequested()) return fail("the app ended before a line with \"" + text + "\"");
+        if (rt_.finished()) return fail("the app ended before a line with \"" + text + "\"");
         return fail("no line with \"" + text + "\" in " + a[1] + " ms");
     });
     // Waits for the files the app asked to write (settings, bookmarks) to be on disk.
@@ -337,14 +337,19 @@ Status Driver::run(const std::string& steps) {
         Status s = steps_.at(words[0])(words);
         if (!s) return fail("step " + std::to_string(i + 1) + " \"" + list[i] + "\": " + s.error());
         if (quit_) break;
-        if (rt_.system().exitRequested() && i + 1 < list.size()) {
+        if (rt_.finished() && i + 1 < list.size()) {
             std::string left;
             for (std::size_t j = i + 1; j < list.size(); ++j) left += (left.empty() ? "" : "; ") + list[j];
             return fail("the app ended during step " + std::to_string(i + 1) + " \"" + list[i] + "\"; not run: " + left);
         }
-        if (rt_.system().exitRequested()) break;
+        if (rt_.finished()) break;
     }
     return okStatus();
+}
+
+void Driver::runFor(double ms) {
+    const double target = rt_.now() + ms - 1e-6;
+    while (rt_.now() < target && !rt_.finished()) rt_.frame();
 }
 
 }  // namespace engine

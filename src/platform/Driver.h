@@ -23,7 +23,7 @@ public:
     void addStep(const std::string& name, Step step);
     // Runs every step in order; stops at quit. Fails, saying which step and why,
     // on an unknown step (before any runs), a step that fails, or steps left
-    // when the app ends by itself.
+    // when the app ends by itself (it exits, or asks to close).
     Status run(const std::string& steps);
     bool quitRequested() const { return quit_; }
 
@@ -31,6 +31,9 @@ public:
     static std::vector<std::string> splitWords(const std::string& step);
 
 private:
+    // Frames for ms, or until the app ends.
+    void runFor(double ms);
+
     Runtime& rt_;
     std::map<std::string, Step> steps_;
     bool quit_ = false;
