@@ -566,6 +566,62 @@ TEST_F(TextPage, APagesOwnClipListNamesItsClipsUntilAPageWithoutOne) {
     EXPECT_EQ(narrating(), "p4_en_1.mp3");
 }
 
+TEST_F(TextPage, ATapOnASentenceWithoutAnEntryInThePagesClipListChangesNothing) {
+    json file = frames4(json::array({json::array({group({"One"}), group({"Two"})})}));
+    file["commonSounds"] = {"effect/qm_r_b01/p4_en_3.mp3", "effect/qm_r_b01/p4_en_1.mp3"};
+    writeText(5, file);
+    enter(kStory + 1);
+    wait(1200);
+    // A text file's list names a clip for every sentence (else the file is refused): a list
+    // that lacks one is the player's own case.
+    ASSERT_TRUE(hub.narration.commonSounds);
+    hub.narration.commonSounds->pop_back();
+    const std::vector<float> before = rgba(*sentence(1));
+    engine::LogCapture log;
+    tap(2);
+    EXPECT_TRUE(log.contains("sound_basket_use : it has no sound."));
+    const std::vector<float> tapped = rgba(*sentence(2));  // as the touch coloured it
+    wait(3000);
+    EXPECT_EQ(narrating(), "");
+    EXPECT_EQ(playsOf("p4_en_"), 0);
+    EXPECT_EQ(rgba(*sentence(2)), tapped);
+    EXPECT_EQ(rgba(*sentence(1)), before);
+}
+
+TEST_F(TextPage, TheDemoPlayerPrintsItsSequencerStepsAndTheReadingAppsDoesNot) {
+    for (bool demo : {false, true}) {
+        SCOPED_TRACE(demo);
+        fablorin::soundBasket::module(demo ? fablorin::soundBasket::demoProfile() : fablorin::soundBasket::Profile{})
+            ->prepare(hub);
+        engine::LogCapture log;
+        enter(kStory, "to");
+        wait(500 + 3000 + 3500 + 2500 + 500);
+        std::vector<std::string> steps;
+        for (const auto& l : log.lines())
+            if (l.rfind("autoPlayBox : ", 0) == 0) steps.push_back(l);
+        const std::vector<std::string> demoSteps{"autoPlayBox : 1", "autoPlayBox : 2", "autoPlayBox : 3",
+                                                 "autoPlayBox : autoPlayBox is finished without start_end"};
+        EXPECT_EQ(steps, demo ? demoSteps : std::vector<std::string>{});
+        enter(kStory + 1, "by");
+    }
+}
+
+TEST_F(TextPage, AShortSwipeOnTheRetellPageBeforeItsRowsLeavesThemToBeRead) {
+    writeText(17, frames4(json::array({json::array({group({"One"})}), json::array({group({"Two"})}),
+                                       json::array({group({"Three"})})})));
+    for (int n = 1; n <= 3; ++n) clip(17, n, 1000);
+    clip(5, 1, 600);  // row 1 reads page 5's sentence 1
+    enter(kRetell, "to");
+    wait(250);
+    a.rt().touch(TouchEvent::Phase::Began, 700, 700);
+    wait(30);
+    a.rt().touch(TouchEvent::Phase::Ended, 720, 700);
+    EXPECT_EQ(hub.reading.curPage, kRetell);
+    wait(500 + 3000 + 3000 + 1500);
+    EXPECT_EQ(playsOf("p5_en_1.mp3"), 1);  // the first row
+    EXPECT_EQ(hub.reading.retellTheStory_order, 1);
+}
+
 TEST_F(TextPage, InAutoPlayTextNeitherReadsNorTurnsButStillScrolls) {
     enter(kStory, "auto");
     wait(100);  // before the page's reading starts

@@ -36,7 +36,7 @@ engine::NodePtr pageNode(const PageVars& vars) {
 
 class Player final : public services::NarrationPlayer {
 public:
-    explicit Player(Hub& hub) : hub_(hub) {}
+    Player(Hub& hub, bool sequencerLines) : hub_(hub), sequencerLines_(sequencerLines) {}
 
     void autoPlay_reset_timer() override {
         engine::Timers& timers = hub_.rt.timers();
@@ -103,10 +103,12 @@ public:
         if (!range) {
             // The retell page hands over to its pictures when sentence 3 is due.
             if (hub_.reading.retellTheStory == 1 && order == 3 && hub_.ops.retellTheStory_show) {
+                step("retellTheStory has first step");
                 call(hub_.ops.retellTheStory_show);
                 return;
             }
             if (order > count) {
+                step("autoPlayBox is finished without start_end");
                 autoPlayBox_reset();
                 if (hub_.reading.readStyle == ReadStyle::Auto) {
                     if (hub_.reading.curPage == hub_.reading.allPage) {
@@ -130,6 +132,7 @@ public:
                 for (int m = d.start_end->first; m <= d.start_end->second; ++m) colour(vars, m);
         }
 
+        step(std::to_string(order));
         const std::string voice = narrationLanguage(range);
         std::optional<std::string> name;
         if (hub_.narration.callAnotherSound) name = clipOf(hub_.narration.anotherSound, voice, order);
@@ -149,7 +152,6 @@ public:
         const std::optional<std::string> name = ownClip(narrationLanguage(std::nullopt), n);
         if (!name) {
             say("sound_basket_use", "it has no sound.");
-            call(funcs.hold_texts);
             return;
         }
         if (hub_.narration.basket_pastTime.read(hub_.rt.timers()) < hub_.narration.basket_pastTimeLimit) {
@@ -189,9 +191,14 @@ private:
             hub_.reading.retellTheStory = 0;
             if (hub_.reading.readStyle == ReadStyle::Auto) call(hub_.ops.autoTurn);
         } else {
+            step("autoPlayBox is finished with start_end");
             autoPlay_part_anotherSound_stop();
             autoPlayBox_reset();
         }
+    }
+
+    void step(const std::string& line) const {
+        if (sequencerLines_) say("autoPlayBox", line);
     }
 
     void colour(PageVars& vars, int n) {
@@ -292,6 +299,7 @@ private:
     }
 
     Hub& hub_;
+    const bool sequencerLines_;
 };
 
 void installInterfaceSounds(Hub& hub, const InterfaceSounds& sounds) {
@@ -332,7 +340,7 @@ public:
         hub.narration.anotherSound = 0;
         hub.narration.basket_pastTime.set(hub.rt.timers(), 51);
 
-        auto player = std::make_shared<Player>(hub);
+        auto player = std::make_shared<Player>(hub, profile_.sequencerLines);
         hub.services.narration = player;
         hub.ops.autoPlay_reset_timer = [&hub] {
             if (hub.services.narration) hub.services.narration->autoPlay_reset_timer();
@@ -352,7 +360,7 @@ private:
 
 }  // namespace
 
-Profile demoProfile() { return Profile{InterfaceSounds{23, 24, 25}}; }
+Profile demoProfile() { return Profile{InterfaceSounds{23, 24, 25}, true}; }
 
 std::shared_ptr<services::HubModule> module(Profile profile) { return std::make_shared<Module>(std::move(profile)); }
 

@@ -25,6 +25,9 @@ struct Profile {
     // The player's own interface sounds, installed on the hub over the page
     // frame's (which play on 2, 3 and 4); none: the page frame's stay.
     std::optional<InterfaceSounds> interfaceSounds;
+    // The sequencer prints its steps ("autoPlayBox : n", how a page or a range
+    // ends, the retell's hand-over).
+    bool sequencerLines = false;
 };
 
 // The demo build's: page turn, click and alert on 23, 24 and 25.
