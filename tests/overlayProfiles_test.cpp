@@ -447,6 +447,38 @@ TEST_F(EarlierOverlay, TheLevelOneQuestionOffersCancelAndCancelOrTheBackKeyOnlyC
     EXPECT_EQ(a.hub.reading.readStyle, fablorin::ReadStyle::To);
 }
 
+TEST_F(EarlierOverlay, ItsModeChoicesAndBadgesPrintALineAndACancelledTouchStillOpensAPicker) {
+    a.enterBook(kBook1, 3);
+    a.wait(800);
+    engine::LogCapture log;
+    const engine::Bounds b = ui().readStyle[0].button->contentBounds();
+    a.rt().touch(engine::TouchEvent::Phase::Began, (b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
+    a.wait(50);
+    EXPECT_TRUE(log.contains("readStyle_began : readStyle_began is activated"));
+    a.rt().touch(engine::TouchEvent::Phase::Cancelled, (b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
+    a.wait(50);
+
+    a.enterBook(kBook1, 5);
+    a.tapOn("btn_code");
+    a.wait(300);
+    // A touch the system cancels: the picker opens all the same and lets the touch go.
+    const engine::Bounds t = a.layer("btn_text").contentBounds();
+    const float x = (t.xMin + t.xMax) / 2, y = (t.yMin + t.yMax) / 2;
+    a.rt().touch(engine::TouchEvent::Phase::Began, x, y);
+    a.wait(50);
+    a.rt().touch(engine::TouchEvent::Phase::Cancelled, x, y);
+    a.wait(800);
+    EXPECT_TRUE(ui().langButtons[1].showIcon);
+    EXPECT_FALSE(a.rt().input().focus(0));
+    a.tapOn("lan_ko");
+    a.wait(300);
+    log.clear();
+    a.tapOn("push_ko_2");
+    a.wait(300);
+    EXPECT_TRUE(log.contains("push_swipeLan : 0 2 beforeTextChoose en ko")) << (log.lines().empty() ? "" : log.lines().front());
+    EXPECT_EQ(a.settings()["text"], "en");
+}
+
 struct EarlierOverlayInVietnamese : EarlierOverlay {
     EarlierOverlayInVietnamese() : EarlierOverlay(R"({"page_1":"","dataDownloaded":1,"text":"vn","voice":"vn"})") {}
 };

@@ -427,7 +427,10 @@ void Overlay::wireTouches() {
     if (profile_.deleteButton) onTap(hub_, *layer["btn_delete"], [](const engine::TouchEvent&) {});
     for (int i = 0; i < 3; ++i) {
         TapHooks& d = readStyle_g[i]->ensureExt<TapHooks>();
-        d.touch_began = [this, i](engine::Node&, const engine::TouchEvent&) { pulse(hub_, *readStyle[i].button); };
+        d.touch_began = [this, i](engine::Node&, const engine::TouchEvent&) {
+            pulse(hub_, *readStyle[i].button);
+            if (profile_.controlLines) engine::logLine("readStyle_began", "readStyle_began is activated");
+        };
         onTap(hub_, *readStyle_g[i], [this, i](const engine::TouchEvent&) {
             if (i == 0) readStyle_1_act();
             else if (i == 1) readStyle_2_act();

@@ -1,5 +1,6 @@
 // The narration-language and text-language pickers in the bottom bar.
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "kelpmorBase/services/transitionBox_target.h"
 #include "kelpmorBase/shell/cleanGo.h"
 #include "kelpmorBase/shell/useJson.h"
+#include "platform/Log.h"
 
 namespace fablorin::overlay {
 namespace {
@@ -51,7 +53,8 @@ void Overlay::item_prepare() {
             engine::Input& input = hub_.rt.input();
             if (e.phase == engine::TouchEvent::Phase::Began) {
                 input.setFocus(e.target->shared_from_this(), e.id);
-            } else if (e.phase == engine::TouchEvent::Phase::Ended && input.focus(e.id) == e.target) {
+            } else if ((e.phase == engine::TouchEvent::Phase::Ended || e.phase == engine::TouchEvent::Phase::Cancelled) &&
+                       input.focus(e.id) == e.target) {
                 input.releaseFocus(e.id);
                 subIcons_showHide(b, true);
             }
@@ -160,6 +163,11 @@ void Overlay::push_chooseLan(LangButton& b, const std::string& lan) {
 }
 
 void Overlay::push_swipeLan(LangButton& b) {
+    if (profile_.controlLines)
+        engine::logLine("push_swipeLan", std::to_string(b.haveLans.empty() ? 0 : b.haveLans[0]) + " " +
+                                             std::to_string(b.haveLansSum) + " " +
+                                             (b.setting == "voice" ? "beforeVoiceChoose" : "beforeTextChoose") + " " +
+                                             b.beforeHaveLan + " " + b.willHaveLan);
     if (b.haveLansSum != 2) return;
     useJson::put(hub_, b.setting, b.beforeHaveLan);
     reLoadPage(hub_, hub_.reading.curPage);

@@ -73,6 +73,8 @@ struct Profile {
     bool tapeRing = false;
     // The press-and-slide picker `pull_cont` is installed (bound to no control).
     bool pressAndSlide = false;
+    // A pressed mode choice and a released badge print a line each.
+    bool controlLines = false;
 
     // Repeat column: x; y of the none, one and shelf choices; the close icon.
     float repeatX = 0;

@@ -72,6 +72,7 @@ Profile demoProfile() {
     p.awayShown = false;
     p.barTouch = BarTouch::Snap;
     p.levelOneCancel = true;
+    p.controlLines = true;
     p.firstPageQuestion = "alert_exit";
     p.firstPageOk = FirstPageOk::CloseApp;
     return p;
@@ -100,6 +101,7 @@ Profile earlierProfile() {
     p.lineEndX = 273;
     p.barTouch = BarTouch::Drag;
     p.levelOneCancel = true;
+    p.controlLines = true;
     return p;
 }
 
