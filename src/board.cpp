@@ -79,7 +79,8 @@ private:
                                       if (s) s->setText("Unzip error");
                                   } else if (e.phase == engine::UnzipEvent::Phase::Done) {
                                       if (s) s->setText("unzip has been ended");
-                                      engine::logLine("", "unzip completed");
+                                      engine::logLine("", "event.name:unzip");
+                                      engine::logLine("", "event.type:extract");
                                       for (const auto& entry : e.entries) engine::logLine("", entry);
                                   }
                               },
