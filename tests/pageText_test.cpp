@@ -659,6 +659,24 @@ TEST_F(TextPage, AHaveImgLineShowsTheTitlePictureInPlaceOfItsText) {
               (std::vector<float>{677, 100, 248, 164}));
     EXPECT_EQ(picture->parent(), sentence(1)->parent());
     EXPECT_TRUE(sentence(2)->isVisible);
+
+    // Without img_x the picture stands at the line's centre, whatever img_y says.
+    json centred = marker;
+    centred.erase("img_x");
+    file = frames4(json::array({json::array({group({"The Title"})}), json::array({group({"Once."})})}),
+                   json::array({json::array({json::array({"dot", json::array({centred})}),
+                                             json::array({"positions", {"center"}})})}));
+    testsupport::writeFile(docs() + "/" + fablorin::insertText::textFile("qm_r_b02", 3), file.dump());
+    enter(page - 1);
+    enter(page);
+    ASSERT_EQ(vars().all_texts.size(), 2u);
+    auto& line = *sentence(1);
+    auto* at = dynamic_cast<engine::Image*>(line.ensureExt<fablorin::SentenceLine>().haveDot.lock().get());
+    ASSERT_TRUE(at);
+    const engine::Bounds lb = line.contentBounds(), pb = at->contentBounds();
+    EXPECT_NEAR((pb.xMin + pb.xMax) / 2, (lb.xMin + lb.xMax) / 2, 0.5);
+    EXPECT_NEAR((pb.yMin + pb.yMax) / 2, (lb.yMin + lb.yMax) / 2, 0.5);
+    EXPECT_FLOAT_EQ(at->width, 248);
 }
 
 TEST_F(TextPage, ATouchOnTextDuringTheRetellEndsIt) {

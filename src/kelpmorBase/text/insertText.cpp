@@ -155,8 +155,13 @@ void makeCover(Hub& hub, engine::Text& line, int N, PageFuncs& funcs, PageVars& 
         line.isVisible = false;
         picture = engine::newImageRect(group.get(), contentPath(hub, "images/p" + std::to_string(N) + "_title.png"),
                                        m.img_w.value_or(0), m.img_h.value_or(0));
-        picture->x = m.img_x.value_or(line.x);
-        picture->y = m.img_y.value_or(line.y);
+        if (m.img_x) {
+            picture->x = *m.img_x;
+            picture->y = m.img_y.value_or(line.y);
+        } else {  // at the line's centre
+            picture->x = line.x + (0.5f - line.anchorX) * line.measuredWidth();
+            picture->y = line.y + (0.5f - line.anchorY) * line.measuredHeight();
+        }
     }
     if (picture) {
         picture->name = m.name + "_" + line.name;
