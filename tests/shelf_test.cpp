@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "codes/shelf.h"
+#include "kelpmorBase/narration/sounds_target.h"
+#include "platform/Log.h"
 #include "support/overlay_app.h"
 
 namespace {
@@ -42,6 +44,7 @@ struct ShelfTest : ::testing::Test {
                                    testsupport::readFile(soundFolder() + "/" + name + ".mp3"));
         for (int b : books) app->install(b);
         app->start();
+        fablorin::sounds_target::module()->prepare(app->hub);  // the shelf plays through hub ST
     }
     engine::Node& node(const std::string& name) {
         engine::NodePtr n = a().rt().stage().findByName(name, true);
@@ -96,6 +99,11 @@ TEST_F(ShelfTest, ArrowsSlideTheStripWithTheirSoundsAndStopAtTheEnds) {
     EXPECT_EQ(sounds("shelve_click"), 1);
     EXPECT_FLOAT_EQ(node("item_04_04").alpha, 0.2f);
     EXPECT_FLOAT_EQ(node("coverWindow").x, 0);  // bumped and back
+    // The strip's sound, played through hub ST, is freed when it ends.
+    const fablorin::ObjectSound& stripSound = strip().ensureExt<fablorin::ObjectSound>();
+    EXPECT_EQ(stripSound.haveSound_name, "shelve_click");
+    EXPECT_GT(stripSound.haveSound_channel, 0);
+    EXPECT_FALSE(stripSound.haveSound);
     right();
     a().wait(500);
     EXPECT_FLOAT_EQ(strip().x, -8955);

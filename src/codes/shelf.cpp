@@ -5,6 +5,7 @@
 
 #include "codes/pageSkeleton.h"
 #include "kelpmorBase/content/bookDelete.h"
+#include "kelpmorBase/narration/sounds_target.h"
 #include "kelpmorBase/page/overlayParts.h"
 #include "kelpmorBase/page/pageFrame.h"
 #include "kelpmorBase/shell/Hub.h"
@@ -91,6 +92,11 @@ void Shelf::makeStrip() {
     coverWindow->name = "coverWindow";
     coverStrip = engine::newGroup(coverWindow.get());
     coverStrip->name = "coverStrip";
+    ObjectSound& stripSound = coverStrip->ensureExt<ObjectSound>();
+    stripSound.haveSound_way = "loadSound";
+    stripSound.haveSound_path = "";
+    stripSound.haveSound_style = ".mp3";
+    stripSound.haveSound_volume = 1;
     for (int i = 1; i <= 40; ++i) {
         engine::NodePtr c = object("items_01_" + twoDigits(kCoverOrder[i - 1]));
         if (!c) continue;

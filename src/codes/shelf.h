@@ -86,8 +86,6 @@ private:
     std::shared_ptr<engine::Rect> arrow_left, arrow_right;
     std::array<std::shared_ptr<engine::Rect>, 4> cover_btn;
     bool windowReady_ = false;
-    engine::SoundId stripSound_;
-    int stripChannel_ = 0;
 };
 
 }  // namespace fablorin::codes

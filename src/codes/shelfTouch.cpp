@@ -3,6 +3,7 @@
 
 #include "codes/shelf.h"
 #include "kelpmorBase/content/bookDelete.h"
+#include "kelpmorBase/narration/sounds_target.h"
 #include "kelpmorBase/page/overlayParts.h"
 #include "kelpmorBase/page/pageFrame.h"
 #include "kelpmorBase/shell/Hub.h"
@@ -24,20 +25,10 @@ void say(const std::string& message) { engine::logLine("code_1", message); }
 
 void Shelf::sound(const std::string& name) {
     // The strip's previous sound stops and is freed; the new one takes a free channel.
-    engine::Audio& audio = hub_.rt.audio();
-    if (stripChannel_ > 0) audio.stop(stripChannel_);
-    if (stripSound_) audio.dispose(stripSound_);
-    stripSound_ = {};
-    stripChannel_ = 0;
-    const std::string path = contentPath(hub_, "effect/" + name + ".mp3");
-    auto id = audio.loadSound(path);
-    if (!id) return;
-    stripSound_ = id.value();
-    stripChannel_ = audio.findFreeChannel();
-    engine::PlayOptions options;
-    options.channel = stripChannel_;
-    audio.setVolume(1, stripChannel_);
-    if (!audio.play(stripSound_, options)) say("cannot play " + path);
+    coverStrip->ensureExt<ObjectSound>().haveSound_name = name;
+    if (!hub_.services.ST) return;
+    hub_.services.ST->sound_ready(*coverStrip);
+    hub_.services.ST->sound_show(*coverStrip);
 }
 
 void Shelf::turn_book(int k) {
