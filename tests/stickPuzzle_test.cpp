@@ -142,7 +142,7 @@ struct Puzzle : ::testing::Test {
     }
 };
 
-TEST_F(Puzzle, MakeLaysThePiecesOutInTheShuffledSlotsInSepiaUnlessHome) {
+TEST_F(Puzzle, MakeLaysThePiecesOutInTheShuffledSlotsInSepiaAndMoveShowsTheHomeOnesInColour) {
     make("XY", 9);
     EXPECT_EQ(puzzle->slicesBox_new, puzzle->suffle);
     EXPECT_EQ(puzzle->slices_dot.size(), 9u);
@@ -154,11 +154,20 @@ TEST_F(Puzzle, MakeLaysThePiecesOutInTheShuffledSlotsInSepiaUnlessHome) {
         EXPECT_EQ(dPiece.stepName, k);
         EXPECT_EQ(dAnim.status, fablorin::AnimatorStatus::Away);
         EXPECT_EQ(piece->name, "slices_" + std::to_string(dPiece.boxName));
-        EXPECT_EQ(piece->filter, dPiece.boxName == k ? engine::FilterKind::None : engine::FilterKind::Sepia);
+        EXPECT_EQ(piece->filter, engine::FilterKind::Sepia);
         EXPECT_FLOAT_EQ(piece->x, puzzle->geometry.slotCentre(k).x);
         EXPECT_FLOAT_EQ(puzzle->slices_dot[static_cast<std::size_t>(k - 1)]->radius, 25);
     }
     EXPECT_FALSE(puzzle->solved());
+    moveNow();
+    int homes = 0;
+    for (int k = 1; k <= 9; ++k) {
+        engine::Image* piece = puzzle->inSlot(k);
+        const bool home = piece->ensureExt<fablorin::PuzzlePiece>().boxName == k;
+        homes += home;
+        EXPECT_EQ(piece->filter, home ? engine::FilterKind::None : engine::FilterKind::Sepia);
+    }
+    EXPECT_GT(homes, 0);  // the shuffle leaves a piece at home, which make showed in sepia
 }
 
 TEST_F(Puzzle, TheSlotMapStaysAPermutationThroughAnyDrag) {

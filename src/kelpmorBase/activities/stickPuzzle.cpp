@@ -229,8 +229,10 @@ std::shared_ptr<Puzzle> make(Hub& hub, flashAniAutoTarget& animator, const Setti
         dAnim.forceXS = dAnim.forceYS = s.stick_ratio;
         dAnim.speed_force = g.speed;
         puzzle->slices[static_cast<std::size_t>(p - 1)] = piece;
+        // Every piece starts in sepia, also one laid out at home: `move` recolours them.
+        piece->filter = engine::FilterKind::Sepia;
+        piece->filterIntensity = 1;
     }
-    recolour(*puzzle);
     return puzzle;
 }
 
