@@ -13,7 +13,7 @@ namespace {
 // An app past the start decision: the overlay (and with it the popup service) is built.
 struct Running : ShellApp {
     explicit Running(int page = 1) {
-        testsupport::registerScenes(rt(), {"page_1", "downloadData"});
+        testsupport::registerScenes(rt(), {"page_1", "kelpmorBase.downloadData"});
         earlierRun(R"({"page_1":"","dataDownloaded":1})");
         start();
         rt().frame();
@@ -58,7 +58,7 @@ TEST(BackKey, OnlyTheReleaseOfTheBackKeyActsAndIsConsumed) {
 
 TEST(BackKey, BeforeThePopupServiceExistsTheReleaseIsConsumedAndDoesNothing) {
     ShellApp a;
-    testsupport::registerScenes(a.rt(), {"downloadData"});
+    testsupport::registerScenes(a.rt(), {"kelpmorBase.downloadData"});
     engine::LogCapture log;
     a.start();
     // During the curtain, then during the first download.
@@ -68,7 +68,7 @@ TEST(BackKey, BeforeThePopupServiceExistsTheReleaseIsConsumedAndDoesNothing) {
         a.rt().key("back", KeyEvent::Phase::Up);
         a.rt().frame();
     }
-    EXPECT_EQ(a.rt().scenes().currentName(), "downloadData");
+    EXPECT_EQ(a.rt().scenes().currentName(), "kelpmorBase.downloadData");
     EXPECT_FALSE(a.rt().finished());
     EXPECT_TRUE(a.rt().system().alerts().empty());
     EXPECT_TRUE(log.contains("app_leave_check : no popup service before the overlay: nothing asked"));

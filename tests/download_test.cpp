@@ -101,7 +101,7 @@ TEST_F(Download, FirstLaunchShowsProgressInstallsThenEntersHomeWithTheAlert) {
     Launch l(docs, base, quick());
     l.start();
     l.rt->frame();
-    ASSERT_EQ(l.scene(), "downloadData");
+    ASSERT_EQ(l.scene(), "kelpmorBase.downloadData");
     EXPECT_FALSE(l.rt->system().idleTimer());
     EXPECT_EQ(l.text("indi_txt"), "%");
 
@@ -111,7 +111,7 @@ TEST_F(Download, FirstLaunchShowsProgressInstallsThenEntersHomeWithTheAlert) {
         return l.scene() == "page_1";
     });
     ASSERT_EQ(l.scene(), "page_1");
-    EXPECT_EQ(l.rt->scenes().getScene("downloadData"), nullptr);  // the page removed it while its exit ran
+    EXPECT_EQ(l.rt->scenes().getScene("kelpmorBase.downloadData"), nullptr);  // the page removed it while its exit ran
     EXPECT_GE(l.rt->now() - doneAt, 1000 - 17);
 
     // Transfer with a whole percent within 0..100, then unpacking, then ready.
@@ -236,7 +236,7 @@ TEST_P(FirstLaunchFailure, ShowsTheMessageOfItsCauseFor3000MsThenTheAppEnds) {
     EXPECT_FALSE(sys.alertOpen());
     EXPECT_TRUE(sys.exitRequested());
     EXPECT_EQ(sys.exitCode(), 0);
-    EXPECT_EQ(l.scene(), "downloadData");
+    EXPECT_EQ(l.scene(), "kelpmorBase.downloadData");
 
     EXPECT_EQ(l.settings()["dataDownloaded"], 0);
     EXPECT_EQ(treeOf(root.path()), (std::set<std::string>{"docs/", "docs/jsonDataFile.json", "docs/startJsonCheck.txt"}));
@@ -310,7 +310,7 @@ protected:
         if (overlayBuilt) l.overlay->ui->group_bar.upDown = fablorin::services::BarPlace::Up;
         l.hub->content.dataDownloadEach = bookGap;
         l.hub->reading.jumpPage = 2;
-        l.rt->scenes().gotoScene("downloadData");
+        l.rt->scenes().gotoScene("kelpmorBase.downloadData");
     }
     std::vector<ZipEntry> book() const {
         return {{kMarker, "marker"}, {"images/p2_pagein.png", "picture"}, {"effect/qm_r_b01/p3_en_2.mp3", noise(200 << 10)}};
@@ -382,8 +382,8 @@ TEST_P(BookFailure, ShowsTheMessageThenReturnsToTheShelfWithoutTheMarker) {
     const double shownAt = l.rt->now();
     EXPECT_EQ(sys.alerts().back().message, c.message);
     l.runUntil([&] { return l.rt->now() >= shownAt + 2950; });
-    EXPECT_EQ(l.scene(), "downloadData");
-    l.runUntil([&] { return l.scene() != "downloadData"; });
+    EXPECT_EQ(l.scene(), "kelpmorBase.downloadData");
+    l.runUntil([&] { return l.scene() != "kelpmorBase.downloadData"; });
     EXPECT_GE(l.rt->now(), shownAt + 3000 - 17);
     EXPECT_EQ(l.scene(), "page_1");
     EXPECT_FALSE(sys.alertOpen());
@@ -484,8 +484,8 @@ TEST_F(BookDownload, ASecondBookInTheSameRunBuildsTheSceneAnewAndLeavesTheIdleTi
     l.rt->scenes().gotoScene("page_1");
     l.hub->content.dataDownloadEach = "qm_r_0_1_b37/";
     l.hub->reading.jumpPage = 797;
-    l.rt->scenes().removeScene("downloadData");
-    l.rt->scenes().gotoScene("downloadData");
+    l.rt->scenes().removeScene("kelpmorBase.downloadData");
+    l.rt->scenes().gotoScene("kelpmorBase.downloadData");
     EXPECT_EQ(l.text("indi_txt"), "%");
     ASSERT_TRUE(l.runUntil([&] { return l.scene() == "page_797"; }));
     EXPECT_TRUE(l.rt->system().idleTimer());

@@ -47,7 +47,7 @@ protected:
         l.options.enterScene = fablorin::downloadData::kUpdateSceneName;
         l.start();
         l.rt->frame();
-        ASSERT_EQ(l.scene(), "haveUpdate");
+        ASSERT_EQ(l.scene(), "kelpmorBase.haveUpdate");
     }
     static bool shows(Launch& l, const std::string& name) {
         auto n = l.rt->stage().findByName(name, true);
@@ -120,7 +120,7 @@ TEST_F(Update, AnInstalledUpdateFetchesNothingAndGoesOn) {
     Launch l(docs, base, quick());
     enter(l, R"({"page_1":"","dataDownloaded":1,"upDateDownloaded":1})");
     l.rt->advance(900);
-    EXPECT_EQ(l.scene(), "haveUpdate");
+    EXPECT_EQ(l.scene(), "kelpmorBase.haveUpdate");
     ASSERT_TRUE(l.runUntil([&] { return l.scene() == "page_1"; }, 30));
     EXPECT_TRUE(server.asked().empty());
 }

@@ -47,7 +47,7 @@ struct InsideLaunch {
 TEST(Installer, RunsItsFourStepsOnTheTenSecondPollAndAsksTheAppToClose) {
     InsideLaunch in(true);
     in.shownAt = in.l->rt->now();
-    ASSERT_EQ(in.l->scene(), "downloadData_fromInside");
+    ASSERT_EQ(in.l->scene(), "kelpmorBase.downloadData_fromInside");
     EXPECT_FALSE(in.l->rt->system().idleTimer());
     EXPECT_EQ(in.screen(), "board is ready.");
     EXPECT_EQ(in.l->text("message_2"), "unZip qm_r_all_data.zip on resourceDirectory");
@@ -117,10 +117,10 @@ TEST(PlaceholderProgress, ShowsTheBackdropAndTheTransferText) {
     TempDir docs;
     Launch l(docs.path(), "");
     fablorin::getData::registerScene(*l.hub);
-    l.options.enterScene = "getData";
+    l.options.enterScene = "kelpmorBase.getData";
     l.start();
     l.rt->frame();
-    ASSERT_EQ(l.scene(), "getData");
+    ASSERT_EQ(l.scene(), "kelpmorBase.getData");
     auto back = std::dynamic_pointer_cast<engine::Image>(l.rt->stage().findByName("background", true));
     ASSERT_TRUE(back);
     EXPECT_FALSE(back->missing);
@@ -137,7 +137,7 @@ TEST(PlaceholderProgress, ShowsTheBackdropAndTheTransferText) {
     ASSERT_TRUE(entry);
     EXPECT_FALSE(entry->state->current(0)->loop);
     l.rt->advance(2000);
-    EXPECT_EQ(l.scene(), "getData");
+    EXPECT_EQ(l.scene(), "kelpmorBase.getData");
     EXPECT_NEAR(entry->state->current(0)->time, 2.0, 0.02);
 
     // Leaving the scene ends the skeleton's updates.

@@ -84,7 +84,7 @@ TEST_F(Library, ADeletedBookComesBackFromItsArchive) {
     ASSERT_TRUE(l.runUntil([&] { return l.scene() == "page_1"; }));
     l.hub->content.dataDownloadEach = id + "/";
     l.hub->reading.jumpPage = 797;
-    l.rt->scenes().gotoScene("downloadData");
+    l.rt->scenes().gotoScene("kelpmorBase.downloadData");
     ASSERT_TRUE(l.runUntil([&] { return l.scene() == "page_797"; }, 20000));
     EXPECT_TRUE(l.has(fablorin::contentInstall::markerOf(id)));
     EXPECT_TRUE(l.has("images/p797_pagein.png"));

@@ -155,7 +155,7 @@ class SettingsRecovery : public ::testing::Test {
 protected:
     ShellApp a;
     engine::LogCapture log;
-    void SetUp() override { testsupport::registerScenes(a.rt(), {"downloadData", "page_1"}); }
+    void SetUp() override { testsupport::registerScenes(a.rt(), {"kelpmorBase.downloadData", "page_1"}); }
     void startAndRun() {
         a.start();
         a.rt().advance(50);
@@ -172,7 +172,7 @@ TEST_F(SettingsRecovery, AnUndecodableFileIsKeptAsideAndDefaultsAreWritten) {
     const Json f = fileJson(a);
     EXPECT_EQ(f["dataDownloaded"], 0);
     EXPECT_EQ(f["record_data"], Json(std::vector<int>(100, 0)));
-    EXPECT_EQ(a.rt().scenes().currentName(), "downloadData");
+    EXPECT_EQ(a.rt().scenes().currentName(), "kelpmorBase.downloadData");
 
     // A second damaged file does not replace the first one kept aside.
     writeFile(a.docs("jsonDataFile.json"), "[1,2");
@@ -246,7 +246,7 @@ TEST_F(SettingsRecovery, AFirstRunWhoseFirstWriteIsInterruptedStillStarts) {
     EXPECT_EQ(f["page_1"], "");
     EXPECT_EQ(f["dataDownloaded"], 0);
     EXPECT_EQ(readFile(a.docs("startJsonCheck.txt")), "1");
-    EXPECT_EQ(a.rt().scenes().currentName(), "downloadData");
+    EXPECT_EQ(a.rt().scenes().currentName(), "kelpmorBase.downloadData");
 }
 
 // Reads come from what the store last read or wrote while the file on disk stays as it was.

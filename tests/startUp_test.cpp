@@ -15,7 +15,7 @@ using testsupport::ShellApp;
 
 namespace {
 
-const std::vector<std::string> kStartScenes{"downloadData", "downloadData_fromInside", "page_1", "page_82"};
+const std::vector<std::string> kStartScenes{"kelpmorBase.downloadData", "kelpmorBase.downloadData_fromInside", "page_1", "page_82"};
 
 std::shared_ptr<engine::Rect> flashOf(engine::Runtime& rt) {
     return std::dynamic_pointer_cast<engine::Rect>(rt.stage().findByName("curtainFlash"));
@@ -52,8 +52,8 @@ TEST_P(StartDecision, EntersTheSceneOnTheFirstTimerTick) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartDecision,
-                         ::testing::Values(DecisionCase{0, "server", "downloadData"},
-                                           DecisionCase{0, "inside", "downloadData_fromInside"},
+                         ::testing::Values(DecisionCase{0, "server", "kelpmorBase.downloadData"},
+                                           DecisionCase{0, "inside", "kelpmorBase.downloadData_fromInside"},
                                            DecisionCase{1, "server", "page_1"},
                                            DecisionCase{1, "inside", "page_1"}));
 
@@ -62,7 +62,7 @@ TEST(StartUp, FirstLaunchEntersTheDownloadScene) {
     registerScenes(a.rt(), kStartScenes);
     a.start();
     a.rt().frame();
-    EXPECT_EQ(a.rt().scenes().currentName(), "downloadData");
+    EXPECT_EQ(a.rt().scenes().currentName(), "kelpmorBase.downloadData");
 }
 
 TEST(StartUp, WithoutTheWantedSceneTheBackdropStays) {
@@ -71,7 +71,7 @@ TEST(StartUp, WithoutTheWantedSceneTheBackdropStays) {
     a.start();
     a.rt().advance(100);
     EXPECT_EQ(a.rt().scenes().currentName(), "");
-    EXPECT_TRUE(log.contains("go_downloadData : no scene downloadData yet"));
+    EXPECT_TRUE(log.contains("go_downloadData : no scene kelpmorBase.downloadData yet"));
     EXPECT_FALSE(a.rt().finished());
 }
 
@@ -117,7 +117,7 @@ TEST(StartUp, DrawsTheBackdropBehindTheScenesAndTheCurtainOutsideTheScreen) {
 TEST(StartUp, TheZeroFlashStaysDarkAndLastsUntilTheStartDecisionHasRun) {
     ShellApp a;
     bool flashAtDecision = false;
-    a.rt().scenes().registerScene("downloadData", [&](const std::string&) {
+    a.rt().scenes().registerScene("kelpmorBase.downloadData", [&](const std::string&) {
         flashAtDecision = flashOf(a.rt()) && flashOf(a.rt())->alive();
         return std::make_unique<testsupport::NamedScene>();
     });
@@ -267,7 +267,7 @@ TEST(StartUp, InTheSimulatorTheMusicIsSilentAndTheDeviceLanguageEnglish) {
 
 TEST(StartUp, ASceneNamedOnTheCommandLineReplacesTheStartDecision) {
     ShellApp a;
-    registerScenes(a.rt(), {"showcase", "downloadData"});
+    registerScenes(a.rt(), {"showcase", "kelpmorBase.downloadData"});
     a.options.enterScene = "showcase";
     a.start();
     a.rt().frame();
@@ -315,7 +315,7 @@ TEST(StartUp, AnInstalledLibraryWithoutItsSettingsFileIsTakenAsInstalled) {
         {"deleted", [](ShellApp&) {}, true, "page_1"},
         {"damaged", [](ShellApp& a) { a.earlierRun(R"({"page_1":"","dataDown)"); }, true, "page_1"},
         {"reset to zero", [](ShellApp& a) { a.earlierRun(R"({"page_1":"","dataDownloaded":0})"); }, true, "page_1"},
-        {"a book's marker missing", [](ShellApp&) {}, false, "downloadData"},
+        {"a book's marker missing", [](ShellApp&) {}, false, "kelpmorBase.downloadData"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

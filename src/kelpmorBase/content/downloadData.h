@@ -10,7 +10,7 @@
 // no-connection alert for 3000 ms; then the app ends on the first launch, and
 // otherwise the home page "page_1" (the shelf) comes back.
 //
-// The update scene "haveUpdate" is the same progress box for the update
+// The update scene "kelpmorBase.haveUpdate" is the same progress box for the update
 // archive (the settings key "upDateAddress", by default the content server's
 // "QM/plivet/qm_r_all_data.zip"): skeletons play during the transfer and the
 // extraction, `upDateDownloaded` becomes 1, and it goes on to the home page,
@@ -36,7 +36,7 @@ namespace fablorin::downloadData {
 inline constexpr const char* kSceneName = sceneName::downloadData;
 inline constexpr const char* kWholeArchive = "qm_r_all_data.zip";
 inline constexpr double kAlertMs = 3000;
-inline constexpr const char* kUpdateSceneName = "haveUpdate";
+inline constexpr const char* kUpdateSceneName = sceneName::haveUpdate;
 inline constexpr const char* kUpdateAddressKey = "upDateAddress";
 inline constexpr const char* kUpdatePath = "QM/plivet/qm_r_all_data.zip";
 

@@ -10,7 +10,7 @@ struct Hub;
 
 namespace fablorin::getData {
 
-inline constexpr const char* kSceneName = "getData";
+inline constexpr const char* kSceneName = "kelpmorBase.getData";
 // The progress skeletons among the app's resources (path prefixes).
 inline constexpr const char* kDownSkeleton = "rigsel/progressAni_down";
 inline constexpr const char* kSetupSkeleton = "rigsel/progressAni_setup";

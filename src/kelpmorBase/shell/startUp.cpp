@@ -197,6 +197,6 @@ void go_downloadData_fromInside(Hub& hub) {
     enter(hub, sceneName::downloadData_fromInside, "go_downloadData_fromInside");
 }
 
-void go_getUpdate(Hub& hub) { enter(hub, "haveUpdate", "go_getUpdate"); }
+void go_getUpdate(Hub& hub) { enter(hub, sceneName::haveUpdate, "go_getUpdate"); }
 
 }  // namespace fablorin

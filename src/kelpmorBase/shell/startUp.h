@@ -22,8 +22,9 @@ struct Hub;
 
 // Names of the scenes the start decision enters.
 namespace sceneName {
-inline constexpr const char* downloadData = "downloadData";
-inline constexpr const char* downloadData_fromInside = "downloadData_fromInside";
+inline constexpr const char* downloadData = "kelpmorBase.downloadData";
+inline constexpr const char* downloadData_fromInside = "kelpmorBase.downloadData_fromInside";
+inline constexpr const char* haveUpdate = "kelpmorBase.haveUpdate";
 }  // namespace sceneName
 
 void startUp(Hub& hub, const config::StartOptions& options, const services::Services& services);
