@@ -12,7 +12,6 @@
 #include "kelpmorBase/page/pageFrame.h"
 #include "kelpmorBase/services/EngineSoundPlayer.h"
 #include "platform/Log.h"
-#include "platform/audio/WavWriter.h"
 #include "support/frame_fakes.h"
 #include "support/page_app.h"
 
@@ -109,7 +108,7 @@ TEST_F(CoverCurl, ItsFourSoundsStandInForTheHubsOnItsPageAndAreLoadedAhead) {
     open();
     std::vector<std::string> files;
     for (const char* f : {"effect/alertShow.mp3", "effect/pageTurn.mp3", "effect/slide.mp3", "effect/ui_open.mp3"})
-        files.push_back(docs() + "/" + f);
+        files.push_back(rt().files().path(f, engine::Folder::Resource));  // the app's own
     std::vector<std::string> preloaded = sound->preloaded;
     std::sort(preloaded.begin(), preloaded.end());
     EXPECT_EQ(preloaded, files);
@@ -133,7 +132,8 @@ TEST_F(CoverCurl, ItsFourSoundsStandInForTheHubsOnItsPageAndAreLoadedAhead) {
         ASSERT_TRUE(hub.ops.*c.op);
         (hub.ops.*c.op)();
         ASSERT_EQ(sound->plays.size(), 1u);
-        EXPECT_EQ(sound->plays[0], (std::pair<int, std::string>{c.onPage, docs() + "/" + c.file}));
+        EXPECT_EQ(sound->plays[0],
+                  (std::pair<int, std::string>{c.onPage, rt().files().path(c.file, engine::Folder::Resource)}));
         EXPECT_EQ(sound->channels.at(c.onPage).fadeInMs, 100);
     }
     EXPECT_TRUE(log.contains("slide_sound on channel 22"));
@@ -212,18 +212,8 @@ TEST_F(CoverCurl, WithoutHoldingTheTurnTheCurlOffsetRunsOutAndThePicturesChangeI
     EXPECT_EQ(current(), "page_798");
 }
 
-// A silent second under a sound's name.
-void writeSound(const std::string& path) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    engine::WavWriter w;
-    ASSERT_TRUE(w.open(path, 8000).ok());
-    w.appendSilence(8000);
-    ASSERT_TRUE(w.finish().ok());
-}
-
 TEST_F(CoverCurl, ComeToFromTheOpeningPageItSlidesAndTurnsBackWithItsOwnSoundsThenTurnsThePage) {
-    for (const char* f : {"effect/slide.mp3", "effect/pageTurn.mp3", "effect/ui_open.mp3", "effect/alertShow.mp3"})
-        writeSound(docs() + "/" + f);
+    // Its sounds are the app's own; nothing of them is in the documents folder.
     hub.services.soundPlayer = std::make_shared<fablorin::services::EngineSoundPlayer>(rt().audio());
     fablorin::installPageFrame(hub);  // the hub's own sounds, which the page's stand in for
     // What plays on a channel, "" for nothing.

@@ -57,6 +57,9 @@ void mirror(engine::Shape& s, float shift) {
     s.path.x3 = s.path.x4 = -shift;
 }
 
+// The controller's sounds are the app's own.
+std::string appSound(Hub& hub, const std::string& file) { return hub.rt.files().path(file, engine::Folder::Resource); }
+
 // The hub's operation of an interface sound, by its name.
 Op<void()>& hubSound(Hub& hub, const std::string& name) {
     if (name == "slide_sound") return hub.ops.slide_sound;
@@ -81,7 +84,7 @@ void Controller::play(const std::string& name) const {
     const auto it = sounds().find(name);
     if (it == sounds().end() || !hub->services.soundPlayer) return;
     hub->services.soundPlayer->stop(it->second.channel);
-    hub->services.soundPlayer->play(it->second.channel, contentPath(*hub, it->second.file), 0, std::nullopt, 100);
+    hub->services.soundPlayer->play(it->second.channel, appSound(*hub, it->second.file), 0, std::nullopt, 100);
     say(name + " on channel " + std::to_string(it->second.channel));
 }
 
@@ -461,7 +464,7 @@ std::shared_ptr<Controller> move(Hub& hub, int N, const Layers& layers) {
             if (auto s = weak.lock()) s->play(name);
         };
         // Loaded now, so the first play does not wait for the file.
-        if (hub.services.soundPlayer && !hub.services.soundPlayer->preload(contentPath(hub, sound.file)))
+        if (hub.services.soundPlayer && !hub.services.soundPlayer->preload(appSound(hub, sound.file)))
             say("cannot load " + sound.file);
     }
     hub.removeBox[N]["pageCurl_main"] = [&hub, c] {
