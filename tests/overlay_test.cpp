@@ -3,11 +3,14 @@
 // ways of leaving or restarting a book.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "appSteps.h"
 #include "kelpmorBase/narration/soundBasket.h"
 #include "platform/Driver.h"
 #include "platform/Log.h"
 #include "support/overlay_app.h"
+#include "support/pixels.h"
 #include "support/overlay_prepare.h"
 
 namespace {
@@ -22,6 +25,37 @@ struct OverlayTest : ::testing::Test {
     bool shown(const engine::NodePtr& n) { return n && n->isVisible; }
     bool shown(const std::string& name) { return a.layer(name).isVisible; }
 };
+
+// Every picture the app loads takes its "@2" variant where there is one: the overlay's
+// controls, the shelf's cover copies and the picture a turn reveals from.
+TEST(HighDensityPictures, EveryPictureTakesItsAt2VariantWhereThereIsOne) {
+    OverlayApp a;
+    auto png = [&a](const std::string& name) {
+        std::filesystem::create_directories(std::filesystem::path(a.docs(name)).parent_path());
+        testsupport::makePng(a.docs(name), 8, 8, [](int, int) { return testsupport::Rgba{10, 20, 30, 255}; });
+    };
+    for (const char* name : {"imgAdd/mainUI/btn_code@2.png", "images/p1_items_01_37@2.png", "images/p5_pagein@2.png",
+                             "images/p5_pagein.png", "imgAdd/mainUI/btn_text.png"})
+        png(name);
+    a.install(1);
+    a.start();
+    auto fileOf = [](const engine::Node& n) {
+        const std::string& f = dynamic_cast<const engine::Image&>(n).file;
+        return f.substr(f.find_last_of('/') + 1);
+    };
+    EXPECT_EQ(fileOf(a.layer("btn_code")), "btn_code@2.png");
+    EXPECT_EQ(fileOf(a.layer("btn_text")), "btn_text.png");  // no variant: the plain file
+    const engine::NodePtr copy = a.rt().stage().findByName("items_01_37_cover", true);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(fileOf(*copy), "p1_items_01_37@2.png");
+    a.enterBook(1, 4);
+    a.hub.reading.whereFrom = 5;
+    fablorin::cleanGo(a.hub, 6, 6);  // a turn forward from page 5
+    a.wait(20);
+    const engine::NodePtr neighbour = a.rt().stage().findByName("bookCover_topIn", true);
+    ASSERT_TRUE(neighbour);
+    EXPECT_EQ(fileOf(*neighbour), "p5_pagein@2.png");
+}
 
 TEST_F(OverlayTest, PrepareShowsEachControlOnThePagesAndModesItServes) {
     const testsupport::PrepareCase cases[] = {

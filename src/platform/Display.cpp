@@ -408,10 +408,11 @@ std::shared_ptr<Line> newLine(Group* parent, std::vector<Vec2> points, float wid
     return l;
 }
 
-std::shared_ptr<Image> newImageRect(Group* parent, const std::string& file, float w, float h) {
+std::shared_ptr<Image> newImageRect(Group* parent, const std::string& plainFile, float w, float h) {
     auto img = std::make_shared<Image>();
-    img->file = file;
     ImageCache& cache = ImageCache::instance();
+    const std::string file = cache.variant(plainFile);
+    img->file = file;
     PictureSize own;
     if (!fileExistsOnDisk(file)) {
         img->missing = true;

@@ -291,7 +291,8 @@ void ImageCache::ahead(const std::shared_ptr<Job>& job) {
     }
 }
 
-void ImageCache::prefetch(const std::string& path, PictureLimit limit, bool mask) {
+void ImageCache::prefetch(const std::string& plainPath, PictureLimit limit, bool mask) {
+    const std::string path = variant(plainPath);  // the file an image of that path draws
     if (!prefetching_ || taken_.count(path)) return;
     const bool fresh = !entries_.count(path);
     load(path, limit);

@@ -33,6 +33,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <utility>
 
 #include "platform/PictureCheck.h"
 #include "platform/PixelBudget.h"
@@ -104,6 +105,11 @@ public:
     std::size_t residentBytes() const { return resident_; }
     // Null restores the PNG decoder.
     void setDecoder(Decoder decoder);
+    // The app's rule for a picture's variant (a high-density file in place of the plain one):
+    // the file that images and prefetches of a path use. None: the path itself.
+    using VariantRule = std::function<std::string(const std::string& path)>;
+    void setVariantRule(VariantRule rule) { variantRule_ = std::move(rule); }
+    std::string variant(const std::string& path) const { return variantRule_ ? variantRule_(path) : path; }
     void setTimeLimit(double ms) { timeLimitMs_ = ms; }
     // Pages for the textures of later decodes made ready (a renderer whose textures are SDL's memory).
     void setTexturePages(bool on) { texturePages_ = on; }
@@ -142,6 +148,7 @@ private:
     void drop(std::unordered_map<std::string, Entry>::iterator it);
 
     std::shared_ptr<Pool> pool_;
+    VariantRule variantRule_;
     std::unordered_map<std::string, Entry> entries_;
     std::map<std::string, Result<PictureSize>> headers_;
     std::unordered_map<std::string, PictureLimit> limits_;

@@ -1,6 +1,5 @@
 #include "kelpmorBase/page/pageImage.h"
 
-#include "config.h"
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/shell/contentFolder.h"
 #include "platform/ImageCache.h"
@@ -8,7 +7,7 @@
 namespace fablorin::pageImage {
 
 std::string path(Hub& hub, const std::string& file) {
-    return config::imageVariant(contentPath(hub, hub.content.imgDir + file), config::densityOf(hub.rt));
+    return engine::ImageCache::instance().variant(contentPath(hub, hub.content.imgDir + file));
 }
 
 std::shared_ptr<engine::Image> make(Hub& hub, const std::string& file, float w, float h) {

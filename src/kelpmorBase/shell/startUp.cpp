@@ -7,6 +7,7 @@
 #include "kelpmorBase/shell/curtain.h"
 #include "kelpmorBase/shell/multiLan.h"
 #include "kelpmorBase/shell/useJson.h"
+#include "platform/ImageCache.h"
 #include "platform/Log.h"
 
 namespace fablorin {
@@ -62,6 +63,9 @@ void startUp(Hub& hub, const config::StartOptions& options, const services::Serv
     engine::Runtime& rt = hub.rt;
     engine::System& system = rt.system();
     applyFacts(system.info, options.facts);
+    // Every picture the app loads takes its "@2" variant by the device's rule.
+    engine::ImageCache::instance().setVariantRule(
+        [density = config::densityOf(rt)](const std::string& path) { return config::imageVariant(path, density); });
 
     // Status bar and system UI.
     system.setStatusBarHidden(true);
