@@ -1,6 +1,10 @@
 // The installer of the archive carried with the app, the placeholder progress
 // scene, and the fetch-and-install routine for scripts.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include "kelpmorBase/animation/myRigsel.h"
 #include "kelpmorBase/content/getData.h"
@@ -83,6 +87,22 @@ TEST(Installer, RunsItsFourStepsOnTheTenSecondPollAndAsksTheAppToClose) {
     later.start();
     later.rt->frame();
     EXPECT_EQ(later.scene(), "page_1");
+}
+
+// A stepped run: the installer's close request at its end ends the run, and steps left fail it.
+TEST(Installer, ItsCloseRequestEndsASteppedRunWithStepsLeft) {
+    TempDir docs, resources;
+    testsupport::writeFile(resources.file("qm_r_all_data.zip"), testsupport::zipBytes(kContent));
+    const std::string out = docs.file("out.txt");
+    const std::string cmd = std::string(FABLORIN_BINARY) + " --headless --data-where inside --resources " +
+                            resources.path() + " --documents " + docs.file("d") + " --steps \"wait 60000; dump " +
+                            docs.file("tree.txt") + "\" > " + out + " 2>&1";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string log = testsupport::readFile(out);
+    EXPECT_NE(log.find("driver : the app ended during step 1 \"wait 60000\"; not run: dump"), std::string::npos) << log;
+    EXPECT_FALSE(std::filesystem::exists(docs.file("tree.txt")));
 }
 
 TEST(Installer, WithoutItsArchiveItStopsAtTheUnpackingStep) {
