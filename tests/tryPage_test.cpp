@@ -161,7 +161,7 @@ TEST_F(TryPage, ABoardSentenceReadsItsClipAndShowsTheKoreanSentenceOfItsNumber) 
     EXPECT_EQ(board.textStep, 1);
     int texts = 0;
     for (const auto& child : static_cast<engine::Group&>(group).children())
-        if (child->kind() == engine::NodeKind::Text) ++texts;
+        if (child->kind() == engine::NodeKind::Text && child->name != "board_close_label") ++texts;
     EXPECT_EQ(texts, static_cast<int>(board.box.size() + panel.box.size()));
 
     // The test buttons act over the board; closing it hides it.
