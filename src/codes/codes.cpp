@@ -89,6 +89,15 @@ std::unique_ptr<PageScript> bookPage(const Hub& hub, const std::string& bookId, 
     return std::make_unique<BookPageScript>(config);
 }
 
+std::unique_ptr<PageScript> hostedPage(const Hub& hub, int N, hostPages::Host host) {
+    const int b = bookOfPage(hub, N);
+    if (b == 0) return nullptr;
+    const int pages = hub.book.pageGaps[b];
+    PageConfig config = pageConfig(b, N - hub.book.getGap(b - 1), pages, N);
+    config.hookBlock = true;
+    return std::make_unique<HostPageScript>(config, host);
+}
+
 void prefetch(Hub& hub, int N) {
     hostPages::prefetch(hub, N);
     const int b = bookOfPage(hub, N);

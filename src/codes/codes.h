@@ -7,6 +7,7 @@
 #include <string>
 
 #include "codes/PageScript.h"
+#include "codes/hostPages.h"
 #include "kelpmorBase/text/insertTextIn.h"
 
 namespace fablorin {
@@ -19,6 +20,9 @@ std::unique_ptr<PageScript> code_1();
 std::unique_ptr<PageScript> code_855();
 // Page k of the book with that id; null when the book model has no such page.
 std::unique_ptr<PageScript> bookPage(const Hub& hub, const std::string& bookId, int k);
+// Book page N with the page hook block and this host after the page frame, whatever
+// page N hosts by number (a named scene's page); null when the book model has no page N.
+std::unique_ptr<PageScript> hostedPage(const Hub& hub, int N, hostPages::Host host);
 // What page N's script opens that is not in its layout, made ready while another page is read:
 // an activity's pictures and masks, the cover-text panel's fonts.
 void prefetch(Hub& hub, int N);

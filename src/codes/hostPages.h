@@ -35,6 +35,15 @@ void slidePuzzle(Hub& hub, PageState& state, PageObjects& pageObjects, int N);
 void towersGame(Hub& hub, PageState& state, PageObjects& pageObjects, int N);
 void doorCover(Hub& hub, PageState& state, PageObjects& pageObjects, int N);
 void pinchMap(Hub& hub, PageState& state, PageObjects& pageObjects, int N);
+// One drag item and one speech item (the page's first sentence line), which no
+// page hosts by number: the scene kDragAndSayScene shows them.
+void dragAndSay(Hub& hub, PageState& state, PageObjects& pageObjects, int N);
+inline constexpr const char* kDragAndSayScene = "kelpmorBase.dragAndSay";
+// Its objects' names.
+inline constexpr const char* kSayPicture = "sayItem_1";
+inline constexpr const char* kSayArea = "sayItem_1_area";
+inline constexpr const char* kDragBox = "dragItem_1";
+inline constexpr const char* kDragTarget = "dragItem_1_target";
 
 // The page's step animator (pages with the hook block), or null.
 std::shared_ptr<flashAniAutoTarget> animatorOf(PageState& state);

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "codes/code_4_try.h"
+#include "codes/codes.h"
+#include "codes/hostPages.h"
 #include "kelpmorBase/shell/Hub.h"
 #include "platform/Log.h"
 #include "scenes/PageScene.h"
@@ -12,6 +14,8 @@ namespace fablorin {
 namespace {
 
 constexpr int kTryBook = 36, kTryPageInBook = 4;
+// The drag-and-say page: book 28's eighth page, its one text frame at the top edge.
+constexpr int kSayBook = 28, kSayPageInBook = 8;
 
 // The prototype's page: the page picture and four text frames over its sky (the frames are
 // hidden; their entries draw the page's own frame pictures).
@@ -37,6 +41,10 @@ void installNamedPages(Hub& hub) {
         return;
     }
     PageScenes::installNamed(hub, codes::kTryPageScene, N, it->second, [] { return codes::code_4_try(); });
+
+    const int S = hub.book.getGap(kSayBook - 1) + kSayPageInBook;
+    PageScenes::installNamed(hub, hostPages::kDragAndSayScene, S, pageLayouts::forPage(S),
+                             [&hub, S] { return codes::hostedPage(hub, S, hostPages::dragAndSay); });
 }
 
 }  // namespace fablorin
