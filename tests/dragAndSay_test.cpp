@@ -32,7 +32,6 @@ struct DragAndSay : ::testing::Test, testsupport::PageApp {
         hub.holdBtn();
         fablorin::useJson::put(hub, "text", "en");
         fablorin::useJson::put(hub, "voice", "en");
-        hub.reading.readStyle = fablorin::ReadStyle::By;
         // The page's one sentence.
         testsupport::writeFile(docs() + "/text_data/qm_r_b28/insertText_8.json",
                                R"({"fontSize": 23, "gapLeft": 6, "gapTop": 4, "textSource": {)"
@@ -46,6 +45,9 @@ struct DragAndSay : ::testing::Test, testsupport::PageApp {
         w.appendSilence(8000);
         EXPECT_TRUE(w.finish().ok());
         fablorin::installNamedPages(hub);
+    }
+    void open(fablorin::ReadStyle mode = fablorin::ReadStyle::By) {
+        hub.reading.readStyle = mode;
         rt().scenes().gotoScene(hp::kDragAndSayScene);
         rt().advance(1000);  // past the opening lock
         hub.reading.touchAvail = true;
@@ -66,6 +68,7 @@ struct DragAndSay : ::testing::Test, testsupport::PageApp {
 };
 
 TEST_F(DragAndSay, TheDragItemDroppedOnItsTargetLandsThereWithItsMarkAndReadsTheSentence) {
+    open();
     ASSERT_EQ(rt().scenes().currentName(), hp::kDragAndSayScene);
     engine::Node& cover = find("hitTest_box_cover_1");
     engine::Node& box = find(hp::kDragBox);
@@ -92,6 +95,7 @@ TEST_F(DragAndSay, TheDragItemDroppedOnItsTargetLandsThereWithItsMarkAndReadsThe
 }
 
 TEST_F(DragAndSay, ATapOnTheSpeechItemPopsItsPictureAndReadsItsLineASecondLater) {
+    open();
     engine::Node& picture = find(hp::kSayPicture);
     ASSERT_FALSE(vars().all_texts.empty());
     engine::Node& line = *vars().all_texts.front();
@@ -113,6 +117,25 @@ TEST_F(DragAndSay, ATapOnTheSpeechItemPopsItsPictureAndReadsItsLineASecondLater)
     rt().touch(Phase::Ended, area.x, area.y);
     rt().advance(2000);
     EXPECT_EQ(plays("p8_en_1.mp3"), 1);
+}
+
+TEST_F(DragAndSay, ReadToMeShowsBothItemsDoneAndNothingToDrag) {
+    open(fablorin::ReadStyle::To);
+    const engine::Node& cover = find("hitTest_box_cover_1");
+    const engine::Node& box = find(hp::kDragBox);
+    const engine::Node& target = find(hp::kDragTarget);
+    EXPECT_FALSE(cover.isVisible);
+    EXPECT_EQ(box.x, target.x);
+    EXPECT_EQ(box.y, target.y);
+    EXPECT_FALSE(find(hp::kSayArea).isVisible);
+    EXPECT_EQ(find(hp::kSayPicture).alpha, 1);
+    EXPECT_FALSE(find(std::string(hp::kSayPicture) + "c").isVisible);
+    engine::LogCapture log;
+    rt().touch(Phase::Began, target.x, target.y);
+    rt().touch(Phase::Ended, target.x, target.y);
+    rt().advance(1500);
+    EXPECT_FALSE(log.contains("check_answer"));
+    EXPECT_TRUE(vars().emitters.empty());
 }
 
 }  // namespace
