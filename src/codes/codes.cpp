@@ -64,11 +64,11 @@ public:
     using BookPageScript::BookPageScript;
 
 protected:
-    void special(Hub& hub, PageState& state, PageObjects&, int, engine::Group&, const useJson::Json& settings) override {
+    void special(Hub& hub, PageState& state, PageObjects&, int, engine::Group&) override {
         if (!state.vars.g_items) return;
         const bool front = config().role == PageRole::FrontCover;
         const auto texts = coverTexts::listFor(hub, hub.book.bookGaps[config().book], front, coverText::coverState(hub).cover_lan);
-        coverText::move(hub, state.funcs, *state.vars.g_items, texts, settings);
+        coverText::move(hub, state.funcs, *state.vars.g_items, texts, state.vars.textLanguage);
     }
 };
 

@@ -141,13 +141,16 @@ void BookPageScript::buildText(Hub& hub, PageState& state, PageObjects& pageObje
 
 void BookPageScript::init(Hub& hub, PageObjects& pageObjects, int N, engine::Group& sceneGroup) {
     PageState& state = pageSkeleton::freshState(hub, N);
-    const useJson::Json settings = pageSkeleton::readSettings(hub);
-
-    if (config_.hasSentences()) {
-        state.vars.hasSentences = true;
+    // The steps keep only what they read of the settings (the page's record outlives the visit).
+    {
+        const useJson::Json settings = pageSkeleton::readSettings(hub);
         state.vars.textLanguage = settings.contains("text") && settings["text"].is_string()
                                       ? settings["text"].get<std::string>()
                                       : hub.texts.deviceLan;
+    }
+
+    if (config_.hasSentences()) {
+        state.vars.hasSentences = true;
         buildText(hub, state, pageObjects, N, sceneGroup);
     }
 
@@ -192,8 +195,8 @@ void BookPageScript::init(Hub& hub, PageObjects& pageObjects, int N, engine::Gro
     state.funcs.prepare_private = [&hub, &pageObjects, st, N, view] {
         if (auto group = view.lock()) pageSkeleton::runPageText(hub, *st, N, *group, pageObjects);
     };
-    state.funcs.prepare_special = [this, &hub, &pageObjects, st, N, view, settings] {
-        if (auto group = view.lock()) special(hub, *st, pageObjects, N, *group, settings);
+    state.funcs.prepare_special = [this, &hub, &pageObjects, st, N, view] {
+        if (auto group = view.lock()) special(hub, *st, pageObjects, N, *group);
     };
 
     const bool coverText = config_.coverText && !coverText::coverState(hub).cover_lan.empty();

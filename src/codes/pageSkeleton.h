@@ -61,7 +61,7 @@ protected:
     // The page's own steps inside prepare_common, after the page frame.
     virtual void afterFrame(Hub&, PageState&, PageObjects&, int /*N*/, engine::Group&) {}
     // prepare_special: the covers' cover-text panel.
-    virtual void special(Hub&, PageState&, PageObjects&, int /*N*/, engine::Group&, const useJson::Json&) {}
+    virtual void special(Hub&, PageState&, PageObjects&, int /*N*/, engine::Group&) {}
 
 private:
     PageConfig config_;

@@ -41,13 +41,16 @@ std::string imagePath(const Hub& hub, const std::string& name, bool ownResource)
     return contentPath(hub, name);
 }
 
-std::string coverFont(const Hub& hub, const useJson::Json& settings) {
-    std::string lan = hub.texts.deviceLan;
-    if (settings.is_object() && settings.contains("text") && settings["text"].is_string())
-        lan = settings["text"].get<std::string>();
+std::string coverFontOf(const Hub& hub, const std::string& lan) {
     auto it = hub.texts.font_family.find(lan);
     if (it != hub.texts.font_family.end() && !it->second.cover.empty()) return it->second.cover;
     return hub.texts.fontChoose;
+}
+
+std::string coverFont(const Hub& hub, const useJson::Json& settings) {
+    if (settings.is_object() && settings.contains("text") && settings["text"].is_string())
+        return coverFontOf(hub, settings["text"].get<std::string>());
+    return coverFontOf(hub, hub.texts.deviceLan);
 }
 
 // The entries' touch: drags the entries, springs them back at the release.
@@ -119,7 +122,7 @@ void layoutAhead(Hub& hub, const std::string& bookId, bool front, const useJson:
 }
 
 void move(Hub& hub, PageFuncs& funcs, engine::Group& parentGroup, const coverTexts::List& texts,
-          const useJson::Json& settings) {
+          const std::string& textLanguage) {
     // 1. Groups and background.
     auto outer = engine::newGroup();
     outer->name = "coverText";
@@ -175,7 +178,7 @@ void move(Hub& hub, PageFuncs& funcs, engine::Group& parentGroup, const coverTex
     bottom->name = "coverText_bottom";
 
     // 6. The page operations.
-    const std::string font = coverFont(hub, settings);
+    const std::string font = coverFontOf(hub, textLanguage);
     auto made = std::make_shared<std::vector<std::weak_ptr<engine::Text>>>();
     std::weak_ptr<engine::Group> entriesRef = entries;
     funcs.putText = [texts, font, entriesRef, made](int i) {

@@ -33,10 +33,10 @@ constexpr float kTrackLength = 0.7f * kPanelHeight;
 constexpr float kScrollTop = kPanelY - kTrackLength / 2, kScrollBottom = kPanelY + kTrackLength / 2;
 
 // Builds the panel and its buttons into parentGroup (the page's "items" layer)
-// and adds putText, reload_page and pick_text to funcs. settings: the page's
-// settings table; its "text" picks the entries' font.
+// and adds putText, reload_page and pick_text to funcs. textLanguage (the settings' "text"
+// as the visit reads it) picks the entries' font.
 void move(Hub& hub, PageFuncs& funcs, engine::Group& parentGroup, const coverTexts::List& texts,
-          const useJson::Json& settings);
+          const std::string& textLanguage);
 // The panel's fonts opened ahead, as move() would open them: the first text in a font
 // collection picks its face, which takes longer than a frame.
 void prefetchFonts(Hub& hub, const useJson::Json& settings);
