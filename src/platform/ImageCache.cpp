@@ -30,6 +30,10 @@ constexpr int kWorkers = 3;
 // Workers given up on (stuck in a decoder) before decoding stops altogether.
 constexpr int kMaxAbandoned = 16;
 constexpr std::size_t kHeaderBytes = 33;
+// Texture pages made ready for decodes the loop has not collected yet: two full-screen
+// pictures. A loop busy for a while (a page built) would otherwise find a run of decodes done,
+// each with its pages, before it trims any of them.
+constexpr std::size_t kPagesWaitingBytes = 2 * 1280 * 800 * 4 + 2 * 4096;
 
 SDL_Surface* decodePng(std::string_view bytes, std::string& error) { return decodePngPicture(bytes, error); }
 
@@ -115,6 +119,7 @@ struct ImageCache::Job {
     bool abandoned = false;  // overran the time limit: its worker is replaced
     SDL_Surface* result = nullptr;
     void* pages = nullptr;  // for its texture (pixelMemory::prepare)
+    std::size_t pagesBytes = 0;  // asked for them: counted in the pool's pagesWaiting until collected
     std::atomic<bool> texturePages{false};  // to be prepared
     bool opaque = false;
     bool refused = false;  // failed the structural check
@@ -134,6 +139,7 @@ struct ImageCache::Pool {
     int running = 0;
     int abandoned = 0;
     std::uint64_t finished = 0;  // decodes ended so far
+    std::size_t pagesWaiting = 0;  // texture pages of decodes done (or ending) and not collected
     bool stop = false;
 
     static void spawn(const std::shared_ptr<Pool>& self) {
@@ -156,21 +162,33 @@ struct ImageCache::Pool {
             std::string error;
             bool opaque = false, refused = false;
             SDL_Surface* s = decodeFile(job->path, job->limit, job->decoder, error, refused, opaque);
-            // Its texture's pixels, four bytes a pixel, unless a spare buffer fits them.
-            void* pages = s && job->texturePages
-                              ? pixelMemory::prepare(static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h) * 4)
-                              : nullptr;
+            // Its texture's pixels, four bytes a pixel, unless a spare buffer fits them or the
+            // decodes not collected yet hold their share of pages already.
+            const std::size_t want =
+                s && job->texturePages ? static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h) * 4 : 0;
+            std::size_t reserved = 0;
             lock.lock();
+            if (want && !job->cancelled && pagesWaiting + want <= kPagesWaitingBytes) pagesWaiting += reserved = want;
+            lock.unlock();
+            void* pages = reserved ? pixelMemory::prepare(want) : nullptr;
+            lock.lock();
+            if (!pages || job->cancelled || job->abandoned) {
+                pagesWaiting -= reserved;
+                reserved = 0;
+                lock.unlock();
+                std::free(std::exchange(pages, nullptr));
+                lock.lock();
+            }
             if (job->abandoned) {
                 // Replaced while stuck: the result is thrown away and this worker ends.
                 lock.unlock();
                 if (s) SDL_FreeSurface(s);
-                std::free(pages);
                 return;
             }
             --running;
             job->result = s;
             job->pages = pages;
+            job->pagesBytes = reserved;
             job->opaque = opaque;
             job->refused = refused;
             job->error = std::move(error);
@@ -359,6 +377,7 @@ void ImageCache::collect(const std::string& keep) {
                         e.bytes += malloc_usable_size(j.pages);
                         e.pages.reset(std::exchange(j.pages, nullptr));
                     }
+                    pool_->pagesWaiting -= std::exchange(j.pagesBytes, 0);
                     resident_ += e.bytes;
                     e.used = PixelBudget::instance().stamp();
                     finished = true;
@@ -423,10 +442,14 @@ void ImageCache::dropOldest() {
 void ImageCache::drop(std::unordered_map<std::string, Entry>::iterator it) {
     Entry& e = it->second;
     resident_ -= e.bytes;
+    void* pages = nullptr;
     if (e.job) {
         std::lock_guard<std::mutex> lock(pool_->m);
         e.job->cancelled = true;
+        pages = std::exchange(e.job->pages, nullptr);
+        pool_->pagesWaiting -= std::exchange(e.job->pagesBytes, 0);
     }
+    std::free(pages);
     entries_.erase(it);
 }
 
@@ -480,6 +503,16 @@ bool ImageCache::busy() {
     collect();
     std::lock_guard<std::mutex> lock(pool_->m);
     return !pool_->queue.empty() || pool_->running > 0;
+}
+
+std::size_t ImageCache::texturePagesWaiting() const {
+    std::lock_guard<std::mutex> lock(pool_->m);
+    return pool_->pagesWaiting;
+}
+
+std::uint64_t ImageCache::decodesEnded() const {
+    std::lock_guard<std::mutex> lock(pool_->m);
+    return pool_->finished;
 }
 
 void ImageCache::waitIdle() {

@@ -96,6 +96,10 @@ public:
     bool busy();
     // Waits until no decode is queued or running (benchmarks and tests).
     void waitIdle();
+    // Without collecting anything (tests): the texture pages made ready for decodes done and not
+    // collected yet (at most two full-screen pictures' worth), and the decodes ended so far.
+    std::size_t texturePagesWaiting() const;
+    std::uint64_t decodesEnded() const;
 
     void forget(const std::string& path);
     void clear();
