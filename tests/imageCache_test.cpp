@@ -589,3 +589,33 @@ TEST_F(ImageCacheTest, APrefetchedPictureMadeATextureAheadIsDrawnWithoutADecode)
     EXPECT_TRUE(cache.busy() || cache.prefetchedWaiting());
     cache.waitIdle();
 }
+
+namespace {
+
+// Decodes done while the loop is busy elsewhere wait for it, each with its picture and the
+// pages of its texture: both are bounded until it collects them, and every decode still ends.
+TEST_F(ImageCacheTest, DecodesTheLoopHasNotCollectedHoldAtMostTwoScreensOfPages) {
+    constexpr int kScreen = 1280 * 800 * 4;
+    cache.setTexturePages(true);
+    engine::pixelMemory::release();  // no spare buffer stands in for the pages made ready
+    engine::pixelMemory::setSpareLimit(0);
+    cache.setDecoder([](std::string_view, std::string&) -> SDL_Surface* {
+        return SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
+    });
+    std::vector<std::string> files;
+    for (int i = 0; i < 8; ++i) files.push_back(picture("big" + std::to_string(i) + ".png"));
+    const std::uint64_t before = cache.decodesEnded();
+    for (const std::string& f : files) cache.prefetch(f);
+    // Nothing collects now: the workers stop once the pictures done reach their share.
+    while (cache.decodesEnded() - before < 2) std::this_thread::yield();
+    EXPECT_LE(cache.texturePagesWaiting(), 2u * kScreen + 2 * 4096);
+    EXPECT_LT(cache.decodesEnded() - before, files.size());
+    // A wait for the last one collects the others as it goes, and it comes.
+    EXPECT_EQ(cache.surface(files.back()).state, State::Ready);
+    cache.waitIdle();
+    EXPECT_EQ(cache.decodesEnded() - before, files.size());
+    EXPECT_EQ(cache.texturePagesWaiting(), 0u);
+    engine::pixelMemory::setSpareLimit(engine::pixelMemory::kSpareBytes);
+}
+
+}  // namespace

@@ -286,6 +286,26 @@ Driver::Driver(Runtime& rt) : rt_(rt) {
         rt_.writer().flush();
         return okStatus();
     });
+    // memory [reset]: prints the resident memory now and its peak (the kernel's VmRSS and
+    // VmHWM); with reset, the peak then starts again from what is resident.
+    addStep("memory", [](const auto& a) -> Status {
+        const bool reset = a.size() == 2 && a[1] == "reset";
+        if (a.size() > 2 || (a.size() == 2 && !reset)) return fail("memory [reset]");
+        std::ifstream in("/proc/self/status");
+        std::string line, now = "?", peak = "?";
+        auto mb = [](const std::string& l) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%.1f", std::stod(l.substr(6)) / 1024);
+            return std::string(buf);
+        };
+        while (std::getline(in, line)) {
+            if (line.rfind("VmRSS:", 0) == 0) now = mb(line);
+            if (line.rfind("VmHWM:", 0) == 0) peak = mb(line);
+        }
+        logLine("memory", "resident " + now + " MB, peak " + peak + " MB");
+        if (reset && !(std::ofstream("/proc/self/clear_refs") << "5")) return fail("cannot reset the peak");
+        return okStatus();
+    });
     addStep("quit", [this](const auto&) -> Status {
         quit_ = true;
         return okStatus();

@@ -1,6 +1,7 @@
 // Headless driver: runs steps separated by ";" against a runtime.
 //   wait MS | tap X Y | drag X1 Y1 X2 Y2 MS | press X Y MS | back | shot FILE.png
-//   pinch X Y D1 D2 MS | dump FILE.txt | wait-audio [MS] | wait-decodes [MS] | dump-audio FILE.txt | wait-log MS TEXT | flush | quit
+//   pinch X Y D1 D2 MS | dump FILE.txt | wait-audio [MS] | wait-decodes [MS] | dump-audio FILE.txt | wait-log MS TEXT | flush
+//   | memory [reset] | quit
 // The app registers further steps with addStep.
 #pragma once
 #include <functional>

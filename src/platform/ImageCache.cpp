@@ -34,6 +34,9 @@ constexpr std::size_t kHeaderBytes = 33;
 // pictures. A loop busy for a while (a page built) would otherwise find a run of decodes done,
 // each with its pages, before it trims any of them.
 constexpr std::size_t kPagesWaitingBytes = 2 * 1280 * 800 * 4 + 2 * 4096;
+// Decoded pictures not collected yet: past this, no worker starts another decode until the loop
+// collects them (a wait for one picture collects as it waits).
+constexpr std::size_t kResultsWaitingBytes = 2 * 1280 * 800 * 4;
 
 SDL_Surface* decodePng(std::string_view bytes, std::string& error) { return decodePngPicture(bytes, error); }
 
@@ -120,6 +123,7 @@ struct ImageCache::Job {
     SDL_Surface* result = nullptr;
     void* pages = nullptr;  // for its texture (pixelMemory::prepare)
     std::size_t pagesBytes = 0;  // asked for them: counted in the pool's pagesWaiting until collected
+    std::size_t resultBytes = 0;  // the result's: counted in the pool's resultsWaiting until collected
     std::atomic<bool> texturePages{false};  // to be prepared
     bool opaque = false;
     bool refused = false;  // failed the structural check
@@ -140,6 +144,8 @@ struct ImageCache::Pool {
     int abandoned = 0;
     std::uint64_t finished = 0;  // decodes ended so far
     std::size_t pagesWaiting = 0;  // texture pages of decodes done (or ending) and not collected
+    std::size_t resultsWaiting = 0;  // decoded pictures not collected
+    bool throttled() const { return resultsWaiting >= kResultsWaitingBytes; }
     bool stop = false;
 
     static void spawn(const std::shared_ptr<Pool>& self) {
@@ -149,7 +155,7 @@ struct ImageCache::Pool {
     void run() {
         std::unique_lock<std::mutex> lock(m);
         while (true) {
-            work.wait(lock, [this] { return stop || !queue.empty(); });
+            work.wait(lock, [this] { return stop || (!queue.empty() && !throttled()); });
             if (stop) return;
             std::shared_ptr<Job> job = std::move(queue.front());
             queue.pop_front();
@@ -187,6 +193,8 @@ struct ImageCache::Pool {
             }
             --running;
             job->result = s;
+            job->resultBytes = s ? static_cast<std::size_t>(s->pitch) * static_cast<std::size_t>(s->h) : 0;
+            resultsWaiting += job->resultBytes;
             job->pages = pages;
             job->pagesBytes = reserved;
             job->opaque = opaque;
@@ -378,6 +386,7 @@ void ImageCache::collect(const std::string& keep) {
                         e.pages.reset(std::exchange(j.pages, nullptr));
                     }
                     pool_->pagesWaiting -= std::exchange(j.pagesBytes, 0);
+                    pool_->resultsWaiting -= std::exchange(j.resultBytes, 0);
                     resident_ += e.bytes;
                     e.used = PixelBudget::instance().stamp();
                     finished = true;
@@ -409,6 +418,7 @@ void ImageCache::collect(const std::string& keep) {
             }
         }
         std::erase_if(pool_->queue, [](const std::shared_ptr<Job>& j) { return j->cancelled; });
+        if (!pool_->throttled()) pool_->work.notify_all();
     }
     for (const auto& l : lines) logLine("image", l);
     if (finished) trim(keep);
@@ -443,13 +453,18 @@ void ImageCache::drop(std::unordered_map<std::string, Entry>::iterator it) {
     Entry& e = it->second;
     resident_ -= e.bytes;
     void* pages = nullptr;
+    SDL_Surface* result = nullptr;
     if (e.job) {
         std::lock_guard<std::mutex> lock(pool_->m);
         e.job->cancelled = true;
         pages = std::exchange(e.job->pages, nullptr);
+        result = std::exchange(e.job->result, nullptr);
         pool_->pagesWaiting -= std::exchange(e.job->pagesBytes, 0);
+        pool_->resultsWaiting -= std::exchange(e.job->resultBytes, 0);
+        if (!pool_->throttled()) pool_->work.notify_all();
     }
     std::free(pages);
+    if (result) SDL_FreeSurface(result);
     entries_.erase(it);
 }
 
@@ -473,6 +488,12 @@ ImageCache::Picture ImageCache::wait(const std::string& path, double waitMs, boo
             if (bounded) wake = std::min(wake, deadline);
             if (running) wake = std::min(wake, job->started + limit);
             pool_->done.wait_until(lock, wake);
+            if (pool_->throttled() && job->state == Job::State::Queued) {
+                // The workers wait for the decodes done to be collected.
+                lock.unlock();
+                collect(path);
+                lock.lock();
+            }
         }
         lock.unlock();
         collect(path);
