@@ -422,6 +422,31 @@ TEST_F(HeldFrames, DecodedPicturesAreMadeTexturesOverSeveralHeldFramesTheCoverFi
     EXPECT_TRUE(at(900).near({255, 255, 255, 255}, 2)) << at(900);
 }
 
+// Pages entered one after another, their neighbours prefetched and made textures ahead, each
+// frame held for a picture still being decoded: what a held frame drew or made, and what was
+// made ahead of it, stays only until the frame after it, so the budget holds however many
+// frames are held in a row.
+TEST_F(HeldFrames, FramesHeldPageAfterPageKeepTheirTexturesWithinTheBudget) {
+    setCacheBudget(4 * kPictureBytes);
+    show(slow("slow.png"), 100);
+    std::shared_ptr<engine::Image> page;
+    int held = 0;
+    for (int n = 0; n < 12; ++n) {
+        if (page) page->removeSelf();
+        page = show(picture("page" + std::to_string(n) + ".png", {static_cast<Uint8>(20 * n), 255, 0, 255}), 300);
+        decoded(page->file);
+        if (!frame()) ++held;
+        for (const char* side : {"prev", "next"}) {
+            const std::string neighbour = picture("page" + std::to_string(n) + side + ".png", {0, 255, 0, 255});
+            cache.prefetch(neighbour);
+            decoded(neighbour);
+        }
+        renderer->prepare(1000);
+        EXPECT_LE(renderer->imageTextureBytes(), 4 * kPictureBytes) << "page " << n;
+    }
+    EXPECT_GT(held, 0);
+}
+
 TEST_F(ImageCacheTest, ThePagesNextToTheOneShownArePrefetched) {
     testsupport::PageApp page;
     page.pictures({3, 4, 5, 6});

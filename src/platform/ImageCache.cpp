@@ -33,10 +33,10 @@ constexpr std::size_t kHeaderBytes = 33;
 // Texture pages made ready for decodes the loop has not collected yet: two full-screen
 // pictures. A loop busy for a while (a page built) would otherwise find a run of decodes done,
 // each with its pages, before it trims any of them.
-constexpr std::size_t kPagesWaitingBytes = 2 * 1280 * 800 * 4 + 2 * 4096;
+constexpr std::size_t kPagesWaitingBytes = 1280 * 800 * 4 + 4096;
 // Decoded pictures not collected yet: past this, no worker starts another decode until the loop
 // collects them (a wait for one picture collects as it waits).
-constexpr std::size_t kResultsWaitingBytes = 2 * 1280 * 800 * 4;
+constexpr std::size_t kResultsWaitingBytes = 1280 * 800 * 4;
 
 SDL_Surface* decodePng(std::string_view bytes, std::string& error) { return decodePngPicture(bytes, error); }
 

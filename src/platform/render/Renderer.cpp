@@ -2034,11 +2034,11 @@ struct Renderer::Impl final : PixelBudget::Holder {
         findingCover = false;
         coverNo = lastCover();  // and stripNo, which lies after it when set; a picture being decoded covers nothing
         if (holding && holdForDecodes()) {
-            // Drawn again next frame; what was made here counts as on screen.
+            // Drawn again next frame; what was made or drawn here counts as on screen (a held frame
+            // has a number of its own: frames held page after page keep only the last one's).
             waiting = true;
             holding = false;
             if (!heldSince) heldSince = drawStart;
-            --drawNo;
             drawing = false;
             PixelBudget::instance().trim();
             return false;
