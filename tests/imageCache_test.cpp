@@ -619,7 +619,7 @@ namespace {
 
 // Decodes done while the loop is busy elsewhere wait for it, each with its picture and the
 // pages of its texture: both are bounded until it collects them, and every decode still ends.
-TEST_F(ImageCacheTest, DecodesTheLoopHasNotCollectedHoldAtMostTwoScreensOfPages) {
+TEST_F(ImageCacheTest, DecodesTheLoopHasNotCollectedHoldAtMostAScreenOfPages) {
     constexpr int kScreen = 1280 * 800 * 4;
     cache.setTexturePages(true);
     engine::pixelMemory::release();  // no spare buffer stands in for the pages made ready
@@ -631,9 +631,9 @@ TEST_F(ImageCacheTest, DecodesTheLoopHasNotCollectedHoldAtMostTwoScreensOfPages)
     for (int i = 0; i < 8; ++i) files.push_back(picture("big" + std::to_string(i) + ".png"));
     const std::uint64_t before = cache.decodesEnded();
     for (const std::string& f : files) cache.prefetch(f);
-    // Nothing collects now: the workers stop once the pictures done reach their share.
-    while (cache.decodesEnded() - before < 2) std::this_thread::yield();
-    EXPECT_LE(cache.texturePagesWaiting(), 2u * kScreen + 2 * 4096);
+    // Nothing collects now: the workers stop once the pictures done reach their share (one screen).
+    while (cache.decodesEnded() - before < 1) std::this_thread::yield();
+    EXPECT_LE(cache.texturePagesWaiting(), kScreen + 4096u);
     EXPECT_LT(cache.decodesEnded() - before, files.size());
     // A wait for the last one collects the others as it goes, and it comes.
     EXPECT_EQ(cache.surface(files.back()).state, State::Ready);

@@ -30,8 +30,8 @@ constexpr int kWorkers = 3;
 // Workers given up on (stuck in a decoder) before decoding stops altogether.
 constexpr int kMaxAbandoned = 16;
 constexpr std::size_t kHeaderBytes = 33;
-// Texture pages made ready for decodes the loop has not collected yet: two full-screen
-// pictures. A loop busy for a while (a page built) would otherwise find a run of decodes done,
+// Texture pages made ready for decodes the loop has not collected yet: one full-screen
+// picture. A loop busy for a while (a page built) would otherwise find a run of decodes done,
 // each with its pages, before it trims any of them.
 constexpr std::size_t kPagesWaitingBytes = 1280 * 800 * 4 + 4096;
 // Decoded pictures not collected yet: past this, no worker starts another decode until the loop

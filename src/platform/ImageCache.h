@@ -97,7 +97,7 @@ public:
     // Waits until no decode is queued or running (benchmarks and tests).
     void waitIdle();
     // Without collecting anything (tests): the texture pages made ready for decodes done and not
-    // collected yet (at most two full-screen pictures' worth), and the decodes ended so far.
+    // collected yet (at most a full-screen picture's worth), and the decodes ended so far.
     std::size_t texturePagesWaiting() const;
     std::uint64_t decodesEnded() const;
 
