@@ -422,6 +422,21 @@ TEST_F(HeldFrames, DecodedPicturesAreMadeTexturesOverSeveralHeldFramesTheCoverFi
     EXPECT_TRUE(at(900).near({255, 255, 255, 255}, 2)) << at(900);
 }
 
+// Past its time held, a frame is drawn without the pictures still being decoded, whatever
+// wait draw() is given: a frame never waits on a decode worker.
+TEST_F(HeldFrames, AFramePastItsHoldIsDrawnWithoutWaitingForADecode) {
+    cache.setDecoder([this](std::string_view bytes, std::string& error) -> SDL_Surface* {
+        // Done within seconds, in case a frame waited for it.
+        for (int i = 0; i < 3000 && !released; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return engine::decodePngPicture(bytes, error);
+    });
+    renderer->setDecodeWait(ImageCache::kForever);
+    show(slow("slow.png"), 100);
+    while (!frame()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(at(100).near({0, 0, 0, 255}, 2)) << at(100);  // drawn without it
+    EXPECT_TRUE(renderer->waitingForPictures());
+}
+
 // Pages entered one after another, their neighbours prefetched and made textures ahead, each
 // frame held for a picture still being decoded: what a held frame drew or made, and what was
 // made ahead of it, stays only until the frame after it, so the budget holds however many
@@ -620,25 +635,30 @@ namespace {
 // Decodes done while the loop is busy elsewhere wait for it, each with its picture and the
 // pages of its texture: both are bounded until it collects them, and every decode still ends.
 TEST_F(ImageCacheTest, DecodesTheLoopHasNotCollectedHoldAtMostAScreenOfPages) {
-    constexpr int kScreen = 1280 * 800 * 4;
+    constexpr std::size_t kScreen = 1280 * 800 * 4;
     cache.setTexturePages(true);
     engine::pixelMemory::release();  // no spare buffer stands in for the pages made ready
     engine::pixelMemory::setSpareLimit(0);
-    cache.setDecoder([](std::string_view, std::string&) -> SDL_Surface* {
+    std::atomic<bool> go{false};
+    cache.setDecoder([&go](std::string_view, std::string&) -> SDL_Surface* {
+        while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
     });
     std::vector<std::string> files;
     for (int i = 0; i < 8; ++i) files.push_back(picture("big" + std::to_string(i) + ".png"));
     const std::uint64_t before = cache.decodesEnded();
     for (const std::string& f : files) cache.prefetch(f);
-    // Nothing collects now: the workers stop once the pictures done reach their share (one screen).
+    // Nothing collects from here: the decodes running end, and no other starts, as the first
+    // one done holds the share of pictures (a screen) and of pages (a screen) not collected.
+    go = true;
     while (cache.decodesEnded() - before < 1) std::this_thread::yield();
-    EXPECT_LE(cache.texturePagesWaiting(), kScreen + 4096u);
-    EXPECT_LT(cache.decodesEnded() - before, files.size());
+    EXPECT_LE(cache.texturePagesWaiting(), kScreen + 4096);
+    EXPECT_LE(cache.decodesEnded() - before, 3u);  // the workers' first three
     // A wait for the last one collects the others as it goes, and it comes.
     EXPECT_EQ(cache.surface(files.back()).state, State::Ready);
     cache.waitIdle();
     EXPECT_EQ(cache.decodesEnded() - before, files.size());
+    EXPECT_FALSE(cache.busy());  // the last ones collected
     EXPECT_EQ(cache.texturePagesWaiting(), 0u);
     engine::pixelMemory::setSpareLimit(engine::pixelMemory::kSpareBytes);
 }

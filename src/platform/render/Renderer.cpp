@@ -191,6 +191,7 @@ struct Renderer::Impl final : PixelBudget::Holder {
     static constexpr std::size_t kSpares = 2, kSpareMinBytes = 512u << 10;
     std::size_t imageBytes = 0;
     double decodeWaitMs = Renderer::kDefaultDecodeWaitMs;
+    double drawWaitMs = 0;  // this draw's: none for a frame that may be held
     std::chrono::steady_clock::time_point drawStart;
     std::unordered_map<std::string, CachedTexture> texts;
     std::size_t textBytes = 0;
@@ -1194,8 +1195,8 @@ struct Renderer::Impl final : PixelBudget::Holder {
     // What is left of this frame's wait for pictures being decoded.
     double decodeWaitLeft() const {
         if (holding) return 0;
-        if (decodeWaitMs == ImageCache::kForever) return ImageCache::kForever;
-        return std::max(0.0, decodeWaitMs - msSinceDrawStart());
+        if (drawWaitMs == ImageCache::kForever) return ImageCache::kForever;
+        return std::max(0.0, drawWaitMs - msSinceDrawStart());
     }
 
     static std::size_t textureBytes(const CachedTexture& t) {
@@ -2005,6 +2006,8 @@ struct Renderer::Impl final : PixelBudget::Holder {
     // False when the frame is held (mayHold), nothing drawn.
     bool draw(const Group& stage, const Group* overlay, bool mayHold) {
         ++drawNo;
+        // A frame never waits on a decode worker: it is held, or drawn without what is not decoded yet.
+        drawWaitMs = mayHold ? 0 : decodeWaitMs;
         drawing = true;
         waiting = false;
         drawStart = std::chrono::steady_clock::now();

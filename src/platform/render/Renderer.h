@@ -52,7 +52,8 @@ public:
     // The same, unless a picture the frame shows is still being decoded: then nothing is drawn
     // (the screen keeps the frame before) and false is returned, for frames begun within kHoldMs
     // of the first one held, the pictures made textures in the frames their decodes end in. A
-    // later frame draws with the wait of setDecodeWait.
+    // later frame is drawn without the pictures still being decoded: a frame never waits on a
+    // decode worker.
     bool drawUnlessDecoding(const Group& stage, const Group* overlay, float sx, float sy);
     static constexpr double kHoldMs = 100;
     // A frame that may be held makes the textures of decoded pictures it shows for about this
@@ -67,8 +68,8 @@ public:
     // Picture textures (their bytes here), text, shape and layer textures are held within the
     // pixel budget (PixelBudget.h), least recently drawn dropped first; those on screen stay.
     std::size_t imageTextureBytes() const;
-    // How long one frame waits for pictures still being decoded before it is
-    // drawn without them (they appear in a later frame); infinite: until decoded.
+    // How long draw() waits for pictures still being decoded before it draws
+    // without them (they appear in a later frame); infinite: until decoded.
     static constexpr double kDefaultDecodeWaitMs = 50;
     void setDecodeWait(double ms);
     // The last frame was drawn without pictures still being decoded, or held for them: draw again.
