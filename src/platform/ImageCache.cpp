@@ -178,11 +178,11 @@ struct ImageCache::Pool {
             lock.unlock();
             void* pages = reserved ? pixelMemory::prepare(want) : nullptr;
             lock.lock();
-            if (!pages || job->cancelled || job->abandoned) {
-                pagesWaiting -= reserved;
-                reserved = 0;
+            if (reserved && (!pages || job->cancelled || job->abandoned)) {
+                pagesWaiting -= std::exchange(reserved, 0);
+                void* unwanted = std::exchange(pages, nullptr);
                 lock.unlock();
-                std::free(std::exchange(pages, nullptr));
+                std::free(unwanted);
                 lock.lock();
             }
             if (job->abandoned) {
@@ -487,13 +487,14 @@ ImageCache::Picture ImageCache::wait(const std::string& path, double waitMs, boo
             auto wake = now + std::chrono::milliseconds(50);  // looks again at the limit and the workers
             if (bounded) wake = std::min(wake, deadline);
             if (running) wake = std::min(wake, job->started + limit);
-            pool_->done.wait_until(lock, wake);
             if (pool_->throttled() && job->state == Job::State::Queued) {
                 // The workers wait for the decodes done to be collected.
                 lock.unlock();
                 collect(path);
                 lock.lock();
+                continue;
             }
+            pool_->done.wait_until(lock, wake);
         }
         lock.unlock();
         collect(path);
