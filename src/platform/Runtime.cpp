@@ -145,9 +145,13 @@ void Runtime::frame() {
     runStillWork(!draw);
     if (!draw) backend_->idle(*this);
     if (draw) heapTrimmed_ = false;
-    else if (!heapTrimmed_ && !backend_->hasWorkAhead() && async_.jobsInFlight() == 0) {
+    // On a still frame; or, when none comes (pages changed one after another, a page that keeps
+    // moving), every few seconds, else the holes of every page left stay resident.
+    const bool stillTrim = !draw && !heapTrimmed_ && !backend_->hasWorkAhead() && async_.jobsInFlight() == 0;
+    if (stillTrim || ++framesUntrimmed_ >= kTrimEveryFrames) {
         giveBackHeap();
-        heapTrimmed_ = true;
+        heapTrimmed_ = !draw;
+        framesUntrimmed_ = 0;
     }
 }
 

@@ -53,6 +53,8 @@ class Runtime {
 public:
     static constexpr float kWidth = 1280, kHeight = 800;
     static constexpr double kFrameMs = 1000.0 / 60.0;
+    // The C heap is given back on a still frame, and at least this often (five seconds).
+    static constexpr int kTrimEveryFrames = 300;
 
     explicit Runtime(RuntimeOptions options);
     ~Runtime();
@@ -149,6 +151,7 @@ private:
     ShownState shown_;              // what the screen shows
     bool still_ = false;            // the last frame drew nothing
     bool heapTrimmed_ = false;      // the C heap given back since the last drawn frame
+    int framesUntrimmed_ = 0;       // frames since the C heap was last given back
     bool stepping_ = false;         // a sprite plays or an emitter has particles
     bool ownsTemporary_ = false;
 
