@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <chrono>
@@ -69,6 +70,34 @@ TEST(Driver, ACloseRequestDuringAWaitEndsTheRun) {
     ASSERT_FALSE(s);
     EXPECT_EQ(s.error(), "the app ended during step 1 \"wait 5000\"; not run: wait 10");
     EXPECT_LT(app->now(), 300 + 2 * engine::Runtime::kFrameMs);
+}
+
+// memory prints the kernel's figures for the process; with reset the peak starts again from
+// what is resident, so a later peak counts only what came after.
+TEST(Driver, MemoryPrintsTheResidentMemoryAndItsPeakAndResetsThePeak) {
+    testsupport::HeadlessApp app;
+    engine::Driver driver(*app);
+    engine::LogCapture log;
+    auto figures = [&log](double& now, double& peak) {
+        const std::string& line = log.lines().back();
+        return std::sscanf(line.c_str(), "memory : resident %lf MB, peak %lf MB", &now, &peak) == 2;
+    };
+    double now = 0, peak = 0;
+    {
+        std::vector<char> big(64u << 20, 1);  // touched: resident for a moment
+        ASSERT_TRUE(driver.run("memory"));
+        ASSERT_TRUE(figures(now, peak));
+        EXPECT_GE(now, 64);
+    }
+    ASSERT_TRUE(driver.run("memory reset"));
+    ASSERT_TRUE(figures(now, peak));
+    EXPECT_GE(peak, now + 32);  // the 64 MB let go, still in the peak
+    ASSERT_TRUE(driver.run("memory"));
+    ASSERT_TRUE(figures(now, peak));
+    EXPECT_LT(peak, now + 32);  // counted afresh from the reset
+    const engine::Status s = driver.run("memory later");
+    ASSERT_FALSE(s);
+    EXPECT_NE(s.error().find("memory [reset]"), std::string::npos) << s.error();
 }
 
 // wait-log runs frames until a line printed after the step starts holds the text, bounded;
