@@ -21,41 +21,15 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/RowBands.h"
 #include "platform/render/TriangleFill.h"
+#include "support/canvas.h"
+#include "support/held_decodes.h"
 #include "support/pixels.h"
 
 using engine::Fill;
+using testsupport::Canvas;
 using testsupport::Rgba;
 
 namespace {
-
-// A renderer of its own on a 1280 x 800 software surface.
-class Canvas {
-public:
-    // direct: the renderer is told its surface, so bent pictures are drawn straight into it.
-    explicit Canvas(bool direct = false) {
-        SDL_Init(0);
-        surface_ = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
-        sdl_ = SDL_CreateSoftwareRenderer(surface_);
-        renderer_ = std::make_unique<engine::Renderer>(sdl_, direct ? surface_ : nullptr);
-    }
-    ~Canvas() {
-        renderer_.reset();
-        SDL_DestroyRenderer(sdl_);
-        SDL_FreeSurface(surface_);
-    }
-    engine::Renderer& renderer() { return *renderer_; }
-    std::vector<std::uint32_t> draw(const engine::Group& stage) {
-        renderer_->draw(stage, nullptr, 1, 1);
-        std::vector<std::uint32_t> px(1280 * 800);
-        SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), 1280 * 4);
-        return px;
-    }
-
-private:
-    SDL_Surface* surface_ = nullptr;
-    SDL_Renderer* sdl_ = nullptr;
-    std::unique_ptr<engine::Renderer> renderer_;
-};
 
 Rgba rgb(std::uint32_t p) { return {static_cast<int>(p >> 16 & 0xFF), static_cast<int>(p >> 8 & 0xFF), static_cast<int>(p & 0xFF)}; }
 
@@ -78,7 +52,6 @@ Difference compare(const std::vector<std::uint32_t>& a, const std::vector<std::u
 // picture decoded first.
 Difference directAgainstSdl(const engine::Group& stage) {
     Canvas direct(true), through;
-    for (Canvas* c : {&direct, &through}) c->renderer().setDecodeWait(engine::ImageCache::kForever);
     return compare(direct.draw(stage), through.draw(stage));
 }
 
@@ -196,11 +169,7 @@ TEST_F(DrawPass, APageRevealedAlongASideHidesWhatIsUnderTheWindow) {
         SCOPED_TRACE(c.what);
         const std::string mask = window(c.x0, c.x1, c.y0, c.y1);
         // One canvas at a time (a canvas holds the pictures it was handed), each frame whole.
-        auto drawWhole = [](const engine::Group& stage) {
-            Canvas canvas;
-            canvas.renderer().setDecodeWait(engine::ImageCache::kForever);
-            return canvas.draw(stage);
-        };
+        auto drawWhole = [](const engine::Group& stage) { return Canvas().draw(stage); };
         const auto fast = drawWhole(*scene(opaque, mask));
         const auto full = drawWhole(*scene(holed, mask));
         const Difference d = compare(fast, full);
@@ -272,8 +241,6 @@ TEST_F(DrawPass, PicturesMadeTexturesInOneFrameShowAsWhenMadeOneByOne) {
                 return stage;
             };
             Canvas fresh(true), oneByOne(true);
-            fresh.renderer().setDecodeWait(engine::ImageCache::kForever);
-            oneByOne.renderer().setDecodeWait(engine::ImageCache::kForever);
             const auto together = fresh.draw(*scene(pictures, -1));
             for (int k = 0; k < pictures; ++k) oneByOne.draw(*scene(pictures, k));
             const auto apart = oneByOne.draw(*scene(pictures, -1));
@@ -386,18 +353,17 @@ TEST_F(DrawPass, AMaskedLayerIsRedoneWhenAnythingDrawnInItChanges) {
 }
 
 TEST_F(DrawPass, AFrameDrawnWithoutAPictureStillDecodingAsksToBeDrawnAgain) {
-    // A decoder slower than the frame's wait: the first frame goes without the picture.
+    // A decode that has not ended by the frame: the first frame goes without the picture.
     engine::ImageCache& cache = engine::ImageCache::instance();
     cache.clear();
-    cache.setDecoder([](std::string_view, std::string& error) -> SDL_Surface* {
-        SDL_Delay(100);
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (!s) error = "no surface";
-        else SDL_FillRect(s, nullptr, 0xFF00FF00);
-        return s;
-    });
     const std::string file = page();
     {
+        testsupport::HeldDecodes held({}, [](std::string_view, std::string& error) -> SDL_Surface* {
+            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (!s) error = "no surface";
+            else SDL_FillRect(s, nullptr, 0xFF00FF00);
+            return s;
+        });
         Canvas canvas;
         canvas.renderer().setDecodeWait(0);
         auto stage = engine::newGroup();
@@ -407,12 +373,12 @@ TEST_F(DrawPass, AFrameDrawnWithoutAPictureStillDecodingAsksToBeDrawnAgain) {
         const auto first = canvas.draw(*stage);
         EXPECT_TRUE(canvas.renderer().waitingForPictures());
         EXPECT_TRUE(rgb(first[400 * 1280 + 640]).near({0, 0, 0}, 0));
+        held.release();
         cache.waitIdle();
         const auto second = canvas.draw(*stage);
         EXPECT_FALSE(canvas.renderer().waitingForPictures());
         EXPECT_TRUE(rgb(second[400 * 1280 + 640]).near({0, 255, 0}, 0));
     }
-    cache.setDecoder(nullptr);
     cache.clear();
 }
 
@@ -509,7 +475,6 @@ TEST_F(DrawPass, APageHeldUnderBentPicturesKeepsWhatIsDrawnBetween) {
         copy2->filter = engine::FilterKind::Brightness;
         copy2->filterIntensity = 0.2f;
         Canvas direct(true), through;
-        for (Canvas* c : {&direct, &through}) c->renderer().setDecodeWait(engine::ImageCache::kForever);
         for (float t : {0.2f, 0.7f}) {
             SCOPED_TRACE(t);
             copy1->path.x3 = -300 * t, copy1->path.x4 = -200 * t, copy1->path.y4 = -150 * t;

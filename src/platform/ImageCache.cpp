@@ -475,7 +475,9 @@ ImageCache::Picture ImageCache::wait(const std::string& path, double waitMs, boo
         const bool bounded = waitMs < kForever;
         const auto deadline =
             Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(bounded ? waitMs : 0));
-        const auto limit = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(timeLimitMs_));
+        // No limit (kForever) as a day, which no decode reaches and a time point can hold.
+        const auto limit =
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(std::min(timeLimitMs_, 864e5)));
         std::unique_lock<std::mutex> lock(pool_->m);
         ahead(job);  // wanted now: ahead of the prefetches
         while (job->state != Job::State::Done) {

@@ -114,6 +114,7 @@ public:
     using VariantRule = std::function<std::string(const std::string& path)>;
     void setVariantRule(VariantRule rule) { variantRule_ = std::move(rule); }
     std::string variant(const std::string& path) const { return variantRule_ ? variantRule_(path) : path; }
+    // kForever: no decode is abandoned.
     void setTimeLimit(double ms) { timeLimitMs_ = ms; }
     // Pages for the textures of later decodes made ready (a renderer whose textures are SDL's memory).
     void setTexturePages(bool on) { texturePages_ = on; }

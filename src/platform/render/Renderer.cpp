@@ -192,7 +192,10 @@ struct Renderer::Impl final : PixelBudget::Holder {
     std::size_t imageBytes = 0;
     double decodeWaitMs = Renderer::kDefaultDecodeWaitMs;
     double drawWaitMs = 0;  // this draw's: none for a frame that may be held
-    std::chrono::steady_clock::time_point drawStart;
+    Renderer::Clock clock = [] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    };
+    double drawStart = 0;  // by clock
     std::unordered_map<std::string, CachedTexture> texts;
     std::size_t textBytes = 0;
     std::unordered_map<std::string, CachedTexture> shapes;
@@ -216,7 +219,7 @@ struct Renderer::Impl final : PixelBudget::Holder {
     // Frames are held for pictures still being decoded from the first held one on, for up to
     // kHoldMs; while one may be held, decodes are not waited for, and the pictures the cover
     // pass meets without a texture are noted.
-    std::optional<std::chrono::steady_clock::time_point> heldSince;
+    std::optional<double> heldSince;
     bool holding = false;
     // A frame that may be held makes picture textures for heldShareMs of its time, one at least;
     // the rest wait for the frames after it.
@@ -1131,10 +1134,8 @@ struct Renderer::Impl final : PixelBudget::Holder {
     // held frame, none once a picture it lacks is decoded: the next frame makes it first.
     void prepare(double ms) {
         ImageCache& cache = ImageCache::instance();
-        const auto start = std::chrono::steady_clock::now();
-        auto spent = [start] {
-            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        };
+        const double start = clock();
+        auto spent = [this, start] { return clock() - start; };
         do {
             if (std::any_of(awaited.begin(), awaited.end(), [&cache](const std::string& p) { return !cache.decoding(p); }))
                 return;
@@ -1190,7 +1191,7 @@ struct Renderer::Impl final : PixelBudget::Holder {
     }
 
     double msSinceDrawStart() const {
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - drawStart).count();
+        return clock() - drawStart;
     }
     // What is left of this frame's wait for pictures being decoded.
     double decodeWaitLeft() const {
@@ -2010,7 +2011,7 @@ struct Renderer::Impl final : PixelBudget::Holder {
         drawWaitMs = mayHold ? 0 : decodeWaitMs;
         drawing = true;
         waiting = false;
-        drawStart = std::chrono::steady_clock::now();
+        drawStart = clock();
         const unsigned gen = ImageCache::instance().generation();
         if (gen != imageGeneration) {
             while (!images.empty()) dropImage(images.begin());
@@ -2030,8 +2031,7 @@ struct Renderer::Impl final : PixelBudget::Holder {
         untextured.clear();
         awaited.clear();
         madeHolding = 0;
-        holding = mayHold && (!heldSince || std::chrono::duration<double, std::milli>(drawStart - *heldSince).count() <
-                                                 Renderer::kHoldMs);
+        holding = mayHold && (!heldSince || drawStart - *heldSince < Renderer::kHoldMs);
         drawNode(stage, Affine{}, 1);
         if (overlay) drawNode(*overlay, Affine{}, 1);
         findingCover = false;
@@ -2097,6 +2097,8 @@ std::size_t Renderer::imageTextureBytes() const { return impl_->imageBytes; }
 void Renderer::setDecodeWait(double ms) { impl_->decodeWaitMs = ms; }
 
 void Renderer::setHeldShare(double ms) { impl_->heldShareMs = ms; }
+
+void Renderer::setClock(Clock clock) { impl_->clock = std::move(clock); }
 
 bool Renderer::waitingForPictures() const { return impl_->waiting; }
 

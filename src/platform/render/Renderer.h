@@ -29,6 +29,7 @@
 // waits with them, and is blended only where the opaque ones held after it leave it to be seen.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <memory>
 
 #include "platform/Display.h"
@@ -61,6 +62,10 @@ public:
     // held while some are left, and they are made in the frames after it.
     static constexpr double kDefaultHeldShareMs = 4;
     void setHeldShare(double ms);
+    // The clock (in ms) a frame's decode wait, the hold, the held share and prepare's time are
+    // measured by: the steady clock unless set (tests set one that moves only when told).
+    using Clock = std::function<double()>;
+    void setClock(Clock clock);
     void clearTextureCache();
     // Makes textures of prefetched pictures for about ms (one at least), so the
     // page that shows them is drawn without decoding or converting.
