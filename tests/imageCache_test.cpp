@@ -16,6 +16,8 @@
 #include "platform/PngDecode.h"
 #include "platform/render/Fonts.h"
 #include "platform/render/Renderer.h"
+#include "support/canvas.h"
+#include "support/held_decodes.h"
 #include "support/page_app.h"
 #include "support/pixels.h"
 
@@ -41,6 +43,7 @@ protected:
     }
     void TearDown() override {
         cache.setDecoder(nullptr);
+        cache.setTimeLimit(ImageCache::kDefaultTimeLimitMs);
         cache.setTexturePages(false);  // as a software renderer turned it on
         engine::PixelBudget::instance().setBytes(engine::PixelBudget::kDefaultBytes);
         cache.setPrefetching(true);
@@ -167,13 +170,10 @@ TEST_F(ImageCacheTest, ADrawnPictureIsKeptOnlyAsTheRenderersTexture) {
 }
 
 TEST_F(ImageCacheTest, TheRenderersTexturesStayWithinTheirBudgetAndComeBackWhenDrawnAgain) {
-    testsupport::SoftwareScreen screen;
-    SDL_Surface* target = screen.surface;
-    SDL_Renderer* sdl = screen.sdl;
-    ASSERT_NE(sdl, nullptr);
     {
-        engine::Renderer renderer(sdl);
-        renderer.setDecodeWait(ImageCache::kForever);
+        testsupport::Canvas canvas;
+        ASSERT_TRUE(canvas.ok());
+        engine::Renderer& renderer = canvas.renderer();
         setCacheBudget(kPictureBytes);
         const Rgba colours[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
         for (int round = 0; round < 2; ++round) {
@@ -182,9 +182,9 @@ TEST_F(ImageCacheTest, TheRenderersTexturesStayWithinTheirBudgetAndComeBackWhenD
                 auto img = engine::newImageRect(stage.get(), picture("p" + std::to_string(i) + ".png", colours[i]), 100, 100);
                 img->x = 50;
                 img->y = 50;
-                renderer.draw(*stage, nullptr, 1, 1);
+                canvas.draw(*stage);
                 EXPECT_LE(renderer.imageTextureBytes(), kPictureBytes);
-                EXPECT_TRUE(testsupport::screenAt(target, 50, 50).near(colours[i], 2))
+                EXPECT_TRUE(canvas.at(50, 50).near(colours[i], 2))
                     << "round " << round << ", picture " << i;
             }
         }
@@ -194,10 +194,6 @@ TEST_F(ImageCacheTest, TheRenderersTexturesStayWithinTheirBudgetAndComeBackWhenD
 // Large pictures let go of leave their textures to the next of their size and format: what
 // the screen shows is always the picture drawn, never what the texture held before.
 TEST_F(ImageCacheTest, ATextureFilledAgainShowsOnlyItsNewPicture) {
-    testsupport::SoftwareScreen screen;
-    SDL_Surface* target = screen.surface;
-    SDL_Renderer* sdl = screen.sdl;
-    ASSERT_NE(sdl, nullptr);
     constexpr int kSide = 512;  // large enough to be kept
     struct Case {
         Rgba left, right;  // the halves; a clear left half shows the black screen under it
@@ -208,10 +204,10 @@ TEST_F(ImageCacheTest, ATextureFilledAgainShowsOnlyItsNewPicture) {
         {{0, 255, 255, 255}, {0, 255, 255, 255}},
     };
     {
-        engine::Renderer renderer(sdl);
-        renderer.setDecodeWait(ImageCache::kForever);
+        testsupport::Canvas canvas;
+        ASSERT_TRUE(canvas.ok());
         setCacheBudget(static_cast<std::size_t>(kSide) * kSide * 4 * 2);  // one picture and a spare
-        auto at = [&](int x, int y) { return testsupport::screenAt(target, x, y); };
+        auto at = [&](int x, int y) { return canvas.at(x, y); };
         for (int round = 0; round < 2; ++round) {
             for (std::size_t i = 0; i < std::size(cases); ++i) {
                 const Case c = cases[i];
@@ -221,7 +217,7 @@ TEST_F(ImageCacheTest, ATextureFilledAgainShowsOnlyItsNewPicture) {
                 auto img = engine::newImageRect(stage.get(), file, kSide, kSide);
                 img->x = kSide / 2;
                 img->y = kSide / 2;
-                renderer.draw(*stage, nullptr, 1, 1);
+                canvas.draw(*stage);
                 const Rgba left = c.left.a == 0 ? Rgba{0, 0, 0, 255} : c.left;
                 EXPECT_TRUE(at(kSide / 4, 100).near(left, 2)) << "round " << round << ", picture " << i;
                 EXPECT_TRUE(at(3 * kSide / 4, 100).near(c.right, 2)) << "round " << round << ", picture " << i;
@@ -231,25 +227,29 @@ TEST_F(ImageCacheTest, ATextureFilledAgainShowsOnlyItsNewPicture) {
 }
 
 TEST_F(ImageCacheTest, TextWantedSoonIsDrawnWhileTheFrameWaitsForADecode) {
-    testsupport::SoftwareScreen screen;
-    SDL_Renderer* sdl = screen.sdl;
-    ASSERT_NE(sdl, nullptr);
     while (engine::takeTextWantedSoon()) {
     }
-    cache.setDecoder([](std::string_view, std::string&) -> SDL_Surface* {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The picture's decode ends once both lines are made textures (the renderer lets go of
+    // each line it made), or after a minute when the frame makes none while it waits.
+    std::vector<std::weak_ptr<const engine::Text>> lines;
+    for (const char* words : {"First line", "Second line"}) {
+        auto line = engine::newText(nullptr, words, 0, 0, 0, "", 24, engine::Text::Align::Left);
+        lines.push_back(line);
+        engine::textWantedSoon(line);
+    }
+    cache.setTimeLimit(ImageCache::kForever);
+    cache.setDecoder([lines](std::string_view, std::string&) -> SDL_Surface* {
+        for (int i = 0; i < 60000 && std::any_of(lines.begin(), lines.end(), [](const auto& l) { return !l.expired(); }); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
     });
     {
-        engine::Renderer renderer(sdl);
-        renderer.setDecodeWait(ImageCache::kForever);
+        testsupport::Canvas canvas;
+        ASSERT_TRUE(canvas.ok());
+        engine::Renderer& renderer = canvas.renderer();
         auto stage = engine::newGroup();
         engine::newImageRect(stage.get(), picture("slow.png"), 64, 64);
-        for (const char* words : {"First line", "Second line"}) {
-            auto line = engine::newText(nullptr, words, 0, 0, 0, "", 24, engine::Text::Align::Left);
-            engine::textWantedSoon(line);
-        }
-        renderer.draw(*stage, nullptr, 1, 1);
+        canvas.draw(*stage);
         // Both lines made textures in the frame, none left for later ones; the picture drawn.
         EXPECT_EQ(engine::takeTextWantedSoon(), nullptr);
         EXPECT_EQ(renderer.cachedTextures(), 3u);
@@ -259,7 +259,6 @@ TEST_F(ImageCacheTest, TextWantedSoonIsDrawnWhileTheFrameWaitsForADecode) {
 // A mask a frame made before its prefetch is held once the prefetch hands it over, as one made
 // ahead is: later prefetches (one each page) do not decode it again.
 TEST_F(ImageCacheTest, AMaskMadeByAFrameIsNotDecodedAgainByLaterPrefetches) {
-    testsupport::SoftwareScreen screen;
     std::atomic<int> decodes{0};
     cache.setDecoder([&decodes](std::string_view bytes, std::string& error) {
         ++decodes;
@@ -269,13 +268,15 @@ TEST_F(ImageCacheTest, AMaskMadeByAFrameIsNotDecodedAgainByLaterPrefetches) {
         return x < 32 ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 255};
     });
     {
-        engine::Renderer renderer(screen.sdl);
+        testsupport::Canvas canvas;
+        ASSERT_TRUE(canvas.ok());
+        engine::Renderer& renderer = canvas.renderer();
         auto stage = engine::newGroup();
         auto masked = engine::newGroup();
         stage->insert(masked);
         engine::newRect(masked.get(), 32, 32, 64, 64)->setFillColor(1, 0, 0);
         masked->setMask(mask, 64, 64);
-        renderer.draw(*stage, nullptr, 1, 1);  // the mask decoded for the frame
+        canvas.draw(*stage);  // the mask decoded for the frame
         setCacheBudget(0);                      // and its decoded copy let go
         engine::PixelBudget::instance().trim();
         setCacheBudget(64u << 20);
@@ -293,22 +294,12 @@ TEST_F(ImageCacheTest, AMaskMadeByAFrameIsNotDecodedAgainByLaterPrefetches) {
 // shows them all. Pictures hidden under an opaque one hold nothing; after kHoldMs a frame draws.
 class HeldFrames : public ImageCacheTest {
 protected:
-    testsupport::SoftwareScreen screen;
-    SDL_Surface* target = screen.surface;
-    SDL_Renderer* sdl = screen.sdl;
-    std::unique_ptr<engine::Renderer> renderer = std::make_unique<engine::Renderer>(sdl);
+    // Pictures of 32 x 32 decode once released; others at once.
+    testsupport::HeldDecodes held{[](const SDL_Surface& s) { return s.w == 32; }};
+    std::unique_ptr<testsupport::Canvas> canvas = std::make_unique<testsupport::Canvas>();
+    engine::Renderer& renderer = canvas->renderer();
     std::shared_ptr<engine::Group> stage = engine::newGroup();
-    std::atomic<bool> released{false};
 
-    void SetUp() override {
-        // Pictures of 32 x 32 decode once released; others at once.
-        cache.setDecoder([this](std::string_view bytes, std::string& error) -> SDL_Surface* {
-            SDL_Surface* s = engine::decodePngPicture(bytes, error);
-            if (s && s->w == 32)
-                while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            return s;
-        });
-    }
     std::string slow(const std::string& name) {
         return testsupport::makePng(dir.file(name), 32, 32, [](int, int) { return Rgba{0, 0, 255, 255}; });
     }
@@ -316,9 +307,9 @@ protected:
         while (cache.decoding(file)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     void TearDown() override {
-        released = true;
+        held.release();
         cache.waitIdle();
-        renderer.reset();
+        canvas.reset();
         ImageCacheTest::TearDown();
     }
     std::shared_ptr<engine::Image> show(const std::string& file, float x) {
@@ -327,8 +318,8 @@ protected:
         img->y = 100;
         return img;
     }
-    bool frame() { return renderer->drawUnlessDecoding(*stage, nullptr, 1, 1); }
-    Rgba at(int x) const { return testsupport::screenAt(target, x, 100); }
+    bool frame() { return canvas->frame(*stage); }
+    Rgba at(int x) const { return canvas->at(x, 100); }
 };
 
 TEST_F(HeldFrames, TheFrameBeforeStaysUntilThePicturesItShowsAreTextures) {
@@ -344,24 +335,24 @@ TEST_F(HeldFrames, TheFrameBeforeStaysUntilThePicturesItShowsAreTextures) {
     decoded(greenFile);
     for (int i = 0; i < 3; ++i) {
         EXPECT_FALSE(frame()) << i;
-        EXPECT_TRUE(renderer->waitingForPictures());
+        EXPECT_TRUE(renderer.waitingForPictures());
         EXPECT_TRUE(at(300).near(black, 2)) << at(300);  // the frame before
     }
-    EXPECT_EQ(renderer->cachedTextures(), 2u);  // green made a texture while held
+    EXPECT_EQ(renderer.cachedTextures(), 2u);  // green made a texture while held
 
-    released = true;
+    held.release();
     cache.waitIdle();
-    EXPECT_TRUE(frame() || frame());  // this frame, or the next when making the texture took long
+    EXPECT_TRUE(frame());
     EXPECT_TRUE(at(100).near(red, 2));
     EXPECT_TRUE(at(300).near(green, 2));
     EXPECT_TRUE(at(500).near(blue, 2));
-    EXPECT_FALSE(renderer->waitingForPictures());
+    EXPECT_FALSE(renderer.waitingForPictures());
 
     // A screenshot's draw is never held.
-    released = false;
+    held.hold();
     show(slow("slow2.png"), 700);
-    renderer->setDecodeWait(0);
-    renderer->draw(*stage, nullptr, 1, 1);
+    renderer.setDecodeWait(0);
+    canvas->draw(*stage);
     EXPECT_TRUE(at(700).near(black, 2));
     EXPECT_TRUE(at(500).near(blue, 2));
 }
@@ -375,18 +366,17 @@ TEST_F(HeldFrames, APictureHiddenUnderAnOpaqueOneHoldsNothingAndAWaitEndsInTime)
     EXPECT_TRUE(frame());
     EXPECT_TRUE(at(100).near({255, 0, 0, 255}, 2));
 
+    // Frames begun within kHoldMs of the first one held are held; the next is drawn without it.
     cover->removeSelf();
-    renderer->setDecodeWait(0);
-    const auto start = std::chrono::steady_clock::now();
-    int held = 0;
-    while (!frame()) {
-        ++held;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    const double waited = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_GE(held, 1);
-    EXPECT_GE(waited, engine::Renderer::kHoldMs);
-    EXPECT_LT(waited, engine::Renderer::kHoldMs + 500);
+    renderer.setDecodeWait(0);
+    EXPECT_FALSE(frame());
+    canvas->pass(engine::Renderer::kHoldMs / 2);
+    EXPECT_FALSE(frame());
+    canvas->pass(engine::Renderer::kHoldMs / 2 - 1);
+    EXPECT_FALSE(frame());
+    EXPECT_TRUE(at(100).near({255, 0, 0, 255}, 2));  // still the frame before
+    canvas->pass(1);
+    EXPECT_TRUE(frame());
     EXPECT_TRUE(at(100).near({0, 0, 0, 255}, 2));  // drawn without it
 }
 
@@ -401,13 +391,14 @@ TEST_F(HeldFrames, DecodedPicturesAreMadeTexturesOverSeveralHeldFramesTheCoverFi
     show(picture("blue.png", blue), 300);
     show(picture("yellow.png", yellow), 500);
     cache.waitIdle();
-    renderer->setHeldShare(0);
-    for (const std::size_t made : {1u, 2u, 3u}) {
+    renderer.setHeldShare(0);
+    for (const std::size_t made : {1u, 2u}) {
         EXPECT_FALSE(frame()) << made;
-        EXPECT_EQ(renderer->cachedTextures(), made);
+        EXPECT_EQ(renderer.cachedTextures(), made);
     }
+    // The last one made, none is left for later: the frame draws.
     EXPECT_TRUE(frame());
-    EXPECT_EQ(renderer->cachedTextures(), 3u);
+    EXPECT_EQ(renderer.cachedTextures(), 3u);
     EXPECT_TRUE(at(100).near(red, 2)) << at(100);
     EXPECT_TRUE(at(300).near(blue, 2)) << at(300);
     EXPECT_TRUE(at(500).near(yellow, 2)) << at(500);
@@ -416,9 +407,9 @@ TEST_F(HeldFrames, DecodedPicturesAreMadeTexturesOverSeveralHeldFramesTheCoverFi
     show(picture("green.png", green), 700);
     show(picture("white.png", {255, 255, 255, 255}), 900);
     cache.waitIdle();
-    renderer->setHeldShare(1000);
+    renderer.setHeldShare(1000);
     EXPECT_TRUE(frame());
-    EXPECT_EQ(renderer->cachedTextures(), 5u);
+    EXPECT_EQ(renderer.cachedTextures(), 5u);
     EXPECT_TRUE(at(900).near({255, 255, 255, 255}, 2)) << at(900);
 }
 
@@ -520,18 +511,15 @@ TEST_F(ImageCacheTest, OnlyPrefetchedPicturesNoOneAskedForAreTakenAhead) {
 }
 
 TEST_F(ImageCacheTest, AFilteredCopyOfADrawnPictureIsMadeWithoutDecodingItAgain) {
-    testsupport::SoftwareScreen screen;
-    SDL_Surface* target = screen.surface;
-    SDL_Renderer* sdl = screen.sdl;
-    ASSERT_NE(sdl, nullptr);
     {
-        engine::Renderer renderer(sdl);
+        testsupport::Canvas canvas;
+        ASSERT_TRUE(canvas.ok());
         const std::string file = picture("page.png", {100, 50, 0, 255});
         auto stage = engine::newGroup();
         auto plain = engine::newImageRect(stage.get(), file, 100, 100);
         plain->x = 50;
         plain->y = 50;
-        renderer.draw(*stage, nullptr, 1, 1);  // the picture is handed over to its texture
+        canvas.draw(*stage);  // the picture is handed over to its texture
 
         std::atomic<int> decodes{0};
         cache.setDecoder([&](std::string_view, std::string&) -> SDL_Surface* {
@@ -543,10 +531,10 @@ TEST_F(ImageCacheTest, AFilteredCopyOfADrawnPictureIsMadeWithoutDecodingItAgain)
         bright->y = 50;
         bright->filter = engine::FilterKind::Brightness;
         bright->filterIntensity = 0.2f;
-        renderer.draw(*stage, nullptr, 1, 1);
+        canvas.draw(*stage);
         cache.waitIdle();
         EXPECT_EQ(decodes, 0);
-        const Rgba shown = testsupport::screenAt(target, 250, 50);
+        const Rgba shown = canvas.at(250, 50);
         EXPECT_TRUE(shown.near({151, 101, 51, 255}, 2)) << shown;
         cache.setDecoder(nullptr);
     }
@@ -555,15 +543,13 @@ TEST_F(ImageCacheTest, AFilteredCopyOfADrawnPictureIsMadeWithoutDecodingItAgain)
 // A picture prefetched as a mask becomes the renderer's mask on a still frame, not a texture:
 // the frame that first draws through it decodes nothing, and it is not decoded again.
 TEST_F(ImageCacheTest, AMaskPrefetchedIsReadyAheadAndNotDecodedAgain) {
-    testsupport::SoftwareScreen screen;
-    SDL_Surface* target = screen.surface;
-    SDL_Renderer* sdl = screen.sdl;
-    ASSERT_NE(sdl, nullptr);
     {
-        engine::Renderer renderer(sdl);
+        testsupport::Canvas canvas;
+        ASSERT_TRUE(canvas.ok());
+        engine::Renderer& renderer = canvas.renderer();
         renderer.setDecodeWait(0);  // a mask not ready is left out of the frame
         auto stage = engine::newGroup();
-        renderer.draw(*stage, nullptr, 1, 1);
+        canvas.draw(*stage);
         const std::string mask =
             testsupport::makePng(dir.file("mask.png"), 64, 64, [](int x, int) { return Rgba{x * 4, x * 4, x * 4, 255}; });
         cache.prefetch(mask, {}, true);
@@ -581,9 +567,9 @@ TEST_F(ImageCacheTest, AMaskPrefetchedIsReadyAheadAndNotDecodedAgain) {
         g->x = 200, g->y = 200;
         engine::newRect(g.get(), 0, 0, 100, 100)->setFillColor(1, 1, 1);
         g->setMask(mask, 100, 100);
-        renderer.draw(*stage, nullptr, 1, 1);
+        canvas.draw(*stage);
         EXPECT_FALSE(renderer.waitingForPictures());
-        auto grey = [&](int x, int y) { return testsupport::screenAt(target, x, y).g; };
+        auto grey = [&](int x, int y) { return canvas.at(x, y).g; };
         EXPECT_LT(grey(160, 200), 80);  // through the mask's dark left
         EXPECT_GT(grey(240, 200), 170);  // and its light right
         cache.prefetch(mask, {}, true);
@@ -594,12 +580,10 @@ TEST_F(ImageCacheTest, AMaskPrefetchedIsReadyAheadAndNotDecodedAgain) {
 }
 
 TEST_F(ImageCacheTest, APrefetchedPictureMadeATextureAheadIsDrawnWithoutADecode) {
-    testsupport::SoftwareScreen screen;
-    SDL_Surface* target = screen.surface;
-    SDL_Renderer* sdl = screen.sdl;
-    ASSERT_NE(sdl, nullptr);
     {
-        engine::Renderer renderer(sdl);
+        testsupport::Canvas canvas;
+        ASSERT_TRUE(canvas.ok());
+        engine::Renderer& renderer = canvas.renderer();
         renderer.setDecodeWait(0);  // a picture not ready is left out of the frame
         const std::string file = picture("next.png", {0, 255, 0, 255});
         cache.prefetch(file);
@@ -617,11 +601,11 @@ TEST_F(ImageCacheTest, APrefetchedPictureMadeATextureAheadIsDrawnWithoutADecode)
         auto img = engine::newImageRect(stage.get(), file, 100, 100);
         img->x = 50;
         img->y = 50;
-        renderer.draw(*stage, nullptr, 1, 1);
+        canvas.draw(*stage);
         cache.waitIdle();
         EXPECT_EQ(decodes, 0);
         EXPECT_FALSE(renderer.waitingForPictures());
-        EXPECT_TRUE(testsupport::screenAt(target, 50, 50).near({0, 255, 0, 255}, 2));
+        EXPECT_TRUE(canvas.at(50, 50).near({0, 255, 0, 255}, 2));
         cache.setDecoder(nullptr);  // the counter ends with this block
     }
     // The renderer gone, the picture may be decoded again.
