@@ -193,7 +193,9 @@ TEST_F(HostilePictures, ADecodeThatOverrunsIsAbandonedAndTheNextPictureStillDeco
     EXPECT_TRUE(log.contains("gave up decoding " + dir.file("stuck.png") + " after 150 ms"));
     EXPECT_FALSE(cache.busy());
 
+    // The next picture under the usual limit: a busy machine may take longer than 150 ms for it.
     cache.setDecoder(nullptr);
+    cache.setTimeLimit(ImageCache::kDefaultTimeLimitMs);
     validPng("after.png", kRed);
     auto after = engine::newImageRect(&app->stage(), dir.file("after.png"), 100, 100);
     after->x = 200;

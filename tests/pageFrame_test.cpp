@@ -2,17 +2,13 @@
 // level-1 rules, music, read mark, bar labels and back key, on the frame clock.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cmath>
-#include <string_view>
-#include <thread>
 
 #include "kelpmorBase/page/pageFrame.h"
 #include "kelpmorBase/shell/useJson.h"
 #include "platform/ImageCache.h"
-#include "platform/PngDecode.h"
 #include "support/frame_fakes.h"
+#include "support/held_decodes.h"
 
 using testsupport::FrameApp;
 
@@ -165,18 +161,13 @@ TEST_F(Frame, DirectionOfTheRevealByWhereTheReaderCameFrom) {
         f.hub.reading.autoTurnWay = "kept";
         // The picture the reveal shows is asked for as the page before is left, ahead of the frame.
         if (!c.picture.empty()) testsupport::writePng(f.docs(c.picture), 8, 8);
-        engine::ImageCache& cache = engine::ImageCache::instance();
-        std::atomic<bool> open{false};
-        cache.setDecoder([&open](std::string_view bytes, std::string& error) {
-            while (!open) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            return engine::decodePngPicture(bytes, error);
-        });
-        f.hub.reading.whereFrom = c.from;
-        fablorin::loadRevealPicture(f.hub, c.N);
-        const bool asked = !c.picture.empty() && cache.decoding(f.docs(c.picture));
-        open = true;
-        cache.waitIdle();
-        cache.setDecoder(nullptr);
+        bool asked = false;
+        {
+            testsupport::HeldDecodes held;
+            f.hub.reading.whereFrom = c.from;
+            fablorin::loadRevealPicture(f.hub, c.N);
+            asked = !c.picture.empty() && engine::ImageCache::instance().decoding(f.docs(c.picture));
+        }
         EXPECT_EQ(asked, !c.picture.empty());
         f.enter(c.N, c.from);
         fablorin::PageVars& v = f.vars();

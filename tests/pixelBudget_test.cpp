@@ -11,6 +11,7 @@
 #include "platform/PixelBudget.h"
 #include "platform/PixelMemory.h"
 #include "platform/render/Renderer.h"
+#include "support/canvas.h"
 #include "support/pixels.h"
 
 using engine::ImageCache;
@@ -26,18 +27,13 @@ class PixelBudgetTest : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
     ImageCache& cache = ImageCache::instance();
-    testsupport::SoftwareScreen screen;
-    SDL_Surface* target = screen.surface;
-    SDL_Renderer* sdl = screen.sdl;
-    std::unique_ptr<engine::Renderer> renderer;
+    std::unique_ptr<testsupport::Canvas> canvas = std::make_unique<testsupport::Canvas>();
+    engine::Renderer* renderer = &canvas->renderer();
+    SDL_Surface* target = canvas->surface();
 
-    void SetUp() override {
-        ASSERT_NE(sdl, nullptr);
-        renderer = std::make_unique<engine::Renderer>(sdl);
-        renderer->setDecodeWait(ImageCache::kForever);
-    }
+    void SetUp() override { ASSERT_TRUE(canvas->ok()); }
     void TearDown() override {
-        renderer.reset();
+        canvas.reset();
         cache.clear();
         PixelBudget::instance().setBytes(PixelBudget::kDefaultBytes);
     }
@@ -56,9 +52,9 @@ protected:
             img->y = 50;
         }
         if (!text.empty()) engine::newText(stage.get(), text, 400, 300, 0, "", 30);
-        renderer->draw(*stage, nullptr, 1, 1);
+        canvas->draw(*stage);
     }
-    Rgba at(int x, int y) const { return testsupport::screenAt(target, x, y); }
+    Rgba at(int x, int y) const { return canvas->at(x, y); }
     std::vector<Uint8> frame() const {
         const auto* p = static_cast<const Uint8*>(target->pixels);
         return {p, p + static_cast<std::size_t>(target->pitch) * static_cast<std::size_t>(target->h)};

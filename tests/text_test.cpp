@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 #include "platform/render/Fonts.h"
 #include "platform/render/Renderer.h"
+#include "support/canvas.h"
 #include "support/pixels.h"
 
 using engine::Fill;
@@ -387,11 +388,10 @@ TEST_F(TextPixels, TextTakesItsFillColourAndAlpha) {
 }
 
 TEST(TextCache, SameTextReusesItsTexture) {
-    testsupport::SoftwareScreen screen;
-    SDL_Renderer* sdl = screen.sdl;
-    ASSERT_NE(sdl, nullptr);
     {
-        engine::Renderer renderer(sdl);
+        testsupport::Canvas canvas;
+        ASSERT_TRUE(canvas.ok());
+        engine::Renderer& renderer = canvas.renderer();
         auto stage = engine::newGroup();
         auto a = text(stage.get(), "Same words", 0);
         auto b = text(stage.get(), "Same words", 0);
@@ -413,13 +413,13 @@ TEST(TextCache, SameTextReusesItsTexture) {
 }
 
 TEST(TextCache, TextWantedSoonIsDrawnAheadOnce) {
-    testsupport::SoftwareScreen screen;
-    SDL_Renderer* sdl = screen.sdl;
-    ASSERT_NE(sdl, nullptr);
     while (engine::takeTextWantedSoon()) {
     }
     {
-        engine::Renderer renderer(sdl);
+        // Its clock still: the time prepare is given is never used up.
+        testsupport::Canvas canvas;
+        ASSERT_TRUE(canvas.ok());
+        engine::Renderer& renderer = canvas.renderer();
         auto stage = engine::newGroup();
         renderer.draw(*stage, nullptr, 1, 1);
         engine::textWantedSoon(text(nullptr, "Ahead of time", 0));

@@ -3,14 +3,12 @@
 // too); skipped without one.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <map>
 #include <thread>
 
-#include "platform/ImageCache.h"
-#include "platform/PngDecode.h"
+#include "support/held_decodes.h"
 #include "support/pixels.h"
 
 using testsupport::Picture;
@@ -230,12 +228,7 @@ TEST_F(WindowTest, AStillWindowWaitsForTheNextTimerAndAPostOnTheFrameClock) {
 // count them among its half second of moving frames.
 TEST_F(WindowTest, FramesHeldForADecodeDoNotHurryWorkForAStillScreen) {
     ASSERT_TRUE(rt->backend().realTime()) << "no window opened";
-    engine::ImageCache& cache = engine::ImageCache::instance();
-    std::atomic<bool> released{false};
-    cache.setDecoder([&released](std::string_view bytes, std::string& error) -> SDL_Surface* {
-        while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return engine::decodePngPicture(bytes, error);
-    });
+    auto held = std::make_unique<testsupport::HeldDecodes>();
     rt->frame();
     auto img = engine::newImageRect(&rt->stage(), testsupport::makePng(dir.file("slow.png"), 32, 32, [](int, int) {
                                         return Rgba{0, 0, 255, 255};
@@ -245,11 +238,9 @@ TEST_F(WindowTest, FramesHeldForADecodeDoNotHurryWorkForAStillScreen) {
     rt->whenStill([&ran] { ++ran; }, img);
     const long drawn = rt->framesDrawn();
     for (long i = 0; i < engine::Runtime::kStillWaitFrames + 5; ++i) rt->frame();
-    const bool held = rt->framesDrawn() == drawn;  // else the hold ran out first (a slow machine)
-    released = true;
-    cache.waitIdle();
-    cache.setDecoder(nullptr);  // before any assertion can return: the decoder holds a local
-    if (held) {
+    const bool kept = rt->framesDrawn() == drawn;  // else the hold ran out first (a slow machine)
+    held.reset();
+    if (kept) {
         EXPECT_EQ(ran, 0);
     }
     ASSERT_TRUE(rt->runUntil([&] { return ran == 1; }, 10));
