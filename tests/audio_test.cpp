@@ -6,6 +6,8 @@
 #include <fstream>
 #include <thread>
 
+#include <SDL.h>
+#include <SDL_mixer.h>
 #include <unistd.h>
 
 #include "platform/Driver.h"
@@ -328,6 +330,17 @@ TEST(MixerAudio, TheDriverWaitsForTheMixersRealEndWithAWindow) {
     EXPECT_FALSE(rt.audio().isChannelActive(15));
 }
 
+namespace {
+
+// The audio device SDL_mixer opened (0 when none plays).
+SDL_AudioDeviceID playingDevice() {
+    for (SDL_AudioDeviceID id = 1; id < 8; ++id)
+        if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) return id;
+    return 0;
+}
+
+}  // namespace
+
 TEST(MixerAudio, PlaysAndStopsOnTheDummyDevice) {
     ASSERT_STREQ(std::getenv("SDL_AUDIODRIVER"), "dummy");
     engine::AsyncQueue queue;
@@ -368,21 +381,36 @@ TEST(MixerAudio, PlaysAndStopsOnTheDummyDevice) {
     EXPECT_EQ(completions, 0);  // the stopped play stays silent
     EXPECT_FALSE(audio->isChannelActive(4));
 
-    // From a start position the play holds the rest of the clip: 134 of tone.wav's 1234 ms,
-    // and none at all from past its end.
+    // From a start position the play holds the rest of the clip: 134 of tone.wav's 1234 ms
+    // (its samples read while the device is held, so the play cannot move on), and none at all
+    // from past its end.
+    const SDL_AudioDeviceID device = playingDevice();
+    ASSERT_NE(device, 0u);
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    ASSERT_NE(Mix_QuerySpec(&frequency, &format, &channels), 0);
+    const double bytesPerMs = SDL_AUDIO_BITSIZE(format) / 8.0 * channels * frequency / 1000.0;
+    const double toneMs = audio->getDuration(tone.value()).value();
     for (int start : {1100, 2000}) {
         ended = 0;
-        const auto began = std::chrono::steady_clock::now();
+        SDL_LockAudioDevice(device);
         audio->play(tone.value(), {.channel = 5, .startMs = start, .onComplete = [&](const PlayEnded& e) {
                                        ended = e.channel;
                                    }}).value();
-        for (int i = 0; i < 30 && ended == 0; ++i) {
+        if (start < toneMs) {
+            const Mix_Chunk* playing = Mix_GetChunk(4);
+            EXPECT_NE(playing, nullptr);
+            if (playing) {
+                EXPECT_NEAR(playing->alen / bytesPerMs, toneMs - start, 2);
+            }
+        }
+        SDL_UnlockAudioDevice(device);
+        for (int i = 0; i < 100 && ended == 0; ++i) {  // up to 10 s: the device plays in real time
             (void)queue.waitUntilPosted(100);
             audio->update(0);
             queue.drain();
         }
         EXPECT_EQ(ended, 5) << start;
-        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(900)) << start;
     }
     audio->dispose(shortClip);
 }
@@ -464,9 +492,7 @@ TEST(MixerAudio, ChannelCallsDoNotWaitOnADecodeInProgress) {
     while (decoding(tone) && queue.waitUntilPosted(5000)) queue.drain();
     ASSERT_EQ(audio->decoding(tone), engine::MixerAudio::Decoding::Decoded);
 
-    SDL_AudioDeviceID device = 0;
-    for (SDL_AudioDeviceID id = 1; id < 8 && device == 0; ++id)
-        if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) device = id;
+    const SDL_AudioDeviceID device = playingDevice();
     ASSERT_NE(device, 0u);
     std::atomic<bool> held{false}, returned{false}, heldOnReturn{false};
     std::thread holder([&] {

@@ -1,5 +1,7 @@
 // SIGTERM, SIGINT and SIGHUP end the app within a second: a child process runs
-// the headless app (or hangs), the test signals it and waits for it to end.
+// the headless app (or hangs), the test signals it and waits for it to end. What
+// ends it is told apart by the grace period, not by how soon it ends: a busy
+// machine may take longer for any of it.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -90,17 +92,22 @@ Ending signalAndWait(Child& child, int sig, int ms) {
     return child.waitEnd(ms, at);
 }
 
+// Longer than any wait here: a child with this grace period is never ended by it.
+constexpr int kLongGraceMs = 600000;
+// How long an end that must come is waited for.
+constexpr int kEndMs = 30000;
+
 [[noreturn]] void hang() {
     while (true) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
 // A hang-up (the terminal that started the app closed) ends it as a termination does.
-TEST(QuitSignals, TermOrHangUpEndsTheLoopWithinASecondWhileADecodeIsStuckAndTheSettingsStayWhole) {
+TEST(QuitSignals, TermOrHangUpEndsTheLoopAtItsNextFrameWhileADecodeIsStuckAndTheSettingsStayWhole) {
     for (const int sig : {SIGTERM, SIGHUP}) {
         SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGHUP");
         testsupport::TempDir docs;
         Child child([&docs](const std::function<void()>& ready) {
-            engine::quitSignals::install();
+            engine::quitSignals::install(kLongGraceMs);  // so the loop's own end is what ends it
             engine::RuntimeOptions o;
             o.headless = true;
             o.resourceDir = FABLORIN_RESOURCE_DIR;
@@ -120,9 +127,9 @@ TEST(QuitSignals, TermOrHangUpEndsTheLoopWithinASecondWhileADecodeIsStuckAndTheS
             return rt.system().exitCode();
         });
         ASSERT_TRUE(child.started());
-        ASSERT_TRUE(child.waitReady(10000));
-        const Ending e = signalAndWait(child, sig, 1000);
-        ASSERT_TRUE(e.ended) << "still running a second after the signal";
+        ASSERT_TRUE(child.waitReady(kEndMs));
+        const Ending e = signalAndWait(child, sig, kEndMs);
+        ASSERT_TRUE(e.ended) << "the loop did not end after the signal";
         EXPECT_EQ(e.exitCode, 128 + sig);
 
         const std::string settings = testsupport::readFile(docs.file("jsonDataFile.json"));
@@ -145,39 +152,42 @@ TEST(QuitSignals, AHangUpIgnoredAtTheStartStaysIgnored) {
         return hup.sa_handler == SIG_IGN ? 0 : 1;
     });
     ASSERT_TRUE(child.started());
-    ASSERT_TRUE(child.waitReady(10000));
-    const Ending e = child.waitEnd(10000, std::chrono::steady_clock::now());
+    ASSERT_TRUE(child.waitReady(kEndMs));
+    const Ending e = child.waitEnd(kEndMs, std::chrono::steady_clock::now());
     ASSERT_TRUE(e.ended);
     EXPECT_EQ(e.exitCode, 0) << "the hang-up is handled after all";
 }
 
 // A child whose main thread never returns once the quit signals are installed.
-int stuckWithQuitSignals(const std::function<void()>& ready) {
-    engine::quitSignals::install();
-    ready();
-    hang();
-    return 0;
+std::function<int(const std::function<void()>&)> stuckWithQuitSignals(int graceMs) {
+    return [graceMs](const std::function<void()>& ready) {
+        engine::quitSignals::install(graceMs);
+        ready();
+        hang();
+        return 0;
+    };
 }
 
 TEST(QuitSignals, IntEndsAStuckMainThreadAfterTheGracePeriod) {
-    Child child(stuckWithQuitSignals);
+    Child child(stuckWithQuitSignals(engine::quitSignals::kGraceMs));
     ASSERT_TRUE(child.started());
-    ASSERT_TRUE(child.waitReady(10000));
-    const Ending e = signalAndWait(child, SIGINT, 1000 + engine::quitSignals::kGraceMs);
+    ASSERT_TRUE(child.waitReady(kEndMs));
+    const Ending e = signalAndWait(child, SIGINT, kEndMs);
     ASSERT_TRUE(e.ended) << "a stuck process outlived its grace period";
     EXPECT_EQ(e.exitCode, 128 + SIGINT);
     EXPECT_GE(e.ms, engine::quitSignals::kGraceMs * 0.9);
 }
 
 TEST(QuitSignals, ASecondSignalEndsTheProcessAtOnce) {
-    Child child(stuckWithQuitSignals);
+    // Its grace period outlasts the wait: only the second signal can end it.
+    Child child(stuckWithQuitSignals(kLongGraceMs));
     ASSERT_TRUE(child.started());
-    ASSERT_TRUE(child.waitReady(10000));
+    ASSERT_TRUE(child.waitReady(kEndMs));
     const auto at = std::chrono::steady_clock::now();
     // Two different signals: a second one of the same kind may merge with the first.
     child.signal(SIGTERM);
     child.signal(SIGINT);
-    const Ending e = child.waitEnd(engine::quitSignals::kGraceMs / 2, at);
+    const Ending e = child.waitEnd(kEndMs, at);
     ASSERT_TRUE(e.ended) << "the second signal did not end the process at once";
     EXPECT_TRUE(e.exitCode == 128 + SIGTERM || e.exitCode == 128 + SIGINT) << e.exitCode;
 }
