@@ -8,6 +8,7 @@
 #include <map>
 #include <thread>
 
+#include "platform/render/Renderer.h"
 #include "support/held_decodes.h"
 #include "support/pixels.h"
 
@@ -220,6 +221,28 @@ TEST_F(WindowTest, AStillWindowWaitsForTheNextTimerAndAPostOnTheFrameClock) {
     if (worker.joinable()) worker.join();
     EXPECT_NEAR(firedAt, set + 300, 1e-6);  // the frames waited through are counted, none past the tick
     EXPECT_GT(postedAt, firedAt);
+}
+
+// A screenshot shows every picture that can be decoded, also one decoded long after a frame's
+// wait for it would have ended.
+TEST_F(WindowTest, AScreenshotWaitsForAPictureDecodedSlowerThanAFrameWaits) {
+    ASSERT_TRUE(rt->backend().realTime()) << "no window opened";
+    testsupport::HeldDecodes held;
+    const Rgba blue{0, 0, 255, 255};
+    auto img = engine::newImageRect(&rt->stage(), testsupport::makePng(dir.file("late.png"), 32, 32, [blue](int, int) {
+                                        return blue;
+                                    }),
+                                    400, 400);
+    img->x = 640;
+    img->y = 400;
+    std::thread later([&held] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(4 * engine::Renderer::kDefaultDecodeWaitMs)));
+        held.release();
+    });
+    const Picture p = shot();
+    later.join();
+    ASSERT_TRUE(p.ok());
+    EXPECT_TRUE(p.at(320, 200).near(blue, 4)) << p.at(320, 200);
 }
 
 }  // namespace

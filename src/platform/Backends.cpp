@@ -255,7 +255,10 @@ public:
         if (!renderer_) return fail("no window");
         float sx, sy;
         scale(sx, sy);
+        // As the headless one: every picture that can be decoded, however long it takes.
+        renderer_->setDecodeWait(ImageCache::kForever);
         renderer_->draw(rt.stage(), &rt.overlayRoot(), sx, sy);
+        renderer_->setDecodeWait(Renderer::kDefaultDecodeWaitMs);
         int w = 1280, h = 800;
         SDL_GetRendererOutputSize(sdl_, &w, &h);
         return savePng(sdl_, w, h, path);
