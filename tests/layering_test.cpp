@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/test_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -137,19 +139,15 @@ TEST(Layering, NoIncludeOfTheSourcesRunsUpTheListOrAroundACircle) {
 // A small tree of files, each with the includes given.
 class LayeringChecker : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("layering_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(root);
-    }
-    void TearDown() override { fs::remove_all(root); }
     void file(const std::string& path, const std::vector<std::string>& includes) {
         fs::create_directories((root / path).parent_path());
         std::ofstream out(root / path);
         for (const auto& i : includes) out << "#include \"" << i << "\"\n";
         out << "#include <vector>\n";
     }
-    fs::path root;
+    // A folder of its own: another run of this test may be building its tree at the same time.
+    testsupport::TempDir dir;
+    fs::path root = dir.path();
 };
 
 TEST_F(LayeringChecker, EachKindOfFaultIsFoundAndDownwardIncludesPass) {
