@@ -56,7 +56,9 @@ protected:
 };
 
 TEST_F(Update, InstallsTheUpdateBehindItsSkeletonsThenEntersTheHomePage) {
-    server.set(kUpdatePath, {200, zipBytes(updateEntries()), ContentServer::Answer::Slow});
+    // Held back until the transfer skeleton has moved: how far it moves in a download that
+    // takes real time would depend on how many frames the machine runs meanwhile.
+    server.set(kUpdatePath, {200, zipBytes(updateEntries()), ContentServer::Answer::HeldBack});
     engine::LogCapture log;
     Launch l(docs, base, quick());
     enter(l);
@@ -65,7 +67,7 @@ TEST_F(Update, InstallsTheUpdateBehindItsSkeletonsThenEntersTheHomePage) {
     std::vector<std::string> texts;
     bool downPlayed = false, setupPlayed = false;
     float arrowFirst = 0, arrowMoved = 0;
-    ASSERT_TRUE(l.runUntil([&] {
+    auto look = [&] {
         const std::string t = l.text("indi_txt");
         if (!t.empty() && (texts.empty() || texts.back() != t)) texts.push_back(t);
         if (auto e = rig.find("rigselAni_down"); e && shows(l, "rigselAni_down")) {
@@ -75,6 +77,14 @@ TEST_F(Update, InstallsTheUpdateBehindItsSkeletonsThenEntersTheHomePage) {
             arrowMoved = std::max(arrowMoved, std::fabs(y - arrowFirst));
         }
         if (rig.find("rigselAni_setup") && shows(l, "rigselAni_setup")) setupPlayed = true;
+    };
+    l.runUntil([&] {
+        look();
+        return arrowMoved > 5 || l.scene() == "page_1";
+    });
+    server.letGo();
+    ASSERT_TRUE(l.runUntil([&] {
+        look();
         return l.scene() == "page_1";
     }));
     EXPECT_TRUE(downPlayed);

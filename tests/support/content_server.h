@@ -65,7 +65,9 @@ public:
         std::string body;
         // Trickle: 50 bytes every 10 ms (5 KB/s). Endless: the body again and
         // again with no declared length (at most 256 MB, until the server goes).
-        enum Kind { Whole, Slow, Stall, Chunked, Trickle, Endless } kind = Whole;
+        // HeldBack: a byte every 5 ms until letGo(), then the rest as Slow, so that
+        // the download is still running however many frames the test runs first.
+        enum Kind { Whole, Slow, Stall, Chunked, Trickle, Endless, HeldBack } kind = Whole;
     };
 
     ContentServer() = default;
@@ -82,6 +84,8 @@ public:
         return asked_;
     }
     std::string url(const std::string& path) const { return server_.url(path); }
+    // Downloads held back go on at their pace.
+    void letGo() { letGo_ = true; }
 
 private:
     static constexpr std::size_t kChunk = 32 << 10;
@@ -129,6 +133,16 @@ private:
                     return true;
                 });
                 break;
+            case Answer::HeldBack:
+                res.set_content_provider(body->size(), "application/zip",
+                                         [this, body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                             const bool held = !letGo_ && !release_;
+                                             std::this_thread::sleep_for(std::chrono::milliseconds(held ? 5 : 8));
+                                             const std::size_t n = held ? 1 : kChunk;
+                                             sink.write(body->data() + offset, std::min(n, body->size() - offset - (held ? 1 : 0)));
+                                             return true;
+                                         });
+                break;
             case Answer::Trickle:
                 res.set_content_provider(body->size(), "application/zip",
                                          [this, body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
@@ -157,6 +171,7 @@ private:
     std::map<std::string, Answer> answers_;
     std::vector<std::string> asked_;
     std::atomic<bool> release_{false};
+    std::atomic<bool> letGo_{false};
     LoopbackServer server_{[this](httplib::Server& s) {
         s.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { answer(req, res); });
     }};
