@@ -416,16 +416,14 @@ TEST_F(HeldFrames, DecodedPicturesAreMadeTexturesOverSeveralHeldFramesTheCoverFi
 // Past its time held, a frame is drawn without the pictures still being decoded, whatever
 // wait draw() is given: a frame never waits on a decode worker.
 TEST_F(HeldFrames, AFramePastItsHoldIsDrawnWithoutWaitingForADecode) {
-    cache.setDecoder([this](std::string_view bytes, std::string& error) -> SDL_Surface* {
-        // Done within seconds, in case a frame waited for it.
-        for (int i = 0; i < 3000 && !released; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return engine::decodePngPicture(bytes, error);
-    });
-    renderer->setDecodeWait(ImageCache::kForever);
+    // The decode is held until the test ends: a frame that waited for it would never end.
+    renderer.setDecodeWait(ImageCache::kForever);
     show(slow("slow.png"), 100);
-    while (!frame()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(frame());
+    canvas->pass(engine::Renderer::kHoldMs);
+    EXPECT_TRUE(frame());
     EXPECT_TRUE(at(100).near({0, 0, 0, 255}, 2)) << at(100);  // drawn without it
-    EXPECT_TRUE(renderer->waitingForPictures());
+    EXPECT_TRUE(renderer.waitingForPictures());
 }
 
 // Pages entered one after another, their neighbours prefetched and made textures ahead, each
@@ -447,8 +445,8 @@ TEST_F(HeldFrames, FramesHeldPageAfterPageKeepTheirTexturesWithinTheBudget) {
             cache.prefetch(neighbour);
             decoded(neighbour);
         }
-        renderer->prepare(1000);
-        EXPECT_LE(renderer->imageTextureBytes(), 4 * kPictureBytes) << "page " << n;
+        renderer.prepare(1000);
+        EXPECT_LE(renderer.imageTextureBytes(), 4 * kPictureBytes) << "page " << n;
     }
     EXPECT_GT(held, 0);
 }
