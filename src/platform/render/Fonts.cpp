@@ -20,10 +20,14 @@ namespace {
 
 const char* const kRegular = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 const char* const kBold = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc";
+const char* const kLatinRegular = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
+const char* const kLatinBold = "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf";
 
 struct FontState {
     std::string defaultFile = kRegular;
     std::unordered_map<std::string, std::string> roles{{"bold", kBold}};
+    // The Latin face of a font file.
+    std::unordered_map<std::string, std::string> latinFaces{{kRegular, kLatinRegular}, {kBold, kLatinBold}};
     std::map<std::pair<std::string, int>, TTF_Font*> fonts;
     std::unordered_map<std::string, int> faces;
     std::set<std::string> reported;
@@ -37,6 +41,9 @@ struct FontState {
     Layouts layouts;
     std::unordered_map<std::string, Layouts::iterator> layoutIndex;
     std::size_t layoutBytes = 0;
+    // The last layout larger than all the kept ones may be, kept alone: a long text drawn
+    // band by band is not laid out again for each band.
+    Kept oversized;
     std::deque<std::shared_ptr<const Text>> wantedSoon;
 
     // Fonts opened with no runtime alive (measuring alone) close at exit.
@@ -103,7 +110,29 @@ bool isOpening(char32_t c) {
 }
 
 bool isHangul(char32_t c) {
-    return (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F);
+    return (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) ||
+           (c >= 0xA960 && c <= 0xA97F) || (c >= 0xD7B0 && c <= 0xD7FF);
+}
+
+// Marks that sit on the character before them: never the start of a line or of a run.
+bool isMark(char32_t c) {
+    return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
+           (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
+}
+
+// What decides a character's face: letters of a script; spaces, digits and punctuation
+// follow the letters about them.
+enum class Script : std::uint8_t { Neutral, Latin, Cjk };
+
+Script scriptOf(char32_t c) {
+    if (isHangul(c) || breaksAnywhere(c)) return Script::Cjk;
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return Script::Latin;
+    // Latin-1 letters (not the signs of multiplication and division), Latin Extended, IPA,
+    // Greek and Cyrillic, and Vietnamese's precomposed letters.
+    if ((c >= 0xC0 && c <= 0x52F && c != 0xD7 && c != 0xF7 && !isMark(c)) || (c >= 0x1E00 && c <= 0x1FFF) ||
+        (c >= 0x2C60 && c <= 0x2C7F) || (c >= 0xA720 && c <= 0xA7FF))
+        return Script::Latin;
+    return Script::Neutral;
 }
 
 int textWidth(TTF_Font* f, const std::string& s) {
@@ -113,83 +142,213 @@ int textWidth(TTF_Font* f, const std::string& s) {
     return w;
 }
 
-std::string trimRight(const std::string& s) {
-    std::size_t e = s.size();
-    while (e > 0 && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-    // An ideographic space (E3 80 80) at the end.
-    while (e >= 3 && s.compare(e - 3, 3, "\xE3\x80\x80") == 0) e -= 3;
-    return s.substr(0, e);
-}
+// One paragraph, decoded, with the face each character is set in.
+struct Paragraph {
+    const std::string& s;
+    std::vector<std::uint32_t> at;   // byte offset of every character, and the end
+    std::u32string cp;               // the characters
+    std::vector<std::uint8_t> latin;  // 1: set in the Latin face
 
-// Offsets of every character start, and the end.
-std::vector<std::size_t> charStarts(const std::string& s) {
-    std::vector<std::size_t> out;
-    for (std::size_t i = 0; i < s.size();) {
-        out.push_back(i);
-        decodeUtf8(s, i);
+    Paragraph(const std::string& text, TTF_Font* latinFace) : s(text) {
+        for (std::size_t i = 0; i < s.size();) {
+            at.push_back(static_cast<std::uint32_t>(i));
+            cp.push_back(decodeUtf8(s, i));
+        }
+        at.push_back(static_cast<std::uint32_t>(s.size()));
+        latin.assign(cp.size(), 0);
+        if (latinFace) chooseFaces(latinFace);
     }
-    out.push_back(s.size());
+    std::size_t size() const { return cp.size(); }
+
+    // Letters decide: Latin (and Greek, Cyrillic) in the Latin face, Hangul and Han in the
+    // font's own. Opening punctuation takes the face of the letters after it, all else
+    // between letters the face of those before it (at the start, after it); a paragraph
+    // without letters is Latin. A character the Latin face lacks stays in the font's own.
+    void chooseFaces(TTF_Font* latinFace) {
+        const std::size_t n = cp.size();
+        std::vector<Script> next(n + 1, Script::Neutral);
+        for (std::size_t i = n; i-- > 0;) {
+            const Script sc = scriptOf(cp[i]);
+            next[i] = sc != Script::Neutral ? sc : next[i + 1];
+        }
+        Script prev = Script::Neutral;
+        for (std::size_t i = 0; i < n; ++i) {
+            const char32_t c = cp[i];
+            Script sc = scriptOf(c);
+            if (sc == Script::Neutral) {
+                if (isMark(c) && i > 0) {
+                    latin[i] = latin[i - 1];
+                    continue;
+                }
+                const Script before = prev, after = next[i];
+                sc = isOpening(c) ? (after != Script::Neutral ? after : before)
+                                  : (before != Script::Neutral ? before : after);
+                if (sc == Script::Neutral) sc = Script::Latin;
+            } else {
+                prev = sc;
+            }
+            latin[i] = sc == Script::Latin && TTF_GlyphIsProvided32(latinFace, static_cast<Uint32>(c));
+        }
+    }
+};
+
+// Measures stretches of text in a layout's two faces.
+struct Setter {
+    TTF_Font* font;
+    TTF_Font* latin;
+    std::string scratch;
+
+    int width(const std::string& s, std::size_t from, std::size_t to, bool inLatin) {
+        if (to <= from) return 0;
+        scratch.assign(s, from, to - from);
+        return textWidth(inLatin && latin ? latin : font, scratch);
+    }
+    // Characters [i, j) of p, run by run.
+    int width(const Paragraph& p, std::size_t i, std::size_t j) {
+        int w = 0;
+        while (i < j) {
+            std::size_t e = i + 1;
+            while (e < j && p.latin[e] == p.latin[i]) ++e;
+            w += width(p.s, p.at[i], p.at[e], p.latin[i] != 0);
+            i = e;
+        }
+        return w;
+    }
+};
+
+// Break opportunities as character indices (the end included).
+std::vector<std::uint32_t> breakIndices(const std::u32string& cp) {
+    std::vector<std::uint32_t> out;
+    for (std::size_t i = 1; i < cp.size(); ++i) {
+        const char32_t prev = cp[i - 1], c = cp[i];
+        bool can = false;
+        if (isSpace(prev) && !isSpace(c)) can = true;
+        else if ((breaksAnywhere(prev) || breaksAnywhere(c)) && !isSpace(c) && !isSpace(prev) &&
+                 !(isHangul(prev) && isHangul(c)))
+            can = true;
+        if (can && (isClosing(c) || isOpening(prev) || isMark(c))) can = false;
+        if (can) out.push_back(static_cast<std::uint32_t>(i));
+    }
+    out.push_back(static_cast<std::uint32_t>(cp.size()));
     return out;
 }
 
-std::size_t skipSpaces(const std::string& s, std::size_t i) {
-    while (i < s.size()) {
-        std::size_t j = i;
-        if (!isSpace(decodeUtf8(s, j))) break;
-        i = j;
-    }
+std::size_t skipSpaces(const Paragraph& p, std::size_t i) {
+    while (i < p.size() && isSpace(p.cp[i])) ++i;
     return i;
 }
 
-// The end of the longest run of whole characters from cs[first] that fits in
-// wrap (at least one character): doubling, then halving, so a line costs
-// measures of about its own length, however long the paragraph.
-std::size_t fittingEnd(TTF_Font* f, const std::string& p, const std::vector<std::size_t>& cs, std::size_t first,
-                       int wrap) {
-    auto fits = [&](std::size_t n) { return textWidth(f, p.substr(cs[first], cs[first + n] - cs[first])) <= wrap; };
-    const std::size_t avail = cs.size() - 1 - first;  // cs.back() is the end
-    std::size_t good = 1, bad = 0, step = 1;            // bad: a count known not to fit (0: none yet)
-    while (good < avail) {
-        const std::size_t n = std::min(good + step, avail);
-        if (!fits(n)) {
-            bad = n;
-            break;
-        }
-        good = n;
-        step *= 2;
-    }
-    while (bad > good + 1) {
-        const std::size_t mid = good + (bad - good) / 2;
-        if (fits(mid)) good = mid;
-        else bad = mid;
-    }
-    return cs[first + good];
+// The end of a line ending at character e, its trailing spaces left out (not before from).
+std::size_t trimmedEnd(const Paragraph& p, std::size_t from, std::size_t e) {
+    while (e > from && isSpace(p.cp[e - 1])) --e;
+    return e;
 }
 
-void wrapParagraph(TTF_Font* f, const std::string& p, int wrap, std::vector<std::string>& out) {
-    const std::vector<std::size_t> opps = lineBreakOpportunities(p);
-    const std::vector<std::size_t> cs = charStarts(p);
+// The end of the longest run of whole characters from `first` that fits in wrap (at least
+// one character), as the font counts them: measured over a stretch a little longer than
+// the last line (`guess` characters), longer again while all of it fits, so a line costs
+// measures of about its own length, however long the paragraph. `width`: theirs, as
+// measured there (the ink of the characters is within it).
+std::size_t fittingEnd(Setter& m, const Paragraph& p, std::size_t first, int wrap, std::size_t& guess, int& width) {
+    std::size_t chunk = guess + guess / 8 + 2;
+    std::size_t end = first;
+    for (;;) {
+        const std::size_t stop = std::min(p.size(), first + chunk);
+        int room = wrap;
+        bool full = false;
+        end = first;
+        for (std::size_t i = first; i < stop && !full;) {
+            std::size_t e = i + 1;
+            while (e < stop && p.latin[e] == p.latin[i]) ++e;
+            m.scratch.assign(p.s, p.at[i], p.at[e] - p.at[i]);
+            int extent = 0, count = 0;
+            TTF_MeasureUTF8(p.latin[i] && m.latin ? m.latin : m.font, m.scratch.c_str(), std::max(1, room + 1), &extent,
+                            &count);
+            if (static_cast<std::size_t>(count) < e - i) {
+                end = i + static_cast<std::size_t>(std::max(0, count));
+                room -= count > 0 ? extent : 0;
+                full = true;
+            } else {
+                end = e;
+                room -= extent;
+                full = room < 0;
+            }
+            i = e;
+        }
+        width = wrap - room;
+        if (full || stop == p.size()) break;
+        chunk *= 2;
+    }
+    if (end == first) {
+        ++end;
+        width = m.width(p, first, end);
+    }
+    guess = end - first;
+    return end;
+}
+
+// Where a unit wider than the line is cut, at most at fit: not before closing punctuation
+// or a mark, nor after opening punctuation (the character next to them goes along), unless
+// only one character is left.
+std::size_t cutBefore(const Paragraph& p, std::size_t first, std::size_t fit) {
+    std::size_t cut = fit;
+    while (cut > first + 1 && cut < p.size() &&
+           (isClosing(p.cp[cut]) || isMark(p.cp[cut]) || isOpening(p.cp[cut - 1])))
+        --cut;
+    return cut;
+}
+
+// Adds characters [i, j) of p as a line `width` wide.
+void addLine(TextLayout& L, const Paragraph& p, std::size_t i, std::size_t j, int width) {
+    const std::size_t from = p.at[i];
+    L.lines.emplace_back(p.s, from, p.at[j] - from);
+    while (i < j) {
+        std::size_t e = i + 1;
+        while (e < j && p.latin[e] == p.latin[i]) ++e;
+        L.runs.push_back({static_cast<std::uint32_t>(p.at[i] - from), static_cast<std::uint32_t>(p.at[e] - from),
+                          p.latin[i] != 0});
+        i = e;
+    }
+    L.runStart.push_back(static_cast<std::uint32_t>(L.runs.size()));
+    L.lineWidths.push_back(width);
+}
+
+void wrapParagraph(TextLayout& L, Setter& m, const Paragraph& p, int wrap) {
     std::size_t start = skipSpaces(p, 0);
     if (start >= p.size()) {
-        out.emplace_back();
+        addLine(L, p, 0, 0, 0);
         return;
     }
+    const std::vector<std::uint32_t> opps = breakIndices(p.cp);
     auto nextOpp = opps.begin();
+    std::size_t guess = 16;
     while (start < p.size()) {
-        const std::size_t first = static_cast<std::size_t>(std::lower_bound(cs.begin(), cs.end(), start) - cs.begin());
-        // Widths grow with the text: a break whose line ends past `fit` is too wide, unmeasured.
-        const std::size_t fit = fittingEnd(f, p, cs, first, wrap);
+        int fitWidth = 0;
+        const std::size_t fit = fittingEnd(m, p, start, wrap, guess, fitWidth);
         nextOpp = std::upper_bound(nextOpp, opps.end(), start);
-        std::size_t best = 0;
-        for (auto o = nextOpp; o != opps.end(); ++o) {
-            const std::string line = trimRight(p.substr(start, *o - start));
-            if (start + line.size() > fit || textWidth(f, line) > wrap) break;
-            best = *o;
+        // Widths grow with the text: the last break whose line ends by `fit` is the one.
+        auto best = opps.end();
+        for (auto o = nextOpp; o != opps.end() && trimmedEnd(p, start, *o) <= fit; ++o) best = o;
+        std::size_t end = 0, last = 0;
+        int width = 0;
+        while (best != opps.end()) {
+            last = trimmedEnd(p, start, *best);
+            width = m.width(p, start, last);
+            if (width <= wrap) {
+                end = *best;
+                break;
+            }
+            best = best == nextOpp ? opps.end() : best - 1;
         }
-        // One unit wider than the line: break between characters, at least one.
-        if (best == 0) best = fit;
-        out.push_back(trimRight(p.substr(start, best - start)));
-        start = skipSpaces(p, best);
+        if (end == 0) {
+            // One unit wider than the line: cut between characters, at least one.
+            end = cutBefore(p, start, fit);
+            width = end == fit ? fitWidth : m.width(p, start, end);
+            while (width > wrap && end > start + 1) width = m.width(p, start, --end);
+            last = end;
+        }
+        addLine(L, p, start, last, width);
+        start = skipSpaces(p, end);
     }
 }
 
@@ -200,6 +359,17 @@ int pixelSize(float fontSize) { return std::max(1, static_cast<int>(std::lround(
 void setDefaultFontFile(const std::string& path) { state().defaultFile = path; }
 const std::string& defaultFontFile() { return state().defaultFile; }
 void setFontFile(const std::string& role, const std::string& path) { state().roles[role] = path; }
+
+void setLatinFontFile(const std::string& fontFile, const std::string& latinFile) {
+    forgetLayouts();
+    if (latinFile.empty() || latinFile == fontFile) state().latinFaces.erase(fontFile);
+    else state().latinFaces[fontFile] = latinFile;
+}
+
+std::string latinFontFile(const std::string& fontFile) {
+    auto it = state().latinFaces.find(fontFile);
+    return it == state().latinFaces.end() ? std::string() : it->second;
+}
 
 std::string resolveFontFile(const std::string& nameOrPath) {
     if (nameOrPath.empty()) return state().defaultFile;
@@ -264,6 +434,7 @@ void forgetLayouts() {
     state().layouts.clear();
     state().layoutIndex.clear();
     state().layoutBytes = 0;
+    state().oversized = {};
 }
 
 std::size_t openFontCount() {
@@ -273,24 +444,9 @@ std::size_t openFontCount() {
 }
 
 std::vector<std::size_t> lineBreakOpportunities(const std::string& p) {
+    const Paragraph para(p, nullptr);
     std::vector<std::size_t> out;
-    char32_t prev = 0;
-    std::size_t i = 0;
-    while (i < p.size()) {
-        const std::size_t at = i;
-        const char32_t c = decodeUtf8(p, i);
-        if (at > 0) {
-            bool can = false;
-            if (isSpace(prev) && !isSpace(c)) can = true;
-            else if ((breaksAnywhere(prev) || breaksAnywhere(c)) && !isSpace(c) && !isSpace(prev) &&
-                     !(isHangul(prev) && isHangul(c)))
-                can = true;
-            if (can && (isClosing(c) || isOpening(prev))) can = false;
-            if (can) out.push_back(at);
-        }
-        prev = c;
-    }
-    out.push_back(p.size());
+    for (const std::uint32_t i : breakIndices(para.cp)) out.push_back(para.at[i]);
     return out;
 }
 
@@ -302,17 +458,13 @@ TextLayout layoutText(const Text& t) {
     const std::string& s = t.text();
     std::vector<std::string> paragraphs;
     {
-        std::string cur;
-        for (std::size_t i = 0; i < s.size(); ++i) {
-            if (s[i] == '\r') continue;
-            if (s[i] == '\n') {
-                paragraphs.push_back(cur);
-                cur.clear();
-            } else {
-                cur += s[i];
-            }
+        std::size_t from = 0;
+        for (std::size_t i = 0; i <= s.size(); ++i) {
+            if (i < s.size() && s[i] != '\n') continue;
+            std::string& p = paragraphs.emplace_back(s, from, i - from);
+            std::erase(p, '\r');
+            from = i + 1;
         }
-        paragraphs.push_back(cur);
     }
     if (!L.font) {
         // No font: a rough size so layout still works.
@@ -324,49 +476,87 @@ TextLayout layoutText(const Text& t) {
         L.height = static_cast<float>(L.lineSkip * static_cast<int>(paragraphs.size()));
         return L;
     }
+    L.latinFile = latinFontFile(L.file);
+    if (!L.latinFile.empty()) L.latin = openFont(L.latinFile, L.size);
     L.lineSkip = TTF_FontLineSkip(L.font);
+    L.runStart.push_back(0);
+    Setter m{L.font, L.latin, {}};
     const int wrap = t.wrapWidth > 0 ? std::max(1, static_cast<int>(std::floor(t.wrapWidth))) : 0;
-    for (const auto& p : paragraphs) {
-        if (wrap > 0) wrapParagraph(L.font, p, wrap, L.lines);
-        else L.lines.push_back(p);
+    for (const auto& text : paragraphs) {
+        const Paragraph p(text, L.latin);
+        if (wrap > 0) wrapParagraph(L, m, p, wrap);
+        else addLine(L, p, 0, p.size(), m.width(p, 0, p.size()));
     }
-    int widest = 0;
-    for (const auto& line : L.lines) {
-        L.lineWidths.push_back(textWidth(L.font, line));
-        widest = std::max(widest, L.lineWidths.back());
-    }
+    const int widest = L.lineWidths.empty() ? 0 : *std::max_element(L.lineWidths.begin(), L.lineWidths.end());
     L.width = t.wrapWidth > 0 ? t.wrapWidth : static_cast<float>(widest);
     L.height = static_cast<float>(L.lineSkip * static_cast<int>(L.lines.size()));
     return L;
 }
 
 SDL_Surface* renderTextSurface(const Text& t, const TextLayout& L, std::uint8_t r, std::uint8_t g, std::uint8_t b,
-                               float scale) {
-    if (!L.font || t.text().empty()) return nullptr;
+                               float scale, std::size_t first, std::size_t last) {
+    last = std::min(last, L.lines.size());
+    if (!L.font || t.text().empty() || first >= last) return nullptr;
     TTF_Font* font = L.font;
-    if (scale > 1) font = openFont(L.file, std::max(1, static_cast<int>(std::lround(static_cast<float>(L.size) * scale))));
+    TTF_Font* latin = L.latin;
+    if (scale > 1) {
+        const int size = std::max(1, static_cast<int>(std::lround(static_cast<float>(L.size) * scale)));
+        font = openFont(L.file, size);
+        if (latin) latin = openFont(L.latinFile, size);
+    }
     if (!font) return nullptr;
     const float k = font == L.font ? 1.0f : scale;
-    const int w = std::max(1, static_cast<int>(std::ceil(L.width * k)));
-    const int h = std::max(1, static_cast<int>(std::ceil(L.height * k)));
+    auto rowAt = [&](std::size_t i) {
+        return static_cast<int>(std::lround(static_cast<float>(i) * static_cast<float>(L.lineSkip) * k));
+    };
+    const int top = rowAt(first);
+    const int bottom = last == L.lines.size() ? static_cast<int>(std::ceil(L.height * k)) : rowAt(last);
+    const int w = std::clamp(static_cast<int>(std::ceil(L.width * k)), 1, kMaxTextPixels);
+    const int h = std::max(1, bottom - top);
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!out) return nullptr;
     // Transparent ink, so blending the glyphs keeps their colour at the edges.
     SDL_FillRect(out, nullptr, SDL_MapRGBA(out->format, r, g, b, 0));
     const SDL_Color ink{r, g, b, 255};
-    for (std::size_t i = 0; i < L.lines.size(); ++i) {
-        if (L.lines[i].empty()) continue;
-        SDL_Surface* line = TTF_RenderUTF8_Blended(font, L.lines[i].c_str(), ink);
-        if (!line) continue;
-        const int lw = k == 1 ? L.lineWidths[i] : textWidth(font, L.lines[i]);
-        int x = 0;
-        if (t.align == Text::Align::Center) x = (w - lw) / 2;
-        else if (t.align == Text::Align::Right) x = w - lw;
-        SDL_Rect dst{x, static_cast<int>(std::lround(static_cast<float>(i) * static_cast<float>(L.lineSkip) * k)), line->w,
-                     line->h};
-        SDL_SetSurfaceBlendMode(line, SDL_BLENDMODE_BLEND);
-        SDL_BlitSurface(line, nullptr, out, &dst);
-        SDL_FreeSurface(line);
+    Setter m{font, latin, {}};
+    const int ascent = TTF_FontAscent(font);
+    std::vector<int> widths;
+    for (std::size_t i = first; i < last; ++i) {
+        const std::string& line = L.lines[i];
+        if (line.empty()) continue;
+        const TextRun* runs = L.runs.data() + L.runStart[i];
+        const std::size_t count = L.runStart[i + 1] - L.runStart[i];
+        widths.clear();
+        int lw = 0;
+        for (std::size_t j = 0; j < count; ++j) {
+            widths.push_back(count == 1 && k == 1 ? L.lineWidths[i] : m.width(line, runs[j].begin, runs[j].end, runs[j].latin));
+            lw += widths.back();
+        }
+        int x = 0;  // a line wider than the surface starts at its left edge
+        if (lw < w && t.align == Text::Align::Center) x = (w - lw) / 2;
+        else if (lw < w && t.align == Text::Align::Right) x = w - lw;
+        const int y = rowAt(i) - top;
+        for (std::size_t j = 0; j < count; x += widths[j], ++j) {
+            if (x >= w) break;
+            if (x + widths[j] <= 0) continue;
+            TTF_Font* face = runs[j].latin && latin ? latin : font;
+            m.scratch.assign(line, runs[j].begin, runs[j].end - runs[j].begin);
+            if (x + widths[j] > w) {
+                // Past the widest surface drawn: only the characters that start on it.
+                int extent = 0, chars = 0;
+                TTF_MeasureUTF8(face, m.scratch.c_str(), w - std::max(0, x), &extent, &chars);
+                std::size_t cut = 0;
+                for (int c = 0; c <= chars && cut < m.scratch.size(); ++c) decodeUtf8(m.scratch, cut);
+                m.scratch.resize(std::min(cut, m.scratch.size()));
+            }
+            SDL_Surface* glyphs = TTF_RenderUTF8_Blended(face, m.scratch.c_str(), ink);
+            if (!glyphs) continue;
+            // On the line's baseline, the font's own.
+            SDL_Rect dst{x, y + ascent - TTF_FontAscent(face), glyphs->w, glyphs->h};
+            SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_BLEND);
+            SDL_BlitSurface(glyphs, nullptr, out, &dst);
+            SDL_FreeSurface(glyphs);
+        }
     }
     return out;
 }
@@ -377,7 +567,8 @@ namespace {
 std::size_t keptBytes(const std::string& key, const TextLayout& L) {
     constexpr std::size_t kNodes = 160;  // list and index nodes, the shared block, the layout itself
     std::size_t bytes = kNodes + sizeof(TextLayout) + 2 * key.capacity() + L.file.capacity() +
-                        L.lineWidths.capacity() * sizeof(int) + L.lines.capacity() * sizeof(std::string);
+                        L.lineWidths.capacity() * sizeof(int) + L.lines.capacity() * sizeof(std::string) +
+                        L.runs.capacity() * sizeof(TextRun) + L.runStart.capacity() * sizeof(std::uint32_t);
     for (const std::string& line : L.lines) bytes += line.capacity();
     return bytes;
 }
@@ -394,11 +585,15 @@ std::shared_ptr<const TextLayout> cachedLayout(const Text& t) {
         st.layouts.splice(st.layouts.begin(), st.layouts, it->second);
         return it->second->layout;
     }
+    if (st.oversized.layout && st.oversized.key == key) return st.oversized.layout;
     auto layout = std::make_shared<const TextLayout>(layoutText(t));
     // A font that could not be opened may open later: its rough layout is not kept.
     if (!layout->font) return layout;
     const std::size_t bytes = keptBytes(key, *layout);
-    if (bytes > kKeptLayoutBytes) return layout;
+    if (bytes > kKeptLayoutBytes) {
+        st.oversized = {std::move(key), layout, bytes};
+        return layout;
+    }
     st.layouts.push_front({key, layout, bytes});
     st.layoutIndex[std::move(key)] = st.layouts.begin();
     st.layoutBytes += bytes;

@@ -5,9 +5,17 @@
 // font collection (.ttc) the face used is the first one that has Hangul, Han
 // and Vietnamese Latin glyphs, a Simplified Chinese face preferred.
 //
+// A font file may have a Latin face (Noto Sans CJK has Noto Sans): Latin, Vietnamese,
+// Greek and Cyrillic letters, and the punctuation and spaces between them, are set in it,
+// Hangul and Han in the font itself, run by run within a line, at the same pixel size and on
+// the font's baseline. Punctuation between letters takes the face of the letters before it
+// (opening punctuation: after it), so quotes about English words are not the CJK face's
+// full-width ones. Lines keep the font's own line skip.
+//
 // Wrapping is greedy: lines break after spaces, and between Han, kana and CJK
 // punctuation anywhere (not before closing or after opening punctuation).
-// Hangul words break at spaces, or anywhere when a word is wider than a line.
+// Hangul words break at spaces. A unit wider than a line is cut between characters,
+// never right before closing punctuation or a mark nor after opening punctuation.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -26,6 +34,10 @@ void setDefaultFontFile(const std::string& path);
 const std::string& defaultFontFile();
 // A named font role ("bold" is Noto Sans CJK Bold by default).
 void setFontFile(const std::string& role, const std::string& path);
+// The Latin face set with a font file's text; "" (or the file itself): none, the file sets all.
+void setLatinFontFile(const std::string& fontFile, const std::string& latinFile);
+// The Latin face of a font file, "" when it has none.
+std::string latinFontFile(const std::string& fontFile);
 // The font file for a role name, a path, or "" (the default).
 std::string resolveFontFile(const std::string& nameOrPath);
 
@@ -38,20 +50,30 @@ std::size_t openFontCount();
 // The collection face chosen for a font file.
 int fontFace(const std::string& file);
 
+// A stretch of one line set in one face: bytes [begin, end) of the line.
+struct TextRun {
+    std::uint32_t begin = 0, end = 0;
+    bool latin = false;  // in the Latin face, else in the font itself
+};
+
 struct TextLayout {
     TTF_Font* font = nullptr;
-    std::string file;
+    TTF_Font* latin = nullptr;  // the font's Latin face; null: the font sets everything
+    std::string file, latinFile;
     int size = 0;
     int lineSkip = 0;
     std::vector<std::string> lines;
     std::vector<int> lineWidths;
+    std::vector<TextRun> runs;              // every line's, line after line
+    std::vector<std::uint32_t> runStart;    // line i's are runs[runStart[i]] up to runs[runStart[i + 1]]
     float width = 0, height = 0;  // the measured size
 };
 
 // The lines and sizes of t, worked out afresh.
 TextLayout layoutText(const Text& t);
 // The same, kept for text laid out before (by font file, size, wrap width and content);
-// the least recently used go past kKeptLayoutBytes. closeFonts() forgets them all.
+// the least recently used go past kKeptLayoutBytes; the last one larger than that is kept
+// alone beside them. closeFonts() forgets them all.
 std::shared_ptr<const TextLayout> cachedLayout(const Text& t);
 // What the kept layouts may take of the heap: the text of the pages about the one shown
 // (a few hundred lines), not every page read, which grows with the library.
@@ -61,12 +83,14 @@ std::size_t cachedLayoutCount();
 std::size_t cachedLayoutBytes();
 // Forgets the kept layouts: text is laid out afresh (as on a first visit).
 void forgetLayouts();
-// Glyphs in the colour (r, g, b) on transparent, lines aligned within the
-// measured width, `scale` device pixels per logical one (the font is opened
-// at that size, so text stays sharp in a large window). The caller frees the
-// surface; null for empty text.
+// The widest text surface made, in device pixels: glyphs further right on a line are not drawn.
+constexpr int kMaxTextPixels = 16384;
+// Glyphs of lines [first, last) in the colour (r, g, b) on transparent, lines aligned
+// within the measured width, `scale` device pixels per logical one (the font is opened
+// at that size, so text stays sharp in a large window); line `first` at the top. The
+// caller frees the surface; null for empty text.
 SDL_Surface* renderTextSurface(const Text& t, const TextLayout& layout, std::uint8_t r, std::uint8_t g, std::uint8_t b,
-                               float scale = 1);
+                               float scale = 1, std::size_t first = 0, std::size_t last = SIZE_MAX);
 
 // Text a page about to be shown will draw: the renderer makes its texture on still frames,
 // as it does for prefetched pictures. Kept until taken, the oldest dropped past a few hundred.

@@ -1165,7 +1165,9 @@ struct Renderer::Impl final : PixelBudget::Holder {
         if (!text) return false;
         // At the scale of the window: a page at rest is not scaled itself.
         if (!text->text().empty() && text->fill.kind != Fill::Kind::None) {
-            textEntry(*text, textScale(std::max(sx, sy))).used = drawNo + 1;
+            const float scale = textScale(std::max(sx, sy));
+            // A tall text shows its first lines when its page opens.
+            textEntry(*text, scale, tallText(*text, scale) ? 0 : kWholeText).used = drawNo + 1;
             PixelBudget::instance().trim();
         }
         return true;
@@ -1260,13 +1262,23 @@ struct Renderer::Impl final : PixelBudget::Holder {
         return t.fill.kind == Fill::Kind::Solid ? toSdl(t.fill.color, 1) : SDL_Color{255, 255, 255, 255};
     }
 
-    // Texts of the same look share a texture.
-    static std::string textKey(const Text& t, float scale) {
+    // Texts of the same look share a texture (a tall text one a band of its lines).
+    static std::string textKey(const Text& t, float scale, std::size_t band) {
         const SDL_Color ink = inkOf(t);
         return resolveFontFile(t.fontFile) + '\x1f' + std::to_string(std::lround(t.fontSize)) + '\x1f' +
                std::to_string(std::lround(t.wrapWidth * 16)) + '\x1f' + std::to_string(static_cast<int>(t.align)) +
                '\x1f' + std::to_string(ink.r) + ',' + std::to_string(ink.g) + ',' + std::to_string(ink.b) + '\x1f' +
-               std::to_string(std::lround(scale * 100)) + '\x1f' + t.text();
+               std::to_string(std::lround(scale * 100)) + '\x1f' + (band == kWholeText ? "" : std::to_string(band)) +
+               '\x1f' + t.text();
+    }
+
+    // A text taller than this many device pixels is drawn in bands of lines about half as tall,
+    // only those the frame shows made textures.
+    static constexpr float kTallTextPixels = 2048;
+    static constexpr std::size_t kWholeText = SIZE_MAX;
+    static bool tallText(const Text& t, float scale) { return t.measuredHeight() * scale > kTallTextPixels; }
+    static std::size_t bandLines(const TextLayout& L, float scale) {
+        return std::max<std::size_t>(1, static_cast<std::size_t>(kTallTextPixels / 2 / (static_cast<float>(L.lineSkip) * scale)));
     }
 
     // Drawn larger than logical (a big window, a scaled group): glyphs rendered at that size.
@@ -1276,23 +1288,22 @@ struct Renderer::Impl final : PixelBudget::Holder {
     }
 
     // The text's texture entry, made if need be (its texture null when nothing could be drawn).
-    CachedTexture& textEntry(const Text& t, float scale) {
-        std::string key = textKey(t, scale);
+    // Band `band` of a tall text, or all of it (kWholeText).
+    CachedTexture& textEntry(const Text& t, float scale, std::size_t band = kWholeText) {
+        std::string key = textKey(t, scale, band);
         auto it = texts.find(key);
         if (it == texts.end()) {
             const SDL_Color ink = inkOf(t);
             const auto layout = cachedLayout(t);
-            it = texts.emplace(std::move(key), fromSurface(renderTextSurface(t, *layout, ink.r, ink.g, ink.b, scale)))
-                     .first;
+            const std::size_t n = band == kWholeText ? 0 : bandLines(*layout, scale);
+            SDL_Surface* surface = band == kWholeText
+                                       ? renderTextSurface(t, *layout, ink.r, ink.g, ink.b, scale)
+                                       : renderTextSurface(t, *layout, ink.r, ink.g, ink.b, scale, band * n, band * n + n);
+            it = texts.emplace(std::move(key), fromSurface(surface)).first;
             textBytes += textureBytes(it->second);
         }
         use(it->second);
         return it->second;
-    }
-
-    CachedTexture* textTexture(const Text& t, float scale) {
-        CachedTexture& e = textEntry(t, scale);
-        return e.tex ? &e : nullptr;
     }
 
     // A smooth-scaled texture of the surface, which it frees; empty for null.
@@ -1571,15 +1582,53 @@ struct Renderer::Impl final : PixelBudget::Holder {
     void drawText(const Text& s, const Affine& D, float alpha) {
         if (s.text().empty() || s.fill.kind == Fill::Kind::None) return;
         const float scale = textScale(axisScale(D));
-        CachedTexture* t = textTexture(s, scale);
-        if (!t) return;
-        const Placement pl(s, D);
-        // The texture is the measured box at that scale rounded up to whole pixels.
-        const float u1 = std::min(1.0f, pl.box.width() * scale / static_cast<float>(t->w));
-        const float v1 = std::min(1.0f, pl.box.height() * scale / static_cast<float>(t->h));
         // A solid colour is in the texture; only alpha is left to modulate.
         const Fill tint = s.fill.kind == Fill::Kind::Solid ? Fill::solid({1, 1, 1, s.fill.color.a}) : s.fill;
-        texturedBox(pl, *t, 0, 0, u1, v1, tint, alpha, s.blend);
+        const Placement whole(s, D);
+        if (tallText(s, scale) && !whole.distorted) {
+            drawTallText(s, whole, scale, tint, alpha);
+            return;
+        }
+        const CachedTexture& t = textEntry(s, scale);
+        if (t.tex) drawTextBox(whole, t, scale, tint, alpha, s.blend);
+    }
+
+    // The texture over a text's box (or a band's); the texture is the box at that scale rounded
+    // up to whole pixels.
+    void drawTextBox(const Placement& pl, const CachedTexture& t, float scale, const Fill& tint, float alpha,
+                     BlendMode blend) {
+        const float u1 = std::min(1.0f, pl.box.width() * scale / static_cast<float>(t.w));
+        const float v1 = std::min(1.0f, pl.box.height() * scale / static_cast<float>(t.h));
+        texturedBox(pl, t, 0, 0, u1, v1, tint, alpha, blend);
+    }
+
+    // The bands of a tall text that the clip (or the target) shows, each its own texture.
+    void drawTallText(const Text& s, const Placement& whole, float scale, const Fill& tint, float alpha) {
+        const SDL_Rect shown = clip ? intersect(*clip, targetRect()) : targetRect();
+        if (shown.w <= 0 || shown.h <= 0) return;
+        // The shown rectangle in the text's own units, from its top.
+        const Affine back = whole.D.inverse();
+        float top = std::numeric_limits<float>::max(), bottom = std::numeric_limits<float>::lowest();
+        for (const auto& [x, y] : {std::pair{shown.x, shown.y}, std::pair{shown.x + shown.w, shown.y},
+                                  std::pair{shown.x, shown.y + shown.h}, std::pair{shown.x + shown.w, shown.y + shown.h}}) {
+            const float ly = back.apply({static_cast<float>(x), static_cast<float>(y)}).y - whole.box.yMin;
+            top = std::min(top, ly);
+            bottom = std::max(bottom, ly);
+        }
+        const auto layout = cachedLayout(s);
+        const float skip = static_cast<float>(layout->lineSkip);
+        if (skip <= 0 || bottom <= 0 || top >= whole.box.height()) return;
+        const std::size_t n = bandLines(*layout, scale), lines = layout->lines.size();
+        const std::size_t from = static_cast<std::size_t>(std::max(0.0f, top) / skip) / n;
+        const std::size_t to = std::min((lines + n - 1) / n, static_cast<std::size_t>(bottom / skip) / n + 1);
+        for (std::size_t band = from; band < to; ++band) {
+            CachedTexture& t = textEntry(s, scale, band);
+            if (!t.tex) continue;
+            Placement pl = whole;
+            pl.box.yMin = whole.box.yMin + static_cast<float>(band * n) * skip;
+            pl.box.yMax = std::min(whole.box.yMax, pl.box.yMin + static_cast<float>(n) * skip);
+            drawTextBox(pl, t, scale, tint, alpha, s.blend);
+        }
     }
 
     // ---- Particles ----
