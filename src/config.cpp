@@ -27,7 +27,8 @@ const char* usageText() {
            "  --bookmark              write the bookmark file on every page\n"
            "  --bidi true|false       direction of the timed page advance\n"
            "  --model NAME  --platform NAME  --environment NAME  --locale LANG   device facts\n"
-           "  --font-regular FILE  --font-bold FILE   font files\n";
+           "  --font-regular FILE  --font-bold FILE   font files\n"
+           "  --font-latin-regular FILE  --font-latin-bold FILE   their Latin faces (\"\": none)\n";
 }
 
 std::string withTrailingSlash(std::string address) {
@@ -67,6 +68,8 @@ engine::Result<CommandLine> parseCommandLine(int argc, const char* const* argv) 
         else if (a == "--locale") facts.locale = next();
         else if (a == "--font-regular") cl.start.fonts.regular = next();
         else if (a == "--font-bold") cl.start.fonts.bold = next();
+        else if (a == "--font-latin-regular") cl.start.fonts.latinRegular = next();
+        else if (a == "--font-latin-bold") cl.start.fonts.latinBold = next();
         else if (a == "--size") {
             const std::string s = next();
             int w = 0, h = 0;

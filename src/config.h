@@ -39,10 +39,13 @@ struct DeviceFacts {
     std::optional<std::string> model, platform, environment, locale;
 };
 
-// Every font role maps to one of these two files (Noto Sans CJK covers en, ko, ch, vn).
+// Every font role maps to one of these two files (Noto Sans CJK covers en, ko, ch, vn),
+// each with a Latin face that sets Latin and Vietnamese runs ("": the file sets all).
 struct FontFiles {
     std::string regular = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
     std::string bold = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc";
+    std::string latinRegular = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
+    std::string latinBold = "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf";
 };
 
 // What start-up needs besides the runtime.

@@ -37,6 +37,8 @@ TEST(CommandLine, WithoutFlagsTheSwitchesKeepTheirDefaults) {
     EXPECT_FALSE(r.value().runtime.headless);
     EXPECT_EQ(s.fonts.regular, "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc");
     EXPECT_EQ(s.fonts.bold, "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc");
+    EXPECT_EQ(s.fonts.latinRegular, "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf");
+    EXPECT_EQ(s.fonts.latinBold, "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf");
 }
 
 TEST(CommandLine, EveryFlagSetsItsValue) {
@@ -44,7 +46,8 @@ TEST(CommandLine, EveryFlagSetsItsValue) {
                     "/tmp/r", "--software", "--size", "800x600", "--data-where", "inside", "--demo", "--native-alert",
                     "--auto-play", "4", "--bookmark", "--bidi", "false", "--model", "iPad6,11", "--platform", "ios",
                     "--environment", "simulator", "--locale", "ko", "--server", "http://127.0.0.1:9/",
-                    "--font-regular", "/f/r.ttc", "--font-bold", "/f/b.ttc", "--narration", "box"});
+                    "--font-regular", "/f/r.ttc", "--font-bold", "/f/b.ttc", "--font-latin-regular", "/f/lr.ttf",
+                    "--font-latin-bold", "", "--narration", "box"});
     ASSERT_TRUE(r) << r.error();
     const CommandLine& c = r.value();
     EXPECT_TRUE(c.runtime.headless);
@@ -68,6 +71,8 @@ TEST(CommandLine, EveryFlagSetsItsValue) {
     EXPECT_EQ(c.start.server, "http://127.0.0.1:9/");
     EXPECT_EQ(c.start.fonts.regular, "/f/r.ttc");
     EXPECT_EQ(c.start.fonts.bold, "/f/b.ttc");
+    EXPECT_EQ(c.start.fonts.latinRegular, "/f/lr.ttf");
+    EXPECT_EQ(c.start.fonts.latinBold, "");
     EXPECT_EQ(c.start.narration, "box");
 }
 

@@ -182,6 +182,100 @@ TEST(TextMeasure, AHundredThousandCharacterWordFillsEveryLine) {
     }
 }
 
+// A long word is cut between characters, never right before closing punctuation or after
+// opening punctuation: the letter next to them goes along, a lone one takes them past the width.
+TEST(TextMeasure, AWordCutForItsLineKeepsItsPunctuation) {
+    struct Case {
+        const char* text;
+        float size, wrap;
+        std::vector<std::string> lines;
+    };
+    auto widthOf = [](const char* s, float size) { return text(nullptr, s, 0, size)->measuredWidth(); };
+    const Case cases[] = {
+        {"Oh!", 23, widthOf("Oh", 23) + 1, {"O", "h!"}},
+        {"Oh! Oh!", 23, widthOf("Oh", 23) + 1, {"O", "h!", "O", "h!"}},
+        {"(Oh)", 23, widthOf("(O", 23) + 1, {"(O", "h)"}},
+        {"哦！", 24, widthOf("哦", 24) + 1, {"哦！"}},
+        {"“Ồ”", 23, widthOf("“", 23) + 1, {"“Ồ”"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(engine::layoutText(*text(nullptr, c.text, c.wrap, c.size)).lines, c.lines);
+    }
+}
+
+// Latin letters set the Latin face, Hangul and Han the font's own; spaces, digits and
+// punctuation follow the letters before them, opening punctuation the letters after it.
+TEST(TextFaces, LettersChooseTheFaceAndPunctuationFollowsThem) {
+    using Runs = std::vector<std::pair<std::string, bool>>;  // text, in the Latin face
+    struct Case {
+        const char* text;
+        Runs runs;
+    };
+    const Case cases[] = {
+        {"“Hello, my friend!” said the turtle.", {{"“Hello, my friend!” said the turtle.", true}}},
+        {"“Xin chào!” Ồ!", {{"“Xin chào!” Ồ!", true}}},
+        {"오! “친구야” 3마리", {{"오! “친구야” 3마리", false}}},
+        {"哦！“你好”", {{"哦！“你好”", false}}},
+        {"Fox 여우 “said” 狐狸.", {{"Fox ", true}, {"여우 ", false}, {"“said” ", true}, {"狐狸.", false}}},
+        {"12, 34!", {{"12, 34!", true}}},
+        {"(狐狸) fox", {{"(狐狸) ", false}, {"fox", true}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const engine::TextLayout L = engine::layoutText(*text(nullptr, c.text, 0));
+        ASSERT_NE(L.latin, nullptr) << "no Latin face for " << L.file;
+        ASSERT_EQ(L.lines.size(), 1u);
+        Runs got;
+        for (std::uint32_t r = L.runStart[0]; r < L.runStart[1]; ++r)
+            got.emplace_back(L.lines[0].substr(L.runs[r].begin, L.runs[r].end - L.runs[r].begin), L.runs[r].latin);
+        EXPECT_EQ(got, c.runs);
+        int sum = 0;  // a line's width is its runs'
+        for (const auto& [run, latin] : got) {
+            int w = 0, h = 0;
+            TTF_SizeUTF8(latin ? L.latin : L.font, run.c_str(), &w, &h);
+            sum += w;
+        }
+        EXPECT_EQ(L.lineWidths[0], sum);
+    }
+}
+
+// Curly quotes about Latin words are the Latin face's, as narrow as straight ones.
+TEST(TextFaces, CurlyQuotesAreAsWideAsStraightOnes) {
+    struct Case {
+        const char* curly;
+        const char* straight;
+    };
+    const Case cases[] = {{"“a”", "\"a\""}, {"“Ồ!”", "\"Ồ!\""}, {"“Hello,” said", "\"Hello,\" said"}};
+    for (const char* font : {"", "bold"})
+        for (const float size : {18.0f, 23.0f, 30.0f})
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(c.curly) + " " + font + " " + std::to_string(size));
+                auto curly = text(nullptr, c.curly, 0, size), straight = text(nullptr, c.straight, 0, size);
+                curly->fontFile = straight->fontFile = font;
+                curly->invalidate();
+                straight->invalidate();
+                EXPECT_NEAR(curly->measuredWidth(), straight->measuredWidth(), 2.0f);
+            }
+}
+
+// Without a Latin face the font sets everything, as a font given alone does.
+TEST(TextFaces, AFontWithoutALatinFaceSetsEverything) {
+    const std::string regular = engine::defaultFontFile(), latin = engine::latinFontFile(regular);
+    ASSERT_FALSE(latin.empty());
+    engine::setLatinFontFile(regular, "");
+    const engine::TextLayout alone = engine::layoutText(*text(nullptr, "“Hello” 여우", 0));
+    engine::setLatinFontFile(regular, latin);
+    EXPECT_EQ(alone.latin, nullptr);
+    ASSERT_EQ(alone.runStart.size(), 2u);
+    EXPECT_EQ(alone.runStart[1], 1u);
+    EXPECT_FALSE(alone.runs[0].latin);
+    int w = 0, h = 0;
+    TTF_SizeUTF8(alone.font, "“Hello” 여우", &w, &h);
+    EXPECT_EQ(alone.lineWidths[0], w);
+    EXPECT_NE(engine::layoutText(*text(nullptr, "“Hello” 여우", 0)).latin, nullptr);
+}
+
 TEST(TextFonts, RolesPathsAndFallback) {
     auto regular = text(nullptr, "Hello world", 0);
     auto bold = text(nullptr, "Hello world", 0);

@@ -9,6 +9,7 @@
 #include "kelpmorBase/shell/useJson.h"
 #include "platform/ImageCache.h"
 #include "platform/Log.h"
+#include "platform/render/Fonts.h"
 
 namespace fablorin {
 namespace {
@@ -36,6 +37,8 @@ void setFonts(Hub& hub, const config::FontFiles& fonts) {
     hub.texts.font_family = {{"en", roles}, {"vn", roles}, {"ko", roles}, {"ch", roles}};
     hub.texts.fontChoose = fonts.regular;
     hub.rt.system().fontFile = fonts.regular;
+    engine::setLatinFontFile(fonts.regular, fonts.latinRegular);
+    engine::setLatinFontFile(fonts.bold, fonts.latinBold);
 }
 
 void setContentAddresses(Hub& hub, const config::StartOptions& options, const useJson::Json& settings) {

@@ -262,7 +262,8 @@ std::size_t fittingEnd(Setter& m, const Paragraph& p, std::size_t first, int wra
             while (e < stop && p.latin[e] == p.latin[i]) ++e;
             m.scratch.assign(p.s, p.at[i], p.at[e] - p.at[i]);
             int extent = 0, count = 0;
-            TTF_MeasureUTF8(p.latin[i] && m.latin ? m.latin : m.font, m.scratch.c_str(), std::max(1, room + 1), &extent,
+            // Counts the characters as wide as room at most (0 would measure all).
+            TTF_MeasureUTF8(p.latin[i] && m.latin ? m.latin : m.font, m.scratch.c_str(), std::max(1, room), &extent,
                             &count);
             if (static_cast<std::size_t>(count) < e - i) {
                 end = i + static_cast<std::size_t>(std::max(0, count));
@@ -271,7 +272,7 @@ std::size_t fittingEnd(Setter& m, const Paragraph& p, std::size_t first, int wra
             } else {
                 end = e;
                 room -= extent;
-                full = room < 0;
+                full = room <= 0;
             }
             i = e;
         }
@@ -287,14 +288,16 @@ std::size_t fittingEnd(Setter& m, const Paragraph& p, std::size_t first, int wra
     return end;
 }
 
-// Where a unit wider than the line is cut, at most at fit: not before closing punctuation
-// or a mark, nor after opening punctuation (the character next to them goes along), unless
-// only one character is left.
+// Where a unit wider than the line is cut, at most at fit: never right before closing
+// punctuation or a mark, nor right after opening punctuation. The character next to them
+// goes along; when that is the line's only character, the line takes them past the width.
 std::size_t cutBefore(const Paragraph& p, std::size_t first, std::size_t fit) {
+    auto joined = [&](std::size_t at) {
+        return at < p.size() && (isClosing(p.cp[at]) || isMark(p.cp[at]) || isOpening(p.cp[at - 1]));
+    };
     std::size_t cut = fit;
-    while (cut > first + 1 && cut < p.size() &&
-           (isClosing(p.cp[cut]) || isMark(p.cp[cut]) || isOpening(p.cp[cut - 1])))
-        --cut;
+    while (cut > first + 1 && joined(cut)) --cut;
+    while (joined(cut)) ++cut;
     return cut;
 }
 
@@ -344,7 +347,6 @@ void wrapParagraph(TextLayout& L, Setter& m, const Paragraph& p, int wrap) {
             // One unit wider than the line: cut between characters, at least one.
             end = cutBefore(p, start, fit);
             width = end == fit ? fitWidth : m.width(p, start, end);
-            while (width > wrap && end > start + 1) width = m.width(p, start, --end);
             last = end;
         }
         addLine(L, p, start, last, width);
