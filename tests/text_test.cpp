@@ -535,6 +535,53 @@ TEST(TextCache, TextWantedSoonIsDrawnAheadOnce) {
     }
 }
 
+// A text far taller than the screen (a page text of one very long word) is drawn band by
+// band: textures only for the lines the screen or its frame shows, each line in its place.
+TEST(TextCache, ATallTextMakesTexturesOnlyForTheLinesShown) {
+    testsupport::SoftwareScreen screen;
+    ASSERT_NE(screen.sdl, nullptr);
+    std::string all;
+    for (int i = 0; i < 3000; ++i) all += (i ? "\n" : "") + std::string(i % 2 ? "Wide line of ink" : "Hi");
+    engine::Renderer renderer(screen.sdl);
+    auto stage = engine::newGroup();
+    auto frame = engine::newContainer(stage.get(), 400, 800);
+    frame->x = 200 + 200;
+    frame->y = 400;
+    auto t = text(frame.get(), all, 380, 24);
+    t->fill = Fill::solid({1, 1, 1, 1});
+    const engine::TextLayout L = engine::layoutText(*t);
+    ASSERT_EQ(L.lines.size(), 3000u);
+    const float skip = static_cast<float>(L.lineSkip);
+    for (const int firstShown : {0, 1234, 2990}) {
+        SCOPED_TRACE(firstShown);
+        t->x = -200;  // the frame's left edge
+        t->y = -400 - static_cast<float>(firstShown) * skip;
+        renderer.clearTextureCache();
+        renderer.draw(*stage, nullptr, 1, 1);
+        SDL_RenderPresent(screen.sdl);
+        EXPECT_LE(renderer.cachedTextures(), 2u);
+        // Two bands of about 1024 rows at most, not the text's 3000 lines.
+        EXPECT_LE(renderer.textTextureBytes(), 2u * 380 * 1100 * 4);
+        // Every line shown has the ink of its own text: wide and narrow ones alternate.
+        for (int i = firstShown; i < std::min(3000, firstShown + 800 / L.lineSkip); ++i) {
+            const int y0 = static_cast<int>(static_cast<float>(i - firstShown) * skip);
+            int right = -1;
+            for (int y = y0 + 2; y < y0 + L.lineSkip - 2; ++y)
+                for (int x = 200; x < 600; ++x)
+                    if (testsupport::screenAt(screen.surface, x, y).g > 128) right = std::max(right, x);
+            if (i % 2) EXPECT_GT(right, 200 + 150) << "line " << i;
+            else EXPECT_TRUE(right > 200 && right < 200 + 60) << "line " << i << " ends at " << right;
+        }
+    }
+    // Within a frame a few lines tall, one band.
+    frame->height = 100;
+    t->y = -50 - 1500 * skip;
+    renderer.clearTextureCache();
+    renderer.draw(*stage, nullptr, 1, 1);
+    EXPECT_EQ(renderer.cachedTextures(), 1u);
+    EXPECT_LE(renderer.textTextureBytes(), 380u * 1100 * 4);
+}
+
 }  // namespace
 
 // Enlarged (a big window): the text keeps its place and is drawn from glyphs at that size.

@@ -149,6 +149,55 @@ TEST_F(WindowTest, WindowScreenshotMatchesTheHeadlessOne) {
     EXPECT_GT(windowShot.inkCount(700, 610, 1100, 690, {0, 0, 0}), 300);
 }
 
+// Curly quotes about Latin words are set in the Latin face: “a” is drawn as wide as "a"
+// (the CJK face's are full width, about twice as wide).
+TEST_F(WindowTest, CurlyQuotesAreDrawnAsWideAsStraightOnes) {
+    ASSERT_TRUE(rt->backend().realTime()) << "no window opened";
+    SDL_Window* w = window();
+    ASSERT_NE(w, nullptr);
+    SDL_SetWindowSize(w, 1280, 800);
+    rt->runUntil(
+        [w] {
+            int ww = 0, wh = 0;
+            SDL_GetWindowSize(w, &ww, &wh);
+            return ww == 1280;
+        },
+        120);
+    struct Pair {
+        const char* curly;
+        const char* straight;
+    };
+    const Pair pairs[] = {{"“a”", "\"a\""}, {"“Ồ!”", "\"Ồ!\""}};
+    for (const float size : {23.0f, 30.0f})  // the sizes books set text in
+        for (const auto& p : pairs) {
+            SCOPED_TRACE(std::string(p.curly) + " " + std::to_string(size));
+            auto curly = engine::newText(&rt->stage(), p.curly, 100, 200, 0, "", size);
+            auto straight = engine::newText(&rt->stage(), p.straight, 100, 500, 0, "", size);
+            for (auto* t : {curly.get(), straight.get()}) {
+                t->anchorX = t->anchorY = 0;
+                t->fill = engine::Fill::solid({1, 1, 1, 1});
+            }
+            EXPECT_NEAR(curly->measuredWidth(), straight->measuredWidth(), 2.0f);
+            rt->frame();
+            const Picture p2 = shot();
+            ASSERT_EQ(p2.width(), 1280);
+            // The ink's extent: from the first column with ink to the last.
+            auto extent = [&](int y0, int h) {
+                int first = -1, last = -1;
+                for (int x = 90; x < 600; ++x)
+                    if (p2.inkCount(x, y0, x + 1, y0 + h, {0, 0, 0}, 60) > 0) {
+                        if (first < 0) first = x;
+                        last = x;
+                    }
+                return last - first;
+            };
+            const int h = static_cast<int>(curly->measuredHeight());
+            EXPECT_NEAR(extent(200, h), extent(500, h), 2);
+            curly->removeSelf();
+            straight->removeSelf();
+        }
+}
+
 }  // namespace
 
 namespace {

@@ -2142,6 +2142,7 @@ void Renderer::clearTextureCache() { impl_->clearAll(); }
 void Renderer::prepare(double ms) { impl_->prepare(ms); }
 
 std::size_t Renderer::imageTextureBytes() const { return impl_->imageBytes; }
+std::size_t Renderer::textTextureBytes() const { return impl_->textBytes; }
 
 void Renderer::setDecodeWait(double ms) { impl_->decodeWaitMs = ms; }
 

@@ -73,6 +73,8 @@ public:
     // Picture textures (their bytes here), text, shape and layer textures are held within the
     // pixel budget (PixelBudget.h), least recently drawn dropped first; those on screen stay.
     std::size_t imageTextureBytes() const;
+    // The bytes of the text textures held.
+    std::size_t textTextureBytes() const;
     // How long draw() waits for pictures still being decoded before it draws
     // without them (they appear in a later frame); infinite: until decoded.
     static constexpr double kDefaultDecodeWaitMs = 50;
