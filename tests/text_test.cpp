@@ -259,6 +259,51 @@ TEST(TextFaces, CurlyQuotesAreAsWideAsStraightOnes) {
             }
 }
 
+// The Latin face is drawn at the font's size on its baseline: its letters stand where the
+// font's own Latin letters would, as tall, and a mixed line keeps one baseline.
+TEST(TextFaces, TheLatinFaceSharesTheBaselineAndTheSize) {
+    // The first and last rows with ink in columns [x0, x1) of a surface.
+    auto inkRows = [](SDL_Surface* s, int x0, int x1) {
+        int top = -1, bottom = -1;
+        for (int y = 0; y < s->h; ++y)
+            for (int x = x0; x < std::min(x1, s->w); ++x) {
+                const Uint32 px = static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x];
+                if ((px >> 24) > 128) {
+                    if (top < 0) top = y;
+                    bottom = y;
+                    break;
+                }
+            }
+        return std::pair{top, bottom};
+    };
+    const std::string regular = engine::defaultFontFile(), latin = engine::latinFontFile(regular);
+    ASSERT_FALSE(latin.empty());
+    for (const float size : {18.0f, 23.0f, 40.0f}) {
+        SCOPED_TRACE(size);
+        auto t = text(nullptr, "xHx 한", 0, size);
+        const engine::TextLayout mixed = engine::layoutText(*t);
+        ASSERT_NE(mixed.latin, nullptr);
+        engine::setLatinFontFile(regular, "");
+        const engine::TextLayout alone = engine::layoutText(*t);
+        engine::setLatinFontFile(regular, latin);
+        SDL_Surface* a = engine::renderTextSurface(*t, mixed, 255, 255, 255);
+        SDL_Surface* b = engine::renderTextSurface(*t, alone, 255, 255, 255);
+        ASSERT_TRUE(a && b);
+        const int xw = static_cast<int>(size * 0.4f);  // within the first "x"
+        const auto [aTop, aBottom] = inkRows(a, 1, xw);
+        const auto [bTop, bBottom] = inkRows(b, 1, xw);
+        EXPECT_NEAR(aBottom, bBottom, 1);  // the baseline
+        EXPECT_NEAR(aTop, bTop, 1);        // the x-height
+        // The Hangul syllable stands on the same baseline as the Latin letters before it.
+        const auto [hTop, hBottom] = inkRows(a, a->w - static_cast<int>(size * 0.9f), a->w);
+        const auto [cTop, cBottom] = inkRows(b, b->w - static_cast<int>(size * 0.9f), b->w);
+        EXPECT_EQ(hBottom, cBottom);
+        EXPECT_EQ(hTop, cTop);
+        SDL_FreeSurface(a);
+        SDL_FreeSurface(b);
+    }
+}
+
 // Without a Latin face the font sets everything, as a font given alone does.
 TEST(TextFaces, AFontWithoutALatinFaceSetsEverything) {
     const std::string regular = engine::defaultFontFile(), latin = engine::latinFontFile(regular);

@@ -120,7 +120,7 @@ def wrap_width(frame_w):
 
 def line_width(line, size=textdata.FONT_SIZE):
     """Drawn width of one line in the library's font."""
-    return textdata.font(size).getlength(line)
+    return textdata.width(line, size)
 
 
 def wrapped(sentences, frame_w):

@@ -6,6 +6,8 @@ from PIL import ImageFont
 from . import model
 
 FONT_FILE = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"
+# The app sets Latin and Vietnamese runs, and the punctuation between them, in this face.
+LATIN_FONT_FILE = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf"
 FONT_SIZE = 23
 GAP_LEFT = 6
 GAP_TOP = 4
@@ -36,6 +38,54 @@ def _hangul(c):
     return 0xAC00 <= o <= 0xD7AF or 0x1100 <= o <= 0x11FF or 0x3130 <= o <= 0x318F
 
 
+def _mark(c):
+    o = ord(c)
+    return (0x300 <= o <= 0x36F or 0x1AB0 <= o <= 0x1AFF or 0x1DC0 <= o <= 0x1DFF or 0x20D0 <= o <= 0x20FF
+            or 0xFE20 <= o <= 0xFE2F)
+
+
+def _script(c):
+    """"cjk", "latin" or None (spaces, digits, punctuation: they follow the letters about them)."""
+    o = ord(c)
+    if _hangul(c) or 0xA960 <= o <= 0xA97F or 0xD7B0 <= o <= 0xD7FF or _breaks_anywhere(c):
+        return "cjk"
+    if "A" <= c <= "Z" or "a" <= c <= "z":
+        return "latin"
+    if ((0xC0 <= o <= 0x52F and o not in (0xD7, 0xF7) and not _mark(c)) or 0x1E00 <= o <= 0x1FFF
+            or 0x2C60 <= o <= 0x2C7F or 0xA720 <= o <= 0xA7FF):
+        return "latin"
+    return None
+
+
+def runs(text):
+    """(stretch, latin) runs of a line as the app sets them: letters choose the face, opening
+    punctuation takes the face of the letters after it, all else that of the letters before
+    it (at the start, after it); text without letters is Latin."""
+    n = len(text)
+    after = [None] * (n + 1)
+    for i in range(n - 1, -1, -1):
+        after[i] = _script(text[i]) or after[i + 1]
+    faces, before = [], None
+    for i, c in enumerate(text):
+        sc = _script(c)
+        if sc is None:
+            if _mark(c) and i > 0:
+                faces.append(faces[-1])
+                continue
+            sc = (after[i] or before) if c in OPENING else (before or after[i])
+            sc = sc or "latin"
+        else:
+            before = sc
+        faces.append(sc == "latin")
+    out = []
+    for c, latin in zip(text, faces):
+        if out and out[-1][1] == latin:
+            out[-1][0] += c
+        else:
+            out.append([c, latin])
+    return [(t, latin) for t, latin in out]
+
+
 def break_opportunities(p):
     """Offsets where a line may break, and the end, as the app finds them."""
     out = []
@@ -47,7 +97,7 @@ def break_opportunities(p):
         elif ((_breaks_anywhere(prev) or _breaks_anywhere(c)) and c not in SPACES and prev not in SPACES
               and not (_hangul(prev) and _hangul(c))):
             can = True
-        if can and (c in CLOSING or prev in OPENING):
+        if can and (c in CLOSING or prev in OPENING or _mark(c)):
             can = False
         if can:
             out.append(at)
@@ -68,24 +118,28 @@ def _face_index():
     return 0
 
 
-def font(size):
-    """The library's font at this (whole pixel) size, as the app draws it."""
+def font(size, latin=False):
+    """The library's font at this (whole pixel) size, as the app draws it (its Latin face with `latin`)."""
     size = max(1, int(round(size)))
-    if size not in _fonts:
-        if "index" not in _fonts:
-            _fonts["index"] = _face_index()
-        _fonts[size] = ImageFont.truetype(FONT_FILE, size, index=_fonts["index"])
-    return _fonts[size]
+    key = (size, latin)
+    if key not in _fonts:
+        if latin:
+            _fonts[key] = ImageFont.truetype(LATIN_FONT_FILE, size)
+        else:
+            if "index" not in _fonts:
+                _fonts["index"] = _face_index()
+            _fonts[key] = ImageFont.truetype(FONT_FILE, size, index=_fonts["index"])
+    return _fonts[key]
 
 
 _widths = {}
 
 
 def width(text, size=FONT_SIZE):
-    """Drawn width of one line."""
+    """Drawn width of one line, run by run in the faces the app sets them in."""
     key = (text, size)
     if key not in _widths:
-        _widths[key] = font(size).getlength(text) if text else 0
+        _widths[key] = sum(font(size, latin).getlength(t) for t, latin in runs(text)) if text else 0
     return _widths[key]
 
 
@@ -122,6 +176,15 @@ def wrap(text, lang, wrap_width, size=FONT_SIZE, cut=False):
                 raise TooWide("%r is wider than %d px" % (text[start:], wrap_width))
             best = start + 1
             while best < len(text) and width(text[start:best + 1], size) <= wrap_width:
+                best += 1
+
+            # never right before closing punctuation or a mark, nor right after opening
+            # punctuation: the character next to them goes along (a lone one takes them)
+            def joined(at):
+                return at < len(text) and (text[at] in CLOSING or _mark(text[at]) or text[at - 1] in OPENING)
+            while best > start + 1 and joined(best):
+                best -= 1
+            while joined(best):
                 best += 1
         lines.append(text[start:best].rstrip(" \t\u3000"))
         start = best
@@ -280,11 +343,34 @@ def split_sentences(count, frames):
     return out
 
 
-def centring_room(lines):
-    """A room that centres a frame's lines vertically (lists long enough for every language)."""
-    return [["gap_top_add", ["autoMiddle"] + [0] * (lines - 1)],
-            ["fontSize_add", [1] * lines],
-            ["gapY_add", [0] + [1] * (lines - 1)]]
+def centring_room(lines, scale=1):
+    """A room that centres a frame's lines vertically (lists long enough for every language),
+    its text `scale` times the page's size."""
+    return [["gap_top_add", ["autoMiddle"] + [0] * (lines - 1)]] + scaling_room(lines, scale)
+
+
+def scaling_room(lines, scale):
+    """The room that sets a frame's text (lines and their gaps) `scale` times the page's size."""
+    return [["fontSize_add", [scale] * lines],
+            ["gapY_add", [0] + [scale] * (lines - 1)]]
+
+
+# Sizes a frame's text takes, the first whose every word fits the frame's width (a word is
+# never cut from the punctuation after it; the text shrinks instead).
+FRAME_SIZES = (22, 21, 20, 19, 18, 17, 16, 15, 14)
+
+
+def frame_size(texts, frame_w, size=FONT_SIZE):
+    """The size a frame that wide sets these texts at: `size`, or the first smaller one at which
+    no unit is wider than the line; the smallest when none is."""
+    for s in (size,) + tuple(v for v in FRAME_SIZES if v < size):
+        try:
+            for text in texts:
+                wrap(text, None, wrap_width(frame_w), s)
+            return s
+        except TooWide:
+            continue
+    return min((size,) + FRAME_SIZES)
 
 
 def source_data(frames, sentences, title=None, size=FONT_SIZE):
@@ -306,12 +392,14 @@ def source_data(frames, sentences, title=None, size=FONT_SIZE):
     blocks = [[n + offset for n in b] for b in fit_blocks(len(sentences) - offset, frames, size)]
     for (w, h), block in zip(frames, blocks):
         most = 0
+        fsize = frame_size([sentences[n][lang] for n in block for lang in model.LANGS], w, size)
         for lang in model.LANGS:
-            groups = [{"lines": wrap(sentences[n][lang], lang, wrap_width(w), size, cut=True)} for n in block]
+            groups = [{"lines": wrap(sentences[n][lang], lang, wrap_width(w), fsize, cut=True)} for n in block]
             source[lang].append(groups)
             most = max(most, sum(len(g["lines"]) for g in groups))
-        held = most * LINE_GAP * size <= h
-        rooms.append(centring_room(most) if held else None)
+        held = most * LINE_GAP * fsize <= h
+        scale = 1 if fsize == size else round(fsize / size, 4)
+        rooms.append(centring_room(most, scale) if held else scaling_room(most, scale) if scale != 1 else None)
     if any(rooms):
         source["rooms"] = rooms
     return {"fontSize": size, "gapLeft": GAP_LEFT, "gapTop": GAP_TOP, "textSource": source}
