@@ -357,7 +357,7 @@ def scaling_room(lines, scale):
 
 # Sizes a frame's text takes, the first whose every word fits the frame's width (a word is
 # never cut from the punctuation after it; the text shrinks instead).
-FRAME_SIZES = (22, 21, 20, 19, 18, 17, 16, 15, 14)
+FRAME_SIZES = (22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12)
 
 
 def frame_size(texts, frame_w, size=FONT_SIZE):
