@@ -139,3 +139,27 @@ TEST_F(DragAndSay, ReadToMeShowsBothItemsDoneAndNothingToDrag) {
 }
 
 }  // namespace
+
+// A left page's operations go with it: its speech item, still held somewhere and touched
+// after the leave, reads nothing and schedules nothing (and does not crash).
+TEST_F(DragAndSay, TheSpeechItemOfALeftPageDoesNothing) {
+    open();
+    const int n = hub.reading.curPage;
+    const engine::NodePtr area = find(hp::kSayArea).shared_from_this();
+    ASSERT_TRUE(hub.handOver[n].funcs.call_text);
+    enter(4);
+    ASSERT_EQ(rt().scenes().currentName(), "page_4");
+    // Left from inside one of them, they still run until the frame is over.
+    EXPECT_TRUE(hub.handOver[n].funcs.call_text);
+    rt().frame();
+    EXPECT_FALSE(hub.handOver[n].funcs.call_text);
+    EXPECT_FALSE(hub.handOver[n].funcs.call_ment);
+
+    engine::TouchEvent e;
+    e.x = area->x, e.y = area->y, e.xStart = e.x, e.yStart = e.y;
+    e.target = area.get();
+    area->dispatchTouch(e);
+    EXPECT_FALSE(hub.timerStash.has("sayThis_timer_1"));
+    rt().advance(3000);
+    EXPECT_EQ(plays("p8_en_1.mp3"), 0);
+}

@@ -213,6 +213,43 @@ TEST_F(PageSceneTest, ARemovedPageLetsGoOfItsViewsObjects) {
     EXPECT_TRUE(objects(5).count("pageIn"));
 }
 
+// Pages jumped through one after another keep the operations of the page shown only: a left
+// page's go on the next frame, with what they hold; a revisit in the same frame keeps its own.
+TEST_F(PageSceneTest, LeftPagesLetGoOfTheirOperations) {
+    const auto withOperations = [this] {
+        std::vector<int> pages;
+        for (const auto& [n, record] : hub.handOver)
+            if (record.funcs.prepare_common) pages.push_back(n);
+        return pages;
+    };
+    for (int n = 2; n <= 120; ++n) {
+        enter(n);
+        rt().frame();
+        ASSERT_EQ(withOperations(), std::vector<int>{n}) << "after page " << n;
+    }
+
+    enter(4);
+    auto held = std::make_shared<int>(0);
+    const std::weak_ptr<int> token = held;
+    hub.handOver[4].funcs.map_return = [held] {};
+    held.reset();
+    enter(5);
+    EXPECT_FALSE(token.expired());  // left from inside an operation, it still runs this frame
+    rt().frame();
+    EXPECT_TRUE(token.expired());
+
+    enter(4);
+    enter(5);
+    enter(4);
+    held = std::make_shared<int>(0);
+    const std::weak_ptr<int> revisit = held;
+    hub.handOver[4].funcs.map_return = [held] {};
+    held.reset();
+    rt().frame();
+    EXPECT_FALSE(revisit.expired());
+    EXPECT_EQ(withOperations(), std::vector<int>{4});
+}
+
 TEST_F(PageSceneTest, OnlyPageNumbersOneTo855HaveScenes) {
     for (const char* bad : {"page_0", "page_856", "page_", "page_x", "page_04", "page_1000"}) {
         engine::LogCapture log;

@@ -43,6 +43,7 @@ PageScene::PageScene(Hub& hub, int number, std::string name, PageLayout layout, 
       kAutoPlay_(hub.app.kAutoPlay) {}
 
 void PageScene::create(engine::Group& view) {
+    ++hub_.handOver[n_].visit;
     for (const LayoutEntry& e : layout_.entries) {
         auto image = pageImage::make(hub_, e.file, e.width, e.height);
         image->name = e.name;
@@ -159,13 +160,19 @@ bool inside(const engine::Node& node, const engine::Group& view) {
 // A removed page lets go of what its view holds: the entries of its object table in the view
 // (a visit makes them anew) and its state record's objects (the record stays in place for the
 // operations that refer to it, and so does its step animator, which they use). Entries outside
-// the view stay.
+// the view stay. Its operations (and what they hold) go on a later frame: a page can be left
+// from inside one of them. Their callers test them first, so one left behind does nothing.
 void PageScene::destroy(engine::Group& view) {
     std::erase_if(objects_, [&view](const auto& entry) { return entry.second && inside(*entry.second, view); });
     if (auto it = hub_.handOver.find(n_); it != hub_.handOver.end()) {
         auto animator = std::move(it->second.vars.animator);
         it->second.vars = PageVars{};
         it->second.vars.animator = std::move(animator);
+        Hub& hub = hub_;
+        hub_.rt.timers().after(0, [&hub, n = n_, visit = it->second.visit] {
+            auto record = hub.handOver.find(n);
+            if (record != hub.handOver.end() && record->second.visit == visit) record->second.funcs = PageFuncs{};
+        });
     }
 }
 

@@ -105,7 +105,8 @@ void dragItems(Hub& hub, PageVars& vars, PageFuncs& funcs, PageObjects& pageObje
         noteFirst(box);
     };
     funcs.hitTest_box_cover_makes = [&funcs](int n) {
-        for (int i = 1; i <= n; ++i) funcs.hitTest_box_cover_make(i);
+        for (int i = 1; i <= n; ++i)
+            if (auto make = funcs.hitTest_box_cover_make) make(i);
     };
 
     funcs.drag_prepare = [&hub, &funcs, weakData, weakAnimator](engine::Rect& cover) {
@@ -142,7 +143,7 @@ void dragItems(Hub& hub, PageVars& vars, PageFuncs& funcs, PageObjects& pageObje
     funcs.drag_prepare_all = [&vars, &funcs, d = data] {
         for (std::size_t i = 0; i < d->hitTest_box_cover.size(); ++i) {
             engine::Rect& cover = *d->hitTest_box_cover[i];
-            funcs.drag_prepare(cover);
+            if (auto prepare = funcs.drag_prepare) prepare(cover);
             cover.ensureExt<DragItemState>().dragNum = static_cast<int>(i) + 1;
             vars.g_textBox->insert(d->hitTest_box[i]);
             d->hitTest_box[i]->toBack();

@@ -140,6 +140,9 @@ struct PageFuncs {
 struct PageState {
     PageVars vars;
     PageFuncs funcs;
+    // Counts the page's visits (the page scene's create), so that what is let go
+    // after a leave is never a later visit's.
+    unsigned visit = 0;
 };
 
 }  // namespace fablorin
