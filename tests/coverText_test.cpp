@@ -134,6 +134,26 @@ TEST_F(Covers, EachLanguageButtonRebuildsTheCoverInThatLanguage) {
     }
 }
 
+// A cover rebuilt by its language button keeps the new panel's operations; a cover left
+// lets go of its own (they hold its entries' texts) once the frame is over.
+TEST_F(Covers, ACoverLetsGoOfItsPanelOperationsWhenLeftAndKeepsThemWhenRebuilt) {
+    const auto operations = [this](int page) {
+        const fablorin::PageFuncs& f = hub.handOver[page].funcs;
+        return static_cast<bool>(f.putText) + static_cast<bool>(f.reload_page) + static_cast<bool>(f.pick_text);
+    };
+    enter(kFront1);
+    ASSERT_EQ(operations(kFront1), 3);
+    press(buttonAt("ko"), 0, 0);
+    a.rt().advance(1000);
+    ASSERT_EQ(firstText(), "front1 ko");
+    EXPECT_EQ(operations(kFront1), 3);
+
+    enter(kBack1);
+    EXPECT_EQ(operations(kFront1), 0);
+    EXPECT_EQ(operations(kBack1), 3);
+    EXPECT_EQ(firstText(), "end1 ko");
+}
+
 TEST_F(Covers, TheCoverLanguageHoldsFromCoverToCoverAndADriftedPressChangesNothing) {
     enter(kFront1);
     EXPECT_FALSE(find("coverText_panel")->isVisible);  // "en" at start: only the buttons

@@ -222,7 +222,7 @@ TEST_F(PageSceneTest, LeftPagesLetGoOfTheirOperations) {
             if (record.funcs.prepare_common) pages.push_back(n);
         return pages;
     };
-    for (int n = 2; n <= 120; ++n) {
+    for (int n = 2; n < fablorin::pageLayouts::lastPage; ++n) {
         enter(n);
         rt().frame();
         ASSERT_EQ(withOperations(), std::vector<int>{n}) << "after page " << n;
