@@ -1,9 +1,11 @@
 // The headless driver fails loudly: a failed, unknown or unrun step is an error naming it.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <chrono>
 #include <map>
@@ -84,10 +86,16 @@ TEST(Driver, MemoryPrintsTheResidentMemoryAndItsPeakAndResetsThePeak) {
     };
     double now = 0, peak = 0;
     {
-        std::vector<char> big(64u << 20, 1);  // touched: resident for a moment
+        // 64 MB touched, resident for a moment; mapped straight from the system, so that letting
+        // it go returns it whatever the allocator (a sanitizer's keeps freed blocks).
+        constexpr std::size_t kBig = 64u << 20;
+        void* big = ::mmap(nullptr, kBig, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(big, MAP_FAILED);
+        std::memset(big, 1, kBig);
         ASSERT_TRUE(driver.run("memory"));
         ASSERT_TRUE(figures(now, peak));
         EXPECT_GE(now, 64);
+        ::munmap(big, kBig);
     }
     ASSERT_TRUE(driver.run("memory reset"));
     ASSERT_TRUE(figures(now, peak));
