@@ -32,6 +32,17 @@ protected:
         return found;
     }
     Picture shot() { return testsupport::shoot(*rt, dir); }
+    // Sets the window to the logical size and runs frames until the system has done it.
+    void resizeTo1280x800(SDL_Window* w) {
+        SDL_SetWindowSize(w, 1280, 800);
+        rt->runUntil(
+            [w] {
+                int ww = 0, wh = 0;
+                SDL_GetWindowSize(w, &ww, &wh);
+                return ww == 1280;
+            },
+            120);
+    }
 
     testsupport::TempDir docs, temp, dir;
     std::unique_ptr<engine::Runtime> rt;
@@ -95,14 +106,7 @@ TEST_F(WindowTest, WindowScreenshotMatchesTheHeadlessOne) {
     ASSERT_TRUE(rt->backend().realTime()) << "no window opened";
     SDL_Window* w = window();
     ASSERT_NE(w, nullptr);
-    SDL_SetWindowSize(w, 1280, 800);
-    rt->runUntil(
-        [w] {
-            int ww = 0, wh = 0;
-            SDL_GetWindowSize(w, &ww, &wh);
-            return ww == 1280;
-        },
-        120);
+    resizeTo1280x800(w);
     const std::string file = testsupport::makePng(dir.file("q.png"), 40, 40, [](int x, int y) {
         return Rgba{x >= 20 ? 255 : 0, y >= 20 ? 255 : 0, 128};
     });
@@ -155,14 +159,7 @@ TEST_F(WindowTest, CurlyQuotesAreDrawnAsWideAsStraightOnes) {
     ASSERT_TRUE(rt->backend().realTime()) << "no window opened";
     SDL_Window* w = window();
     ASSERT_NE(w, nullptr);
-    SDL_SetWindowSize(w, 1280, 800);
-    rt->runUntil(
-        [w] {
-            int ww = 0, wh = 0;
-            SDL_GetWindowSize(w, &ww, &wh);
-            return ww == 1280;
-        },
-        120);
+    resizeTo1280x800(w);
     struct Pair {
         const char* curly;
         const char* straight;
