@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <sstream>
 
 #include "platform/Log.h"
@@ -112,6 +113,20 @@ std::string dumpAudio(Runtime& rt) {
 // the limit is on the app's clock. With a window, where the steps' frames run back to back while
 // the mixer, downloads and decoders keep real time, it is real ms, and a frame runs when one of
 // them posts a result or a frame's time has passed.
+// Runs frames until done() holds, at most limitMs real ms; before each frame it waits for a
+// posted result, at most waitMs. False when the limit passed first.
+bool realFramesUntil(Runtime& rt, const std::function<bool()>& done, double limitMs, long long waitMs) {
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + std::chrono::milliseconds(static_cast<long long>(limitMs));
+    while (!done()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        if (left <= 0) return false;
+        (void)rt.async().waitUntilPosted(static_cast<int>(std::min<long long>(left, waitMs)));
+        rt.frame();
+    }
+    return true;
+}
+
 bool framesUntil(Runtime& rt, const std::function<bool()>& done, double limitMs) {
     if (!rt.backend().realTime()) {
         const double until = rt.now() + limitMs;
@@ -121,15 +136,7 @@ bool framesUntil(Runtime& rt, const std::function<bool()>& done, double limitMs)
         }
         return true;
     }
-    using Clock = std::chrono::steady_clock;
-    const auto until = Clock::now() + std::chrono::milliseconds(static_cast<long long>(limitMs));
-    while (!done()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-        if (left <= 0) return false;
-        (void)rt.async().waitUntilPosted(static_cast<int>(std::min<long long>(left, std::llround(Runtime::kFrameMs))));
-        rt.frame();
-    }
-    return true;
+    return realFramesUntil(rt, done, limitMs, std::llround(Runtime::kFrameMs));
 }
 
 }  // namespace
@@ -249,14 +256,10 @@ Driver::Driver(Runtime& rt) : rt_(rt) {
             if (!ms) return fail(ms.error());
             limit = ms.value();
         }
-        using Clock = std::chrono::steady_clock;
-        const auto until = Clock::now() + std::chrono::milliseconds(static_cast<long long>(limit));
-        while (rt_.audio().decodeCounts().running > 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-            if (left <= 0) return fail("clips still decoding");
-            (void)rt_.async().waitUntilPosted(static_cast<int>(left));
-            rt_.frame();
-        }
+        // A frame each time a decode posts its result, however long that takes.
+        if (!realFramesUntil(rt_, [this] { return rt_.audio().decodeCounts().running == 0; }, limit,
+                             std::numeric_limits<long long>::max()))
+            return fail("clips still decoding");
         const auto counts = rt_.audio().decodeCounts();
         logLine("wait-decodes", std::to_string(counts.decoded) + " clips decoded, " + std::to_string(counts.failed) +
                                     " failed");
