@@ -50,13 +50,7 @@ struct Covers : ::testing::Test {
 
     Covers() {
         coverTexts::forget(hub);
-        fablorin::installPageFrame(hub);
-        fablorin::insertText::install(hub);
-        fablorin::insertTextSet::module()->prepare(hub);
-        fablorin::soundBasket::module()->prepare(hub);
-        hub.holdBtn();
-        fablorin::useJson::put(hub, "text", "en");
-        fablorin::useJson::put(hub, "voice", "en");
+        a.readyForText();
         a.pictures({kFront1, kBack1, kFront15, kBack15, kFront37, kBack37});
         write("qm_r_b01/front.json", coverFile("front1").dump());
         write("qm_r_b01/end.json", coverFile("end1").dump());

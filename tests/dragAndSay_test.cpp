@@ -25,13 +25,7 @@ namespace {
 
 struct DragAndSay : ::testing::Test, testsupport::PageApp {
     DragAndSay() {
-        fablorin::installPageFrame(hub);
-        fablorin::insertText::install(hub);
-        fablorin::insertTextSet::module()->prepare(hub);
-        fablorin::soundBasket::module()->prepare(hub);
-        hub.holdBtn();
-        fablorin::useJson::put(hub, "text", "en");
-        fablorin::useJson::put(hub, "voice", "en");
+        readyForText();
         // The page's one sentence.
         testsupport::writeFile(docs() + "/text_data/qm_r_b28/insertText_8.json",
                                R"({"fontSize": 23, "gapLeft": 6, "gapTop": 4, "textSource": {)"

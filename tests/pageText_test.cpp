@@ -45,14 +45,8 @@ struct TextPage : ::testing::Test {
     fablorin::Hub& hub = a.hub;
 
     TextPage() {
-        fablorin::installPageFrame(hub);
-        fablorin::insertText::install(hub);
-        fablorin::insertTextSet::module()->prepare(hub);
-        fablorin::soundBasket::module()->prepare(hub);
-        hub.holdBtn();
+        a.readyForText();
         fablorin::openBook(hub, 1);
-        fablorin::useJson::put(hub, "text", "en");
-        fablorin::useJson::put(hub, "voice", "en");
         a.pictures({kStory, kStory + 1, kStory + 2, kRetell});
         // Sentence 1 has two lines of their own colours; frame 2's sentence 3 has three lines.
         writeText(4, frames4(json::array({json::array({group({"One a", "One b"}), group({"Two"})}),

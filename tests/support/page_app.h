@@ -3,8 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "kelpmorBase/narration/soundBasket.h"
+#include "kelpmorBase/page/pageFrame.h"
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/shell/cleanGo.h"
+#include "kelpmorBase/shell/useJson.h"
+#include "kelpmorBase/text/insertText.h"
+#include "kelpmorBase/text/insertTextSet.h"
 #include "scenes/PageScene.h"
 #include "support/page_pictures.h"
 #include "support/test_support.h"
@@ -22,6 +27,17 @@ struct PageApp {
         app->scenes().onEvent = [this](const std::string& scene, const std::string& event) {
             events.push_back(scene + " " + event);
         };
+    }
+    // Pages with text: the page frame, the page text and its set-up, and the narration
+    // player in place, text and narration in English.
+    void readyForText() {
+        fablorin::installPageFrame(hub);
+        fablorin::insertText::install(hub);
+        fablorin::insertTextSet::module()->prepare(hub);
+        fablorin::soundBasket::module()->prepare(hub);
+        hub.holdBtn();
+        fablorin::useJson::put(hub, "text", "en");
+        fablorin::useJson::put(hub, "voice", "en");
     }
     engine::Runtime& rt() { return *app.rt; }
     std::string docs() const { return app.docs.path(); }
