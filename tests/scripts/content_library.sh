@@ -258,6 +258,89 @@ if t.page_size(short * 2, [(700, 150)], short)[0] != t.FONT_SIZE:
     sys.exit("content_library : a page that fits took a smaller size")
 EOF
 
+# the checker's rules on pictures that agree with their sentences, each on a record that
+# breaks it, and on the records the generator writes for crowded pages
+/usr/bin/python3 - "$SRC/tools" "$TMP/sheets" <<'EOF'
+import importlib.machinery, importlib.util, json, os, sys
+from PIL import Image, PngImagePlugin
+sys.path.insert(0, sys.argv[1])
+loader = importlib.machinery.SourceFileLoader("check", os.path.join(sys.argv[1], "check-library"))
+check = importlib.util.module_from_spec(importlib.util.spec_from_loader("check", loader))
+loader.exec_module(check)
+from libgen import model, scenes
+PATH = "images/p9_pagein.png"
+def frames_layout(frames):
+    return [model.Entry(9, 1, "pageIn", 1280, 800, 640, 400, 255, "")] + [
+        model.Entry(9, 2 + i, "frame_%d" % (i + 1), w, h, l + w / 2, t + h / 2, 128, "")
+        for i, (l, t, w, h) in enumerate(frames)]
+layout = frames_layout([[440, 30, 400, 100]])  # frame_1 at [440, 30, 840, 130]
+def record(**kw):
+    r = {"page": 5, "weather": [], "animals": [], "things": [], "sky": [], "scenery": [], "water": [],
+         "grounds": [[440, 30, 840, 130]]}
+    r.update(kw)
+    return r
+def a(name, box):
+    return {"name": name, "box": box}
+def faults(rec, sentences, lay, areas):
+    f = check.Faults()
+    check.check_weather_turn(PATH, rec, sentences, f)
+    check.check_owners(PATH, rec, sentences, f)
+    check.check_scenery(PATH, rec, f)
+    check.check_homes(PATH, rec, f)
+    check.check_sizes(PATH, rec, sentences, f)
+    check.check_grounds(PATH, rec, lay, f)
+    check.check_clear_room(PATH, rec, lay, areas, f)
+    return [line.split(" : ", 1)[1] for line in f.lines]
+fox = a("fox", [100, 400, 300, 650])
+cases = [  # (sentences, record, activity areas, the fault)
+    (["Suddenly, it started to rain.", "Soon the rain stopped."], record(weather=["rain", "clouds"]), [],
+     "a later sentence ends the rain, the picture still draws it"),
+    (["The frog has a hat."], record(animals=[a("frog", [100, 400, 300, 600])], things=[a("hat", [600, 300, 700, 350])]),
+     [], "the hat the frog has is drawn apart from it"),
+    ([], record(animals=[fox], scenery=[a("tree", [250, 300, 400, 600])]), [], "the fox overlaps a tree"),
+    ([], record(animals=[a("fox", [500, 100, 700, 300])]), [], "the fox is drawn under frame_1"),
+    ([], record(animals=[fox]), [[0, 380, 1280, 800]], "the fox is drawn under the activity's area"),
+    ([], record(sky=[a("sun", [780, 60, 900, 180])]), [], "the sun is drawn under frame_1"),
+    ([], record(sky=[a("cloud", [300, 100, 460, 160])]), [], "the cloud is drawn under frame_1"),
+    ([], record(grounds=[[100, 30, 500, 130]]), [], "the text of frame_1 stands outside its ground (the picture draws none there)"),
+    (["I see a fish."], record(animals=[a("fish", [100, 500, 300, 650])], water=[a("pond", [600, 600, 900, 700])]), [],
+     "the fish is drawn out of the water"),
+    (["The little fox found a big carrot."], record(animals=[fox], things=[a("carrot", [400, 560, 430, 640])]), [],
+     "the big carrot is drawn 80 px large beside characters 250 px tall"),
+]
+for sentences, rec, areas, fault in cases:
+    got = faults(rec, sentences, layout, areas)
+    if got != [fault]:
+        sys.exit("content_library : %r of %r gives %r, not %r" % (rec, sentences, got, [fault]))
+# the generator keeps every rule on crowded pages: a frame at the top and one in the middle, an
+# activity's area over the ground, the scenery of a forest, a farm, a garden and a park
+frames = [[60, 20, 540, 130], [700, 300, 500, 120]]
+area = [[300, 420, 1000, 760]]
+for book, k, sentences in (
+        (26, 6, ["They hid under a big leaf.", "Suddenly, it started to rain.", "Soon the rain stopped.",
+                 "A rainbow appeared in the sky."]),
+        (40, 7, ["The frog has a hat.", "I see a fish."]),
+        (28, 16, ["The little cat found a big carrot.", "The little cat counted the birds: one, two, three."]),
+        (11, 4, ["One morning, the little fox looked out of the window."])):
+    for place in ("forest", "farm", "garden", "park"):
+        scenes.draw(dict(scenes.describe(book, k, sentences, "story"), place=place, clear_of=area), 1280, 800, frames)
+        got = faults(scenes.last_drawn, sentences, frames_layout(frames), area)
+        if got or not scenes.last_drawn["animals"]:
+            sys.exit("content_library : book %d page %d in the %s: %s" % (book, k, place, got or "no animals"))
+# a curl sheet over page 477 that shows page 5, its ground elsewhere
+root = sys.argv[2]
+os.makedirs(os.path.join(root, "imgAdd"))
+info = PngImagePlugin.PngInfo()
+info.add_text("drawn-scene", json.dumps(record(grounds=[[700, 500, 900, 600]])))
+Image.new("RGB", (8, 8)).save(os.path.join(root, "imgAdd/curl_5.png"), pnginfo=info)
+f = check.Faults()
+check.check_sheets(477, 6, layout, root, f)
+want = ["imgAdd/curl_5.png : lies over page 477, its picture shows page 5",
+        "imgAdd/curl_5.png : the text of frame_1 stands outside its ground (the picture draws none there)"]
+if [line for line in f.lines if line.startswith("imgAdd/curl_5.png")] != want:
+    sys.exit("content_library : a curl sheet of another page gives %r" % f.lines)
+EOF
+
 # frames under the overlay's controls, as the layouts' generator and the checker see them
 /usr/bin/python3 - "$SRC/tools" <<'EOF'
 import sys

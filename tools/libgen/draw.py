@@ -204,11 +204,14 @@ def page_picture(page, w, h, scene, panels=None, view=None):
         return paint(scene, w, h, panels)
     img = paint(scene, w, h)
     left, top, vw, vh = view
-    img.paste(paint(scene, vw, vh), (left, top))
-    for kind in ("animals", "things"):
-        for e in scenes.last_drawn[kind]:
-            e["box"] = [e["box"][0] + left, e["box"][1] + top, e["box"][2] + left, e["box"][3] + top]
-    return scenes.grounds(img, panels) if panels else img
+    # the part on the screen drawn at its size, with the text frames' grounds in it
+    clear_of = [[l - left, t - top, r - left, b - top] for l, t, r, b in scene.get("clear_of", [])]
+    shown = [[l - left, t - top, pw, ph] for l, t, pw, ph in panels or []]
+    img.paste(paint(dict(scene, clear_of=clear_of), vw, vh, shown or None), (left, top))
+    for e in [e for kind in ("animals", "things", "sky", "scenery", "water") for e in scenes.last_drawn.get(kind, [])]:
+        e["box"] = [e["box"][0] + left, e["box"][1] + top, e["box"][2] + left, e["box"][3] + top]
+    scenes.last_drawn["grounds"] = [[l + left, t + top, r + left, b + top] for l, t, r, b in scenes.last_drawn["grounds"]]
+    return img
 
 
 def card(w, h, fill, outline, lines, radius=None):
@@ -333,7 +336,7 @@ PUZZLE_SIDE = 3
 
 
 def puzzle_piece(n, w, h):
-    """Piece n (1 top left, row by row) of a landscape cut into a 3 x 3 grid, its number of pips in a corner."""
+    """Piece n (1 top left, row by row) of a landscape cut into a 3 x 3 grid, a tile with a bevel."""
     whole = landscape(w * PUZZLE_SIDE, h * PUZZLE_SIDE, 200, random.Random(655)).convert("RGBA")
     d = ImageDraw.Draw(whole)
     cx, cy = w * PUZZLE_SIDE / 2, h * PUZZLE_SIDE / 2
@@ -342,10 +345,9 @@ def puzzle_piece(n, w, h):
     col, row = (n - 1) % PUZZLE_SIDE, (n - 1) // PUZZLE_SIDE
     img = whole.crop((col * w, row * h, col * w + w, row * h + h))
     d = ImageDraw.Draw(img)
-    d.rectangle([0, 0, w - 1, h - 1], outline=(255, 255, 255, 255), width=2)
-    k = min(w, h) * 0.2
-    d.ellipse([6, 6, 6 + k * 1.6, 6 + k * 1.6], fill=(255, 255, 255, 220))
-    pips(d, 6 + k * 0.8, 6 + k * 0.8, k * 0.7, n, (60, 60, 80))
+    # a tile's bevel: light along its top and left, shade along its bottom and right
+    d.line([(1, h - 2), (1, 1), (w - 2, 1)], fill=(255, 255, 255, 230), width=3)
+    d.line([(w - 2, 2), (w - 2, h - 2), (2, h - 2)], fill=(60, 60, 80, 150), width=3)
     return img
 
 
@@ -750,11 +752,12 @@ def control_image(name, w, h, scene=None, panels=None):
     if base == "background":
         return ImageOps.colorize(Image.linear_gradient("L").resize((w, h)), (250, 246, 236), (236, 228, 210))
     if base.startswith("curl_"):
-        # a sheet over the curl page (book 26, page 5): that page's scene (its weather and
-        # animals), each sheet drawn anew, a soft edge round it
+        # a sheet over a curl page (book 26, page 5 or 6): the scene of the page it lies over (its
+        # weather and animals, grounds under its text), each sheet drawn anew, a soft edge round it
         k = int(base[5:])
-        scene = dict(scene or scenes.describe(26, 5, [], "story"), k=5 + 10 * k)
-        img = scenes.draw(scene, w, h, panels)
+        scene = scene or scenes.describe(26, 5, [], "story")
+        img = scenes.draw(dict(scene, k=scene["k"] + 10 * k), w, h, panels)
+        scenes.last_drawn["page"] = scene["k"]
         d = ImageDraw.Draw(img, "RGBA")
         d.rectangle([0, 0, w - 1, h - 1], outline=(255, 253, 246, 200), width=4)
         label(d, w, h, ["curl %d" % k])
@@ -870,32 +873,45 @@ def _counter_box(w, h, caption, lit):
     return img
 
 
-def _ball(w, h, hue, ring=False):
+def _ball(w, h, hue):
     img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
     d = ImageDraw.Draw(img)
-    if ring:
-        for a in range(0, 360, 30):
-            d.arc([4, 4, w - 5, h - 5], a, a + 18, fill=hsv(hue, 0.6, 0.95), width=5)
-        return img
     d.ellipse([2, 2, w - 3, h - 3], fill=hsv(hue, 0.7, 0.95), outline=(255, 255, 255, 255), width=3)
     d.ellipse([w * 0.22, h * 0.18, w * 0.45, h * 0.4], fill=(255, 255, 255, 170))
     return img
 
 
 def _swipe_box(w, h):
-    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
-    d = ImageDraw.Draw(img)
-    d.rounded_rectangle([0, 0, w - 1, h - 1], radius=20, fill=hsv(30, 0.55, 0.8), outline=hsv(25, 0.7, 0.45),
-                        width=6)
-    c = w / 2
+    """The swipe box: a round launch pad, its four ways marked by soft chevrons round a star."""
+    sw, sh = w * SS, h * SS
+    img = Image.new("RGBA", (sw, sh), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img, "RGBA")
+    c, r = sw / 2, min(sw, sh) / 2 - 3 * SS
+    d.ellipse([c - r, c - r + 4 * SS, c + r, c + r], fill=hsv(215, 0.6, 0.55))  # its rim, seen below
+    d.ellipse([c - r, c - r, c + r, c + r - 4 * SS], fill=hsv(205, 0.55, 0.92), outline=(255, 255, 255, 255),
+              width=4 * SS)
+    d.ellipse([c - r * 0.62, c - r * 0.62, c + r * 0.62, c + r * 0.62], fill=hsv(200, 0.35, 0.98))
     for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
-        tip = (c + dx * w * 0.38, c + dy * h * 0.38)
-        base = (c + dx * w * 0.2, c + dy * h * 0.2)
-        side = (dy * w * 0.09, dx * h * 0.09)
-        d.polygon([tip, (base[0] + side[0], base[1] + side[1]), (base[0] - side[0], base[1] - side[1])],
-                  fill=(255, 245, 220, 255))
-    d.ellipse([c - 14, c - 14, c + 14, c + 14], fill=(255, 245, 220, 255))
-    return img
+        wing = r * 0.2
+        for back in (0.2, 0.0):
+            base = (c + dx * r * (0.66 - back), c + dy * r * (0.66 - back))
+            t = (c + dx * r * (0.86 - back), c + dy * r * (0.86 - back))
+            d.line([(base[0] + dy * wing, base[1] + dx * wing), t, (base[0] - dy * wing, base[1] - dx * wing)],
+                   fill=(255, 255, 255, 255 if back == 0 else 150), width=int(r * 0.09), joint="curve")
+    scenes.star(d, c, c, r * 0.36, (255, 215, 80, 255))
+    d.ellipse([c - r * 0.55, c - r * 0.8, c - r * 0.1, c - r * 0.55], fill=(255, 255, 255, 110))  # shine
+    return img.reduce(SS)
+
+
+def _ring(w, h, hue):
+    """A swipe box's ring a ball lands in: a hoop with a soft light inside."""
+    sw, sh = w * SS, h * SS
+    img = Image.new("RGBA", (sw, sh), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    m = 4 * SS
+    d.ellipse([m, m, sw - m, sh - m], fill=hsv(hue, 0.2, 1.0, 120), outline=hsv(hue, 0.6, 0.9), width=7 * SS)
+    d.ellipse([m + 7 * SS, m + 7 * SS, sw - m - 7 * SS, sh - m - 7 * SS], outline=(255, 255, 255, 220), width=2 * SS)
+    return img.reduce(SS)
 
 
 def _cloud(w, h, hue):
@@ -925,7 +941,9 @@ def activity_picture(page, e):
         k = int(name[-2:])
         if k == 1:
             return _swipe_box(w, h)
-        return _ball(w, h, {2: 0, 3: 120, 4: 210, 5: 290}.get(k, 50), ring=k >= 6)
+        if k >= 6:
+            return _ring(w, h, {6: 0, 7: 120, 8: 210, 9: 290}.get(k, 50))
+        return _ball(w, h, {2: 0, 3: 120, 4: 210, 5: 290}.get(k, 50))
     if name == "itemSwipe_drag":
         img = _ball(w, h, 10)
         d = ImageDraw.Draw(img)

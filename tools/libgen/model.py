@@ -194,6 +194,11 @@ CONTROL_IMAGES = {
     **{"puzzle_%02d.png" % n: (170, 170) for n in range(1, 10)},
 }
 
+# The page curl's sheets ("imgAdd/curl_<k>.png" above) and the page each lies over: the first
+# curl and the arrival from page 4 over book 26's page 5 (476), the arrival from page 5 over
+# its page 6 (477), sheet 6 behind it.
+CURL_SHEETS = {1: 476, 4: 476, 5: 477, 6: 477}
+
 CONTROL_SOUNDS = [
     "backgroundMusic_main", "backgroundMusic_play", "pageTurn", "ui_open", "alertShow", "slide",
     "shelve_block", "shelve_click", "shelve_sliding",

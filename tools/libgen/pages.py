@@ -30,6 +30,39 @@ HOST_PAGES = {
     742: "pinch zoom",
 }
 
+# Where an activity's pieces stand beyond its layout rows ([left, top, right, bottom] on the
+# screen): the card game's four cards with their lights and its counters (its rows are sprite
+# sheets), the slide puzzle's 3 x 3 grid of 170 px pieces round (640, 470).
+HOST_AREAS = {
+    566: [[142, 282, 1138, 573], [795, 690, 1245, 780]],
+    655: [[385, 215, 895, 725]],
+}
+# Layout rows that are no activity's pieces.
+PAGE_ROWS = ("pageIn", "frame_", "title", "items_")
+
+
+def activity_areas(page, layout):
+    """[left, top, right, bottom] on the screen of each piece of the activity a host page carries
+    (its layout rows shown on the page, and HOST_AREAS), and the ways its pieces move; [] on
+    other pages."""
+    if page not in HOST_PAGES:
+        return []
+    rows = {e.name: [e.x - e.w / 2, e.y - e.h / 2, e.x + e.w / 2, e.y + e.h / 2] for e in layout
+            if not e.name.startswith(PAGE_ROWS) and e.alpha255 > 0}
+    areas = list(rows.values()) + HOST_AREAS.get(page, [])
+    # the ways the pieces move: the item swipe's ball to its target, a swipe box's balls to its rings
+    ways = {}
+    for name, box in rows.items():
+        way = "itemSwipe" if name in ("itemSwipe_drag", "itemSwipe_target") else \
+            name.rsplit("_", 1)[0] if name.startswith("swipeBox_") else None
+        if way:
+            ways.setdefault(way, []).append(box)
+    for boxes in ways.values():
+        areas.append([min(b[0] for b in boxes), min(b[1] for b in boxes), max(b[2] for b in boxes),
+                      max(b[3] for b in boxes)])
+    return areas
+
+
 FRAME_ALPHA = 128
 # Room around the text inside a frame, px.
 PAD_X = 8

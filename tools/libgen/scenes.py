@@ -48,23 +48,74 @@ def animal_words(text):
     return found
 
 
+# Weather a later sentence ends: rain ends the sun and the rainbow, the rainbow or the sun
+# ends the rain, the night ends the sun.
+ENDS = {"rain": ("sun", "rainbow"), "rainbow": ("rain", "night"), "sun": ("rain", "night"),
+        "night": ("sun", "rainbow")}
+
+
+def page_weather(sentences):
+    """The weather a page's picture shows: what its sentences name, in their order, each
+    sentence ending the weather it turns from ("the rain stopped" ends the rain)."""
+    shown = []
+    for sentence in sentences:
+        text = sentence.lower()
+        words = weather_words(text)
+        if "rain" in words and _has(text, "stopped"):
+            words.remove("rain")
+            shown = [w for w in shown if w != "rain"]
+        for w in words:
+            shown = [v for v in shown if v not in ENDS.get(w, ())]
+        shown += [w for w in words if w not in shown]
+    return shown
+
+
+# Animals that live in the water: drawn in a pond.
+IN_WATER = ("fish",)
+
+# Words that make a thing big ("the big carrot"), and how many times a character's size it is.
+BIG_WORDS = ("big", "large", "huge")
+
+
+def big_things(text):
+    """The things a (lower case) text names as big ("a big carrot")."""
+    return [word for word in THING_WORDS if re.search(r"\b(%s) %s\b" % ("|".join(BIG_WORDS), word), text)]
+
+
+def owned_things(text):
+    """(owner, thing) of each "the X has a Y" of a (lower case) text whose owner is an animal."""
+    out = []
+    for m in re.finditer(r"\b([a-z]+) has an? (?:[a-z]+ )?([a-z]+)\b", text):
+        if m.group(1) in SPECIES:
+            out.append((m.group(1), m.group(2)))
+    return out
+
+
 def describe(book, k, sentences_en, role):
     """What page k of the book shows, from its English sentences (a list of strings)."""
     b = texts.Book(book)
     text = " ".join(sentences_en).lower()
     place = texts.PLACES[(book + k) % len(texts.PLACES)][0]
     scene = {"book": book, "k": k, "role": role, "place": place, "sky": "day", "props": [], "weather": [],
-             "others": []}
+             "others": [], "owners": {}, "tints": {}, "jumps": [], "big_things": []}
     if b.level_one:
-        animals = [a[0] for a in texts.LEVEL_ONE_ANIMALS if a[0] in text]
+        # each sentence tells of one animal: its colour, its hat or its jump are its own
+        animals = animal_words(text)
         scene["hero"] = animals[0] if animals else texts.LEVEL_ONE_ANIMALS[(book + k) % 7][0]
         scene["friend"] = animals[1] if len(animals) > 1 else None
-        colour = [c[0] for c in texts.COLOURS if c[0] in text]
-        scene["tint"] = colour[0] if colour else None
-        if "hat" in text:
-            scene["props"].append("hat")
-        if "jump" in text:
-            scene["props"].append("jump")
+        for sentence in sentences_en:
+            line = sentence.lower()
+            named = animal_words(line)
+            if not named:
+                continue
+            colour = [c[0] for c in texts.COLOURS if _has(line, c[0])]
+            if colour:
+                scene["tints"][named[0]] = colour[0]
+            if _has(line, "jump"):
+                scene["jumps"].append(named[0])
+        for owner, thing in owned_things(text):
+            scene["owners"][thing] = owner
+            scene["props"].append(thing)
         return scene
     hero, friend = b.nouns["hero"][0], b.nouns["friend"][0]
     scene["hero"] = hero
@@ -73,21 +124,24 @@ def describe(book, k, sentences_en, role):
     scene["friend"] = friend if together or role != "story" else None
     # other animals the sentences name (visitors), the birds drawn flying
     scene["others"] = [a for a in named if a not in (hero, friend, "bird")]
-    weather = weather_words(text)
+    weather = page_weather(sentences_en)
     scene["weather"] = weather
     if "rain" in weather:
-        scene["sky"] = "after" if _has(text, "stopped") else "rain"
-    if "rainbow" in weather and scene["sky"] != "rain":
+        scene["sky"] = "rain"
+    elif "rainbow" in weather:
         scene["sky"] = "rainbow"
+    elif _has(text, "rain"):
+        scene["sky"] = "after"
     if _has(text, "go down", "see you tomorrow", "went home"):
         scene["sky"] = "evening"
-    if "night" in weather and not _has(text, "go down"):
+    if "night" in weather:
         scene["sky"] = "night"
     if _has(text, "early", "morning", "window"):
         scene["props"].append("house")
     for word, prop in THING_WORDS.items():
         if _has(text, word):
             scene["props"].append(prop)
+    scene["big_things"] = big_things(text)
     for words, prop in ((("leaf",), "leaf"), (("flowers",), "bouquet"), (("birds", "bird"), "birds"),
                         (("rock",), "rock"), (("song", "danced", "sang"), "notes"),
                         (("hungry",), "thought"), (("smile", "thank", "laughed", "happy", "hello"), "hearts"),
@@ -271,7 +325,8 @@ def _head(p, kind, detail, cx, cy, s, body, belly, face):
 
 
 def animal(p, name, x, ground, s, face=1, tint=None, jump=False):
-    """An animal standing on `ground` at x, about 2.6 s tall, looking `face`."""
+    """An animal standing on `ground` at x, about 2.6 s tall, looking `face`; returns its head
+    (centre x, centre y, radius), where a hat sits."""
     spec = SPECIES.get(name) or SPECIES["cat"]
     kind, body, belly, detail = spec
     body = tuple(TINTS[tint]) + (255,) if tint else tuple(body) + (255,)
@@ -314,7 +369,8 @@ def animal(p, name, x, ground, s, face=1, tint=None, jump=False):
         if detail == "tiger":
             for dx in (-0.3, 0, 0.3):
                 p.lines([(x + dx * s, ground - s * 1.3), (x + dx * s, ground - s * 1.05)], (60, 40, 30, 255), s * 0.08)
-        _head(p, kind, detail, x + face * s * 0.2, ground - s * (1.55 + neck), s * 0.62, body, belly, face)
+        head = (x + face * s * 0.2, ground - s * (1.55 + neck), s * 0.62)
+        _head(p, kind, detail, head[0], head[1], head[2], body, belly, face)
     elif kind == "bird":
         tall = {"penguin": 1.3, "owl": 1.1, "goose": 1.0, "duck": 0.9, "hen": 0.95, "small": 0.8}[detail]
         for dx in (-0.25, 0.25):
@@ -348,6 +404,7 @@ def animal(p, name, x, ground, s, face=1, tint=None, jump=False):
             p.poly([(bx, hy), (bx + face * hr * 0.5, hy + hr * 0.2), (bx, hy + hr * 0.4)], beak)
         for dx in (-0.3, 0.3):
             p.ellipse(hx + (dx + 0.2 * face) * hr, hy - hr * 0.05, hr * 0.12, hr * 0.14, (40, 30, 30, 255), outline=False)
+        head = (hx, hy, hr)
     elif kind == "frog":
         p.ellipse(x, ground - s * 0.55, s * 0.95, s * 0.6, body)
         p.ellipse(x, ground - s * 0.45, s * 0.6, s * 0.35, belly, outline=False)
@@ -357,6 +414,7 @@ def animal(p, name, x, ground, s, face=1, tint=None, jump=False):
         _smile(p, x, ground - s * 0.85, s * 1.2, 0)
         for dx in (-0.8, 0.8):
             p.ellipse(x + dx * s, ground - s * 0.08, s * 0.35, s * 0.12, body)
+        head = (x, ground - s * 1.0, s * 0.55)
     elif kind == "turtle":
         p.ellipse(x + face * s * 1.0, ground - s * 0.75, s * 0.38, s * 0.34, (150, 200, 110, 255))
         _eyes(p, x + face * s * 1.0, ground - s * 0.8, s * 0.4, face)
@@ -366,6 +424,7 @@ def animal(p, name, x, ground, s, face=1, tint=None, jump=False):
                   outline=(60, 45, 40, 255), width=p.line)
         for dx in (-0.45, 0, 0.45):
             p.ellipse(x + dx * s, ground - s * 0.6, s * 0.2, s * 0.16, _darker(body, 0.8), outline=False)
+        head = (x + face * s * 1.0, ground - s * 0.75, s * 0.38)
     elif kind == "hedgehog":
         pts = []
         for i in range(15):
@@ -376,6 +435,7 @@ def animal(p, name, x, ground, s, face=1, tint=None, jump=False):
         p.ellipse(x + face * s * 0.65, ground - s * 0.45, s * 0.4, s * 0.32, belly)
         p.ellipse(x + face * s * 1.02, ground - s * 0.45, s * 0.07, s * 0.07, (40, 30, 30, 255), outline=False)
         p.ellipse(x + face * s * 0.7, ground - s * 0.55, s * 0.06, s * 0.07, (40, 30, 30, 255), outline=False)
+        head = (x + face * s * 0.65, ground - s * 0.45, s * 0.4)
     elif kind == "bee":
         y = ground - s * 1.6
         for dx in (-0.3, 0.25):
@@ -385,6 +445,7 @@ def animal(p, name, x, ground, s, face=1, tint=None, jump=False):
             p.lines([(x + dx * s, y - s * 0.45), (x + dx * s, y + s * 0.45)], belly, s * 0.14)
         p.ellipse(x + face * s * 0.75, y - s * 0.05, s * 0.35, s * 0.35, body)
         _eyes(p, x + face * s * 0.75, y - s * 0.1, s * 0.35, face)
+        head = (x + face * s * 0.75, y - s * 0.05, s * 0.35)
     elif kind == "sheep":
         for dx in (-0.45, 0.45):
             p.rect([x + dx * s - s * 0.12, ground - s * 0.5, x + dx * s + s * 0.12, ground], belly, radius=s * 0.08)
@@ -396,11 +457,14 @@ def animal(p, name, x, ground, s, face=1, tint=None, jump=False):
         p.ellipse(hx, hy, s * 0.33, s * 0.4, belly)
         for dx in (-0.13, 0.13):
             p.ellipse(hx + dx * s, hy - s * 0.05, s * 0.06, s * 0.07, (255, 255, 255, 255), outline=False)
+        head = (hx, hy, s * 0.38)
     elif kind == "fish":
         y = ground - s * 0.9
         p.poly([(x - face * s * 0.7, y), (x - face * s * 1.3, y - s * 0.45), (x - face * s * 1.3, y + s * 0.45)], belly)
         p.ellipse(x, y, s * 0.85, s * 0.55, body)
         p.ellipse(x + face * s * 0.45, y - s * 0.1, s * 0.1, s * 0.12, (40, 30, 30, 255), outline=False)
+        head = (x + face * s * 0.3, y, s * 0.5)
+    return head
 
 
 # ---- places and weather ----
@@ -525,34 +589,221 @@ def _covered(box, spots):
     return area
 
 
+def _grow(box, m):
+    return (box[0] - m, box[1] - m, box[2] + m, box[3] + m)
+
+
+# ---- outlines ----
+
+_EXTENTS = {}
+
+
+def _extent(key, paint):
+    """(left, top, right, bottom) of what paint(pen, x, y, s) draws around (x, y), in units of s
+    (measured once at s = 100; a shadow fainter than the shapes is left out)."""
+    if key not in _EXTENTS:
+        img = Image.new("RGBA", (1600, 1600), (0, 0, 0, 0))
+        paint(Pen(img, 3), 800, 1100, 100)
+        box = img.getchannel("A").point(lambda v: 255 if v > 60 else 0).getbbox() or (800, 1100, 801, 1101)
+        _EXTENTS[key] = tuple((v - o) / 100.0 for v, o in zip(box, (800, 1100, 800, 1100)))
+    return _EXTENTS[key]
+
+
+def _scaled(ext, x, y, s, pad=0.04):
+    return (x + (ext[0] - pad) * s, y + (ext[1] - pad) * s, x + (ext[2] + pad) * s, y + (ext[3] + pad) * s)
+
+
+def hat(p, head):
+    """A top hat sitting on a head (centre x, centre y, radius)."""
+    hx, hy, hr = head
+    y = hy - hr * 0.78
+    p.rect([hx - hr * 0.62, y - hr * 1.0, hx + hr * 0.62, y], (60, 60, 120, 255), radius=hr * 0.1)
+    p.rect([hx - hr * 0.62, y - hr * 0.38, hx + hr * 0.62, y - hr * 0.2], (220, 80, 90, 255), outline=False)
+    p.rect([hx - hr * 1.0, y - hr * 0.1, hx + hr * 1.0, y + hr * 0.12], (60, 60, 120, 255), radius=hr * 0.06)
+    return (hx - hr * 1.0, y - hr * 1.0, hx + hr * 1.0, y + hr * 0.12)
+
+
+def character(p, name, x, ground, s, face, tint=None, jump=False, with_hat=False):
+    """An animal (with its hat); returns the hat's box or None."""
+    head = animal(p, name, x, ground, s, face, tint, jump)
+    return hat(p, head) if with_hat else None
+
+
+def character_box(name, x, ground, s, face, jump=False, with_hat=False):
+    """The box round an animal's outline (and its hat) as character() draws it."""
+    ext = _extent(("animal", name, face, jump, with_hat),
+                  lambda p, x0, y0, s0: character(p, name, x0, y0, s0, face, None, jump, with_hat))
+    return _scaled(ext, x, ground, s)
+
+
+def thing_box(name, x, y, s):
+    return _scaled(_extent(("thing", name), lambda p, x0, y0, s0: _thing(p, name, x0, y0, s0)), x, y, s)
+
+
+def _flying_bird(p, x, y, r, face):
+    """A little bird flying: body, a raised wing, beak and eye (r: its body's half length)."""
+    body, wing = (110, 170, 230, 255), (80, 135, 200, 255)
+    p.poly([(x - face * r * 0.8, y), (x - face * r * 1.45, y - r * 0.35), (x - face * r * 1.4, y + r * 0.3)], wing)
+    p.ellipse(x, y, r, r * 0.55, body)
+    p.poly([(x - face * r * 0.1, y - r * 0.2), (x - face * r * 0.55, y - r * 1.25), (x + face * r * 0.35, y - r * 0.25)],
+           wing)
+    p.ellipse(x + face * r * 0.8, y - r * 0.3, r * 0.45, r * 0.45, body)
+    p.poly([(x + face * r * 1.2, y - r * 0.4), (x + face * r * 1.65, y - r * 0.25), (x + face * r * 1.2, y - r * 0.1)],
+           (240, 150, 40, 255))
+    p.ellipse(x + face * r * 0.95, y - r * 0.4, r * 0.09, r * 0.1, (40, 30, 30, 255), outline=False)
+
+
+def _clear(box, spots, boxes=(), room=0):
+    """Whether a box keeps clear of the spots and boxes (by `room`)."""
+    grown = _grow(box, room)
+    return _covered(grown, spots) == 0 and _covered(grown, boxes) == 0
+
+
+def _place_cast(cast, scene, sw, sh, ground_top, s0, keep, rnd):
+    """(size, [(x, ground)]) of the characters: near the front and beside each other, every one
+    clear of the keep spots (text frames, an activity's area) and of each other; smaller where
+    there is no room at their size. Where no size finds room, the least covered row."""
+    jumps, hats = scene.get("jumps", []), {o for t, o in scene.get("owners", {}).items() if t == "hat"}
+    faces = [1 if i == 0 and len(cast) > 1 else -1 for i in range(len(cast))]
+    base = sh * rnd.uniform(0.8, 0.9)
+    first_x = sw * rnd.uniform(0.15, 0.85) if len(cast) == 1 else sw * rnd.uniform(0.1, 0.5)
+
+    def box(i, x, b, s):
+        return character_box(cast[i], x, b, s, faces[i], cast[i] in jumps, cast[i] in hats)
+
+    for k in (1.0, 0.86, 0.74, 0.64, 0.55, 0.47, 0.4):
+        s = s0 * k
+        gap = s * 3.4
+        xs = [sw * i / 60 for i in range(1, 60)]
+        bs = sorted({min(sh * 0.96, max(ground_top + s * 0.35, base + sh * d)) for d in (0, -0.04, 0.04, -0.08, -0.13, -0.18)})
+        placed, boxes = [], []
+        for i in range(len(cast)):
+            best = None
+            for x in xs:
+                for b in bs:
+                    bx = box(i, x, b, s)
+                    if bx[0] < 0 or bx[2] > sw or bx[3] > sh or not _clear(bx, keep, boxes, s * 0.12):
+                        continue
+                    if i == 0:
+                        cost = abs(x - first_x) / sw + abs(b - base) / sh * 3
+                    else:
+                        px, pb = placed[-1]
+                        cost = abs(abs(x - px) - gap) / sw + abs(b - pb) / sh * 3 + (0.5 if x < px else 0)
+                    if best is None or cost < best[0]:
+                        best = (cost, x, b, bx)
+            if best is None:
+                break
+            placed.append((best[1], best[2]))
+            boxes.append(best[3])
+        if len(placed) == len(cast):
+            return s, placed, faces
+    s = s0 * 0.4
+    gap = min(s * 3.4, sw * 0.8 / max(1, len(cast) - 1))
+    left = sw * 0.5 - gap * (len(cast) - 1) / 2
+    return s, [(left + i * gap, base) for i in range(len(cast))], faces
+
+
+def _sky_spot(boxes_of, keep, rnd, tries=40):
+    """The first of `tries` random spots (boxes_of(rnd) -> (spot, box)) whose box keeps clear
+    of `keep`, else the least covered one."""
+    best = None
+    for _ in range(tries):
+        spot, box = boxes_of(rnd)
+        cost = _covered(box, keep)
+        if cost == 0:
+            return spot, box
+        if best is None or cost < best[0]:
+            best = (cost, spot, box)
+    return best[1], best[2]
+
+
 def draw(scene, w, h, panels=None):
-    """The scene as an RGB picture w x h; panels: text frames to keep the characters clear of."""
+    """The scene as an RGB picture w x h; panels: text frames ([left, top, w, h]) to keep the
+    characters, the sun and the clouds clear of; scene["clear_of"]: boxes ([left, top, right,
+    bottom]) of an activity's area the characters keep clear of."""
     book, k = scene["book"], scene["k"]
     rnd = random.Random(book * 1009 + k * 7919 + w * 3 + h)
     hue = book_hue(book)
     sw, sh = w * SS, h * SS
     sky = scene["sky"]
     weather = scene.get("weather", [])
-    drawn = {"page": k, "weather": [], "animals": [], "things": []}
+    drawn = {"page": k, "weather": [], "animals": [], "things": [], "sky": [], "scenery": [], "water": [],
+             "grounds": [[round(v) for v in (l, t, l + pw, t + ph)] for l, t, pw, ph in panels or []]}
     img = _sky(sw, sh, sky, hue)
     p = Pen(img, max(2, min(sw, sh) / 220))
     horizon = sh * rnd.uniform(0.52, 0.62)
-    # sun or moon, clouds
-    if sky in ("day", "after", "rainbow", "evening") or "sun" in weather:
+    ground_top = horizon + sh * 0.08
+    frames = [(a * SS, b * SS, c * SS, d * SS) for a, b, c, d in _spots(panels or [], w, h)]
+    areas = [tuple(v * SS for v in box) for box in scene.get("clear_of", [])]
+    keep = frames + areas
+    # the characters' places first: the scenery keeps clear of them
+    cast = [c for c in [scene.get("hero"), scene.get("friend")] + scene.get("others", []) if c]
+    props = scene["props"]
+    owners = scene.get("owners", {})
+    if cast:
+        s0 = sh * rnd.uniform(0.085, 0.11) * {1: 1.25, 2: 1.0, 3: 0.85, 4: 0.72, 5: 0.62, 6: 0.55}.get(
+            len(cast), 3.4 / len(cast)) * (1.5 if scene.get("big") is True else 1.0)
+        s, spots, faces = _place_cast(cast, scene, sw, sh, ground_top, s0, keep, rnd)
+        hats = {o for t, o in owners.items() if t == "hat"}
+        boxes = [character_box(c, x, b, s, f, c in scene.get("jumps", []), c in hats)
+                 for c, (x, b), f in zip(cast, spots, faces)]
+    else:
+        s, spots, faces, boxes = sh * 0.1, [], [], []
+    # the things the sentences name beside the characters, at a size a child sees (a big one
+    # as tall as a character), clear of the text frames and the characters' faces
+    things = []
+    taken = list(boxes)
+    if spots:
+        xs = [x for x, _b in spots]
+        b = spots[0][1]
+        for thing in [t for t in props if t in THING_WORDS]:
+            ts = s * (2.6 if thing in scene.get("big_things", []) else 1.1)
+            places = []
+            for (x, bb), bx in zip(spots, boxes):
+                for side in (1, -1):
+                    places.append((x + side * (bx[2] - bx[0]) * 0.5 + side * ts * 0.7, bb - ts * 0.6))
+            places += [(sw * i / 20, y) for y in (b - ts * 0.6, b - s * 3.9, sh * 0.45) for i in range(1, 20)]
+            places = [(x, y) for x, y in places if ts < x < sw - ts] or places[:1]
+            x, y = min(places, key=lambda at: _covered(thing_box(thing, at[0], at[1], ts), keep + taken) * 4
+                       + abs(at[0] - xs[0]) + abs(at[1] - b))
+            things.append((thing, x, y, ts))
+            taken.append(thing_box(thing, x, y, ts))
+    # sun or moon, clouds: clear of the text frames
+    sky_taken = []
+    # high in the sky (low in the evening); where the text frames leave no room there, anywhere
+    # above the hills, smaller
+    for r, low in ((sh * 0.08, False), (sh * 0.065, True), (sh * 0.05, True)):
+        def sun_at(rnd, r=r, low=low):
+            cx = sw * rnd.uniform(0.1, 0.9)
+            cy = rnd.uniform(r * 1.2, horizon - r) if low else \
+                sh * (rnd.uniform(0.3, 0.4) if sky == "evening" else rnd.uniform(0.1, 0.3))
+            return (cx, cy), (cx - r * 1.5, cy - r * 1.5, cx + r * 1.5, cy + r * 1.5)
+        (cx, cy), box = _sky_spot(sun_at, frames, rnd, 60)
+        if not _covered(box, frames):
+            break
+    # the sun of a fine day where the sky has room for it beside the text; a sun the text names in any case
+    if (sky in ("day", "after", "rainbow", "evening") and not _covered(box, frames)) or "sun" in weather:
         drawn["weather"].append("sun")
-        r = sh * 0.08
-        cx = sw * rnd.uniform(0.15, 0.85)
-        cy = sh * (0.36 if sky == "evening" else rnd.uniform(0.12, 0.22))
         p.ellipse(cx, cy, r * 1.5, r * 1.5, (255, 250, 220, 110), outline=False)
         p.ellipse(cx, cy, r, r, (255, 215, 90, 255) if sky != "evening" else (255, 150, 80, 255), outline=False)
+        _record(drawn, "sky", "sun", box)
+        sky_taken.append(box)
     if sky == "night" or "night" in weather:
         drawn["weather"].append("night")
         for _ in range(40):
             x, y = sw * rnd.random(), horizon * rnd.random() * 0.9
             p.ellipse(x, y, sh * 0.004, sh * 0.004, (255, 250, 210, 255), outline=False)
-        mx, my, mr = sw * rnd.uniform(0.6, 0.85), sh * 0.17, sh * 0.07
-        p.ellipse(mx, my, mr, mr, (250, 240, 200, 255), outline=False)
-        p.ellipse(mx + mr * 0.45, my - mr * 0.2, mr * 0.85, mr * 0.85, (40, 50, 100, 255), outline=False)
+        mr = sh * 0.07
+
+        def moon_at(rnd):
+            mx, my = sw * rnd.uniform(0.1, 0.9), sh * rnd.uniform(0.1, 0.3)
+            return (mx, my), (mx - mr, my - mr, mx + mr, my + mr)
+        (mx, my), box = _sky_spot(moon_at, frames, rnd)
+        if not _covered(box, frames):
+            p.ellipse(mx, my, mr, mr, (250, 240, 200, 255), outline=False)
+            p.ellipse(mx + mr * 0.45, my - mr * 0.2, mr * 0.85, mr * 0.85, (40, 50, 100, 255), outline=False)
+            _record(drawn, "sky", "moon", box)
+            sky_taken.append(box)
     if sky == "rainbow" or "rainbow" in weather:
         drawn["weather"].append("rainbow")
         cx, cy, r = sw * rnd.uniform(0.35, 0.65), horizon + sh * 0.05, sw * 0.36
@@ -561,11 +812,39 @@ def draw(scene, w, h, panels=None):
             rr = r - i * sh * 0.022
             p.d.arc([cx - rr, cy - rr, cx + rr, cy + rr], 180, 360, fill=c + (210,), width=int(sh * 0.022))
     clouds = (0 if sky == "night" else rnd.randint(2, 4)) + (3 if sky == "rain" or "clouds" in weather else 0)
-    if clouds:
+    grey = (150, 155, 170, 255) if sky == "rain" else (255, 255, 255, 235)
+    for n in range(clouds):
+        cs = sh * rnd.uniform(0.035, 0.06)
+
+        for low in (False, True):  # high in the sky, else anywhere above the hills
+            def cloud_at(rnd, low=low):
+                x = sw * rnd.random()
+                y = rnd.uniform(cs * 1.2, horizon - cs * 1.4) if low else sh * rnd.uniform(0.07, 0.34)
+                return (x, y), (x - cs * 2.1, y - cs * 1.1, x + cs * 2.1, y + cs * 1.35)
+            (x, y), box = _sky_spot(cloud_at, frames + sky_taken, rnd)
+            if not _covered(box, frames):
+                break
+        if _covered(box, frames) and ("clouds" not in weather or any(e["name"] == "cloud" for e in drawn["sky"])):
+            continue  # no room in the sky: fewer clouds
+        _cloud(p, x, y, cs, grey)
+        _record(drawn, "sky", "cloud", box)
+        sky_taken.append(box)
+    if any(e["name"] == "cloud" for e in drawn["sky"]):
         drawn["weather"].append("clouds")
-    for _ in range(clouds):
-        grey = (150, 155, 170, 255) if sky == "rain" else (255, 255, 255, 235)
-        _cloud(p, sw * rnd.random(), sh * rnd.uniform(0.07, 0.3), sh * rnd.uniform(0.035, 0.06), grey)
+    flock = []
+    if "birds" in props:
+        # three birds flying, large enough to count, clear of the text frames and the sun
+        # (smaller where the sky has no room for them)
+        for r in (max(s * 0.42, sh * 0.03) * k for k in (1, 0.8, 0.65)):
+            def flock_at(rnd, r=r):
+                bx, by = sw * rnd.uniform(0.03, 0.8), sh * rnd.uniform(0.06, 0.45)
+                return (bx, by), (bx - r * 1.6, by - r * 1.4, bx + r * 7.8, by + r * 1.3)
+            (bx, by), box = _sky_spot(flock_at, keep + sky_taken + taken, rnd, 60)
+            if not _covered(box, keep + taken):
+                break
+        flock = [(bx + i * r * 3.1, by + r * 0.8 * (i % 2), r) for i in range(3)]
+        taken += [(x - r * 1.5, y - r * 1.3, x + r * 1.7, y + r * 0.6) for x, y, r in flock]
+    scenery_clear = [_grow(bx, s * 0.15) for bx in taken]
     # the place
     place = scene["place"]
     gh = PLACE_GROUND.get(place, 100) + hue * 0.05
@@ -586,7 +865,6 @@ def draw(scene, w, h, panels=None):
         p.d.ellipse([sw * 0.3, horizon - sh * 0.04, sw * 1.5, sh * 1.4], fill=far)
         p.rect([0, horizon + sh * 0.06, sw, sh], green, outline=False)
         p.d.ellipse([-sw * 0.3, horizon + sh * 0.02, sw * 1.3, horizon + sh * 0.2], fill=green)
-    ground_top = horizon + sh * 0.08
     if place == "river":
         p.d.polygon([(0, ground_top + sh * 0.08), (sw, ground_top + sh * 0.02), (sw, ground_top + sh * 0.1),
                      (0, ground_top + sh * 0.18)], fill=hsv(205, 0.5, 0.92 * dim))
@@ -594,122 +872,130 @@ def draw(scene, w, h, panels=None):
         lx = sw * rnd.uniform(0.3, 0.7)
         p.d.ellipse([lx - sw * 0.3, ground_top - sh * 0.02, lx + sw * 0.3, ground_top + sh * 0.12],
                     fill=hsv(205, 0.45, 0.93 * dim))
+    # scenery, each piece clear of the characters and what they hold
+    def scenery(name, box):
+        if _covered(box, scenery_clear):
+            return False
+        _record(drawn, "scenery", name, box)
+        return True
+
     trees = {"forest": 9, "park": 3, "garden": 1, "farm": 2, "river": 2, "lake": 2, "hill": 2, "meadow": 1,
              "beach": 0}[place]
     for _ in range(trees):
-        x = sw * rnd.random()
-        _tree(p, x, ground_top + sh * rnd.uniform(-0.02, 0.06), sh * rnd.uniform(0.09, 0.15),
-              hsv(gh + rnd.uniform(-15, 15), 0.55, 0.55 * dim), 1 if place == "forest" and rnd.random() < 0.6 else 0)
+        for _try in range(12):
+            x, ts = sw * rnd.random(), sh * rnd.uniform(0.09, 0.15)
+            base = ground_top + sh * rnd.uniform(-0.02, 0.06)
+            kind = 1 if place == "forest" and rnd.random() < 0.6 else 0
+            box = (x - ts * 0.8, base - ts * (2.65 if kind else 2.3), x + ts * 0.8, base)
+            if scenery("tree", box):
+                _tree(p, x, base, ts, hsv(gh + rnd.uniform(-15, 15), 0.55, 0.55 * dim), kind)
+                break
     if place == "farm":
-        bx = sw * rnd.choice((0.15, 0.85))
-        base = ground_top + sh * 0.02
-        s = sh * 0.1
-        p.rect([bx - s, base - s * 1.1, bx + s, base], (200, 70, 60, 255))
-        p.poly([(bx - s * 1.15, base - s * 1.05), (bx, base - s * 1.8), (bx + s * 1.15, base - s * 1.05)], (150, 60, 50, 255))
-        p.rect([bx - s * 0.35, base - s * 0.7, bx + s * 0.35, base], (250, 240, 220, 255))
+        base, bs = ground_top + sh * 0.02, sh * 0.1
+        for bx in rnd.sample((0.15, 0.85, 0.3, 0.7), 4):
+            bx *= sw
+            if scenery("barn", (bx - bs * 1.2, base - bs * 1.85, bx + bs * 1.2, base)):
+                p.rect([bx - bs, base - bs * 1.1, bx + bs, base], (200, 70, 60, 255))
+                p.poly([(bx - bs * 1.15, base - bs * 1.05), (bx, base - bs * 1.8), (bx + bs * 1.15, base - bs * 1.05)],
+                       (150, 60, 50, 255))
+                p.rect([bx - bs * 0.35, base - bs * 0.7, bx + bs * 0.35, base], (250, 240, 220, 255))
+                break
     if place in ("garden", "farm"):
-        y = ground_top + sh * 0.09
-        for x in range(0, sw, int(sh * 0.05)):
-            p.rect([x, y - sh * 0.06, x + sh * 0.02, y], (250, 245, 230, 255), outline=False)
-        p.rect([0, y - sh * 0.045, sw, y - sh * 0.035], (250, 245, 230, 255), outline=False)
+        # a fence along the back of the garden, open where a character stands
+        y, step = ground_top + sh * 0.09, int(sh * 0.05)
+        posts = [x for x in range(0, sw, step) if not _covered((x - step * 0.5, y - sh * 0.06, x + step * 0.5 + sh * 0.02, y),
+                                                               scenery_clear)]
+        runs = []
+        for x in posts:
+            if runs and x - runs[-1][-1] == step:
+                runs[-1].append(x)
+            else:
+                runs.append([x])
+        for run in runs:
+            for x in run:
+                p.rect([x, y - sh * 0.06, x + sh * 0.02, y], (250, 245, 230, 255), outline=False)
+            if len(run) > 1:
+                p.rect([run[0], y - sh * 0.045, run[-1] + sh * 0.02, y - sh * 0.035], (250, 245, 230, 255), outline=False)
+            _record(drawn, "scenery", "fence", (run[0], y - sh * 0.06, run[-1] + sh * 0.02, y))
     if place == "park":
-        bx, by = sw * rnd.uniform(0.1, 0.9), ground_top + sh * 0.06
-        p.rect([bx - sh * 0.08, by - sh * 0.05, bx + sh * 0.08, by - sh * 0.03], (170, 110, 70, 255))
-        p.rect([bx - sh * 0.08, by - sh * 0.09, bx + sh * 0.08, by - sh * 0.07], (170, 110, 70, 255))
-    if "house" in scene["props"]:
-        _house(p, sw * rnd.choice((0.12, 0.88)), ground_top + sh * 0.04, sh * 0.09, hue)
+        for _try in range(12):
+            bx, by = sw * rnd.uniform(0.1, 0.9), ground_top + sh * 0.06
+            if scenery("bench", (bx - sh * 0.08, by - sh * 0.09, bx + sh * 0.08, by - sh * 0.03)):
+                p.rect([bx - sh * 0.08, by - sh * 0.05, bx + sh * 0.08, by - sh * 0.03], (170, 110, 70, 255))
+                p.rect([bx - sh * 0.08, by - sh * 0.09, bx + sh * 0.08, by - sh * 0.07], (170, 110, 70, 255))
+                break
+    if "house" in props:
+        hs, base = sh * 0.09, ground_top + sh * 0.04
+        for hx in [sw * v for v in (0.12, 0.88)] + [sw * rnd.uniform(0.08, 0.92) for _ in range(12)]:
+            if scenery("house", (hx - hs * 1.3, base - hs * 2.25, hx + hs * 1.3, base)):
+                _house(p, hx, base, hs, hue)
+                break
     flowers = {"garden": 30, "meadow": 25, "park": 10}.get(place, 6)
     for _ in range(flowers):
         _flower(p, sw * rnd.random(), sh * rnd.uniform(0.78, 0.98), sh * 0.008,
                 hsv(rnd.choice([0, 40, 300, 200, 55]) + hue * 0.2, 0.5, dim))
-    if "rock" in scene["props"]:
-        rx = sw * rnd.uniform(0.4, 0.6)
-        p.d.ellipse([rx - sh * 0.12, sh * 0.7, rx + sh * 0.12, sh * 0.86], fill=(150, 145, 140, 255),
-                    outline=(60, 45, 40, 255), width=p.line)
-    spots = [(a * SS, b * SS, c * SS, d * SS) for a, b, c, d in _spots(panels or [], w, h)]
-    if "birds" in scene["props"]:
-        # three birds in the sky, clear of the text grounds where there is room
-        flock = min(((sw * rnd.uniform(0.1, 0.7), sh * rnd.uniform(0.12, 0.4)) for _ in range(16)),
-                    key=lambda at: _covered((at[0] - sh * 0.03, at[1] - sh * 0.03, at[0] + sh * 0.21,
-                                             at[1] + sh * 0.07), spots))
-        bx, by = flock
-        _record(drawn, "animals", "bird", (bx - sh * 0.03, by - sh * 0.03, bx + sh * 0.21, by + sh * 0.07))
+    if "rock" in props:
+        rs = sh * 0.12
+        for rx, ry in [(x + side * (s * 2.2 + rs), b) for x, b in spots for side in (1, -1)] + \
+                [(sw * rnd.uniform(0.1, 0.9), sh * rnd.uniform(0.75, 0.9)) for _ in range(12)]:
+            box = (rx - rs, ry - rs * 0.7, rx + rs, ry + rs * 0.1)
+            if rs < rx < sw - rs and scenery("rock", box):
+                p.d.ellipse(box, fill=(150, 145, 140, 255), outline=(60, 45, 40, 255), width=p.line)
+                break
+    for x, y, r in flock:
+        _flying_bird(p, x, y, r, 1)
+        _record(drawn, "animals", "bird", (x - r * 1.5, y - r * 1.3, x + r * 1.7, y + r * 0.6))
+    # the characters: a fish in a pond of its own
+    for i in sorted(range(len(cast)), key=lambda i: spots[i][0]):
+        name, (x, b), face = cast[i], spots[i], faces[i]
+        pond = None
+        if name in IN_WATER:
+            pond = (boxes[i][0] - s * 0.15, b - s * 1.15, boxes[i][2] + s * 0.15, b - s * 0.2)
+            p.d.ellipse(pond, fill=hsv(205, 0.5, 0.9 * dim), outline=(60, 45, 40, 255), width=p.line)
+            _record(drawn, "water", "pond", pond)
+        with_hat = owners.get("hat") == name
+        hat_box = character(p, name, x, b, s, face, scene.get("tints", {}).get(name), name in scene.get("jumps", []),
+                            with_hat)
+        if pond:
+            # the water in front of the fish's tail and belly, ripples round it
+            p.d.chord(pond, 20, 160, fill=hsv(205, 0.45, 0.95 * dim, 200))
+            for dx in (-1.3, 1.3):
+                p.d.arc([x + dx * s - s * 0.3, b - s * 0.8, x + dx * s + s * 0.3, b - s * 0.55], 200, 340,
+                        fill=(255, 255, 255, 220), width=p.line)
+        _record(drawn, "animals", name, boxes[i])
+        if hat_box:
+            drawn["things"].append({"name": "hat", "box": [round(v) for v in hat_box], "owner": name})
+    for thing, x, y, ts in things:
+        _thing(p, thing, x, y, ts)
+        _record(drawn, "things", thing, thing_box(thing, x, y, ts))
+    if spots:
+        xs = [x for x, _b in spots]
+        mid, b = sum(xs) / len(xs), spots[0][1]
+        x0 = min(xs)
+    if spots and "bouquet" in props:
         for i in range(3):
-            x, y, s = bx + i * sh * 0.09, by + sh * 0.04 * (i % 2), sh * 0.025
-            p.d.arc([x - s, y - s, x, y + s * 0.2], 200, 340, fill=(60, 60, 70, 255), width=p.line)
-            p.d.arc([x, y - s, x + s, y + s * 0.2], 200, 340, fill=(60, 60, 70, 255), width=p.line)
-    # the characters, clear of the text grounds where there is room
-    cast = [c for c in [scene.get("hero"), scene.get("friend")] + scene.get("others", []) if c]
-    if not cast:
-        out = img.reduce(SS)
-        _finish_record(drawn, SS)
-        return grounds(out, panels) if panels else out
-    s = sh * rnd.uniform(0.085, 0.11) * {1: 1.25, 2: 1.0, 3: 0.85, 4: 0.72, 5: 0.62, 6: 0.55}.get(len(cast), 3.4 / len(cast)) * (1.5 if scene.get("big") else 1.0)
-    base = sh * rnd.uniform(0.8, 0.9)
-    best = None
-    for attempt in range(40):
-        gap = s * rnd.uniform(3.0, 4.2)
-        row = gap * (len(cast) - 1)
-        if row > sw * 0.8:
-            gap, row = sw * 0.8 / (len(cast) - 1), sw * 0.8
-        left = rnd.uniform(sw * 0.1, max(sw * 0.1, sw * 0.9 - row))
-        xs = [left + i * gap for i in range(len(cast))]
-        if len(cast) == 1:
-            xs = [sw * rnd.uniform(0.15, 0.85)]
-        # near the front first; then anywhere on the ground, clear of the text grounds
-        b = base + sh * rnd.uniform(-0.06, 0.04) if attempt < 10 else rnd.uniform(ground_top + s * 0.4, sh * 0.95)
-        boxes = [(x - s * 1.4, b - s * 3.2, x + s * 1.4, b + s * 0.2) for x in xs]
-        cost = sum(_covered(bx, spots) for bx in boxes)
-        if best is None or cost < best[0]:
-            best = (cost, xs, b)
-        if cost == 0:
-            break
-    _cost, xs, b = best
-    order = sorted(range(len(cast)), key=lambda i: xs[i])
-    props = scene["props"]
-    for n, i in enumerate(order):
-        face = 1 if n == 0 and len(cast) > 1 else (-1 if len(cast) > 1 else rnd.choice((-1, 1)))
-        animal(p, cast[i], xs[i], b, s, face, scene.get("tint") if i == 0 else None, jump="jump" in props and i == 0)
-        _record(drawn, "animals", cast[i], (xs[i] - s * 1.4, b - s * 3.2, xs[i] + s * 1.4, b + s * 0.2))
-        if "hat" in props and i == 0:
-            hx, hy = xs[i] + face * s * 0.12, b - s * 2.65
-            p.rect([hx - s * 0.5, hy - s * 0.05, hx + s * 0.5, hy + s * 0.08], (60, 60, 120, 255), radius=s * 0.04)
-            p.rect([hx - s * 0.3, hy - s * 0.55, hx + s * 0.3, hy], (60, 60, 120, 255), radius=s * 0.06)
-    mid = sum(xs) / len(xs)
-    for thing in [t for t in props if t in THING_WORDS]:
-        # before the characters, or beside them where the text ground covers that
-        places = [(mid, b - s * 0.4), (min(xs) - s * 1.9, b - s * 0.4), (max(xs) + s * 1.9, b - s * 0.4),
-                  (mid - s * 1.1, b - s * 0.4), (mid + s * 1.1, b - s * 0.4), (mid, b - s * 3.9)]
-        places += [(sw * i / 10, y) for y in (b - s * 0.4, b - s * 3.9, sh * 0.45) for i in range(1, 10)]
-        places = [(x, y) for x, y in places if s < x < sw - s] or places[:1]
-        x, y = min(places, key=lambda at: _covered((at[0] - s * 0.5, at[1] - s * 0.6, at[0] + s * 0.5, at[1] + s * 0.5),
-                                                  spots))
-        _thing(p, thing, x, y, s * 0.7)
-        _record(drawn, "things", thing, (x - s * 0.5, y - s * 0.6, x + s * 0.5, y + s * 0.5))
-        spots.append((x - s * 0.5, y - s * 0.6, x + s * 0.5, y + s * 0.5))  # the next thing beside it
-    if "bouquet" in props:
-        for i in range(3):
-            _flower(p, xs[0] + s * (0.9 + i * 0.25), b - s * (1.2 + 0.2 * (i % 2)), s * 0.09,
-                    hsv(i * 90, 0.5, 1.0))
-    if "leaf" in props:
-        lx, ly = mid, b - s * 3.4
-        p.d.pieslice([lx - s * 2.8, ly - s * 0.8, lx + s * 2.8, ly + s * 2.5], 180, 360, fill=(90, 170, 80, 255),
+            _flower(p, x0 + s * (0.9 + i * 0.25), b - s * (1.2 + 0.2 * (i % 2)), s * 0.09, hsv(i * 90, 0.5, 1.0))
+    if spots and "leaf" in props:
+        top = min(bx[1] for bx in boxes)
+        half = max(s * 2.8, (max(bx[2] for bx in boxes) - min(bx[0] for bx in boxes)) / 2 + s * 0.4)
+        lx, ly = (min(bx[0] for bx in boxes) + max(bx[2] for bx in boxes)) / 2, top - s * 0.95  # its edge above their heads
+        p.d.pieslice([lx - half, ly - s * 0.8, lx + half, ly + s * 2.5], 180, 360, fill=(90, 170, 80, 255),
                      outline=(60, 45, 40, 255), width=p.line)
-        p.lines([(lx, ly + s * 0.85), (lx, b)], (90, 120, 60, 255), s * 0.18)
-    if "notes" in props:
+        p.lines([(lx, ly + s * 0.85), (lx, max(bx[3] for bx in boxes) - s * 0.2)], (90, 120, 60, 255), s * 0.18)
+    if spots and "notes" in props:
         for i in range(3):
             nx, ny = mid + s * (i - 1) * 1.1, b - s * (3.6 + 0.4 * (i % 2))
             p.ellipse(nx, ny, s * 0.16, s * 0.12, (80, 60, 140, 255), outline=False)
             p.lines([(nx + s * 0.14, ny), (nx + s * 0.14, ny - s * 0.6)], (80, 60, 140, 255), s * 0.06)
-    if "hearts" in props:
+    if spots and "hearts" in props:
         for i in range(2):
             hx, hy, r = mid + s * (i * 1.4 - 0.7), b - s * (3.4 + 0.3 * i), s * 0.15
             p.ellipse(hx - r * 0.6, hy, r, r, (240, 90, 120, 255), outline=False)
             p.ellipse(hx + r * 0.6, hy, r, r, (240, 90, 120, 255), outline=False)
             p.poly([(hx - r * 1.55, hy + r * 0.3), (hx + r * 1.55, hy + r * 0.3), (hx, hy + r * 2.0)],
                    (240, 90, 120, 255), outline=False)
-    if "thought" in props:
-        tx, ty = xs[0] + s * 1.3, b - s * 3.8
+    if spots and "thought" in props:
+        tx, ty = x0 + s * 1.3, b - s * 3.8
         p.ellipse(tx, ty, s * 0.8, s * 0.55, (255, 255, 255, 240))
         _thing(p, "apple", tx, ty, s * 0.55)
     if "wind" in weather:
@@ -721,7 +1007,7 @@ def draw(scene, w, h, panels=None):
                     width=p.line * 2)
     if "rain" in weather or sky == "rain":
         drawn["weather"].append("rain")
-        for _ in range(160 if sky == "rain" else 50):
+        for _ in range(160):
             x, y = sw * rnd.random(), sh * rnd.random()
             p.lines([(x, y), (x - sh * 0.01, y + sh * 0.035)], (200, 215, 240, 200), max(1, sh * 0.003))
     out = img.reduce(SS)
@@ -742,7 +1028,7 @@ def _record(drawn, kind, name, box):
 
 def _finish_record(drawn, scale):
     global last_drawn
-    for kind in ("animals", "things"):
+    for kind in ("animals", "things", "sky", "scenery", "water"):
         for e in drawn[kind]:
             e["box"] = [round(v / scale) for v in e["box"]]
     last_drawn = drawn
