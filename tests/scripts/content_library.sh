@@ -267,7 +267,7 @@ sys.path.insert(0, sys.argv[1])
 loader = importlib.machinery.SourceFileLoader("check", os.path.join(sys.argv[1], "check-library"))
 check = importlib.util.module_from_spec(importlib.util.spec_from_loader("check", loader))
 loader.exec_module(check)
-from libgen import model, scenes
+from libgen import model, scenes, texts
 PATH = "images/p9_pagein.png"
 def frames_layout(frames):
     return [model.Entry(9, 1, "pageIn", 1280, 800, 640, 400, 255, "")] + [
@@ -313,7 +313,7 @@ for sentences, rec, areas, fault in cases:
     if got != [fault]:
         sys.exit("content_library : %r of %r gives %r, not %r" % (rec, sentences, got, [fault]))
 # the generator keeps every rule on crowded pages: a frame at the top and one in the middle, an
-# activity's area over the ground, the scenery of a forest, a farm, a garden and a park
+# activity's area over the ground, the scenery of every kind of place
 frames = [[60, 20, 540, 130], [700, 300, 500, 120]]
 area = [[300, 420, 1000, 760]]
 for book, k, sentences in (
@@ -322,7 +322,7 @@ for book, k, sentences in (
         (40, 7, ["The frog has a hat.", "I see a fish."]),
         (28, 16, ["The little cat found a big carrot.", "The little cat counted the birds: one, two, three."]),
         (11, 4, ["One morning, the little fox looked out of the window."])):
-    for place in ("forest", "farm", "garden", "park"):
+    for place in [p[0] for p in texts.PLACES]:
         scenes.draw(dict(scenes.describe(book, k, sentences, "story"), place=place, clear_of=area), 1280, 800, frames)
         got = faults(scenes.last_drawn, sentences, frames_layout(frames), area)
         if got or not scenes.last_drawn["animals"]:

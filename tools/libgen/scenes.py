@@ -772,10 +772,11 @@ def draw(scene, w, h, panels=None):
     sky_taken = []
     # high in the sky (low in the evening); where the text frames leave no room there, anywhere
     # above the hills, smaller
+    hills = horizon - sh * (0.22 if scene["place"] == "hill" else 0.08)
     for r, low in ((sh * 0.08, False), (sh * 0.065, True), (sh * 0.05, True)):
         def sun_at(rnd, r=r, low=low):
             cx = sw * rnd.uniform(0.1, 0.9)
-            cy = rnd.uniform(r * 1.2, horizon - r) if low else \
+            cy = rnd.uniform(r * 1.2, max(r * 1.2, hills - r * 1.2)) if low else \
                 sh * (rnd.uniform(0.3, 0.4) if sky == "evening" else rnd.uniform(0.1, 0.3))
             return (cx, cy), (cx - r * 1.5, cy - r * 1.5, cx + r * 1.5, cy + r * 1.5)
         (cx, cy), box = _sky_spot(sun_at, frames, rnd, 60)
@@ -796,7 +797,7 @@ def draw(scene, w, h, panels=None):
         mr = sh * 0.07
 
         def moon_at(rnd):
-            mx, my = sw * rnd.uniform(0.1, 0.9), sh * rnd.uniform(0.1, 0.3)
+            mx, my = sw * rnd.uniform(0.1, 0.9), rnd.uniform(mr * 1.2, max(mr * 1.2, hills - mr))
             return (mx, my), (mx - mr, my - mr, mx + mr, my + mr)
         (mx, my), box = _sky_spot(moon_at, frames, rnd)
         if not _covered(box, frames):
@@ -819,7 +820,7 @@ def draw(scene, w, h, panels=None):
         for low in (False, True):  # high in the sky, else anywhere above the hills
             def cloud_at(rnd, low=low):
                 x = sw * rnd.random()
-                y = rnd.uniform(cs * 1.2, horizon - cs * 1.4) if low else sh * rnd.uniform(0.07, 0.34)
+                y = rnd.uniform(cs * 1.2, max(cs * 1.2, hills - cs * 1.4)) if low else sh * rnd.uniform(0.07, 0.34)
                 return (x, y), (x - cs * 2.1, y - cs * 1.1, x + cs * 2.1, y + cs * 1.35)
             (x, y), box = _sky_spot(cloud_at, frames + sky_taken, rnd)
             if not _covered(box, frames):
@@ -865,13 +866,20 @@ def draw(scene, w, h, panels=None):
         p.d.ellipse([sw * 0.3, horizon - sh * 0.04, sw * 1.5, sh * 1.4], fill=far)
         p.rect([0, horizon + sh * 0.06, sw, sh], green, outline=False)
         p.d.ellipse([-sw * 0.3, horizon + sh * 0.02, sw * 1.3, horizon + sh * 0.2], fill=green)
+    # a river or a lake behind the characters: none of them stands in it (a fish has its pond)
+    feet = [(x, b) for c, (x, b) in zip(cast, spots) if c not in IN_WATER]
     if place == "river":
-        p.d.polygon([(0, ground_top + sh * 0.08), (sw, ground_top + sh * 0.02), (sw, ground_top + sh * 0.1),
-                     (0, ground_top + sh * 0.18)], fill=hsv(205, 0.5, 0.92 * dim))
+        lift = min([0] + [b - s * 0.3 - (ground_top + sh * (0.18 - 0.08 * x / sw)) for x, b in feet])
+        lift = max(lift, horizon - sh * 0.02 - (ground_top + sh * 0.08))  # no higher than the hills
+        p.d.polygon([(0, ground_top + sh * 0.08 + lift), (sw, ground_top + sh * 0.02 + lift),
+                     (sw, ground_top + sh * 0.1 + lift), (0, ground_top + sh * 0.18 + lift)], fill=hsv(205, 0.5, 0.92 * dim))
     if place == "lake":
-        lx = sw * rnd.uniform(0.3, 0.7)
-        p.d.ellipse([lx - sw * 0.3, ground_top - sh * 0.02, lx + sw * 0.3, ground_top + sh * 0.12],
-                    fill=hsv(205, 0.45, 0.93 * dim))
+        on_land = [bx for c, bx in zip(cast, boxes) if c not in IN_WATER]
+        for lw, lx in [(sw * k, sw * rnd.uniform(0.15, 0.85)) for k in (0.3, 0.22, 0.15) for _ in range(8)]:
+            lake = (lx - lw, ground_top - sh * 0.02, lx + lw, ground_top + sh * 0.12)
+            if not _covered(lake, on_land):
+                p.d.ellipse(lake, fill=hsv(205, 0.45, 0.93 * dim))
+                break
     # scenery, each piece clear of the characters and what they hold
     def scenery(name, box):
         if _covered(box, scenery_clear):
@@ -927,7 +935,8 @@ def draw(scene, w, h, panels=None):
     if "house" in props:
         hs, base = sh * 0.09, ground_top + sh * 0.04
         for hx in [sw * v for v in (0.12, 0.88)] + [sw * rnd.uniform(0.08, 0.92) for _ in range(12)]:
-            if scenery("house", (hx - hs * 1.3, base - hs * 2.25, hx + hs * 1.3, base)):
+            box = (hx - hs * 1.3, base - hs * 2.25, hx + hs * 1.3, base)
+            if not _covered(box, frames) and scenery("house", box):  # the house the text names: in sight
                 _house(p, hx, base, hs, hue)
                 break
     flowers = {"garden": 30, "meadow": 25, "park": 10}.get(place, 6)
