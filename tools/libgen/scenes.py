@@ -333,6 +333,9 @@ def animal(p, name, x, ground, s, face=1, tint=None, jump=False):
     belly = tuple(belly) + (255,)
     if jump:
         ground -= s * 0.8
+    if kind == "fish":
+        pass  # a fish swims in its pond or leaps out of it: no shadow
+    elif jump:
         p.ellipse(x, ground + s * 0.95, s * 0.9, s * 0.15, (0, 0, 0, 40), outline=False)
     else:
         p.ellipse(x, ground, s * 1.1, s * 0.18, (0, 0, 0, 45), outline=False)
@@ -885,6 +888,8 @@ def draw(scene, w, h, panels=None):
         if _covered(box, scenery_clear):
             return False
         _record(drawn, "scenery", name, box)
+        if name != "tree":
+            scenery_clear.append(box)  # buildings, benches and rocks stand apart
         return True
 
     trees = {"forest": 9, "park": 3, "garden": 1, "farm": 2, "river": 2, "lake": 2, "hill": 2, "meadow": 1,
@@ -959,17 +964,18 @@ def draw(scene, w, h, panels=None):
         name, (x, b), face = cast[i], spots[i], faces[i]
         pond = None
         if name in IN_WATER:
-            pond = (boxes[i][0] - s * 0.15, b - s * 1.15, boxes[i][2] + s * 0.15, b - s * 0.2)
+            fish_y = b - s * 0.9  # the fish swims half in its pond
+            pond = (boxes[i][0] - s * 0.15, fish_y - s * 0.35, boxes[i][2] + s * 0.15, fish_y + s * 0.6)
             p.d.ellipse(pond, fill=hsv(205, 0.5, 0.9 * dim), outline=(60, 45, 40, 255), width=p.line)
             _record(drawn, "water", "pond", pond)
         with_hat = owners.get("hat") == name
         hat_box = character(p, name, x, b, s, face, scene.get("tints", {}).get(name), name in scene.get("jumps", []),
                             with_hat)
         if pond:
-            # the water in front of the fish's tail and belly, ripples round it
-            p.d.chord(pond, 20, 160, fill=hsv(205, 0.45, 0.95 * dim, 200))
+            # the water in front of the fish's belly, ripples round it
+            p.d.chord(pond, 0, 180, fill=hsv(205, 0.5, 0.9 * dim, 215))
             for dx in (-1.3, 1.3):
-                p.d.arc([x + dx * s - s * 0.3, b - s * 0.8, x + dx * s + s * 0.3, b - s * 0.55], 200, 340,
+                p.d.arc([x + dx * s - s * 0.3, fish_y, x + dx * s + s * 0.3, fish_y + s * 0.25], 200, 340,
                         fill=(255, 255, 255, 220), width=p.line)
         _record(drawn, "animals", name, boxes[i])
         if hat_box:
@@ -991,14 +997,16 @@ def draw(scene, w, h, panels=None):
         p.d.pieslice([lx - half, ly - s * 0.8, lx + half, ly + s * 2.5], 180, 360, fill=(90, 170, 80, 255),
                      outline=(60, 45, 40, 255), width=p.line)
         p.lines([(lx, ly + s * 0.85), (lx, max(bx[3] for bx in boxes) - s * 0.2)], (90, 120, 60, 255), s * 0.18)
+    if spots:
+        above = min(bx[1] for bx in boxes)  # over the tallest character's head
     if spots and "notes" in props:
         for i in range(3):
-            nx, ny = mid + s * (i - 1) * 1.1, b - s * (3.6 + 0.4 * (i % 2))
+            nx, ny = mid + s * (i - 1) * 1.1, above - s * (0.2 + 0.4 * (i % 2))
             p.ellipse(nx, ny, s * 0.16, s * 0.12, (80, 60, 140, 255), outline=False)
             p.lines([(nx + s * 0.14, ny), (nx + s * 0.14, ny - s * 0.6)], (80, 60, 140, 255), s * 0.06)
     if spots and "hearts" in props:
         for i in range(2):
-            hx, hy, r = mid + s * (i * 1.4 - 0.7), b - s * (3.4 + 0.3 * i), s * 0.15
+            hx, hy, r = mid + s * (i * 1.4 - 0.7), above - s * (0.5 + 0.3 * i), s * 0.15
             p.ellipse(hx - r * 0.6, hy, r, r, (240, 90, 120, 255), outline=False)
             p.ellipse(hx + r * 0.6, hy, r, r, (240, 90, 120, 255), outline=False)
             p.poly([(hx - r * 1.55, hy + r * 0.3), (hx + r * 1.55, hy + r * 0.3), (hx, hy + r * 2.0)],
