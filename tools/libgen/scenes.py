@@ -685,7 +685,7 @@ def _place_cast(cast, scene, sw, sh, ground_top, s0, keep, rnd):
             for x in xs:
                 for b in bs:
                     bx = box(i, x, b, s)
-                    if bx[0] < 0 or bx[2] > sw or bx[3] > sh or not _clear(bx, keep, boxes, s * 0.12):
+                    if bx[0] < sw * 0.02 or bx[2] > sw * 0.98 or bx[3] > sh or not _clear(bx, keep, boxes, s * 0.12):
                         continue
                     if i == 0:
                         cost = abs(x - first_x) / sw + abs(b - base) / sh * 3
