@@ -212,6 +212,18 @@ for text, width, want in cases:
     got = t.wrap(text, "xx", width)
     if got != want:
         sys.exit("content_library : %r in %d px breaks as %r, not %r" % (text, width, got, want))
+# where a sentence's last line would hold one word alone its lines balance, where nothing
+# balances them (a word a line) they stay
+for text, width, want in (
+        ("Thank you, said the giraffe with a big smile.", W("Thank you, said the giraffe with a big") + 2,
+         ["Thank you, said the", "giraffe with a big smile."]),
+        ("他们一起玩捉迷藏。", W("他们一起玩捉迷") + 1, ["他们一起玩", "捉迷藏。"]),
+        ("둘은 구름을 보며 깔깔 웃었어요.", W("둘은 구름을 보며 깔깔") + 1, ["둘은 구름을 보며", "깔깔 웃었어요."]),
+        ("The little fox smiled.", W("The little fox") + 2, ["The little", "fox smiled."]),
+        ("Hello friend.", W("friend.") + 1, ["Hello", "friend."])):
+    got = t.set_lines(text, "xx", width)
+    if got != want or t.join_lines(got) != text:
+        sys.exit("content_library : %r in %d px is set as %r, not %r" % (text, width, got, want))
 try:
     t.wrap("Suddenly, it rained.", "en", W("Sudden"))
     sys.exit("content_library : a word wider than the line was not refused")
@@ -361,6 +373,63 @@ for (w, h, x, y), want in cases:
     if got != want:
         sys.exit("content_library : frame %s lies under %r, not %r" % ((w, h, x, y), got, want))
 EOF
+
+# covers and the setting of lines: a back cover whose title ribbon is empty, a shelf cover
+# of other animals than its book's cover, a sentence whose last line holds one word alone
+COVERS="$TMP/covers"
+cp -r "$LIB/documents" "$COVERS"
+LONE="$(/usr/bin/python3 - "$COVERS" "$SRC/tools" <<'EOF'
+import json, os, sys
+from PIL import Image, PngImagePlugin
+root = sys.argv[1]
+sys.path.insert(0, sys.argv[2])
+from libgen import model, textdata as t
+def rewrite(name, text=None, animals=None):
+    path = os.path.join(root, "images", name)
+    img = Image.open(path)
+    img.load()
+    info = PngImagePlugin.PngInfo()
+    info.add_text("drawn-text", img.info["drawn-text"] if text is None else json.dumps(text))
+    record = json.loads(img.info["drawn-scene"])
+    if animals is not None:
+        record["animals"] = [{"name": a, "box": [10, 10, 60, 60]} for a in animals]
+    info.add_text("drawn-scene", json.dumps(record))
+    img.save(path, pnginfo=info)
+rewrite("p%d_pagein.png" % model.get_gap(1), text=[])  # book 1's back cover
+kk = next(kk for kk in range(1, 41) if model.book_of_cover(kk) == 37)
+rewrite("p1_items_01_%02d.png" % kk, animals=["pig"])
+# a sentence of two lines in frame 1 of a page of book 1 set with its last word alone,
+# though two lines would balance
+layouts = model.load_layouts()
+words = "Then the little fox said hello to the kind turtle and the owl with a big".split()
+for k in range(3, model.PAGES_PER_BOOK[0] - 1):
+    frame = next((e for e in layouts.get(model.get_gap(0) + k, []) if e.name == "frame_1"), None)
+    path = os.path.join(root, model.text_data_path(1, k))
+    d = json.load(open(path, encoding="utf-8"))
+    if frame is None or "textSource" not in d or d["fontSize"] != t.FONT_SIZE:
+        continue
+    room = dict((d["textSource"].get("rooms") or [None])[0] or [])
+    group = d["textSource"]["en"][0][0]
+    if set(room.get("fontSize_add", [1])) != {1} or len(group["lines"]) != 2:
+        continue
+    width = t.wrap_width(frame.w)
+    for i in range(len(words)):
+        text = " ".join(words[i:] + ["smile."])
+        lines = t.wrap(text, "en", width)
+        if len(lines) == 2 and t.lone(lines[-1]) and not t.lone(t.set_lines(text, "en", width)[-1]):
+            group["lines"] = lines
+            json.dump(d, open(path, "w", encoding="utf-8"), ensure_ascii=False)
+            print(k)
+            sys.exit(0)
+EOF
+)"
+[ -n "$LONE" ] || fail "book 1 has no frame to set a lone word in"
+if "$SRC/tools/check-library" "$COVERS" --books 1,37 > "$TMP/covers.log"; then fail "check-library passed broken covers"; fi
+grep -q "images/p19_pagein.png : the title ribbon is empty" "$TMP/covers.log" || fail "an empty title ribbon not reported"
+grep -q "images/p1_items_01_[0-9]*.png : the shelf's cover shows pig, the book's cover (images/p[0-9]*_pagein.png) " \
+  "$TMP/covers.log" || fail "a shelf cover of other animals than its book's not reported"
+grep -q "insertText_$LONE.json : frame 1 en: 'smile.' stands alone on the last line" "$TMP/covers.log" \
+  || fail "a last line of one word not reported"
 
 # no such book
 if "$SRC/tools/make-library" "$TMP/none" --books 41 2> "$TMP/none.log"; then fail "book 41 accepted"; fi

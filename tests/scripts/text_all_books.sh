@@ -25,7 +25,8 @@ for path, body in plan.texts.items():
     with open(full, "w", encoding="utf-8") as f:
         f.write(body)
 # every book tells its story without saying a sentence more than twice, in lines of a few
-# words, as tools/check-library requires of the whole library
+# words, no last line a lone word where its frame could balance the lines, as
+# tools/check-library requires of the whole library
 loader = importlib.machinery.SourceFileLoader("check_library", os.path.join(tools, "check-library"))
 spec = importlib.util.spec_from_loader("check_library", loader)
 check = importlib.util.module_from_spec(spec)
@@ -41,9 +42,10 @@ for book in range(1, model.BOOK_COUNT + 1):
             continue
         data = json.loads(body)
         (retold if model.role(book, k) == "retell" else told).extend(check.page_sentences_en(data))
+        page = model.get_gap(book - 1) + k
+        layout = layouts.get(page) or model.default_layout(page)
+        check.check_lone_words(model.text_data_path(book, k), data, layout, faults)
         if "textSource" in data:
-            page = model.get_gap(book - 1) + k
-            layout = layouts.get(page) or model.default_layout(page)
             tight = {frame for frame, _lang, _why, could in check.frame_overflow(data, layout) if not could}
             for frame, words in check.words_a_line(data):
                 if words < 3 and frame not in tight:

@@ -3,8 +3,8 @@
 Page pictures are story scenes (libgen/scenes.py) with light grounds under their text
 frames; items are small scenes or shapes; controls are simple icons. No picture carries
 lettering, except the title picture (the book's title as art), a cover's English title on
-its ribbon and on the shelf's cover pictures, the card game's digits and the language
-marks of the controls; `LABELS` (make-library --labels) adds debugging labels
+its ribbon and on the shelf's cover pictures, the card game's digits, the language
+marks of the controls and the app's name on the book-opening cover; `LABELS` (make-library --labels) adds debugging labels
 naming each picture's page and entry. Every PNG records the text drawn on it in its
 "drawn-text" chunk (a JSON list), which tools/check-library reads.
 """
@@ -160,27 +160,37 @@ def debug_caption(img, page, caption):
     return img
 
 
-def title_lines(d, text, w, h, smallest):
+def two_lines(text):
+    """A title broken in two: before "and", else at the middle space."""
+    words = text.split(" ")
+    cut = words.index("and") if "and" in words[1:] else (len(words) + 1) // 2
+    return [" ".join(words[:cut]), " ".join(words[cut:])]
+
+
+def title_lines(d, text, w, h, smallest, size=None):
     """(font, lines) of a title set in a box w x h: one line, or two broken at "and" or the
-    middle space where one would be small; None where even two lines would be below `smallest` px."""
+    middle space where one would be small; None where even two lines would be below `smallest` px.
+    With `size`, set at that size: one line where it fits the width, else two."""
+    if size:
+        f = font(size)
+        return (f, [text] if d.textlength(text, font=f) <= w or " " not in text else two_lines(text))
     one = fit_text(d, text, w, h * 0.62)
     if one.size >= h * 0.42 or " " not in text:
         return (one, [text]) if one.size >= smallest else None
-    words = text.split(" ")
-    cut = words.index("and") if "and" in words[1:] else (len(words) + 1) // 2
-    lines = [" ".join(words[:cut]), " ".join(words[cut:])]
+    lines = two_lines(text)
     two = min((fit_text(d, line, w, h * 0.4) for line in lines), key=lambda f: f.size)
     best = max((one, [text]), (two, lines), key=lambda c: c[0].size)
     return best if best[0].size >= smallest else None
 
 
-def letter_title(img, book, box, colour, smallest=10):
-    """The book's English title on the ribbon `box` ([left, top, right, bottom]) of a cover picture."""
+def letter_title(img, book, box, colour, smallest=10, size=None):
+    """The book's English title on the ribbon `box` ([left, top, right, bottom]) of a cover picture,
+    at `size` px where given, else as large as the ribbon allows."""
     title = texts.Book(book).titles["en"]
     d = ImageDraw.Draw(img, "RGBA")
     left, top, right, bottom = box
     w, h = right - left, bottom - top
-    set_ = title_lines(d, title, w * 0.9, h, smallest)
+    set_ = title_lines(d, title, w * 0.9, h, smallest, size)
     if set_ is None:
         return img
     f, lines = set_
@@ -195,7 +205,7 @@ def page_picture(page, w, h, scene, panels=None, view=None):
     `view` ([left, top, w, h]): the part the screen shows of a picture larger than the screen,
     where the scene is drawn again at that size."""
     paint = scenes.cover if scene["role"] in ("front_cover", "back_cover", "opening") else scenes.draw
-    if scene["role"] in ("front_cover", "opening"):
+    if scene["role"] in ("front_cover", "back_cover", "opening"):
         # a cover's title on its ribbon, in English whatever the text language
         def paint(scene, w, h, panels=None, plain=paint):
             img = plain(scene, w, h, panels)
@@ -475,8 +485,32 @@ def home_background(w, h):
     return img
 
 
-def home_cover(kk, w, h):
-    """A book on the shelf: its board in the book's colour round a window on its cover scene."""
+def shelf_band(w, h):
+    """[left, top, right, bottom] of the title band across the top of a shelf cover w x h."""
+    m = max(6, w // 14)
+    return [m + 4, m + 4, w - m - 4, m + 4 + (h - 2 * m) * 0.3]
+
+
+def shelf_title_size(w, h):
+    """The one size every shelf title is set at: the largest at which each, in one line or two,
+    fits its band."""
+    left, top, right, bottom = shelf_band(w, h)
+    d = ImageDraw.Draw(Image.new("RGBA", (1, 1)))
+    titles = [texts.Book(b).titles["en"] for b in range(1, model.BOOK_COUNT + 1)]
+    size = int((bottom - top) * 0.4)  # two lines 0.4 of the band apart
+    while size > 6:
+        f = font(size)
+        if all(max(d.textlength(line, font=f) for line in title_lines(d, t, (right - left) * 0.9, 0, 0, size)[1])
+                   <= (right - left) * 0.9
+               for t in titles):
+            return size
+        size -= 1
+    return size
+
+
+def home_cover(kk, w, h, scene=None):
+    """A book on the shelf: its board in the book's colour round a window on its cover scene
+    (`scene`: what the book's cover page shows), the title across the top, all titles at one size."""
     book = model.book_of_cover(kk)
     hue = book_hue(book)
     img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
@@ -484,25 +518,28 @@ def home_cover(kk, w, h):
     d.rounded_rectangle([0, 0, w - 1, h - 1], radius=18, fill=hsv(hue, 0.45, 0.95), outline=hsv(hue, 0.6, 0.6),
                         width=3)
     m = max(6, w // 14)
-    inner = scenes.draw(dict(scenes.describe(book, 2, [], "front_cover"), big=True), w - 2 * m, h - 2 * m)
+    scene = scene or scenes.describe(book, 2, [], "front_cover")
+    inner = scenes.draw(dict(scene, big=True), w - 2 * m, h - 2 * m)
+    for e in scenes.last_drawn["animals"] + scenes.last_drawn["things"]:
+        e["box"] = [v + m for v in e["box"]]
     img.paste(_round_corners(inner.convert("RGBA"), 10), (m, m), _round_corners(inner.convert("RGBA"), 10))
-    # the title on a band across the top of the cover, where it is large enough to read
-    band = [m + 4, m + 4, w - m - 4, m + 4 + (h - 2 * m) * 0.3]
-    if (band[2] - band[0]) >= 120:
-        d.rounded_rectangle(band, radius=8, fill=hsv(hue, 0.35, 0.98, 235), outline=hsv(hue, 0.6, 0.6), width=2)
-        letter_title(img, book, band, hsv(hue, 0.7, 0.35), smallest=11)
+    band = shelf_band(w, h)
+    d.rounded_rectangle(band, radius=8, fill=hsv(hue, 0.35, 0.98, 235), outline=hsv(hue, 0.6, 0.6), width=2)
+    letter_title(img, book, band, hsv(hue, 0.7, 0.35), size=shelf_title_size(w, h))
     if book in model.LEVEL_ONE:
-        scenes.star(d, m + 18, m + 18, 16, (255, 215, 70, 255))
+        # the level's star, in the corner below the band
+        scenes.star(d, m + 18, band[3] + 20, 16, (255, 215, 70, 255))
     label(d, w, h, ["p1 items_01_%02d" % kk])
     return img
 
 
-def home_entry(e):
+def home_entry(e, scene=None):
+    """A picture of the home page; `scene`: what a shelf cover's book shows on its cover page."""
     name, w, h = e.name, e.w, e.h
     if name == "pageIn":
         return home_background(w, h)
     if name.startswith("items_01_"):
-        return home_cover(int(name[-2:]), w, h)
+        return home_cover(int(name[-2:]), w, h, scene)
     if name.startswith("item_06_"):
         shelf = int(name[-2:]) + 1
         img = card(w, h, (255, 250, 235, 255), (160, 105, 65, 255), [name], radius=h / 2)
@@ -561,6 +598,48 @@ def _mask(w, h, window):
     """A greyscale mask: white shows, black hides; `window` is (x0, y0, x1, y1) inside."""
     img = Image.new("L", (w, h), 0)
     ImageDraw.Draw(img).rectangle(window, fill=255)
+    return img
+
+
+APP_NAME = "Fablorin"
+
+
+def opening_cover(img, w, h):
+    """The closed book every book opens through (supersampled `img`, w x h): a hardback with its
+    spine on the left, the pages' edges on the right, on its board a picture of friends of the
+    library's books under a ribbon with the app's name, and stars in the corners."""
+    d = ImageDraw.Draw(img)
+    sw, sh = w * SS, h * SS
+    d.rounded_rectangle([sw * 0.06, sh * 0.03, sw - 1, sh - 1], radius=14 * SS, fill=(250, 245, 232),
+                        outline=(190, 170, 140), width=3 * SS)  # the pages, behind the board
+    for i in range(1, 5):
+        x = sw - i * 3 * SS
+        d.line([x, sh * 0.06, x, sh - 8 * SS], fill=(215, 200, 175), width=SS)
+    board = [0, 0, sw - 14 * SS, sh - 10 * SS]
+    d.rounded_rectangle(board, radius=18 * SS, fill=(90, 140, 200), outline=(50, 90, 150), width=6 * SS)
+    d.rounded_rectangle([0, 0, sw * 0.09, board[3]], radius=18 * SS, fill=(60, 105, 170))  # the spine
+    for y in (0.12, 0.88):
+        d.line([sw * 0.015, sh * y, sw * 0.075, sh * y], fill=(250, 215, 120), width=3 * SS)
+    window = [int(sw * 0.2), int(sh * 0.3), int(sw * 0.86), int(sh * 0.86)]
+    picture = scenes.draw({"book": 26, "k": 0, "role": "story", "place": "meadow", "sky": "day", "props": ["hearts"],
+                           "hero": "fox", "friend": "rabbit", "weather": [], "others": ["bear", "duck"]},
+                          (window[2] - window[0]) // SS, (window[3] - window[1]) // SS)
+    scenes.last_drawn = None
+    picture = _round_corners(picture.convert("RGBA"), 12).resize((window[2] - window[0], window[3] - window[1]))
+    img.alpha_composite(picture, (window[0], window[1]))
+    d.rounded_rectangle(window, radius=12 * SS, outline=(250, 235, 200), width=5 * SS)
+    # the ribbon with the app's name (no book's title: every book opens through it)
+    left, top, right, bottom = sw * 0.28, sh * 0.09, sw * 0.78, sh * 0.22
+    for side, x in ((-1, left), (1, right)):
+        d.polygon([(x, top + sh * 0.02), (x + side * sw * 0.07, top), (x + side * sw * 0.04, (top + bottom) / 2),
+                   (x + side * sw * 0.07, bottom + sh * 0.02), (x, bottom)], fill=(200, 80, 90))
+    d.rounded_rectangle([left, top, right, bottom], radius=8 * SS, fill=(240, 120, 130), outline=(255, 255, 255),
+                        width=3 * SS)
+    name = fit_text(d, APP_NAME, (right - left) * 0.8, (bottom - top) * 0.62)
+    centred_text(d, ((left + right) / 2, (top + bottom) / 2), APP_NAME, name, (255, 255, 255),
+                 stroke=(170, 60, 75))
+    for x, y in ((0.2, 0.15), (0.87, 0.15), (0.14, 0.92), (0.9, 0.93)):
+        scenes.star(d, sw * x, sh * y, sh * 0.035, (255, 225, 110, 255))
     return img
 
 
@@ -702,46 +781,11 @@ def control_image(name, w, h, scene=None, panels=None):
                 inset = k * min(w, h) * SS / 26
                 d.ellipse([inset, inset, w * SS - inset, h * SS - inset], fill=(255, 240, 200, 14 + k * 6))
             return _finish(img)
-        if i == 2:  # the open pages
+        if i == 2:  # the open pages, one clean sheet under the board
             d.rounded_rectangle([0, 0, w * SS - 1, h * SS - 1], radius=20 * SS, fill=(255, 253, 245),
                                 outline=(200, 180, 150), width=4 * SS)
-            d.line([w * SS / 2, 10 * SS, w * SS / 2, h * SS - 10 * SS], fill=(210, 190, 160), width=4 * SS)
             return _finish(img)
-        # the closed book about to open: a hardback with its spine on the left, the pages'
-        # edges on the right, and on its cover a picture of two friends under a title ribbon
-        sw, sh = w * SS, h * SS
-        d.rounded_rectangle([sw * 0.06, sh * 0.03, sw - 1, sh - 1], radius=14 * SS, fill=(250, 245, 232),
-                            outline=(190, 170, 140), width=3 * SS)  # the pages, behind the board
-        for i in range(1, 5):
-            x = sw - i * 3 * SS
-            d.line([x, sh * 0.06, x, sh - 8 * SS], fill=(215, 200, 175), width=SS)
-        board = [0, 0, sw - 14 * SS, sh - 10 * SS]
-        d.rounded_rectangle(board, radius=18 * SS, fill=(90, 140, 200), outline=(50, 90, 150), width=6 * SS)
-        d.rounded_rectangle([0, 0, sw * 0.09, board[3]], radius=18 * SS, fill=(60, 105, 170))  # the spine
-        for y in (0.12, 0.88):
-            d.line([sw * 0.015, sh * y, sw * 0.075, sh * y], fill=(250, 215, 120), width=3 * SS)
-        window = [int(sw * 0.2), int(sh * 0.3), int(sw * 0.86), int(sh * 0.86)]
-        picture = scenes.draw({"book": 26, "k": 0, "role": "story", "place": "meadow", "sky": "day", "props": ["hearts"],
-                               "hero": "rabbit", "friend": "bear", "weather": [], "others": []},
-                              (window[2] - window[0]) // SS, (window[3] - window[1]) // SS)
-        scenes.last_drawn = None
-        picture = _round_corners(picture.convert("RGBA"), 12).resize((window[2] - window[0], window[3] - window[1]))
-        img.alpha_composite(picture, (window[0], window[1]))
-        d.rounded_rectangle(window, radius=12 * SS, outline=(250, 235, 200), width=5 * SS)
-        # the title ribbon (no lettering: every book opens through it)
-        left, top, right, bottom = sw * 0.28, sh * 0.09, sw * 0.78, sh * 0.22
-        for side, x in ((-1, left), (1, right)):
-            d.polygon([(x, top + sh * 0.02), (x + side * sw * 0.07, top), (x + side * sw * 0.04, (top + bottom) / 2),
-                       (x + side * sw * 0.07, bottom + sh * 0.02), (x, bottom)], fill=(200, 80, 90))
-        d.rounded_rectangle([left, top, right, bottom], radius=8 * SS, fill=(240, 120, 130), outline=(255, 255, 255),
-                            width=3 * SS)
-        for i in range(3):
-            d.rounded_rectangle([left + (right - left) * (0.15 + 0.27 * i), (top + bottom) / 2 - 3 * SS,
-                                 left + (right - left) * (0.33 + 0.27 * i), (top + bottom) / 2 + 3 * SS],
-                                radius=3 * SS, fill=(255, 225, 225))
-        for x, y in ((0.2, 0.15), (0.87, 0.15), (0.14, 0.92), (0.9, 0.93)):
-            scenes.star(d, sw * x, sh * y, sh * 0.035, (255, 225, 110, 255))
-        return _finish(img)
+        return _finish(opening_cover(img, w, h))
     if base == "covers_mask":
         return _mask(w, h, (4, 4, w - 5, h - 5))
     if base == "mask":

@@ -193,6 +193,49 @@ def wrap(text, lang, wrap_width, size=FONT_SIZE, cut=False):
     return lines or [""]
 
 
+def lone(line):
+    """Whether a line holds one word alone (in Chinese, one character and its punctuation):
+    nothing in it where the app may break."""
+    return bool(line) and len(break_opportunities(line)) == 1
+
+
+def set_lines(text, lang, wrap_width, size=FONT_SIZE):
+    """The lines the library sets a sentence in: as `wrap` breaks them (cut as the app cuts),
+    but where the last line would hold one word alone, broken at the narrowest width that
+    keeps their number, so that the lines balance and the last one holds more."""
+    lines = wrap(text, lang, wrap_width, size, cut=True)
+    if len(lines) < 2 or not lone(lines[-1]):
+        return lines
+
+    def count(w):
+        try:
+            return len(wrap(text, lang, w, size))
+        except TooWide:
+            return None
+    if count(wrap_width) != len(lines):
+        return lines  # a word is cut: its lines stay as the app would set them
+    lo, hi = 1, int(wrap_width)  # the narrowest width of as many lines lies in (lo, hi]
+    while hi - lo > 1:
+        mid = (lo + hi) // 2
+        n = count(mid)
+        if n is not None and n <= len(lines):
+            hi = mid
+        else:
+            lo = mid
+    balanced = wrap(text, lang, hi, size)
+    return balanced if len(balanced) == len(lines) and not lone(balanced[-1]) else lines
+
+
+def join_lines(lines):
+    """The sentence a list of its lines sets: joined with a space where the break was one
+    (none between ideographs)."""
+    text = lines[0] if lines else ""
+    for line in lines[1:]:
+        between = "" if text and line and (_breaks_anywhere(text[-1]) or _breaks_anywhere(line[0])) else " "
+        text += between + line
+    return text
+
+
 def wrap_width(frame_w):
     """The width the library wraps its text to in a frame that wide: inside the frame's left
     gap and a margin on the right, so that the app never wraps a line again."""
@@ -394,7 +437,7 @@ def source_data(frames, sentences, title=None, size=FONT_SIZE):
         most = 0
         fsize = frame_size([sentences[n][lang] for n in block for lang in model.LANGS], w, size)
         for lang in model.LANGS:
-            groups = [{"lines": wrap(sentences[n][lang], lang, wrap_width(w), fsize, cut=True)} for n in block]
+            groups = [{"lines": set_lines(sentences[n][lang], lang, wrap_width(w), fsize)} for n in block]
             source[lang].append(groups)
             most = max(most, sum(len(g["lines"]) for g in groups))
         held = most * LINE_GAP * fsize <= h
@@ -415,7 +458,7 @@ def pack_data(sentences):
         if ranged:
             frame["start_end"] = []
         for n, sentence in enumerate(sentences, start=1):
-            for line in wrap(sentence[lang], lang, d["width"], d["fontSize"], cut=True):
+            for line in set_lines(sentence[lang], lang, d["width"], d["fontSize"]):
                 first = not frame["lines"]
                 gap = 0 if first else round(LINE_GAP * d["fontSize"], 2)
                 frame["lines"].append(line)
