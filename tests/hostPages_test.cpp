@@ -1,14 +1,16 @@
 // The activities on their host pages, driven headless by injected touches: a
-// whole card game to its record, both swipe boxes to their reset, and the
+// whole card game to its record, the swipe boxes to their reset, and the
 // item swipe's drag within its bounds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "codes/hostPages.h"
 #include "codes/pageRoles.h"
 #include "kelpmorBase/animation/flashAniAuto.h"
 #include "kelpmorBase/activities/cardGame.h"
+#include "kelpmorBase/activities/swipeBox.h"
 #include "kelpmorBase/activities/activityItems.h"
 #include "kelpmorBase/shell/useJson.h"
 #include "support/page_app.h"
@@ -103,18 +105,36 @@ TEST_F(HostPage, TheLeftCounterOpensOnTheStoredBest) {
     }
 }
 
-TEST_F(HostPage, BothSwipeBoxesSendBallsAndResetTogether) {
+// The first box reacts to swipes; the second answers each ball it sends out, so
+// both have one out and reset together.
+TEST_F(HostPage, TheSecondSwipeBoxAnswersTheFirstAndBothResetTogether) {
     enterPage(598);
     auto& objects = this->objects(598);
     auto box = [&](int b) { return objects.at("swipeBox_" + std::to_string(b) + "_01"); };
+    auto ball = [&](int b) { return box(b)->ensureExt<fablorin::SwipeBoxState>().haveBall; };
+    EXPECT_EQ(box(1)->name, fablorin::swipeBox::kReactingBox);
+    int named = 0;  // names stay unique on the page
+    std::function<void(const engine::Node&)> count = [&](const engine::Node& n) {
+        named += n.name == fablorin::swipeBox::kReactingBox;
+        if (n.isGroup())
+            for (const auto& c : static_cast<const engine::Group&>(n).children()) count(*c);
+    };
+    count(view(598));
+    EXPECT_EQ(named, 1);
     rt().advance(500);
+    drag(box(2)->x, box(2)->y, 0, 80);  // the second box takes swipes but sends nothing itself
+    rt().advance(100);
+    EXPECT_EQ(ball(2), "wait");
     drag(box(1)->x, box(1)->y, -80, 0);
-    EXPECT_EQ(box(1)->ensureExt<fablorin::SwipeBoxState>().haveBall, "right");
-    drag(box(2)->x, box(2)->y, 0, 80);
-    EXPECT_EQ(box(2)->ensureExt<fablorin::SwipeBoxState>().haveBall, "top");
+    EXPECT_EQ(ball(1), "right");
+    rt().advance(100);
+    EXPECT_EQ(ball(2), "right");
     rt().advance(1000);
-    EXPECT_EQ(box(1)->ensureExt<fablorin::SwipeBoxState>().haveBall, "wait");
-    EXPECT_EQ(box(2)->ensureExt<fablorin::SwipeBoxState>().haveBall, "wait");
+    EXPECT_EQ(ball(1), "wait");
+    EXPECT_EQ(ball(2), "wait");
+    drag(box(1)->x, box(1)->y, 0, 80);  // after the reset it answers again
+    rt().advance(100);
+    EXPECT_EQ(ball(2), "top");
     EXPECT_EQ(current(), "page_598");
 }
 

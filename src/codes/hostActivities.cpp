@@ -193,10 +193,21 @@ void swipeBoxes(Hub& hub, PageState& state, PageObjects& pageObjects, int /*N*/)
             if (box[k]) items->insert(box[k]);
         }
         if (!box[1]) return;
+        if (b == 1) box[1]->name = swipeBox::kReactingBox;  // the box the child swipes
         swipeBox::init(*animator, box);
         swipeBox::move(hub, animator, box);
         boxes->boxes.push_back(box);
     }
+    // The second box answers: each ball the first sends out, it sends to the same side.
+    std::weak_ptr<flashAniAutoTarget> weakAnimator = animator;
+    auto answered = std::make_shared<std::string>("wait");
+    hub.timerStash.put("swipeAnswerID", hub.rt.timers().every(10, [weakAnimator, boxes, answered] {
+        auto animator = weakAnimator.lock();
+        if (!animator) return;
+        const std::string& side = boxes->boxes[0][1]->ensureExt<SwipeBoxState>().haveBall;
+        if (side != "wait" && side != *answered) swipeBox::sendBall(*animator, boxes->boxes[1], side);
+        *answered = side;
+    }));
     swipeBox::compareAct(hub, animator, boxes);
 }
 
