@@ -8,12 +8,15 @@
 
 #include "codes/hostPages.h"
 #include "codes/pageRoles.h"
+#include "config.h"
 #include "kelpmorBase/animation/flashAniAuto.h"
 #include "kelpmorBase/activities/cardGame.h"
 #include "kelpmorBase/activities/swipeBox.h"
 #include "kelpmorBase/activities/activityItems.h"
 #include "kelpmorBase/shell/useJson.h"
+#include "platform/ImageCache.h"
 #include "support/page_app.h"
+#include "support/pixels.h"
 
 using Phase = engine::TouchEvent::Phase;
 using testsupport::PageApp;
@@ -83,6 +86,37 @@ TEST_F(HostPage, ACardGamePlayedToItsEndStoresTheRecord) {
     rt().advance(3000);
     for (int i = 1; i <= 4; ++i) EXPECT_LT(game->allCards.cards[i]->alpha, 0.05);
     EXPECT_EQ(current(), "page_566");  // the swipes turned no page
+}
+
+// The card sheets read from their "@2" files keep the frames of the layout's single-size sheets.
+TEST_F(HostPage, TheCardSheetsReadFromTheirAt2FilesKeepTheirFrames) {
+    pictures({566});
+    for (const char* name : {"cards_sheet", "cards_boxes", "cards_digits"})
+        testsupport::makePng(docs() + "/images/p566_" + name + "@2.png", 16, 16,
+                             [](int, int) { return testsupport::Rgba{255, 255, 255, 255}; });
+    engine::ImageCache::instance().setVariantRule(
+        [](const std::string& path) { return fablorin::config::imageVariant(path, {"", 1280, 1}); });
+    struct Plain {
+        ~Plain() { engine::ImageCache::instance().setVariantRule({}); }
+    } plain;
+    enterPage(566);
+    auto game = hub.handOver[566].vars.cardGame;
+    ASSERT_TRUE(game);
+    struct Case {
+        std::shared_ptr<engine::Sprite> sprite;
+        int width, height, frameWidth, frameHeight;
+    };
+    for (const Case& c : {Case{game->allCards.cards[1], 900, 480, 180, 240},
+                          Case{game->objects.spritesC[1], 840, 90, 210, 90},
+                          Case{game->objects.spritesC[3], 440, 56, 40, 56}}) {
+        const engine::SpriteSheet& sheet = c.sprite->sheet();
+        SCOPED_TRACE(sheet.file);
+        EXPECT_NE(sheet.file.find("@2.png"), std::string::npos);
+        EXPECT_EQ(sheet.width, c.width);
+        EXPECT_EQ(sheet.height, c.height);
+        EXPECT_FLOAT_EQ(c.sprite->width, static_cast<float>(c.frameWidth));
+        EXPECT_FLOAT_EQ(c.sprite->height, static_cast<float>(c.frameHeight));
+    }
 }
 
 TEST_F(HostPage, TheLeftCounterOpensOnTheStoredBest) {
