@@ -305,7 +305,7 @@ TEST_F(Covers, ALongListFollowsTheFingerAndSpringsBack) {
     press(firstEntryAt(), 0, -100);  // in between: stays, ball moved against the text
     a.rt().advance(400);
     EXPECT_FLOAT_EQ(g->y, rest - 100);
-    EXPECT_NEAR(ball->y, coverText::kScrollTop + coverText::kTrackLength * 100 / overflow, 0.01);
+    EXPECT_NEAR(ball->y, coverText::kScrollTop + (coverText::kScrollBottom - coverText::kScrollTop) * 100 / overflow, 0.01);
 
     const engine::Vec2 p{640, 300};
     touch(TouchEvent::Phase::Began, p.x, p.y);
@@ -320,6 +320,51 @@ TEST_F(Covers, ALongListFollowsTheFingerAndSpringsBack) {
     press({640, 300}, 0, 50);
     a.rt().advance(400);
     EXPECT_NEAR(g->y, rest - 1.1f * overflow - 20 + 50, 0.01);
+}
+
+// In each language a long list scrolls until its last entry is wholly in the panel, and the
+// ball runs the whole track, which runs down the panel: at rest the ball's top is on the
+// track's top at the panel's top, at the end its bottom on the track's bottom.
+TEST_F(Covers, TheLastEntryScrollsIntoViewAndTheBallRunsTheTrackDownThePanel) {
+    constexpr float kTop = coverText::kPanelY - coverText::kPanelHeight / 2;
+    constexpr float kBottom = coverText::kPanelY + coverText::kPanelHeight / 2;
+    write("qm_r_b01/end.json", coverFile("end", 24).dump());
+    for (const char* lan : {"ko", "ch", "vn"}) {
+        SCOPED_TRACE(lan);
+        fablorin::coverText::coverState(hub).cover_lan = lan;
+        enter(kBack1);
+        auto track = std::dynamic_pointer_cast<engine::Line>(find("dot_line_left"));
+        auto ball = find("dot_line_cover");
+        ASSERT_TRUE(track && ball);
+        const float trackTop = track->localToContent(track->points.front()).y;
+        const float trackBottom = track->localToContent(track->points.back()).y;
+        auto top = [&](const engine::NodePtr& n) { return n->localToContent({0, n->localBox().yMin}).y; };
+        auto bottom = [&](const engine::NodePtr& n) { return n->localToContent({0, n->localBox().yMax}).y; };
+        EXPECT_NEAR(trackTop, kTop, 10);
+        EXPECT_NEAR(trackBottom, kBottom, 10);
+        EXPECT_FLOAT_EQ(top(ball), trackTop);
+
+        int n = 0;
+        while (find("coverText_" + std::to_string(n + 1))) ++n;
+        ASSERT_EQ(n, 25);
+        const engine::NodePtr last = find("coverText_" + std::to_string(n));
+        ASSERT_GT(bottom(last), kBottom);  // the list overflows
+        // Pushed up, drag after drag, each from an entry in view, to the end.
+        auto inView = [&]() -> engine::Vec2 {
+            for (int i = 1; i <= n; ++i)
+                if (const engine::NodePtr e = find("coverText_" + std::to_string(i)); top(e) > kTop + 300)
+                    return e->localToContent({20, 10});
+            return find("coverText_" + std::to_string(n))->localToContent({20, 10});
+        };
+        for (int k = 0; k < 6; ++k) {
+            press(inView(), 0, -250);
+            a.rt().advance(400);
+        }
+        EXPECT_LE(bottom(last), kBottom);
+        EXPECT_GE(top(last), kTop);
+        EXPECT_FLOAT_EQ(bottom(ball), trackBottom);
+        a.rt().scenes().removeAll();
+    }
 }
 
 // Entries exactly as tall as the panel overflow by nothing: the text follows

@@ -1,17 +1,22 @@
 // The activities on their host pages, driven headless by injected touches: a
-// whole card game to its record, both swipe boxes to their reset, and the
+// whole card game to its record, the swipe boxes to their reset, and the
 // item swipe's drag within its bounds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "codes/hostPages.h"
 #include "codes/pageRoles.h"
+#include "config.h"
 #include "kelpmorBase/animation/flashAniAuto.h"
 #include "kelpmorBase/activities/cardGame.h"
+#include "kelpmorBase/activities/swipeBox.h"
 #include "kelpmorBase/activities/activityItems.h"
 #include "kelpmorBase/shell/useJson.h"
+#include "platform/ImageCache.h"
 #include "support/page_app.h"
+#include "support/pixels.h"
 
 using Phase = engine::TouchEvent::Phase;
 using testsupport::PageApp;
@@ -83,6 +88,37 @@ TEST_F(HostPage, ACardGamePlayedToItsEndStoresTheRecord) {
     EXPECT_EQ(current(), "page_566");  // the swipes turned no page
 }
 
+// The card sheets read from their "@2" files keep the frames of the layout's single-size sheets.
+TEST_F(HostPage, TheCardSheetsReadFromTheirAt2FilesKeepTheirFrames) {
+    pictures({566});
+    for (const char* name : {"cards_sheet", "cards_boxes", "cards_digits"})
+        testsupport::makePng(docs() + "/images/p566_" + name + "@2.png", 16, 16,
+                             [](int, int) { return testsupport::Rgba{255, 255, 255, 255}; });
+    engine::ImageCache::instance().setVariantRule(
+        [](const std::string& path) { return fablorin::config::imageVariant(path, {"", 1280, 1}); });
+    struct Plain {
+        ~Plain() { engine::ImageCache::instance().setVariantRule({}); }
+    } plain;
+    enterPage(566);
+    auto game = hub.handOver[566].vars.cardGame;
+    ASSERT_TRUE(game);
+    struct Case {
+        std::shared_ptr<engine::Sprite> sprite;
+        int width, height, frameWidth, frameHeight;
+    };
+    for (const Case& c : {Case{game->allCards.cards[1], 900, 480, 180, 240},
+                          Case{game->objects.spritesC[1], 840, 90, 210, 90},
+                          Case{game->objects.spritesC[3], 440, 56, 40, 56}}) {
+        const engine::SpriteSheet& sheet = c.sprite->sheet();
+        SCOPED_TRACE(sheet.file);
+        EXPECT_NE(sheet.file.find("@2.png"), std::string::npos);
+        EXPECT_EQ(sheet.width, c.width);
+        EXPECT_EQ(sheet.height, c.height);
+        EXPECT_FLOAT_EQ(c.sprite->width, static_cast<float>(c.frameWidth));
+        EXPECT_FLOAT_EQ(c.sprite->height, static_cast<float>(c.frameHeight));
+    }
+}
+
 TEST_F(HostPage, TheLeftCounterOpensOnTheStoredBest) {
     struct Case {
         nlohmann::json best;
@@ -103,18 +139,36 @@ TEST_F(HostPage, TheLeftCounterOpensOnTheStoredBest) {
     }
 }
 
-TEST_F(HostPage, BothSwipeBoxesSendBallsAndResetTogether) {
+// The first box reacts to swipes; the second answers each ball it sends out, so
+// both have one out and reset together.
+TEST_F(HostPage, TheSecondSwipeBoxAnswersTheFirstAndBothResetTogether) {
     enterPage(598);
     auto& objects = this->objects(598);
     auto box = [&](int b) { return objects.at("swipeBox_" + std::to_string(b) + "_01"); };
+    auto ball = [&](int b) { return box(b)->ensureExt<fablorin::SwipeBoxState>().haveBall; };
+    EXPECT_EQ(box(1)->name, fablorin::swipeBox::kReactingBox);
+    int named = 0;  // names stay unique on the page
+    std::function<void(const engine::Node&)> count = [&](const engine::Node& n) {
+        named += n.name == fablorin::swipeBox::kReactingBox;
+        if (n.isGroup())
+            for (const auto& c : static_cast<const engine::Group&>(n).children()) count(*c);
+    };
+    count(view(598));
+    EXPECT_EQ(named, 1);
     rt().advance(500);
+    drag(box(2)->x, box(2)->y, 0, 80);  // the second box takes swipes but sends nothing itself
+    rt().advance(100);
+    EXPECT_EQ(ball(2), "wait");
     drag(box(1)->x, box(1)->y, -80, 0);
-    EXPECT_EQ(box(1)->ensureExt<fablorin::SwipeBoxState>().haveBall, "right");
-    drag(box(2)->x, box(2)->y, 0, 80);
-    EXPECT_EQ(box(2)->ensureExt<fablorin::SwipeBoxState>().haveBall, "top");
+    EXPECT_EQ(ball(1), "right");
+    rt().advance(100);
+    EXPECT_EQ(ball(2), "right");
     rt().advance(1000);
-    EXPECT_EQ(box(1)->ensureExt<fablorin::SwipeBoxState>().haveBall, "wait");
-    EXPECT_EQ(box(2)->ensureExt<fablorin::SwipeBoxState>().haveBall, "wait");
+    EXPECT_EQ(ball(1), "wait");
+    EXPECT_EQ(ball(2), "wait");
+    drag(box(1)->x, box(1)->y, 0, 80);  // after the reset it answers again
+    rt().advance(100);
+    EXPECT_EQ(ball(2), "top");
     EXPECT_EQ(current(), "page_598");
 }
 

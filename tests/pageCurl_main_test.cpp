@@ -11,6 +11,7 @@
 #include "kelpmorBase/activities/pageCurl_main.h"
 #include "kelpmorBase/page/pageFrame.h"
 #include "kelpmorBase/services/EngineSoundPlayer.h"
+#include "kelpmorBase/services/appEngine.h"
 #include "platform/Log.h"
 #include "support/frame_fakes.h"
 #include "support/page_app.h"
@@ -69,13 +70,13 @@ protected:
     }
 };
 
-TEST(CoverCurlSounds, EachSoundHasAChannelOfItsOwnAndThePageTurnKeepsOffThePagersChannel) {
+TEST(CoverCurlSounds, EachSoundHasItsTablesChannelWhichNoFreeChannelSearchHandsOut) {
     const auto& s = pm::sounds();
     EXPECT_EQ(s.at("slide_sound").channel, 22);
-    EXPECT_EQ(s.at("pageTurn_sound").channel, 2);
+    EXPECT_EQ(s.at("pageTurn_sound").channel, 23);
     EXPECT_EQ(s.at("click_sound").channel, 24);
     EXPECT_EQ(s.at("alertShow_sound").channel, 25);
-    for (const auto& [name, sound] : s) EXPECT_NE(sound.channel, 23) << name;
+    for (const auto& [name, sound] : s) EXPECT_TRUE(fablorin::services::reservedChannels().count(sound.channel)) << name;
 }
 
 TEST_F(CoverCurl, ItStandsInForTheHubsAutoTurnOnItsPageOnlyAndAutoPlayStillTurnsAnOrdinaryPage) {
@@ -121,7 +122,7 @@ TEST_F(CoverCurl, ItsFourSoundsStandInForTheHubsOnItsPageAndAreLoadedAhead) {
     };
     const Case cases[] = {
         {"slide", &fablorin::HubOps::slide_sound, "effect/slide.mp3", 22, 22},
-        {"turn", &fablorin::HubOps::pageTurn_sound, "effect/pageTurn.mp3", 2, 2},
+        {"turn", &fablorin::HubOps::pageTurn_sound, "effect/pageTurn.mp3", 23, 2},
         {"click", &fablorin::HubOps::click_sound, "effect/ui_open.mp3", 24, 3},
         {"alert", &fablorin::HubOps::alertShow_sound, "effect/alertShow.mp3", 25, 4},
     };
@@ -137,7 +138,7 @@ TEST_F(CoverCurl, ItsFourSoundsStandInForTheHubsOnItsPageAndAreLoadedAhead) {
         EXPECT_EQ(sound->channels.at(c.onPage).fadeInMs, 100);
     }
     EXPECT_TRUE(log.contains("slide_sound on channel 22"));
-    EXPECT_TRUE(log.contains("pageTurn_sound on channel 2"));
+    EXPECT_TRUE(log.contains("pageTurn_sound on channel 23"));
 
     open(kCover + 2);  // left: the hub's own come back
     for (const Case& c : cases) {
@@ -216,12 +217,19 @@ TEST_F(CoverCurl, ComeToFromTheOpeningPageItSlidesAndTurnsBackWithItsOwnSoundsTh
     // Its sounds are the app's own; nothing of them is in the documents folder.
     hub.services.soundPlayer = std::make_shared<fablorin::services::EngineSoundPlayer>(rt().audio());
     fablorin::installPageFrame(hub);  // the hub's own sounds, which the page's stand in for
-    // What plays on a channel, "" for nothing.
-    auto playing = [this](int channel) -> std::string {
-        for (const auto& c : rt().audio().activeChannels())
-            if (c.channel == channel) return c.file.substr(c.file.find("effect/"));
-        return "";
+    // The plays of the audio log since the last look, as "channel file".
+    auto plays = [this] {
+        std::vector<std::string> out;
+        for (const std::string& c : rt().audio().calls())
+            if (c.rfind("play ", 0) == 0) {
+                const std::size_t file = c.find("effect/");
+                if (file == std::string::npos) out.push_back(c);
+                else out.push_back(c.substr(5, c.find(' ', 5) - 5) + " " + c.substr(file, c.find(' ', file) - file));
+            }
+        rt().audio().clearCalls();
+        return out;
     };
+    using Plays = std::vector<std::string>;
     engine::LogCapture log;
     enter(kCover - 1);
     open();
@@ -229,9 +237,10 @@ TEST_F(CoverCurl, ComeToFromTheOpeningPageItSlidesAndTurnsBackWithItsOwnSoundsTh
     EXPECT_FLOAT_EQ(front()->xScale, 2);  // close up on the top left quarter
     EXPECT_FLOAT_EQ(front()->x, 0);
 
+    plays();
     swipe(-200);
     EXPECT_EQ(current(), "page_798");
-    EXPECT_EQ(playing(22), "effect/slide.mp3");
+    EXPECT_EQ(plays(), (Plays{"22 effect/slide.mp3"}));
     EXPECT_TRUE(log.contains("pageCurl_main : slide_sound on channel 22"));
     rt().advance(600);
     EXPECT_FLOAT_EQ(front()->x, -1280);  // the top right quarter
@@ -240,12 +249,16 @@ TEST_F(CoverCurl, ComeToFromTheOpeningPageItSlidesAndTurnsBackWithItsOwnSoundsTh
     rt().advance(500);  // past the touch area's one second between touches
     swipe(-200);
     EXPECT_EQ(current(), "page_798");
-    EXPECT_EQ(playing(2), "effect/pageTurn.mp3");
-    EXPECT_TRUE(log.contains("pageCurl_main : pageTurn_sound on channel 2"));
+    EXPECT_EQ(plays(), (Plays{"23 effect/pageTurn.mp3"}));
+    EXPECT_TRUE(log.contains("pageCurl_main : pageTurn_sound on channel 23"));
     rt().advance(600);
     EXPECT_FLOAT_EQ(front()->xScale, 1);  // the whole cover
     EXPECT_FLOAT_EQ(front()->x, 0);
     EXPECT_TRUE(hub.reading.touchAvail);
+    // Its click and alert, as a button and a question on the page play them.
+    hub.ops.click_sound();
+    hub.ops.alertShow_sound();
+    EXPECT_EQ(plays(), (Plays{"24 effect/ui_open.mp3", "25 effect/alertShow.mp3"}));
 
     rt().advance(500);
     swipe(-200);

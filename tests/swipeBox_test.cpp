@@ -1,6 +1,7 @@
-// Swipe boxes and the item swipe: balls sent and bumped on both boxes, the
-// previews, the reset on the 51st tick, and the item swipe's drag and
-// release bounds, drop targets and tilt.
+// Swipe boxes and the item swipe: balls sent and bumped on the box that
+// reacts, a box of another name that only takes the touch, the previews, the
+// reset on the 51st tick, and the item swipe's drag and release bounds, drop
+// targets and tilt.
 #include <gtest/gtest.h>
 
 #include "kelpmorBase/activities/itemSwipe.h"
@@ -58,7 +59,8 @@ struct SwipeBoxes : ::testing::Test {
     }
 };
 
-TEST_F(SwipeBoxes, BothBoxesSendTheBallOfTheSwipe) {
+TEST_F(SwipeBoxes, TheBoxNamedToReactSendsTheBallOfTheSwipe) {
+    ASSERT_EQ(item(0, 1).name, sb::kReactingBox);
     struct Case {
         float dx, dy;
         const char* side;
@@ -70,37 +72,74 @@ TEST_F(SwipeBoxes, BothBoxesSendTheBallOfTheSwipe) {
                           {0, -80, "bottom", 5, 0, -209},
                           {0, 80, "top", 3, 0, 209},
                           {40, 40, "top", 3, 0, 209}};  // equal travel counts as vertical
-    for (int b = 0; b < 2; ++b)
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::to_string(b) + " " + c.side);
-            swipe(b, c.dx, c.dy);
-            app->advance(150);  // under the reset's 51 ticks once both boxes have one out
-            EXPECT_EQ(ball(b), c.side);
-            app->advance(550);
-            if (ball(b) != "wait") {
-                EXPECT_NEAR(item(b, c.ball).x - item(b, 1).x, c.x, 1);
-                EXPECT_NEAR(item(b, c.ball).y - item(b, 1).y, c.y, 1);
-                EXPECT_NEAR(item(b, c.ball).alpha, 1, 0.01);
-            }
-            for (int k = 6; k <= 9; ++k) EXPECT_EQ(item(b, k).alpha, 0);
-            boxes->ready = false;
-            boxes->count = 0;
-            (item(0, 1)).ensureExt<fablorin::SwipeBoxState>().haveBall = "wait";
-        }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.side);
+        swipe(0, c.dx, c.dy);
+        app->advance(700);
+        EXPECT_EQ(ball(0), c.side);
+        EXPECT_NEAR(item(0, c.ball).x - item(0, 1).x, c.x, 1);
+        EXPECT_NEAR(item(0, c.ball).y - item(0, 1).y, c.y, 1);
+        EXPECT_NEAR(item(0, c.ball).alpha, 1, 0.01);
+        for (int k = 6; k <= 9; ++k) EXPECT_EQ(item(0, k).alpha, 0);
+        item(0, 1).ensureExt<fablorin::SwipeBoxState>().haveBall = "wait";
+    }
+}
+
+// A box of another name takes the touch and counts its moves, and nothing else:
+// no preview, no ball, no pulse.
+TEST_F(SwipeBoxes, ABoxOfAnotherNameTakesTheTouchAndCountsMovesButChangesNothing) {
+    ASSERT_NE(item(1, 1).name, sb::kReactingBox);
+    auto rest = [&] {
+        std::vector<float> v;
+        for (int k = 1; k <= 9; ++k) v.insert(v.end(), {item(1, k).x, item(1, k).y, item(1, k).alpha, item(1, k).xScale});
+        return v;
+    };
+    const auto before = rest();
+    for (const auto& [dx, dy] : {std::pair{-80.f, 0.f}, {80, 0}, {0, -80}, {0, 80}}) {
+        SCOPED_TRACE(std::to_string(dx) + "," + std::to_string(dy));
+        press(1, dx, dy);
+        app->input().touch(1, Phase::Moved, item(1, 1).x + dx, item(1, 1).y + dy, app->now());
+        app->frame();
+        EXPECT_TRUE(item(1, 1).ensureExt<fablorin::TouchFocus>().isFocus);
+        EXPECT_EQ(item(1, 1).ensureExt<fablorin::AniTouchState>().buttonCheck.value_or(-1), 2);
+        for (int k = 6; k <= 9; ++k) EXPECT_EQ(item(1, k).alpha, 0);
+        release(1, dx, dy);
+        EXPECT_FALSE(item(1, 1).ensureExt<fablorin::TouchFocus>().isFocus);
+        app->advance(700);
+        EXPECT_EQ(ball(1), "wait");
+        EXPECT_EQ(rest(), before);
+    }
+}
+
+// The host sends the other box's balls: out to a side, a bump when that ball is out already.
+TEST_F(SwipeBoxes, AHostSendsABallOfABoxOfAnotherName) {
+    for (const char* side : {"top", "top", "left"}) {
+        SCOPED_TRACE(side);
+        sb::sendBall(*animator, boxes->boxes[1], side);
+        app->advance(150);
+        EXPECT_EQ(ball(1), side);
+    }
+    app->advance(550);
+    EXPECT_NEAR(item(1, 4).x - item(1, 1).x, 209, 1);  // the left ball out
+    EXPECT_NEAR(item(1, 3).y, item(1, 1).y, 0.5);      // the top ball back
+    sb::sendBall(*animator, boxes->boxes[1], "nowhere");
+    EXPECT_EQ(ball(1), "left");
 }
 
 TEST_F(SwipeBoxes, PreviewsShowTheComingDirectionUnlessItsBallIsOut) {
-    press(1, -60, 0);  // leftward: preview 8
-    EXPECT_EQ(item(1, 8).alpha, 1);
-    EXPECT_EQ(item(1, 6).alpha, 0);
-    release(1, -60, 0);
-    EXPECT_EQ(item(1, 8).alpha, 0);
-    press(1, -60, 0);  // the ball already lies right: no preview, and a bump
-    EXPECT_EQ(item(1, 8).alpha, 0);
-    release(1, -60, 0);
-    EXPECT_EQ(ball(1), "right");
+    press(0, -60, 0);  // leftward: preview 8
+    EXPECT_EQ(item(0, 8).alpha, 1);
+    EXPECT_EQ(item(0, 6).alpha, 0);
+    release(0, -60, 0);
+    EXPECT_EQ(item(0, 8).alpha, 0);
+    app->advance(700);
+    press(0, -60, 0);  // the ball already lies right: no preview, and a bump
+    EXPECT_EQ(item(0, 8).alpha, 0);
+    release(0, -60, 0);
+    EXPECT_EQ(ball(0), "right");
     app->advance(100);
-    EXPECT_GT(item(1, 2).x - item(1, 1).x, -209);  // bumped back toward the box
+    EXPECT_GT(item(0, 2).x - item(0, 1).x, -209);  // bumped back toward the box
+    item(0, 1).ensureExt<fablorin::SwipeBoxState>().haveBall = "wait";
     // A release without travel sends nothing.
     swipe(0, 0, 0);
     EXPECT_EQ(ball(0), "wait");
@@ -111,7 +150,8 @@ TEST_F(SwipeBoxes, BothBallsOutResetEveryBoxOnThe51stTick) {
     app->advance(2000);
     EXPECT_EQ(ball(0), "right");  // one box alone never resets
     EXPECT_FALSE(boxes->ready);
-    swipe(1, 80, 0);  // the release's frame is the first tick with both out
+    sb::sendBall(*animator, boxes->boxes[1], "left");  // as its host does
+    app->frame();  // the first tick with both out
     EXPECT_TRUE(boxes->ready);
     for (int t = 2; t <= 50; ++t) app->frame();
     EXPECT_EQ(ball(0), "right");  // the 50th tick: still out

@@ -39,6 +39,19 @@ std::string fileOf(PageObjects& pageObjects, const std::string& name) {
     return img ? img->file : "";
 }
 
+// The sprite sheet of a layout row: the row's file, at the row's size (its
+// single-size file's, whatever density the file drawn has).
+engine::SpriteSheet sheetOf(PageObjects& pageObjects, const std::string& name, int frameWidth, int frameHeight,
+                            int frameCount, int columns) {
+    engine::SpriteSheet sheet{"", frameWidth, frameHeight, frameCount, columns};
+    if (auto img = std::dynamic_pointer_cast<engine::Image>(entry(pageObjects, name))) {
+        sheet.file = img->file;
+        sheet.width = static_cast<int>(img->width);
+        sheet.height = static_cast<int>(img->height);
+    }
+    return sheet;
+}
+
 // Effect sound n is "effect/game_<n>.mp3", played through the object sounds
 // from a holder of its own, after delay ms when one is given.
 cards::MakeSound effectSounds(Hub& hub, engine::Group& layer) {
@@ -114,7 +127,7 @@ void cardGame(Hub& hub, PageState& state, PageObjects& pageObjects, int N) {
     cards::Objects& o = game->objects;
 
     // Cards and small pictures: frames 1 back, 2 to 9 the pictures 1 to 8.
-    const engine::SpriteSheet cardSheet{fileOf(pageObjects, "cards_sheet"), 180, 240, 9, 5};
+    const engine::SpriteSheet cardSheet = sheetOf(pageObjects, "cards_sheet", 180, 240, 9, 5);
     std::vector<std::pair<std::string, std::vector<int>>> cardFaces;
     for (int p = 0; p <= 8; ++p) cardFaces.push_back({"card_" + std::to_string(p), {p + 1}});
     const auto cardSeqs = frames(cardFaces);
@@ -140,12 +153,12 @@ void cardGame(Hub& hub, PageState& state, PageObjects& pageObjects, int N) {
             o.lights[i - 1][j] = {l, c};
         }
     // Counters: the best record left, the move count right.
-    const engine::SpriteSheet boxSheet{fileOf(pageObjects, "cards_boxes"), 210, 90, 4, 4};
+    const engine::SpriteSheet boxSheet = sheetOf(pageObjects, "cards_boxes", 210, 90, 4, 4);
     o.spritesC[1] = sprite(*items, boxSheet, frames({{"box", {1}}, {"leftBox_move", {2, 1, 2, 1}}}), "box",
                            "cards_box_left", 900, 735);
     o.spritesC[2] = sprite(*items, boxSheet, frames({{"box", {3}}, {"rightBox_move", {4, 3, 4, 3}}}), "box",
                            "cards_box_right", 1140, 735);
-    const engine::SpriteSheet digitSheet{fileOf(pageObjects, "cards_digits"), 40, 56, 11, 11};
+    const engine::SpriteSheet digitSheet = sheetOf(pageObjects, "cards_digits", 40, 56, 11, 11);
     std::vector<std::pair<std::string, std::vector<int>>> digitFaces;
     for (int d = 0; d <= 9; ++d) digitFaces.push_back({"count_" + std::to_string(d), {d + 1}});
     digitFaces.push_back({"count_b", {11}});
@@ -193,10 +206,21 @@ void swipeBoxes(Hub& hub, PageState& state, PageObjects& pageObjects, int /*N*/)
             if (box[k]) items->insert(box[k]);
         }
         if (!box[1]) return;
+        if (b == 1) box[1]->name = swipeBox::kReactingBox;  // the box the child swipes
         swipeBox::init(*animator, box);
         swipeBox::move(hub, animator, box);
         boxes->boxes.push_back(box);
     }
+    // The second box answers: each ball the first sends out, it sends to the same side.
+    std::weak_ptr<flashAniAutoTarget> weakAnimator = animator;
+    auto answered = std::make_shared<std::string>("wait");
+    hub.timerStash.put("swipeAnswerID", hub.rt.timers().every(10, [weakAnimator, boxes, answered] {
+        auto animator = weakAnimator.lock();
+        if (!animator) return;
+        const std::string& side = boxes->boxes[0][1]->ensureExt<SwipeBoxState>().haveBall;
+        if (side != "wait" && side != *answered) swipeBox::sendBall(*animator, boxes->boxes[1], side);
+        *answered = side;
+    }));
     swipeBox::compareAct(hub, animator, boxes);
 }
 

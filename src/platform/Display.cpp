@@ -237,8 +237,13 @@ Bounds Group::localBox() const {
 }
 
 void Group::setMask(const std::string& imagePath, float width, float height) {
+    ImageCache& cache = ImageCache::instance();
+    if (int w = 0, h = 0; (width <= 0 || height <= 0) && cache.size(imagePath, w, h)) {
+        width = static_cast<float>(w);
+        height = static_cast<float>(h);
+    }
     Mask m;
-    m.path = imagePath;
+    m.path = cache.variant(imagePath);
     m.width = width;
     m.height = height;
     mask = m;
@@ -458,17 +463,22 @@ std::shared_ptr<Text> newText(Group* parent, const std::string& text, float x, f
 }
 
 std::shared_ptr<Sprite> newSprite(Group* parent, SpriteSheet sheet, std::vector<SpriteSequence> sequences) {
+    ImageCache& cache = ImageCache::instance();
+    if (int iw = 0, ih = 0; (sheet.width <= 0 || sheet.height <= 0) && cache.size(sheet.file, iw, ih)) {
+        sheet.width = iw;
+        sheet.height = ih;
+    }
     if (sheet.frameCount <= 0 || sheet.columns <= 0) {
-        int iw = 0, ih = 0;
-        if (ImageCache::instance().size(sheet.file, iw, ih) && sheet.frameWidth > 0 && sheet.frameHeight > 0) {
-            if (sheet.columns <= 0) sheet.columns = std::max(1, iw / sheet.frameWidth);
-            if (sheet.frameCount <= 0) sheet.frameCount = sheet.columns * std::max(1, ih / sheet.frameHeight);
+        if (sheet.width > 0 && sheet.height > 0 && sheet.frameWidth > 0 && sheet.frameHeight > 0) {
+            if (sheet.columns <= 0) sheet.columns = std::max(1, sheet.width / sheet.frameWidth);
+            if (sheet.frameCount <= 0) sheet.frameCount = sheet.columns * std::max(1, sheet.height / sheet.frameHeight);
         } else {
             if (!fileExistsOnDisk(sheet.file)) logLine("image", "missing " + sheet.file);
             if (sheet.columns <= 0) sheet.columns = 1;
             if (sheet.frameCount <= 0) sheet.frameCount = 1;
         }
     }
+    sheet.file = cache.variant(sheet.file);
     auto s = std::make_shared<Sprite>(std::move(sheet), std::move(sequences));
     if (parent) parent->insert(s);
     return s;

@@ -204,8 +204,8 @@ public:
     // Bitmap mask: white areas show, black hide; placed at maskX/maskY around
     // its centre in this group's space. Clipped-away areas take no touch.
     struct Mask {
-        std::string path;
-        float width = 0, height = 0;  // the mask image's size
+        std::string path;             // the file drawn ("@2" variant when chosen)
+        float width = 0, height = 0;  // the size of the single-size mask image
         float x = 0, y = 0, xScale = 1, yScale = 1;
     };
     std::optional<Mask> mask;
@@ -297,12 +297,16 @@ private:
     mutable std::optional<Vec2> measured_;
 };
 
-// A sprite sheet cut into equal frames, row by row.
+// A sprite sheet cut into equal frames, row by row. Its geometry is that of
+// its single-size file: a high-density variant drawn in its place shows the
+// same frames at the same sizes.
 struct SpriteSheet {
-    std::string file;
+    std::string file;  // newSprite: the file drawn ("@2" variant when chosen)
     int frameWidth = 0, frameHeight = 0;
     int frameCount = 0;
     int columns = 0;  // 0: as many as fit the image's width
+    // The sheet's size in the frames' units; 0: the single-size file's pixels.
+    int width = 0, height = 0;
 };
 
 struct SpriteSequence {

@@ -73,7 +73,7 @@ Op<void()>& hubSound(Hub& hub, const std::string& name) {
 const std::map<std::string, Sound>& sounds() {
     static const std::map<std::string, Sound> table = {
         {"slide_sound", {"effect/slide.mp3", 22}},
-        {"pageTurn_sound", {"effect/pageTurn.mp3", 2}},
+        {"pageTurn_sound", {"effect/pageTurn.mp3", 23}},
         {"click_sound", {"effect/ui_open.mp3", 24}},
         {"alertShow_sound", {"effect/alertShow.mp3", 25}},
     };

@@ -63,7 +63,7 @@ struct Sound {
     std::string file;
     int channel;
 };
-// slide 22, page turn on the page-turn channel 2 (23 is the pager's), click 24, alert 25.
+// slide 22, page turn 23, click 24, alert 25 (reserved: never handed out as free).
 const std::map<std::string, Sound>& sounds();
 
 struct Controller {

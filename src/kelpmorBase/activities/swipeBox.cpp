@@ -66,17 +66,20 @@ void alpha(const WeakBox& box, int item, float a) {
     if (auto n = box[item].lock()) n->alpha = a;
 }
 
-// The swipe's direction as the ball's item (2 left, 3 down, 4 right, 5 up)
-// and the side it lands on; 0 without travel. Equal travel counts as vertical.
+// Each ball (2 sent left, 3 down, 4 right, 5 up), the side haveBall names for
+// it (opposite the swipe), and the preview of its swipe.
 struct Way {
     int ball = 0;
     const char* side = "";
     int preview = 0;
 };
+constexpr Way kWays[] = {{2, "right", 8}, {4, "left", 6}, {5, "bottom", 7}, {3, "top", 9}};
+
+// The swipe's way; none without travel. Equal travel counts as vertical.
 Way wayOf(float dx, float dy) {
-    if (std::fabs(dx) > std::fabs(dy)) return dx > 0 ? Way{2, "right", 8} : Way{4, "left", 6};
-    if (dy > 0) return {5, "bottom", 7};
-    if (dy < 0) return {3, "top", 9};
+    if (std::fabs(dx) > std::fabs(dy)) return dx > 0 ? kWays[0] : kWays[1];
+    if (dy > 0) return kWays[2];
+    if (dy < 0) return kWays[3];
     return {};
 }
 
@@ -86,8 +89,7 @@ void preview(const WeakBox& box, const SwipeBoxState& d, float dx, float dy) {
     for (int k = 6; k <= 9; ++k) alpha(box, k, k == w.preview && d.haveBall != w.side ? 1.0f : 0.0f);
 }
 
-void send(flashAniAutoTarget& animator, const WeakBox& box, SwipeBoxState& d, float dx, float dy) {
-    const Way w = wayOf(dx, dy);
+void send(flashAniAutoTarget& animator, const WeakBox& box, SwipeBoxState& d, const Way& w) {
     if (!w.ball) return;
     play(animator, box, 1, "moveAni");
     for (int k = 2; k <= 5; ++k) {
@@ -109,17 +111,20 @@ bool listen(Hub& hub, const std::weak_ptr<flashAniAutoTarget>& weakAnimator, con
     AniTouchState& dTouch = self->ensureExt<AniTouchState>();
     SwipeBoxState& dBox = self->ensureExt<SwipeBoxState>();
     const float dx = e.xStart - e.x, dy = e.yStart - e.y;
+    const bool reacts = self->name == kReactingBox;
     if (e.phase == Phase::Began) {
         hub.rt.input().setFocus(self, e.id);
         dFocus.isFocus = true;
         dTouch.buttonCheck = 0;
     } else if (dFocus.isFocus && e.phase == Phase::Moved) {
         dTouch.buttonCheck = dTouch.buttonCheck.value_or(0) + 1;
-        preview(box, dBox, dx, dy);
+        if (reacts) preview(box, dBox, dx, dy);
     } else if (dFocus.isFocus) {
-        if (dBox.haveBall.empty()) dBox.haveBall = "wait";
-        send(*animator, box, dBox, dx, dy);
-        for (int k = 6; k <= 9; ++k) alpha(box, k, 0);
+        if (reacts) {
+            if (dBox.haveBall.empty()) dBox.haveBall = "wait";
+            send(*animator, box, dBox, wayOf(dx, dy));
+            for (int k = 6; k <= 9; ++k) alpha(box, k, 0);
+        }
         hub.rt.input().releaseFocus(e.id);
         dFocus.isFocus = false;
     }
@@ -149,6 +154,12 @@ void move(Hub& hub, const std::shared_ptr<flashAniAutoTarget>& animator, Box& bo
     const WeakBox w = weakOf(box);
     box[1]->addTouchListener([&hub, weak, w](const engine::TouchEvent& e) { return listen(hub, weak, w, e); });
     engine::logLine("swipeBox", "aniItems_dragCont");
+}
+
+void sendBall(flashAniAutoTarget& animator, const Box& box, const std::string& side) {
+    if (!box[1]) return;
+    for (const Way& w : kWays)
+        if (side == w.side) send(animator, weakOf(box), box[1]->ensureExt<SwipeBoxState>(), w);
 }
 
 void compareAct(Hub& hub, const std::shared_ptr<flashAniAutoTarget>& animator, const std::shared_ptr<Boxes>& boxes) {

@@ -157,9 +157,10 @@ void move(Hub& hub, PageFuncs& funcs, engine::Group& parentGroup, const coverTex
     entries->y = -kPanelHeight / 2;
 
     // 4. Track and ball.
-    auto track = engine::newLine(nullptr, {{kTrackX, kScrollTop}, {kTrackX, kScrollBottom}}, 6, {0, 0, 0, 0.2f});
+    auto track = engine::newLine(nullptr, {{kTrackX, kTrackTop}, {kTrackX, kTrackBottom}}, 6, {0, 0, 0, 0.2f});
     track->name = "dot_line_left";
-    auto ball = engine::newImageRect(nullptr, imagePath(hub, "imgAdd/mainUI/scroll_line_ball.png", hub.app.isDemo), 10, 10);
+    auto ball = engine::newImageRect(nullptr, imagePath(hub, "imgAdd/mainUI/scroll_line_ball.png", hub.app.isDemo),
+                                     kBallSize, kBallSize);
     ball->name = "dot_line_cover";
     ball->alpha = 0.5f;
     ball->x = kTrackX;

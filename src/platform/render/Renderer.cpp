@@ -1570,11 +1570,13 @@ struct Renderer::Impl final : PixelBudget::Holder {
         if (sh.frameWidth <= 0 || sh.frameHeight <= 0) return;
         CachedTexture* t = imageTexture(sh.file, s.filter, s.filterIntensity);
         if (!t) return;
-        const int columns = sh.columns > 0 ? sh.columns : std::max(1, t->w / sh.frameWidth);
+        // Frames are in the sheet's units, whatever the density of the file drawn.
+        const int sw = sh.width > 0 ? sh.width : t->w, shh = sh.height > 0 ? sh.height : t->h;
+        const int columns = sh.columns > 0 ? sh.columns : std::max(1, sw / sh.frameWidth);
         const int index = std::max(0, s.sheetFrame() - 1);
         const float fx = static_cast<float>((index % columns) * sh.frameWidth);
         const float fy = static_cast<float>((index / columns) * sh.frameHeight);
-        const float tw = static_cast<float>(t->w), th = static_cast<float>(t->h);
+        const float tw = static_cast<float>(sw), th = static_cast<float>(shh);
         texturedBox(Placement(s, D), *t, fx / tw, fy / th, (fx + static_cast<float>(sh.frameWidth)) / tw,
                     (fy + static_cast<float>(sh.frameHeight)) / th, s.fill, alpha, s.blend);
     }
