@@ -1,4 +1,5 @@
 // Fablorin: a picture-book reader. The command line, then the start-up pass.
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -50,6 +51,8 @@ int endForDocuments(fablorin::config::CommandLine& cl, const std::string& reason
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A closed output (its reader gone) fails the write with EPIPE; the lines are dropped.
+    std::signal(SIGPIPE, SIG_IGN);
     auto parsed = fablorin::config::parseCommandLine(argc, argv);
     if (!parsed) {
         engine::logLine("fablorin", parsed.error());

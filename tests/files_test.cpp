@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/Files.h"
+#include "platform/ProcessIdentity.h"
 #include "support/test_support.h"
 
 TEST(Files, AtomicWriteReplacesTheWholeFile) {
@@ -45,4 +52,71 @@ TEST(Files, DefaultDocumentsFolderFollowsXdg) {
     ::unsetenv("XDG_DATA_HOME");
     ::setenv("HOME", "/home/reader", 1);
     EXPECT_EQ(engine::Files::defaultDocumentsDir("fablorin"), "/home/reader/.local/share/fablorin");
+}
+
+// A temp is stale when the process its name gives is gone: the same pid started at
+// another time is another program (the pid was given again), and a name of the pid
+// alone (an earlier version's) counts while that pid runs. Other names are no temps.
+TEST(Files, StaleTempsAreThoseOfProcessesGoneByPidAndStartTime) {
+    namespace pi = engine::processIdentity;
+    const auto initStart = pi::startOf(1);
+    ASSERT_TRUE(initStart) << "no start time of pid 1";
+    ASSERT_TRUE(pi::startOf(::getpid()));
+    // A child that ended, its start read while it was still there to read.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    std::optional<unsigned long long> childStart;
+    while (!(childStart = pi::startOf(child))) {
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    const std::string one = std::to_string(*initStart);
+    const std::string other = std::to_string(*initStart + 1);
+    const std::string gone = std::to_string(child) + "." + std::to_string(*childStart);
+    struct Case {
+        std::string suffix;
+        bool stale;
+    };
+    const std::vector<Case> temps = {
+        {pi::own() + "_0", false},  {"1." + one + "_2", false}, {"1_4", false},
+        {"1." + other + "_1", true}, {gone + "_0", true},        {"999999999_3", true},
+        {"x", false},                {"1.x_0", false},           {"_0", false},
+        {"1." + other + "_", false},
+    };
+    testsupport::TempDir dir;
+    for (const Case& c : temps) testsupport::writeFile(dir.file("s.json.tmp" + c.suffix), "cut short");
+    std::vector<std::string> stale;
+    for (const Case& c : temps)
+        if (c.stale) stale.push_back("s.json.tmp" + c.suffix);
+    std::sort(stale.begin(), stale.end());
+    EXPECT_EQ(engine::Files::staleTempsOf(dir.file("s.json")), stale);
+    EXPECT_EQ(engine::Files::removeStaleTempsOf(dir.file("s.json")), stale);
+    for (const Case& c : temps)
+        EXPECT_EQ(std::filesystem::exists(dir.file("s.json.tmp" + c.suffix)), !c.stale) << c.suffix;
+    // This process's own temps are named with its mark.
+    EXPECT_EQ(engine::Files::tempNameOf("/d/s.json", ".tmp", 7), "/d/s.json.tmp" + pi::own() + "_7");
+    EXPECT_EQ(pi::own(), std::to_string(::getpid()) + "." + std::to_string(*pi::startOf(::getpid())));
+}
+
+// A FIFO, a folder or a device where a file is wanted is named, and reading it
+// neither blocks nor passes for a missing file.
+TEST(Files, WhatStandsWhereAFileIsWantedIsNamed) {
+    testsupport::TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.file("folder"));
+    testsupport::writeFile(dir.file("file"), "x");
+    const std::pair<std::string, std::string> cases[] = {
+        {dir.file("fifo"), "a FIFO"}, {dir.file("folder"), "a folder"}, {"/dev/null", "a device"},
+        {dir.file("none"), "no such file"}, {dir.file("file"), ""},
+    };
+    for (const auto& [path, what] : cases) {
+        EXPECT_EQ(engine::Files::notAFileAt(path), what) << path;
+        auto read = engine::Files::readAt(path);
+        if (what.empty() || what == "no such file") continue;
+        ASSERT_FALSE(read.ok()) << path;
+        EXPECT_NE(read.error().find(what), std::string::npos) << read.error();
+    }
 }

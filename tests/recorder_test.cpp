@@ -2,12 +2,15 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
+#include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/audio/AudioFile.h"
 #include "platform/audio/CaptureRecorder.h"
 #include "platform/audio/HeadlessRecorder.h"
+#include "platform/audio/WavWriter.h"
 #include "support/test_support.h"
 
 namespace {
@@ -214,4 +217,39 @@ TEST(CaptureRecorder, StoppedAtOnceItLeavesAWholeRecordingOrNone) {
     EXPECT_GT(ms.value(), 0);
     expectMonoPcmWav(dir.file("a.wav"), rec.sampleRate());
     EXPECT_GT(std::filesystem::file_size(dir.file("a.wav")), 44u);
+}
+
+// A recording a kill cut short leaves its temp with the header of an empty file: it
+// is completed over the whole frames it holds, and is a temp of a writer gone. A
+// temp with no header of ours, or no file, is refused and left as it is.
+TEST(WavWriter, ATempLeftByAKillIsCompletedOverItsWholeFrames) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("12_3.wav");
+    const std::string temp = testsupport::recordingLeftByAKill(path, 11025, 22050);
+    ASSERT_FALSE(temp.empty());
+    EXPECT_EQ(engine::Files::staleTempsOf(path, ".rec"), std::vector<std::string>{temp});
+    EXPECT_EQ(le32(testsupport::readFile(dir.file(temp)), 40), 0u);  // as the kill left it
+    {
+        std::ofstream half(dir.file(temp), std::ios::app | std::ios::binary);
+        half.put('\x7f');  // half a frame landed
+    }
+    auto frames = engine::WavWriter::complete(dir.file(temp));
+    ASSERT_TRUE(frames.ok()) << frames.error();
+    EXPECT_EQ(frames.value(), 11025u);
+    expectMonoPcmWav(dir.file(temp), 22050);
+    EXPECT_NEAR(engine::audioFileDurationMs(dir.file(temp)).value(), 500, 1);
+
+    const std::string empty = testsupport::recordingLeftByAKill(dir.file("12_4.wav"), 0);
+    EXPECT_EQ(engine::WavWriter::complete(dir.file(empty)).value(), 0u);
+    testsupport::writeFile(dir.file("short"), "RIFF");
+    testsupport::writeFile(dir.file("noise"), std::string(4410, 'x'));
+    std::filesystem::create_directory(dir.file("folder"));
+    for (const char* bad : {"short", "noise", "folder", "none"}) {
+        SCOPED_TRACE(bad);
+        const std::string before = std::filesystem::is_regular_file(dir.file(bad)) ? testsupport::readFile(dir.file(bad)) : "";
+        EXPECT_FALSE(engine::WavWriter::complete(dir.file(bad)).ok());
+        if (!before.empty()) {
+            EXPECT_EQ(testsupport::readFile(dir.file(bad)), before);
+        }
+    }
 }

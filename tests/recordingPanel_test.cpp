@@ -3,6 +3,7 @@
 // recordings.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +18,8 @@
 #include "kelpmorBase/recording/recordData.h"
 #include "kelpmorBase/shell/useJson.h"
 #include "platform/FreeSpace.h"
+#include "platform/Log.h"
+#include "platform/ProcessIdentity.h"
 #include "platform/audio/AudioFile.h"
 #include "platform/audio/HeadlessRecorder.h"
 #include "platform/audio/WavWriter.h"
@@ -708,16 +711,90 @@ TEST(RecordingPanel, WholeRecordingsNoEntryListsAreListedAgainOldestFirst) {
 TEST(RecordingPanel, TakingABookRemovesTheTempsOfCutShortRecordingsAndNotes) {
     Panel a;
     const std::string live = std::to_string(::getpid());
+    // Pid 1 runs, but a note temp naming it with another start time is no process of ours.
+    const std::string notInit = "1." + std::to_string(engine::processIdentity::startOf(1).value_or(0) + 1);
     const std::vector<std::string> gone = {"2_1.wav.rec999999999_0", "2_1.wav.note.tmp999999999_3",
-                                           "2_5.wav.note.tmp999999999_0"};
+                                           "2_5.wav.note.tmp999999999_0", "2_2.wav.note.tmp" + notInit + "_0",
+                                           "2_3.wav.rec" + notInit + "_1"};
     const std::vector<std::string> stay = {"2_1.wav.note.tmp" + live + "_0", "2_1.wav.note.tmpx",
-                                           "3_1.wav.note.tmp999999999_0"};
+                                           "3_1.wav.note.tmp999999999_0", "2_2.wav.note.tmp1_0",
+                                           "2_1.wav.note.tmp" + engine::processIdentity::own() + "_1"};
     for (const auto& name : gone) testsupport::writeFile(a.docs(name), "cut short");
     for (const auto& name : stay) testsupport::writeFile(a.docs(name), "not ours to remove");
     a.hub.ops.resetRecord(kBook);
     for (const auto& name : gone) EXPECT_FALSE(std::filesystem::exists(a.docs(name))) << name;
     for (const auto& name : stay) EXPECT_TRUE(std::filesystem::exists(a.docs(name))) << name;
     EXPECT_EQ(a.entry()["howMany"], 0);
+}
+
+// A recording that a kill cut short is kept when its temp holds sound: the next start
+// completes it and lists it with the page its note gives (the first page without one),
+// saying so in one line; with its number listed it is kept aside. An empty or
+// unreadable temp goes.
+TEST(RecordingPanel, ARecordingCutShortByAKillIsCompletedAndListedOnTheNextStart) {
+    struct Case {
+        const char* name;
+        bool listedBefore;
+        std::uint64_t frames;  // of the killed recording's temp; none: a temp with no header
+        const char* note;
+        int page;               // the page it is listed with; 0: not listed
+        const char* line;  // after the temp's name
+        std::set<std::string> files;
+    };
+    const Case cases[] = {
+        {"with its note", false, 22050, "page 9", 9, " was cut short: completed as 2_1.wav and listed, page 9", {"2_1.wav"}},
+        {"without a note", false, 22050, nullptr, 4, " was cut short: completed as 2_1.wav and listed, page 4", {"2_1.wav"}},
+        {"empty", false, 0, "page 9", 0, ", left by a recording that was cut short (nothing recorded)", {}},
+        {"unreadable", false, UINT64_MAX, nullptr, 0, ", left by a recording that was cut short (no whole header)", {}},
+        {"its number listed", true, 22050, nullptr, 0, " was cut short with no slot free; kept as 2_1.kept.wav",
+         {"2_1.wav", "2_1.kept.wav"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Panel a(c.listedBefore ? settingsWithOneRecording() : R"({"page_1":"","dataDownloaded":1})");
+        if (c.listedBefore) writeSilence(a.file(1), 500);
+        std::string temp = "2_1.wav.rec999999999_0";
+        if (c.frames == UINT64_MAX) testsupport::writeFile(a.docs(temp), "RIFF");
+        else temp = testsupport::recordingLeftByAKill(a.file(1), c.frames);
+        ASSERT_FALSE(temp.empty());
+        if (c.note) testsupport::writeFile(a.file(1) + ".note", c.note);
+        engine::LogCapture log;
+        a.hub.ops.resetRecord(kBook);
+        std::size_t lines = 0;
+        for (const auto& l : log.lines()) lines += l.find(temp) != std::string::npos;
+        EXPECT_EQ(lines, 1u);
+        EXPECT_TRUE(log.contains(temp + c.line)) << testing::PrintToString(log.lines());
+        EXPECT_EQ(bookFiles(a), c.files);
+        EXPECT_EQ(a.entry()["howMany"], c.page > 0 || c.listedBefore ? 1 : 0);
+        if (c.page > 0) {
+            EXPECT_EQ(a.entry()["nameSet"][0]["s"], c.page);
+            EXPECT_NEAR(engine::audioFileDurationMs(a.file(1)).value(), 1000, 1);
+        }
+        if (c.listedBefore) {
+            EXPECT_NEAR(engine::audioFileDurationMs(a.docs("2_1.kept.wav")).value(), 1000, 1);
+        }
+    }
+}
+
+// A listed recording that something else took the place of is named for what it is when
+// played, and a FIFO is not opened (which would block).
+TEST(RecordingPanel, ARecordingReplacedByAFolderAFifoOrADeviceIsNamedWhenPlayed) {
+    const std::pair<std::string, std::function<void(const std::string&)>> cases[] = {
+        {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }},
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"a device", [](const std::string& p) { std::filesystem::create_symlink("/dev/null", p); }},
+    };
+    for (const auto& [what, make] : cases) {
+        SCOPED_TRACE(what);
+        Panel a(settingsWithOneRecording());
+        make(a.file(1));
+        engine::LogCapture log;
+        a.press("btn_record");
+        a.press("r_btn_slot_1");
+        EXPECT_TRUE(log.contains("cannot load " + a.file(1) + ": " + what)) << testing::PrintToString(log.lines());
+        EXPECT_FALSE(log.contains("no such file"));
+        EXPECT_FALSE(a.rt().audio().isChannelActive(16));
+    }
 }
 
 // A microphone that opens but gives nothing (muted, denied): however the recording

@@ -1,7 +1,6 @@
 #include "platform/Files.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <sstream>
 
 #include "platform/FreeSpace.h"
+#include "platform/ProcessIdentity.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -70,6 +70,17 @@ bool Files::dirExistsAt(const std::string& p) {
     return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+std::string Files::notAFileAt(const std::string& p) {
+    struct stat st;
+    if (::stat(p.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? "no such file" : std::strerror(errno);
+    if (S_ISREG(st.st_mode)) return "";
+    if (S_ISDIR(st.st_mode)) return "a folder";
+    if (S_ISFIFO(st.st_mode)) return "a FIFO";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+    if (S_ISSOCK(st.st_mode)) return "a socket";
+    return "not a file";
+}
+
 std::optional<FileStamp> Files::stampAt(const std::string& p) {
     struct stat st;
     if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
@@ -79,6 +90,9 @@ std::optional<FileStamp> Files::stampAt(const std::string& p) {
 }
 
 Result<std::string> Files::readAt(const std::string& p) {
+    // A FIFO would block the open: only a file is opened.
+    if (const std::string what = notAFileAt(p); !what.empty() && what != "no such file")
+        return fail("cannot open " + p + ": " + what);
     std::ifstream in(p, std::ios::binary);
     if (!in) return fail("cannot open " + p);
     std::ostringstream ss;
@@ -87,22 +101,35 @@ Result<std::string> Files::readAt(const std::string& p) {
     return ss.str();
 }
 
-std::vector<std::string> Files::removeStaleTempsOf(const std::string& p, const std::string& tag) {
+std::string Files::tempNameOf(const std::string& p, const std::string& tag, unsigned counter) {
+    return p + tag + processIdentity::own() + "_" + std::to_string(counter);
+}
+
+std::vector<std::string> Files::staleTempsOf(const std::string& p, const std::string& tag) {
     const fs::path target(p);
     const std::string prefix = target.filename().string() + tag;
-    std::vector<std::string> removed;
+    std::vector<std::string> stale;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(target.parent_path(), ec)) {
         const std::string name = e.path().filename().string();
         if (name.rfind(prefix, 0) != 0) continue;
-        const std::string rest = name.substr(prefix.size());
-        const auto us = rest.find('_');
-        if (us == 0 || us == std::string::npos || us > 9 || rest.find_first_not_of("0123456789_") != std::string::npos) continue;
-        const long pid = std::stol(rest.substr(0, us));
-        const bool writerAlive = pid == ::getpid() || (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
-        if (writerAlive) continue;
+        const std::string_view rest = std::string_view(name).substr(prefix.size());
+        const auto us = rest.rfind('_');
+        if (us == std::string_view::npos || us + 1 == rest.size() ||
+            rest.find_first_not_of("0123456789", us + 1) != std::string_view::npos)
+            continue;
+        if (processIdentity::alive(rest.substr(0, us)) == false) stale.push_back(name);
+    }
+    std::sort(stale.begin(), stale.end());
+    return stale;
+}
+
+std::vector<std::string> Files::removeStaleTempsOf(const std::string& p, const std::string& tag) {
+    std::vector<std::string> removed;
+    const fs::path folder = fs::path(p).parent_path();
+    for (const auto& name : staleTempsOf(p, tag)) {
         std::error_code rm;
-        if (fs::remove(e.path(), rm)) removed.push_back(name);
+        if (fs::remove(folder / name, rm)) removed.push_back(name);
     }
     return removed;
 }
@@ -113,7 +140,7 @@ Status Files::writeAtomicAt(const std::string& p, const std::string& data) {
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
     if (const auto fakeFree = fakedFreeBytes(); fakeFree && data.size() > *fakeFree)
         return fail("cannot write " + p + ": " + std::strerror(ENOSPC), ENOSPC);
-    const std::string tmp = p + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(g_tempCounter++);
+    const std::string tmp = tempNameOf(p, ".tmp", g_tempCounter++);
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return failWithErrno("cannot create " + tmp);
     long limit = g_failAfter.exchange(-1);

@@ -41,6 +41,9 @@ public:
     // Absolute-path forms.
     static bool existsAt(const std::string& path);
     static bool dirExistsAt(const std::string& path);
+    // What stands at path when it is no regular file, for a line: "no such file",
+    // "a folder", "a FIFO", "a device", "a socket"; empty for a file.
+    static std::string notAFileAt(const std::string& path);
     // The stamp of the regular file at path; none when there is none.
     static std::optional<FileStamp> stampAt(const std::string& path);
     static Result<std::string> readAt(const std::string& path);
@@ -50,10 +53,15 @@ public:
     static Result<std::vector<std::string>> listAt(const std::string& path);
     static Status mkdirsAt(const std::string& path);
 
-    // Removes the temp files that writes of path left behind in processes
-    // that are gone (killed mid-write); returns their names. Temp names are
-    // path + tag + the writer's pid + "_" + a counter: ".tmp" for atomic
+    // A temp file of path for this process: path + tag + the writer's mark (its pid and
+    // start time, see ProcessIdentity.h) + "_" + counter. Tags: ".tmp" for atomic
     // writes, ".rec" for recordings.
+    static std::string tempNameOf(const std::string& path, const std::string& tag, unsigned counter);
+    // The names of the temp files of path that processes now gone left (killed
+    // mid-write), sorted; names holding the pid alone, of earlier versions, count
+    // while that pid is taken.
+    static std::vector<std::string> staleTempsOf(const std::string& path, const std::string& tag = ".tmp");
+    // Removes those; returns their names.
     static std::vector<std::string> removeStaleTempsOf(const std::string& path, const std::string& tag = ".tmp");
 
     // Test hook: the next atomic write fails after writing this many bytes

@@ -1,5 +1,6 @@
 #include "platform/Log.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <mutex>
 #include <utility>
@@ -14,13 +15,18 @@ LogSink& sink() {
     static LogSink s;
     return s;
 }
+// Set once stdout's reader is gone (a closed pipe): later lines are dropped.
+bool g_stdoutGone = false;
+
 // Hands a line to a sink, or prints it when there is none.
 void pass(const LogSink& to, const std::string& line) {
     if (to) {
         to(line);
-    } else {
-        std::fprintf(stdout, "%s\n", line.c_str());
-        std::fflush(stdout);
+    } else if (!g_stdoutGone) {
+        errno = 0;
+        const bool failed = std::fprintf(stdout, "%s\n", line.c_str()) < 0 || std::fflush(stdout) != 0;
+        if (failed && errno == EPIPE) g_stdoutGone = true;
+        if (failed) std::clearerr(stdout);
     }
 }
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/Runtime.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -17,6 +18,7 @@
 #include "platform/Log.h"
 #include "platform/Particles.h"
 #include "platform/PixelMemory.h"
+#include "platform/ProcessIdentity.h"
 #include "platform/QuitSignals.h"
 #include "platform/audio/CaptureRecorder.h"
 #include "platform/audio/HeadlessAudio.h"
@@ -37,12 +39,35 @@ void collectStepping(const NodePtr& n, std::vector<NodePtr>& out) {
 // Runtimes alive in this process; the last one closes the fonts.
 int g_liveRuntimes = 0;
 
+// Folders "<app>-<mark>-XXXXXX" of this user under the temporary folder whose process is gone
+// (killed, with its downloads in them) are removed.
+void removeLeftTemporaryDirs(const std::string& appName) {
+    namespace fs = std::filesystem;
+    const std::string prefix = appName + "-";
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(fs::temp_directory_path(ec), ec)) {
+        const std::string name = e.path().filename().string();
+        const auto dash = name.rfind('-');
+        if (name.rfind(prefix, 0) != 0 || dash < prefix.size()) continue;
+        if (processIdentity::alive(std::string_view(name).substr(prefix.size(), dash - prefix.size())) != false) continue;
+        struct stat st;
+        if (::lstat(e.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) continue;
+        std::error_code rm;
+        fs::remove_all(e.path(), rm);
+        logLine("runtime", rm ? "cannot remove " + e.path().string() + ", left by a run that was cut short: " + rm.message()
+                              : "removed " + e.path().string() + ", left by a run that was cut short");
+    }
+}
+
+// The process's own temporary folder, named with its mark.
 std::string makeTemporaryDir(const std::string& appName) {
-    std::string base = std::filesystem::temp_directory_path().string() + "/" + appName + "-XXXXXX";
+    removeLeftTemporaryDirs(appName);
+    std::string base =
+        std::filesystem::temp_directory_path().string() + "/" + appName + "-" + processIdentity::own() + "-XXXXXX";
     std::vector<char> buf(base.begin(), base.end());
     buf.push_back('\0');
     if (::mkdtemp(buf.data())) return buf.data();
-    return std::filesystem::temp_directory_path().string() + "/" + appName + "-" + std::to_string(::getpid());
+    return std::filesystem::temp_directory_path().string() + "/" + appName + "-" + processIdentity::own();
 }
 }  // namespace
 

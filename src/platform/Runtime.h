@@ -42,7 +42,9 @@ struct RuntimeOptions {
     bool headless = true;
     std::string resourceDir = ".";
     std::string documentsDir;  // empty: the XDG data folder
-    std::string temporaryDir;  // empty: a fresh folder under /tmp
+    // Empty: a fresh folder under TMPDIR named with the process's mark (ProcessIdentity.h);
+    // those of runs gone are removed first.
+    std::string temporaryDir;
     std::string appName = "fablorin";
     std::string title = "Fablorin";
     int windowWidth = 1280, windowHeight = 800;

@@ -83,6 +83,9 @@ python3 -c 'import json,sys; assert json.load(open(sys.argv[1]))["dataDownloaded
   || fail "the last run did not finish the install"
 LEFT="$(find "$DOCS" \( -name '*.tmp[0-9]*' -o -name '.install_*' -o -name '*.unz' -o -name '*.unz.old' \) -print)"
 [ -z "$LEFT" ] || fail "temp files left: $LEFT"
+# What the kills left in the temporary folder (their downloads) went at the next starts.
+LEFT="$(ls -A "$TMP/apptmp")"
+[ -z "$LEFT" ] || fail "left in the temporary folder: $LEFT"
 while read -r f; do
   cmp -s "$LIB/documents/$f" "$DOCS/$f" || fail "content lost: $f"
 done <"$TMP/all.list"

@@ -33,22 +33,23 @@ PY
 }
 
 # Toggle (1208, 162); the add button stands under the last recording (y 239 + 76 x count).
-# Up to four recordings a run ends one with the toggle (saved); then the next one runs
-# until the kill. The clock is virtual: the long wait passes quickly.
-howMany() { python3 -c 'import json,sys; e=json.load(open(sys.argv[1])).get("record_data",[0,0])[1]; print(e["howMany"] if e else 0)' "$DOCS/jsonDataFile.json"; }
+# With four recordings or more, the oldest goes first (slot 1, then delete). Up to four
+# recordings a run ends one with the toggle (saved); then the next one runs until the
+# kill. The clock is virtual: the long wait passes quickly.
 stepsFor() {
   local h="$1" s="$OPEN_PANEL"
+  if [ "$h" -ge 4 ]; then s="$s; tap 1208 239; wait 400; tap 1208 363; wait 400"; h=$((h - 1)); fi
   if [ "$h" -lt 4 ]; then s="$s; $(add "$h"); wait 700; tap 1208 162; wait 400"; h=$((h + 1)); fi
   echo "$s; $(add "$h"); wait 100000000"
 }
 CUT=0  # kills that cut a recording off
 for run in $(seq 1 "$RUNS"); do
-  "$BIN" --headless --documents "$DOCS" --steps "$(stepsFor "$(howMany)")" >"$TMP/out.txt" 2>&1 &
+  "$BIN" --headless --documents "$DOCS" --steps "$(stepsFor "$(nextListed)")" >"$TMP/out.txt" 2>&1 &
   APP=$!
   # Odd runs wait until this run records (its temp file is there), even runs kill at any moment.
   if [ $((run % 2)) -eq 1 ]; then
     for _ in $(seq 1 200); do
-      compgen -G "$DOCS/*.wav.rec${APP}_*" >/dev/null && break
+      compgen -G "$DOCS/*.wav.rec${APP}.*" >/dev/null && break
       sleep 0.05
     done
     sleep "0.$(printf '%03d' $((RANDOM % 300)))"

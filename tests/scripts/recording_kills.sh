@@ -47,23 +47,6 @@ if last:
 PY
 }
 
-# The recordings the next start lists: those of the settings, and a whole file whose
-# note says it landed unlisted (the start lists it again).
-howMany() {
-  python3 - "$DOCS" <<'PY'
-import json, os, sys
-docs = sys.argv[1]
-e = json.load(open(os.path.join(docs, "jsonDataFile.json"))).get("record_data", [0, 0])[1]
-listed = set(e["orderSet"][: e["howMany"]]) if e else set()
-count = len(listed)
-for n in range(1, 6):
-    note = os.path.join(docs, "2_%d.wav.note" % n)
-    wav = os.path.join(docs, "2_%d.wav" % n)
-    if n not in listed and os.path.isfile(note) and os.path.isfile(wav) and open(note).read().startswith("page "):
-        count += 1
-print(min(count, 5))
-PY
-}
 # With four recordings or more, the oldest goes (slot 1, then delete) before the next.
 stepsFor() {
   local h="$1" s="$OPEN_PANEL"
@@ -73,7 +56,7 @@ stepsFor() {
 for run in $(seq 1 "$RUNS"); do
   # The last run's lines must not be taken for this one's.
   rm -f "$TMP/out.txt"
-  "$BIN" --headless --documents "$DOCS" --steps "$(stepsFor "$(howMany)")" >"$TMP/out.txt" 2>&1 &
+  "$BIN" --headless --documents "$DOCS" --steps "$(stepsFor "$(nextListed)")" >"$TMP/out.txt" 2>&1 &
   APP=$!
   began=""
   for _ in $(seq 1 3000); do
@@ -90,4 +73,4 @@ for run in $(seq 1 "$RUNS"); do
 done
 last_run
 check last last
-echo "recording_kills : $RUNS kills, each after its recording began; $(howMany) listed, none overwritten, every whole recording listed, nothing kept aside"
+echo "recording_kills : $RUNS kills, each after its recording began; $(nextListed) listed, none overwritten, every whole recording listed, nothing kept aside"

@@ -3,12 +3,15 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
+
+#include "platform/audio/WavWriter.h"
 
 namespace testsupport {
 
@@ -87,6 +90,22 @@ int closedPort() {
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
     ::close(fd);
     return ntohs(a.sin_port);
+}
+
+std::string recordingLeftByAKill(const std::string& path, std::uint64_t frames, int sampleRate) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        engine::WavWriter w;
+        const bool ok = w.open(path, sampleRate).ok() && (frames == 0 || w.appendSilence(frames));
+        ::_exit(ok ? 0 : 1);  // no destructor: the temp stays as a kill leaves it
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return "";
+    const std::filesystem::path target(path);
+    const std::string prefix = target.filename().string() + ".rec" + std::to_string(child) + ".";
+    for (const auto& e : std::filesystem::directory_iterator(target.parent_path()))
+        if (e.path().filename().string().rfind(prefix, 0) == 0) return e.path().filename().string();
+    return "";
 }
 
 }  // namespace testsupport

@@ -47,6 +47,11 @@ std::string readFile(const std::string& path);
 // the folder asked about: what a transfer writes there fills it.
 std::function<std::uint64_t(const std::string& folder)> smallDisk(std::uint64_t capacity);
 
+// What a recording killed after frames frames of silence leaves beside path: its
+// temp, with the header of an empty file, under the name of a writer now gone (a
+// child process that wrote it and ended without finishing). Returns the temp's name.
+std::string recordingLeftByAKill(const std::string& path, std::uint64_t frames, int sampleRate = 22050);
+
 // A loopback port nobody listens on.
 int closedPort();
 

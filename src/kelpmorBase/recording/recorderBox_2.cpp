@@ -14,6 +14,7 @@
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/audio/AudioFile.h"
+#include "platform/audio/WavWriter.h"
 
 namespace fablorin::recorderBox_2 {
 namespace {
@@ -226,27 +227,64 @@ void Panel::takeBook(int b) {
         work_ = {};
         save();
     }
-    settleUnlisted();
+    settleUnlisted(completeCutShort());
     for (int k = work_.howMany + 1; k <= recordData::kSlots; ++k) {
         const std::string name = fileOf(work_.numberAt(k));
         if (hub_.rt.files().exists(name, Folder::Documents))
             say("recorderBox_2", name + " is listed nowhere in record_data and is no whole recording; kept");
     }
-    // Temp files of the recordings and of their notes that a kill cut short.
-    for (int n = 1; n <= recordData::kSlots; ++n) {
-        for (const auto& gone : engine::Files::removeStaleTempsOf(pathOf(n), ".rec"))
-            say("recorderBox_2", "removed " + gone + ", left by a recording that was cut short");
+    // Temp files of the notes that a kill cut short.
+    for (int n = 1; n <= recordData::kSlots; ++n)
         for (const auto& gone : engine::Files::removeStaleTempsOf(hub_.rt.files().path(noteOf(n), Folder::Documents)))
             say("recorderBox_2", "removed " + gone + ", left by a note that was cut short");
+}
+
+// The temp of a recording that a kill (or a crash, a power cut) cut short holds what was
+// recorded: its header is completed and it takes its number's file, to be listed as a
+// recording that ended unlisted; with its number listed or its file there, it is kept
+// aside. An empty or unreadable temp goes. Returns the numbers completed, with their temps.
+std::map<int, std::string> Panel::completeCutShort() {
+    std::map<int, std::string> completed;
+    for (int n = 1; n <= recordData::kSlots; ++n) {
+        for (const auto& temp : engine::Files::staleTempsOf(pathOf(n), ".rec")) {
+            const std::string from = hub_.rt.files().path(temp, Folder::Documents);
+            const auto frames = engine::WavWriter::complete(from);
+            if (!frames || frames.value() == 0) {
+                (void)engine::Files::removeAt(from);
+                say("recorderBox_2", "removed " + temp + ", left by a recording that was cut short (" +
+                                         (frames ? std::string("nothing recorded") : frames.error()) + ")");
+                continue;
+            }
+            bool listed = false;
+            for (int k = 1; k <= work_.howMany; ++k) listed = listed || work_.numberAt(k) == n;
+            const bool vacant = !listed && !completed.count(n) && engine::Files::notAFileAt(pathOf(n)) == "no such file";
+            const std::string to = vacant ? pathOf(n) : keptPath(n);
+            std::error_code ec;
+            std::filesystem::rename(from, to, ec);
+            if (ec) say("recorderBox_2", temp + " was cut short and cannot take its place: " + ec.message() + "; left as it is");
+            else if (vacant) completed[n] = temp;
+            else say("recorderBox_2", temp + " was cut short with no slot free; kept as " +
+                                          std::filesystem::path(to).filename().string());
+        }
     }
+    return completed;
+}
+
+// "<book>_<n>.kept.wav", or with a count where that is taken.
+std::string Panel::keptPath(int number) const {
+    const std::string base = std::to_string(book_) + "_" + std::to_string(number) + ".kept";
+    std::string path = hub_.rt.files().path(base + hub_.narration.recordFileStyle, Folder::Documents);
+    for (int k = 2; engine::Files::notAFileAt(path) != "no such file"; ++k)
+        path = hub_.rt.files().path(base + std::to_string(k) + hub_.narration.recordFileStyle, Folder::Documents);
+    return path;
 }
 
 // What a kill or a lost settings write left. A note "gone" (a deletion cut short)
 // takes the recording off the list and removes its file. A whole recording that
 // no entry lists is listed again, oldest first, with the page its note "page N"
-// gives (its file landed, perhaps before its listing), else the first page a
-// recording can begin on. Then the notes go.
-void Panel::settleUnlisted() {
+// gives (its file landed, perhaps before its listing, or a kill cut it short: completed),
+// else the first page a recording can begin on. Then the notes go.
+void Panel::settleUnlisted(const std::map<int, std::string>& completed) {
     bool changed = false;
     std::map<int, int> notedPage;
     std::vector<int> notes;
@@ -281,6 +319,12 @@ void Panel::settleUnlisted() {
         const int page = noted != notedPage.end() ? noted->second : recordData::kFirstPage;
         work_.list(n, page);
         changed = true;
+        const auto cut = completed.find(n);
+        if (cut != completed.end()) {
+            say("recorderBox_2", cut->second + " was cut short: completed as " + fileOf(n) + " and listed, page " +
+                                     std::to_string(page));
+            continue;
+        }
         const char* why = noted != notedPage.end() ? " had ended without being listed" : " is listed nowhere in record_data";
         say("recorderBox_2", fileOf(n) + why + ": listed again, page " + std::to_string(page));
     }
@@ -450,6 +494,8 @@ void Panel::beginRecording() {
     say("record_status_record", "record_status_record : " + fileOf(n));
     ++work_.howMany;
     if (work_.mark(n).s == 0) work_.mark(n).s = hub_.reading.curPage - hub_.reading.pageGap;
+    // Its page, for a start after a kill that cut it short.
+    (void)hub_.rt.files().writeAtomic(noteOf(n), Folder::Documents, "page " + std::to_string(work_.mark(n).s));
     recordingNumber_ = n;
     recordStartPoint_ = nowSeconds();
     showSeconds();

@@ -87,7 +87,9 @@ private:
     void saveToDisk();  // save, and wait until the settings are on disk
     void takeBook(int b);
     void keepAside(int number);
-    void settleUnlisted();
+    std::string keptPath(int number) const;
+    std::map<int, std::string> completeCutShort();
+    void settleUnlisted(const std::map<int, std::string>& completed);
     std::string noteOf(int number) const;
     void setPlaying(bool playing);
     void showSeconds();

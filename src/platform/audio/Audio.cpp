@@ -1,12 +1,11 @@
 #include "platform/audio/Audio.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
+#include "platform/Files.h"
 #include "platform/Log.h"
 
 namespace engine {
@@ -42,9 +41,9 @@ void Audio::forChannels(int channel, Fn fn) {
 
 Result<SoundId> Audio::load(const std::string& path, SoundKind kind) {
     const char* kindName = kind == SoundKind::Stream ? "stream" : "sound";
-    struct stat st;
-    Result<double> duration = fail("no such file");
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) duration = openClip(nextClip_, path, kind);
+    // Only a file is opened (a FIFO would block); anything else is named.
+    const std::string notAFile = Files::notAFileAt(path);
+    Result<double> duration = notAFile.empty() ? openClip(nextClip_, path, kind) : fail(notAFile);
     if (!duration) {
         logLine("audio", "cannot load " + path + ": " + duration.error());
         note(std::string("load ") + kindName + " " + path + " failed");

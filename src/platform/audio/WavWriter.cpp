@@ -1,5 +1,7 @@
 #include "platform/audio/WavWriter.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -7,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <vector>
+
+#include "platform/Files.h"
 
 namespace engine {
 namespace {
@@ -19,6 +23,14 @@ void put16(unsigned char* p, std::uint32_t v) {
 void put32(unsigned char* p, std::uint32_t v) {
     put16(p, v & 0xFFFF);
     put16(p + 2, v >> 16);
+}
+
+std::uint32_t get16(const unsigned char* p) { return p[0] | (std::uint32_t(p[1]) << 8); }
+std::uint32_t get32(const unsigned char* p) { return get16(p) | (get16(p + 2) << 16); }
+
+// The most data bytes a header can give.
+std::uint32_t headerBytes(std::uint64_t dataBytes) {
+    return dataBytes > 0xFFFFFFF0u ? 0xFFFFFFF0u : static_cast<std::uint32_t>(dataBytes);
 }
 
 void header(unsigned char* h, int rate, int channels, std::uint32_t dataBytes) {
@@ -52,7 +64,7 @@ Status WavWriter::open(const std::string& path, int sampleRate, int channels) {
     const std::filesystem::path target(path);
     if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
     path_ = path;
-    temp_ = path + ".rec" + std::to_string(::getpid()) + "_" + std::to_string(g_counter++);
+    temp_ = Files::tempNameOf(path, ".rec", g_counter++);
     rate_ = sampleRate;
     channels_ = channels;
     dataBytes_ = 0;
@@ -103,8 +115,7 @@ bool WavWriter::appendSilence(std::uint64_t frames) {
 Status WavWriter::finish() {
     if (!file_) return fail("not writing");
     unsigned char h[44];
-    const std::uint32_t data = dataBytes_ > 0xFFFFFFF0u ? 0xFFFFFFF0u : static_cast<std::uint32_t>(dataBytes_);
-    header(h, rate_, channels_, data);
+    header(h, rate_, channels_, headerBytes(dataBytes_));
     bool ok = !failed_ && ::ftruncate(::fileno(file_), static_cast<off_t>(44 + dataBytes_)) == 0;
     ok = ok && std::fseek(file_, 0, SEEK_SET) == 0 && std::fwrite(h, 1, sizeof h, file_) == sizeof h;
     ok = std::fflush(file_) == 0 && ok;
@@ -117,6 +128,35 @@ Status WavWriter::finish() {
         return fail("cannot write " + path_ + ": " + why);
     }
     return okStatus();
+}
+
+Result<std::uint64_t> WavWriter::complete(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail(std::strerror(errno));
+    struct stat st;
+    unsigned char h[44];
+    std::string bad;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) bad = "not a file";
+    else if (::pread(fd, h, sizeof h, 0) != static_cast<ssize_t>(sizeof h)) bad = "no whole header";
+    else if (std::memcmp(h, "RIFF", 4) != 0 || std::memcmp(h + 8, "WAVEfmt ", 8) != 0 || get16(h + 20) != 1 ||
+             get16(h + 34) != 16 || std::memcmp(h + 36, "data", 4) != 0 || get16(h + 22) < 1 || get16(h + 22) > 8 ||
+             get32(h + 24) == 0)
+        bad = "not a recording's header";
+    if (!bad.empty()) {
+        ::close(fd);
+        return fail(bad);
+    }
+    const int rate = static_cast<int>(get32(h + 24)), channels = static_cast<int>(get16(h + 22));
+    const std::uint64_t frame = 2u * static_cast<unsigned>(channels);
+    const std::uint64_t dataBytes = (static_cast<std::uint64_t>(st.st_size) - 44) / frame * frame;
+    header(h, rate, channels, headerBytes(dataBytes));
+    bool ok = ::ftruncate(fd, static_cast<off_t>(44 + dataBytes)) == 0;
+    ok = ok && ::pwrite(fd, h, sizeof h, 0) == static_cast<ssize_t>(sizeof h);
+    ok = ok && ::fsync(fd) == 0;
+    const std::string why = ok ? "" : std::strerror(errno);
+    ::close(fd);
+    if (!ok) return fail(why);
+    return dataBytes / frame;
 }
 
 }  // namespace engine

@@ -1,7 +1,8 @@
 // Writes a 16-bit PCM WAV file: samples go to a temporary file next to the
 // target, and finish() completes the header and renames it into place. A
 // file that reaches its limit or its disk's end stops growing and finishes
-// whole with the samples that fit.
+// whole with the samples that fit. The temp's name holds the writer's mark
+// (Files::tempNameOf), so a later start can tell a temp that a kill left.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -31,6 +32,10 @@ public:
     bool isOpen() const { return file_ != nullptr; }
     // True once the limit or the disk's end was reached.
     bool full() const { return full_; }
+    // Completes the header of a temp a writer left unfinished (killed), over
+    // the whole frames it holds; returns their count. Fails on a file with no
+    // header of ours, or that cannot be written.
+    static Result<std::uint64_t> complete(const std::string& path);
     std::uint64_t frames() const { return dataBytes_ / (2u * static_cast<unsigned>(channels_)); }
     int sampleRate() const { return rate_; }
 

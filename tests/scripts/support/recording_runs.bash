@@ -22,3 +22,25 @@ last_run() {
   "$BIN" --headless --documents "$DOCS" --steps "wait 2000; page 23; wait 500; quit" >"$TMP/out.txt" 2>&1 \
     || fail "the last run failed"
 }
+# How many recordings of book 2 the next start lists: those of the settings, a whole file
+# whose note says it landed unlisted, and a recording a kill cut short with sound in its
+# temp (the start completes and lists it).
+nextListed() {
+  python3 - "$DOCS" <<'PY'
+import glob, json, os, sys
+docs = sys.argv[1]
+e = json.load(open(os.path.join(docs, "jsonDataFile.json"))).get("record_data", [0, 0])[1]
+listed = set(e["orderSet"][: e["howMany"]]) if e else set()
+count = len(listed)
+for n in range(1, 6):
+    note = os.path.join(docs, "2_%d.wav.note" % n)
+    wav = os.path.join(docs, "2_%d.wav" % n)
+    if n in listed:
+        continue
+    if os.path.isfile(note) and os.path.isfile(wav) and open(note).read().startswith("page "):
+        count += 1
+    elif not os.path.exists(wav) and any(os.path.getsize(t) > 44 + 1 for t in glob.glob(wav + ".rec*")):
+        count += 1
+print(min(count, 5))
+PY
+}

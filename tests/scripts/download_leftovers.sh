@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The first launch downloads the whole-content archive into a folder of the app's own
+# under TMPDIR, named with the process (its pid and start time). A kill during the
+# download leaves that folder; the next start removes it, and keeps the folder of
+# another instance that still runs (and those it cannot tell: other names). A folder
+# naming a pid that runs, with another start time, is a leftover too.
+# Run as: bash download_leftovers.sh <fablorin binary> <source dir>
+set -euo pipefail
+BIN="$1"
+TMP="$(mktemp -d)"
+SERVER=""
+APP=""
+OTHER=""
+cleanup() {
+  for p in $APP $OTHER $SERVER; do kill -9 "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$TMP"
+}
+trap cleanup EXIT
+fail() { echo "download_leftovers : $*" >&2; [ -f "$TMP/out.txt" ] && tail -20 "$TMP/out.txt" >&2; exit 1; }
+
+# A loopback server that sends the first mebibyte of any file and then nothing more.
+python3 - >"$TMP/server.txt" <<'PY' &
+import http.server, threading
+class Stalling(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        self.send_response(200)
+        self.send_header("Content-Length", str(100 << 20))
+        self.end_headers()
+        self.wfile.write(b"\0" * (1 << 20))
+        self.wfile.flush()
+        threading.Event().wait()
+    def log_message(self, *args):
+        pass
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Stalling)
+server.daemon_threads = True
+print("http://127.0.0.1:%d/" % server.server_port, flush=True)
+server.serve_forever()
+PY
+SERVER=$!
+ADDRESS=""
+for _ in $(seq 1 100); do
+  ADDRESS="$(grep -o 'http://127\.0\.0\.1:[0-9]*/' "$TMP/server.txt" || true)"
+  [ -n "$ADDRESS" ] && break
+  sleep 0.1
+done
+[ -n "$ADDRESS" ] || fail "the server did not start"
+
+export TMPDIR="$TMP/apptmp"
+mkdir -p "$TMPDIR"
+# Starts the app on documents folder $1 with a download to do; sets STARTED to its pid.
+start() {
+  mkdir -p "$TMP/$1"
+  "$BIN" --headless --server "$ADDRESS" --documents "$TMP/$1" --steps "wait 100000000" >"$TMP/$1.txt" 2>&1 &
+  STARTED=$!
+}
+# The folder of the app with pid $1 once a download has bytes in it.
+downloading() {
+  for _ in $(seq 1 600); do
+    for d in "$TMPDIR"/fablorin-"$1".*; do
+      [ -d "$d" ] && [ -n "$(find "$d" -type f -size +0 -print -quit)" ] && { echo "$d"; return 0; }
+    done
+    kill -0 "$1" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  return 1
+}
+
+# Another instance runs all along (it started first: a start clears what is left).
+start live
+OTHER=$STARTED
+LIVE="$(downloading "$OTHER")" || fail "the other instance never downloaded"
+start killed
+APP=$STARTED
+KILLED="$(downloading "$APP")" || fail "the app to kill never downloaded"
+kill -9 "$APP"
+wait "$APP" 2>/dev/null || true
+APP=""
+[ -d "$KILLED" ] || fail "the kill left no folder"
+INIT_START="$(python3 -c 'print(open("/proc/1/stat").read().rsplit(")", 1)[1].split()[19])')"
+REUSED="$TMPDIR/fablorin-1.$((INIT_START + 1))-AbC123"
+UNKNOWN="$TMPDIR/fablorin-AbC123"
+mkdir -p "$REUSED" "$UNKNOWN"
+head -c 1000 /dev/zero >"$REUSED/qm_r_all_data.zip"
+
+"$BIN" --headless --server "$ADDRESS" --documents "$TMP/third" --steps "quit" >"$TMP/out.txt" 2>&1 || fail "the third start failed"
+[ ! -e "$KILLED" ] || fail "the killed download's folder is left: $(ls -la "$KILLED")"
+[ ! -e "$REUSED" ] || fail "the folder of a pid that now runs another program is left"
+grep -qF "removed $KILLED, left by a run that was cut short" "$TMP/out.txt" || fail "no line for the removed folder"
+[ -d "$LIVE" ] || fail "the folder of an instance that runs was removed"
+[ -d "$UNKNOWN" ] || fail "a folder of another name was removed"
+kill -0 "$OTHER" || fail "the other instance ended"
+LEFT="$(find "$TMPDIR" -mindepth 1 -maxdepth 1 ! -path "$LIVE" ! -path "$UNKNOWN" -print)"
+[ -z "$LEFT" ] || fail "left in TMPDIR: $LEFT"
+echo "download_leftovers : a killed download's folder went at the next start; a running instance's stayed"
