@@ -1,9 +1,10 @@
 // One word of 2,000,000 characters (a cover or page text that is one long word),
-// Latin and Hangul: wrapped into lines of 300 px, then the first frame that
-// shows it drawn (scrolled half way down, in a 1280 x 800 software screen). Goal:
-// under a second each; the work grows with the text's length, not with its
-// square, and drawing makes textures only for the lines shown. Prints the median
-// of a few runs and a run of a tenth the length for the ratio.
+// Latin and Hangul, and a sentence with 1,000,000 combining marks on one letter:
+// wrapped into lines of 300 px, then the first frame that shows it drawn (scrolled
+// half way down, in a 1280 x 800 software screen). Goal: under a second each; the
+// work grows with the text's length, not with its square, and drawing makes
+// textures only for the lines shown. Prints the median of a few runs and a run of
+// a tenth the length for the ratio.
 #include <SDL.h>
 
 #include <cstdio>
@@ -56,21 +57,24 @@ double drawSeconds(const std::string& text, std::size_t& textures) {
 }  // namespace
 
 int main() {
-    struct Script {
+    struct Case {
         const char* name;
-        std::string unit;
-        std::size_t unitChars;
+        std::string whole, tenth;
     };
-    const Script scripts[] = {{"latin", "abcdefghij", 10}, {"hangul", "가나다라마", 5}};
+    auto marks = [](std::size_t n) { return "The fox said a" + word("\xCC\x81", 1, n) + " and left."; };
+    const Case cases[] = {
+        {"2000000-character latin word", word("abcdefghij", 10, 2000000), word("abcdefghij", 10, 200000)},
+        {"2000000-character hangul word", word("가나다라마", 5, 2000000), word("가나다라마", 5, 200000)},
+        {"sentence with 1000000 combining marks on one letter", marks(1000000), marks(100000)},
+    };
     bool ok = true;
-    for (const Script& s : scripts) {
-        const std::string whole = word(s.unit, s.unitChars, 2000000), tenth = word(s.unit, s.unitChars, 200000);
+    for (const Case& c : cases) {
         std::size_t lines = 0, shortLines = 0, textures = 0;
-        const double wrapWhole = wrapSeconds(whole, lines), wrapTenth = wrapSeconds(tenth, shortLines);
-        const double drawn = drawSeconds(whole, textures);
-        std::printf("textWrap_bench : a 2000000-character %s word in %zu lines: %.3f s (goal < 1 s); "
-                    "200000 characters: %.3f s; ratio %.1f; first frame drawn %.3f s (goal < 1 s), %zu textures\n",
-                    s.name, lines, wrapWhole, wrapTenth, wrapTenth > 0 ? wrapWhole / wrapTenth : 0, drawn, textures);
+        const double wrapWhole = wrapSeconds(c.whole, lines), wrapTenth = wrapSeconds(c.tenth, shortLines);
+        const double drawn = drawSeconds(c.whole, textures);
+        std::printf("textWrap_bench : a %s in %zu lines: %.3f s (goal < 1 s); "
+                    "a tenth as long: %.3f s; ratio %.1f; first frame drawn %.3f s (goal < 1 s), %zu textures\n",
+                    c.name, lines, wrapWhole, wrapTenth, wrapTenth > 0 ? wrapWhole / wrapTenth : 0, drawn, textures);
         ok = ok && wrapWhole < 1 && drawn < 1;
     }
     return ok ? 0 : 1;

@@ -182,6 +182,91 @@ TEST(TextMeasure, AHundredThousandCharacterWordFillsEveryLine) {
     }
 }
 
+// A letter under a million combining marks (a page text that hung its page: the shaper's
+// cost grows with the square of a cluster) is laid out with kMostMarks of them, and one line
+// says how many were left out; marks spread over many letters are all kept.
+TEST(TextMeasure, AMillionMarksOnOneLetterKeepABoundedCluster) {
+    const std::string acute = "\xCC\x81";
+    auto repeat = [](const std::string& unit, std::size_t n) {
+        std::string out;
+        out.reserve(unit.size() * n);
+        for (std::size_t i = 0; i < n; ++i) out += unit;
+        return out;
+    };
+    // The marks in s, and the longest row of them.
+    auto countMarks = [&](const std::string& s) {
+        std::size_t all = 0, row = 0, longest = 0;
+        for (std::size_t i = 0; i < s.size();) {
+            const bool mark = s.compare(i, acute.size(), acute) == 0;
+            i += mark ? acute.size() : 1;
+            row = mark ? row + 1 : 0;
+            all += mark;
+            longest = std::max(longest, row);
+        }
+        return std::pair{all, longest};
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t kept;
+    };
+    const Case cases[] = {
+        {"one letter", "The fox said a" + repeat(acute, 1000000) + " and left.", engine::kMostMarks},
+        {"no letter", repeat(acute, 1000000) + " fox", engine::kMostMarks},
+        {"many letters", repeat("a" + repeat(acute, engine::kMostMarks), 3000), 3000 * engine::kMostMarks},
+    };
+    for (const float wrap : {0.0f, 300.0f})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(wrap));
+            engine::forgetLayouts();
+            engine::LogCapture log;
+            auto t = text(nullptr, c.text, wrap);
+            const engine::TextLayout L = engine::layoutText(*t);
+            EXPECT_GT(t->measuredWidth(), 0);
+            std::string joined;
+            std::size_t longest = 0;
+            for (std::size_t i = 0; i < L.lines.size(); ++i) {
+                if (wrap > 0) {
+                    EXPECT_LE(L.lineWidths[i], wrap) << "line " << i;
+                }
+                joined += L.lines[i];
+                longest = std::max(longest, countMarks(L.lines[i]).second);
+            }
+            EXPECT_EQ(countMarks(joined).first, c.kept);
+            EXPECT_LE(longest, engine::kMostMarks);
+            const std::size_t dropped = countMarks(c.text).first - c.kept;
+            const auto said = std::count_if(log.lines().begin(), log.lines().end(), [](const std::string& line) {
+                return line.find("text : ") == 0 && line.find("combining marks left out") != std::string::npos;
+            });
+            // Once a text, however often it is laid out.
+            if (dropped > 0 && wrap == 0) {
+                EXPECT_EQ(said, 1);
+                EXPECT_TRUE(log.contains("text : " + std::to_string(dropped) + " combining marks left out"));
+            } else {
+                EXPECT_EQ(said, 0);
+            }
+        }
+    // Drawn on the window backend: it ends, and its ink stays within the text's box.
+    testsupport::Canvas canvas;
+    ASSERT_TRUE(canvas.ok());
+    auto stage = engine::newGroup();
+    auto t = text(stage.get(), cases[0].text, 300);
+    t->x = 100;
+    t->y = 100;
+    const auto px = canvas.draw(*stage);
+    const int w = static_cast<int>(t->measuredWidth()), h = static_cast<int>(t->measuredHeight());
+    int inside = 0;
+    for (int y = 0; y < 800; ++y)
+        for (int x = 0; x < 1280; ++x)
+            if ((px[static_cast<std::size_t>(y) * 1280 + static_cast<std::size_t>(x)] >> 8 & 0xFF) > 128) {
+                ASSERT_TRUE(x >= 100 && x < 100 + w && y >= 100 && y < 100 + h) << x << "," << y;
+                ++inside;
+            }
+    // Some: SDL_ttf grows the surface of a line whose marks stack past the ascent upward,
+    // and the line's letters go down out of its box.
+    EXPECT_GT(inside, 0);
+}
+
 // A long word is cut between characters, never right before closing punctuation or after
 // opening punctuation: the letter next to them goes along, a lone one takes them past the width.
 TEST(TextMeasure, AWordCutForItsLineKeepsItsPunctuation) {

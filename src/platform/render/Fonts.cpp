@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <hb.h>
 
 #include <algorithm>
 #include <bit>
@@ -116,8 +117,30 @@ bool isHangul(char32_t c) {
 
 // Marks that sit on the character before them: never the start of a line or of a run.
 bool isMark(char32_t c) {
-    return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
-           (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
+    if (c < 0x300) return false;
+    const hb_unicode_general_category_t g =
+        hb_unicode_general_category(hb_unicode_funcs_get_default(), static_cast<hb_codepoint_t>(c));
+    return g == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK || g == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK ||
+           g == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK;
+}
+
+// Leaves out the marks past kMostMarks in a row; returns how many. A character's marks are
+// shaped together, at a cost that grows with the square of their number.
+std::size_t capMarks(std::string& p) {
+    std::size_t kept = 0, run = 0, dropped = 0;
+    for (std::size_t i = 0; i < p.size();) {
+        const std::size_t from = i;
+        const char32_t c = decodeUtf8(p, i);
+        run = isMark(c) ? run + 1 : 0;
+        if (run > kMostMarks) {
+            ++dropped;
+            continue;
+        }
+        if (kept != from) std::copy(p.data() + from, p.data() + i, p.data() + kept);
+        kept += i - from;
+    }
+    p.resize(kept);
+    return dropped;
 }
 
 // What decides a character's face: letters of a script; spaces, digits and punctuation
@@ -459,15 +482,20 @@ TextLayout layoutText(const Text& t) {
     L.font = openFont(L.file, L.size);
     const std::string& s = t.text();
     std::vector<std::string> paragraphs;
+    std::size_t dropped = 0;
     {
         std::size_t from = 0;
         for (std::size_t i = 0; i <= s.size(); ++i) {
             if (i < s.size() && s[i] != '\n') continue;
             std::string& p = paragraphs.emplace_back(s, from, i - from);
             std::erase(p, '\r');
+            dropped += capMarks(p);
             from = i + 1;
         }
     }
+    if (dropped > 0 && state().reported.insert("marks\x1f" + std::to_string(std::hash<std::string>{}(s))).second)
+        logLine("text", std::to_string(dropped) + " combining marks left out, past " + std::to_string(kMostMarks) +
+                            " on one character");
     if (!L.font) {
         // No font: a rough size so layout still works.
         L.lineSkip = static_cast<int>(std::lround(t.fontSize * 1.4f));

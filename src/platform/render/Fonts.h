@@ -16,6 +16,8 @@
 // punctuation anywhere (not before closing or after opening punctuation).
 // Hangul words break at spaces. A unit wider than a line is cut between characters,
 // never right before closing punctuation or a mark nor after opening punctuation.
+// A character's marks are shaped together, at a cost growing with the square of their
+// number: past kMostMarks they are left out, so layout stays linear in the text's length.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -97,6 +99,10 @@ SDL_Surface* renderTextSurface(const Text& t, const TextLayout& layout, std::uin
 void textWantedSoon(std::shared_ptr<const Text> t);
 // The oldest text wanted soon, taken; null when there is none.
 std::shared_ptr<const Text> takeTextWantedSoon();
+
+// The marks one character takes in a row (far more than any script stacks); those past it are
+// left out of the layout, and one line says how many.
+constexpr std::size_t kMostMarks = 32;
 
 // Break positions for wrapping one paragraph: byte offsets where a line may end.
 // Exposed for tests.
