@@ -41,8 +41,9 @@ std::u32string decode(const std::string& s) {
 }
 
 std::shared_ptr<Text> text(engine::Group* parent, const std::string& s, float wrap, float size = 24,
-                           Text::Align align = Text::Align::Left) {
+                           Text::Align align = Text::Align::Left, const std::string& language = "") {
     auto t = engine::newText(parent, s, 0, 0, wrap, "", size, align);
+    t->language = language;
     t->anchorX = t->anchorY = 0;
     t->fill = Fill::solid({1, 1, 1, 1});
     return t;
@@ -300,7 +301,8 @@ TEST(TextFaces, LettersChooseTheFaceAndPunctuationFollowsThem) {
     const Case cases[] = {
         {"“Hello, my friend!” said the turtle.", {{"“Hello, my friend!” said the turtle.", true}}},
         {"“Xin chào!” Ồ!", {{"“Xin chào!” Ồ!", true}}},
-        {"오! “친구야” 3마리", {{"오! “친구야” 3마리", false}}},
+        {"오! “친구야” 3마리", {{"오! ", false}, {"“", true}, {"친구야", false}, {"”", true}, {" 3마리", false}}},
+        {"“안녕, 친구야!”", {{"“", true}, {"안녕, 친구야!", false}, {"”", true}}},
         {"哦！“你好”", {{"哦！“你好”", false}}},
         {"Fox 여우 “said” 狐狸.", {{"Fox ", true}, {"여우 ", false}, {"“said” ", true}, {"狐狸.", false}}},
         {"12, 34!", {{"12, 34!", true}}},
@@ -342,6 +344,89 @@ TEST(TextFaces, CurlyQuotesAreAsWideAsStraightOnes) {
                 straight->invalidate();
                 EXPECT_NEAR(curly->measuredWidth(), straight->measuredWidth(), 2.0f);
             }
+}
+
+// A text's language picks the collection's face made for it: Korean the Korean face.
+TEST(TextFonts, TheLanguageChoosesTheFaceOfTheCollection) {
+    struct Case {
+        const char* language;
+        const char* family;  // its ending
+    };
+    const Case cases[] = {{"ko", " KR"}, {"zh-Hans", " SC"}, {"vi", " SC"}, {"en", " SC"}, {"", " SC"}};
+    for (const char* role : {"", "bold"})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(role) + " " + c.language);
+            TTF_Font* font = engine::openFont(engine::resolveFontFile(role), 23, c.language);
+            ASSERT_NE(font, nullptr);
+            EXPECT_TRUE(std::string(TTF_FontFaceFamilyName(font)).ends_with(c.family)) << TTF_FontFaceFamilyName(font);
+            const engine::TextLayout L = engine::layoutText(*text(nullptr, "안녕", 0, 23, Text::Align::Left, c.language));
+            EXPECT_EQ(L.font, engine::openFont(engine::resolveFontFile(""), 23, c.language));
+        }
+}
+
+// “안녕, 친구야!” leaves no wide gaps about its quotes (the Chinese face's are full-width,
+// the Korean face's a third wider than English ones): what each quote adds to a Korean line,
+// and the gap drawn between it and its word, are as in the English setting.
+TEST(TextFaces, QuotesBesideHangulAreAsNarrowAsInEnglish) {
+    auto lineWidth = [](const std::string& s, float size, const char* language, const std::string& font) {
+        auto t = text(nullptr, s, 0, size, Text::Align::Left, language);
+        t->fontFile = font;
+        return engine::layoutText(*t).lineWidths.at(0);
+    };
+    struct Case {
+        std::string open, close;
+    };
+    const Case quotes[] = {{"“", "”"}, {"‘", "’"}};
+    for (const char* font : {"", "bold"})
+        for (const float size : {18.0f, 23.0f, 30.0f})
+            for (const auto& q : quotes) {
+                SCOPED_TRACE(std::string(font) + " " + std::to_string(size) + " " + q.open);
+                auto added = [&](const std::string& words, const char* language) {
+                    return lineWidth(q.open + words + q.close, size, language, font) - lineWidth(words, size, language, font);
+                };
+                const int korean = added("안녕, 친구야!", "ko"), english = added("Hello, friend!", "en");
+                EXPECT_LE(korean, english + 1) << korean << " px of quotes against " << english;
+            }
+    // Drawn at the page's size: the blank columns between a quote's ink and its word's.
+    testsupport::Canvas canvas;
+    ASSERT_TRUE(canvas.ok());
+    auto gaps = [&](const std::string& words, const char* language) {
+        auto stage = engine::newGroup();
+        auto t = text(stage.get(), "“" + words + "”", 0, 23, Text::Align::Left, language);
+        t->x = 100;
+        t->y = 100;
+        canvas.draw(*stage);
+        const int right = 100 + static_cast<int>(t->measuredWidth());
+        std::vector<bool> ink;
+        for (int x = 100; x < right; ++x) {
+            bool any = false;
+            for (int y = 100; y < 100 + static_cast<int>(t->measuredHeight()) && !any; ++y) any = canvas.at(x, y).g > 128;
+            ink.push_back(any);
+        }
+        // Runs of blank columns between ink: after the opening quote, before the closing one.
+        std::vector<int> blank;
+        int run = 0;
+        bool seen = false;
+        for (const bool b : ink) {
+            if (b && seen && run > 0) blank.push_back(run);
+            if (b) seen = true, run = 0;
+            else ++run;
+        }
+        return blank;
+    };
+    const std::vector<int> korean = gaps("안녕", "ko"), english = gaps("Hi", "en");
+    ASSERT_GE(korean.size(), 2u);
+    ASSERT_GE(english.size(), 2u);
+    EXPECT_LE(korean.front(), english.front() + 2) << "after the opening quote";
+    EXPECT_LE(korean.back(), english.back() + 2) << "before the closing quote";
+}
+
+// Beside Han the quotes stay the font's full-width ones, as Chinese sets them.
+TEST(TextFaces, QuotesBesideHanStayFullWidth) {
+    const engine::TextLayout L = engine::layoutText(*text(nullptr, "“你好”", 0, 23, Text::Align::Left, "zh-Hans"));
+    ASSERT_EQ(L.runStart.at(1), 1u);
+    EXPECT_FALSE(L.runs[0].latin);
+    EXPECT_GE(L.lineWidths[0], 4 * 23 - 1);
 }
 
 // The Latin face is drawn at the font's size on its baseline: its letters stand where the

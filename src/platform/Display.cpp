@@ -574,6 +574,7 @@ public:
                 const auto& t = static_cast<const Text&>(n);
                 add(t.text());
                 add(t.fontFile);
+                add(t.language);
                 add(t.fontSize);
                 add(t.wrapWidth);
                 add(static_cast<std::uint64_t>(t.align));

@@ -280,6 +280,7 @@ public:
     const std::string& text() const { return text_; }
     void setText(std::string t);
     std::string fontFile;
+    std::string language;  // a BCP 47 tag ("ko", "zh-Hans", "vi", "en"): the font's face for it; "": none
     float fontSize = 24;
     float wrapWidth = 0;  // 0: one line
     Align align = Align::Left;

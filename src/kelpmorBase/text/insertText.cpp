@@ -62,6 +62,7 @@ std::shared_ptr<engine::Text> lineText(const Hub& hub, const FrameSpec& spec, st
     const Drive& p = spec.drive[i];
     auto line = engine::newText(nullptr, spec.lines[i], p.gap_left + p.x, y, p.width,
                                 fontOf(hub, lan, spec.thisFont[i]), p.fontSize, alignOf(p.align));
+    line->language = textData::languageTag(lan);
     line->name = spec.with[i];
     LineColour& dColour = line->ensureExt<LineColour>();
     dColour.col_1 = static_cast<float>(p.col_1) / 255;

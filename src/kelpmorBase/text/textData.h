@@ -21,6 +21,13 @@ inline const std::vector<std::string>& languages() {
     return lans;
 }
 
+// The BCP 47 tag of a text language, as the text is shaped in it ("ch": "zh-Hans", "vn": "vi").
+inline std::string languageTag(const std::string& lan) {
+    if (lan == "ch") return "zh-Hans";
+    if (lan == "vn") return "vi";
+    return lan;
+}
+
 using Marker = LineMarker;
 
 // The twelve placement values of one line.

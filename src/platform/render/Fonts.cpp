@@ -11,6 +11,7 @@
 #include <list>
 #include <map>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 
 #include "platform/ImageCache.h"
@@ -29,8 +30,8 @@ struct FontState {
     std::unordered_map<std::string, std::string> roles{{"bold", kBold}};
     // The Latin face of a font file.
     std::unordered_map<std::string, std::string> latinFaces{{kRegular, kLatinRegular}, {kBold, kLatinBold}};
-    std::map<std::pair<std::string, int>, TTF_Font*> fonts;
-    std::unordered_map<std::string, int> faces;
+    std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts;  // by file, face and size
+    std::unordered_map<std::string, int> faces;  // by file and the region of its language
     std::set<std::string> reported;
     // Laid-out text by key, the most recently used at the front of the list.
     struct Kept {
@@ -143,6 +144,8 @@ std::size_t capMarks(std::string& p) {
     return dropped;
 }
 
+bool isQuote(char32_t c) { return c == 0x2018 || c == 0x2019 || c == 0x201C || c == 0x201D; }
+
 // What decides a character's face: letters of a script; spaces, digits and punctuation
 // follow the letters about them.
 enum class Script : std::uint8_t { Neutral, Latin, Cjk };
@@ -172,29 +175,28 @@ struct Paragraph {
     std::u32string cp;               // the characters
     std::vector<std::uint8_t> latin;  // 1: set in the Latin face
 
-    Paragraph(const std::string& text, TTF_Font* latinFace) : s(text) {
+    Paragraph(const std::string& text, TTF_Font* font, TTF_Font* latinFace) : s(text) {
         for (std::size_t i = 0; i < s.size();) {
             at.push_back(static_cast<std::uint32_t>(i));
             cp.push_back(decodeUtf8(s, i));
         }
         at.push_back(static_cast<std::uint32_t>(s.size()));
         latin.assign(cp.size(), 0);
-        if (latinFace) chooseFaces(latinFace);
+        if (font && latinFace) chooseFaces(font, latinFace);
     }
     std::size_t size() const { return cp.size(); }
 
     // Letters decide: Latin (and Greek, Cyrillic) in the Latin face, Hangul and Han in the
     // font's own. Opening punctuation takes the face of the letters after it, all else
     // between letters the face of those before it (at the start, after it); a paragraph
-    // without letters is Latin. A character the Latin face lacks stays in the font's own.
-    void chooseFaces(TTF_Font* latinFace) {
+    // without letters is Latin. Quotes that Hangul decides are Latin where the font's own
+    // are wider. A character the Latin face lacks stays in the font's own.
+    void chooseFaces(TTF_Font* font, TTF_Font* latinFace) {
+        constexpr std::size_t kNone = SIZE_MAX;
         const std::size_t n = cp.size();
-        std::vector<Script> next(n + 1, Script::Neutral);
-        for (std::size_t i = n; i-- > 0;) {
-            const Script sc = scriptOf(cp[i]);
-            next[i] = sc != Script::Neutral ? sc : next[i + 1];
-        }
-        Script prev = Script::Neutral;
+        std::vector<std::size_t> next(n + 1, kNone);  // the next letter's index
+        for (std::size_t i = n; i-- > 0;) next[i] = scriptOf(cp[i]) != Script::Neutral ? i : next[i + 1];
+        std::size_t prev = kNone;
         for (std::size_t i = 0; i < n; ++i) {
             const char32_t c = cp[i];
             Script sc = scriptOf(c);
@@ -203,15 +205,23 @@ struct Paragraph {
                     latin[i] = latin[i - 1];
                     continue;
                 }
-                const Script before = prev, after = next[i];
-                sc = isOpening(c) ? (after != Script::Neutral ? after : before)
-                                  : (before != Script::Neutral ? before : after);
-                if (sc == Script::Neutral) sc = Script::Latin;
+                const std::size_t by = isOpening(c) ? (next[i] != kNone ? next[i] : prev) : (prev != kNone ? prev : next[i]);
+                sc = by == kNone ? Script::Latin : scriptOf(cp[by]);
+                if (sc == Script::Cjk && isQuote(c) && isHangul(cp[by]) && widerThanLatin(font, latinFace, c))
+                    sc = Script::Latin;
             } else {
-                prev = sc;
+                prev = i;
             }
             latin[i] = sc == Script::Latin && TTF_GlyphIsProvided32(latinFace, static_cast<Uint32>(c));
         }
+    }
+
+    static bool widerThanLatin(TTF_Font* font, TTF_Font* latinFace, char32_t c) {
+        auto advance = [c](TTF_Font* f) {
+            int minX = 0, maxX = 0, minY = 0, maxY = 0, adv = 0;
+            return TTF_GlyphMetrics32(f, static_cast<Uint32>(c), &minX, &maxX, &minY, &maxY, &adv) == 0 ? adv : 0;
+        };
+        return advance(font) > advance(latinFace);
     }
 };
 
@@ -405,9 +415,20 @@ std::string resolveFontFile(const std::string& nameOrPath) {
     return state().defaultFile;
 }
 
-int fontFace(const std::string& file) {
+namespace {
+
+// The family name's ending of a collection's face made for a language.
+std::string regionOf(const std::string& language) {
+    return language == "ko" || language.starts_with("ko-") ? " KR" : " SC";
+}
+
+}  // namespace
+
+int fontFace(const std::string& file, const std::string& language) {
     auto& faces = state().faces;
-    auto it = faces.find(file);
+    const std::string region = regionOf(language);
+    const std::string key = file + '\x1f' + region;
+    auto it = faces.find(key);
     if (it != faces.end()) return it->second;
     ensureTtf();
     int chosen = 0;
@@ -420,28 +441,29 @@ int fontFace(const std::string& file) {
         if (!f) continue;
         const bool covers = TTF_GlyphIsProvided32(f, 0xAC00) && TTF_GlyphIsProvided32(f, 0x4E2D) &&
                             TTF_GlyphIsProvided32(f, 0x1EC7) && TTF_GlyphIsProvided32(f, 0x01B0);
-        const char* style = TTF_FontFaceFamilyName(f);
-        const bool simplified = style && std::string(style).ends_with(" SC");
+        const char* family = TTF_FontFaceFamilyName(f);
+        const bool forLanguage = family && std::string(family).ends_with(region);
         TTF_CloseFont(f);
         if (!covers) continue;
         if (firstCovering < 0) firstCovering = static_cast<int>(i);
-        if (simplified) {
+        if (forLanguage) {
             firstCovering = static_cast<int>(i);
             break;
         }
     }
     if (firstCovering >= 0) chosen = firstCovering;
-    faces[file] = chosen;
+    faces[key] = chosen;
     return chosen;
 }
 
-TTF_Font* openFont(const std::string& file, int size) {
+TTF_Font* openFont(const std::string& file, int size, const std::string& language) {
     auto& fonts = state().fonts;
-    const auto key = std::make_pair(file, size);
+    const int face = fontFace(file, language);
+    const auto key = std::make_tuple(file, face, size);
     auto it = fonts.find(key);
     if (it != fonts.end()) return it->second;
     ensureTtf();
-    TTF_Font* f = TTF_OpenFontIndex(file.c_str(), size, fontFace(file));
+    TTF_Font* f = TTF_OpenFontIndex(file.c_str(), size, face);
     if (!f) reportOnce(file, "cannot open " + file + ": " + TTF_GetError());
     fonts[key] = f;
     return f;
@@ -469,7 +491,7 @@ std::size_t openFontCount() {
 }
 
 std::vector<std::size_t> lineBreakOpportunities(const std::string& p) {
-    const Paragraph para(p, nullptr);
+    const Paragraph para(p, nullptr, nullptr);
     std::vector<std::size_t> out;
     for (const std::uint32_t i : breakIndices(para.cp)) out.push_back(para.at[i]);
     return out;
@@ -478,8 +500,9 @@ std::vector<std::size_t> lineBreakOpportunities(const std::string& p) {
 TextLayout layoutText(const Text& t) {
     TextLayout L;
     L.file = resolveFontFile(t.fontFile);
+    L.language = t.language;
     L.size = pixelSize(t.fontSize);
-    L.font = openFont(L.file, L.size);
+    L.font = openFont(L.file, L.size, L.language);
     const std::string& s = t.text();
     std::vector<std::string> paragraphs;
     std::size_t dropped = 0;
@@ -513,7 +536,7 @@ TextLayout layoutText(const Text& t) {
     Setter m{L.font, L.latin, {}};
     const int wrap = t.wrapWidth > 0 ? std::max(1, static_cast<int>(std::floor(t.wrapWidth))) : 0;
     for (const auto& text : paragraphs) {
-        const Paragraph p(text, L.latin);
+        const Paragraph p(text, L.font, L.latin);
         if (wrap > 0) wrapParagraph(L, m, p, wrap);
         else addLine(L, p, 0, p.size(), m.width(p, 0, p.size()));
     }
@@ -531,7 +554,7 @@ SDL_Surface* renderTextSurface(const Text& t, const TextLayout& L, std::uint8_t 
     TTF_Font* latin = L.latin;
     if (scale > 1) {
         const int size = std::max(1, static_cast<int>(std::lround(static_cast<float>(L.size) * scale)));
-        font = openFont(L.file, size);
+        font = openFont(L.file, size, L.language);
         if (latin) latin = openFont(L.latinFile, size);
     }
     if (!font) return nullptr;
@@ -596,7 +619,7 @@ namespace {
 // The heap a kept layout takes: its key, lines and their index entries, roughly.
 std::size_t keptBytes(const std::string& key, const TextLayout& L) {
     constexpr std::size_t kNodes = 160;  // list and index nodes, the shared block, the layout itself
-    std::size_t bytes = kNodes + sizeof(TextLayout) + 2 * key.capacity() + L.file.capacity() +
+    std::size_t bytes = kNodes + sizeof(TextLayout) + 2 * key.capacity() + L.file.capacity() + L.language.capacity() +
                         L.lineWidths.capacity() * sizeof(int) + L.lines.capacity() * sizeof(std::string) +
                         L.runs.capacity() * sizeof(TextRun) + L.runStart.capacity() * sizeof(std::uint32_t);
     for (const std::string& line : L.lines) bytes += line.capacity();
@@ -607,7 +630,7 @@ std::size_t keptBytes(const std::string& key, const TextLayout& L) {
 
 std::shared_ptr<const TextLayout> cachedLayout(const Text& t) {
     FontState& st = state();
-    std::string key = resolveFontFile(t.fontFile);
+    std::string key = resolveFontFile(t.fontFile) + '\x1f' + t.language;
     // The wrap width exactly: it is the measured width of wrapped text.
     key += '\x1f' + std::to_string(pixelSize(t.fontSize)) + '\x1f' + std::to_string(std::bit_cast<std::uint32_t>(t.wrapWidth)) +
            '\x1f' + t.text();

@@ -1,16 +1,19 @@
 // Fonts and text layout through SDL_ttf.
 //
 // Text::fontFile names a font role registered here, or a font file path;
-// empty means the default font. Fonts are opened once per (file, size). In a
+// empty means the default font. Fonts are opened once per (file, face, size). In a
 // font collection (.ttc) the face used is the first one that has Hangul, Han
-// and Vietnamese Latin glyphs, a Simplified Chinese face preferred.
+// and Vietnamese Latin glyphs, the one made for the text's language preferred
+// (Text::language: "ko" the Korean face, with its Korean punctuation and Hanja forms;
+// any other the Simplified Chinese one).
 //
 // A font file may have a Latin face (Noto Sans CJK has Noto Sans): Latin, Vietnamese,
 // Greek and Cyrillic letters, and the punctuation and spaces between them, are set in it,
 // Hangul and Han in the font itself, run by run within a line, at the same pixel size and on
 // the font's baseline. Punctuation between letters takes the face of the letters before it
 // (opening punctuation: after it), so quotes about English words are not the CJK face's
-// full-width ones. Lines keep the font's own line skip.
+// full-width ones; quotes beside Hangul are set in the Latin face too where the font's own
+// are wider (Korean sets them as narrow as English). Lines keep the font's own line skip.
 //
 // Wrapping is greedy: lines break after spaces, and between Han, kana and CJK
 // punctuation anywhere (not before closing or after opening punctuation).
@@ -43,14 +46,15 @@ std::string latinFontFile(const std::string& fontFile);
 // The font file for a role name, a path, or "" (the default).
 std::string resolveFontFile(const std::string& nameOrPath);
 
-// The opened font for (file, pixel size), cached; null when it cannot be opened.
-TTF_Font* openFont(const std::string& file, int size);
+// The opened font for (file, pixel size), in the face for the language (a BCP 47 tag, "":
+// none), cached; null when it cannot be opened.
+TTF_Font* openFont(const std::string& file, int size, const std::string& language = "");
 // Closes every opened font and SDL_ttf itself; fonts open again on next use.
 void closeFonts();
 // Fonts open now (for tests).
 std::size_t openFontCount();
-// The collection face chosen for a font file.
-int fontFace(const std::string& file);
+// The collection face chosen for a font file and a language.
+int fontFace(const std::string& file, const std::string& language = "");
 
 // A stretch of one line set in one face: bytes [begin, end) of the line.
 struct TextRun {
@@ -62,6 +66,7 @@ struct TextLayout {
     TTF_Font* font = nullptr;
     TTF_Font* latin = nullptr;  // the font's Latin face; null: the font sets everything
     std::string file, latinFile;
+    std::string language;  // the text's: its face of the font file
     int size = 0;
     int lineSkip = 0;
     std::vector<std::string> lines;
@@ -73,7 +78,7 @@ struct TextLayout {
 
 // The lines and sizes of t, worked out afresh.
 TextLayout layoutText(const Text& t);
-// The same, kept for text laid out before (by font file, size, wrap width and content);
+// The same, kept for text laid out before (by font file, language, size, wrap width and content);
 // the least recently used go past kKeptLayoutBytes; the last one larger than that is kept
 // alone beside them. closeFonts() forgets them all.
 std::shared_ptr<const TextLayout> cachedLayout(const Text& t);

@@ -1265,7 +1265,7 @@ struct Renderer::Impl final : PixelBudget::Holder {
     // Texts of the same look share a texture (a tall text one a band of its lines).
     static std::string textKey(const Text& t, float scale, std::size_t band) {
         const SDL_Color ink = inkOf(t);
-        return resolveFontFile(t.fontFile) + '\x1f' + std::to_string(std::lround(t.fontSize)) + '\x1f' +
+        return resolveFontFile(t.fontFile) + '\x1f' + t.language + '\x1f' + std::to_string(std::lround(t.fontSize)) + '\x1f' +
                std::to_string(std::lround(t.wrapWidth * 16)) + '\x1f' + std::to_string(static_cast<int>(t.align)) +
                '\x1f' + std::to_string(ink.r) + ',' + std::to_string(ink.g) + ',' + std::to_string(ink.b) + '\x1f' +
                std::to_string(std::lround(scale * 100)) + '\x1f' + (band == kWholeText ? "" : std::to_string(band)) +
