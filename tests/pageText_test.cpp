@@ -144,6 +144,38 @@ TEST_F(TextPage, TheTextOfThePageStandsInItsFramesAsSentenceObjects) {
     EXPECT_FALSE(objects.count("text_1_en"));
 }
 
+// A page's lines are shaped in the page's text language, by its tag.
+TEST_F(TextPage, ThePagesLinesCarryTheTagOfTheTextLanguage) {
+    const std::pair<const char*, const char*> cases[] = {{"en", "en"}, {"ko", "ko"}, {"ch", "zh-Hans"}, {"vn", "vi"}};
+    for (const auto& [lan, tag] : cases) {
+        fablorin::useJson::put(hub, "text", lan);
+        enter(kStory);
+        ASSERT_EQ(vars().all_texts.size(), 3u) << lan;
+        EXPECT_EQ(sentence(1)->language, tag);
+        EXPECT_EQ(line(3, 3)->language, tag);
+        enter(kStory + 1);
+    }
+}
+
+// A sentence under a million combining marks on one letter (it hung its page) stands on the
+// page with a bounded cluster, and one line says how many marks were left out.
+TEST_F(TextPage, ASentenceOfAMillionMarksStandsAndSaysOnceWhatWasLeftOut) {
+    std::string marks = "a";
+    for (int i = 0; i < 1000000; ++i) marks += "\xCC\x81";
+    writeText(4, frames4(json::array({json::array({group({marks.c_str()})})})));
+    engine::forgetLayouts();
+    engine::LogCapture log;
+    enter(kStory);
+    wait(1000);
+    ASSERT_EQ(vars().all_texts.size(), 1u);
+    EXPECT_EQ(sentence(1)->text(), marks);
+    EXPECT_GT(sentence(1)->measuredHeight(), 0);
+    const auto said = std::count_if(log.lines().begin(), log.lines().end(), [](const std::string& l) {
+        return l.find("text : 999968 combining marks left out") == 0;
+    });
+    EXPECT_EQ(said, 1);
+}
+
 // The lines the renderer was handed to draw ahead, taken.
 std::vector<std::shared_ptr<const engine::Text>> takeWanted() {
     std::vector<std::shared_ptr<const engine::Text>> out;
