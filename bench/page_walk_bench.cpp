@@ -37,6 +37,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -95,6 +96,7 @@ struct Stats {
     std::vector<double> ratios;  // each entry over one decode of that page's picture
     double built = 0, drawn = 0;  // summed: the page change, its first frame (held ones included)
     double heldMs = 0;            // summed: the held frames, from the change's end to the frame drawn
+    long faults = 0;              // summed: page faults of the loop's thread in the frames of an entry
     double longestFrame = 0;
     double mean() const {
         double s = 0;
@@ -117,6 +119,12 @@ void awaitDecodes(Clock::time_point frameStart) {
 void drawEntered(engine::Runtime& rt, Stats& s, long drawn, Clock::time_point start, Clock::time_point changed, int page,
                  bool paced) {
     const double change = std::chrono::duration<double, std::milli>(changed - start).count();
+    auto faults = [] {
+        rusage u{};
+        getrusage(RUSAGE_THREAD, &u);
+        return u.ru_minflt + u.ru_majflt;
+    };
+    const long faultsBefore = faults();
     auto frameStart = start;
     for (int i = 0; msSince(start) < 1000; ++i) {
         rt.frame();
@@ -129,6 +137,7 @@ void drawEntered(engine::Runtime& rt, Stats& s, long drawn, Clock::time_point st
         if (paced) awaitDecodes(frameStart);
         frameStart = Clock::now();
     }
+    s.faults += faults() - faultsBefore;
     if (frameStart != start) s.heldMs += std::chrono::duration<double, std::milli>(frameStart - changed).count();
     s.entries.push_back(msSince(start));
     s.built += change;
@@ -309,6 +318,13 @@ int main(int argc, char** argv) {
     double rssStart = 0, peak = 0, rssEnd = 0, peakWalk = 0;
     Stats prefetched, firstVisit, jumps;
     std::vector<double> firstVisitFloorRatios, jumpFloorRatios;
+    struct Visit {
+        double ratio, ms, change;  // over its floor; the entry and its page change
+        int page, held;
+        long faults;
+        bool operator<(const Visit& o) const { return ratio < o.ratio; }
+    };
+    std::vector<Visit> visits;  // first visits, page by page
     std::vector<double> walkPeaks;
     std::vector<std::string> walkHeld;  // what the caches and the page records hold after each walk
     {
@@ -360,9 +376,16 @@ int main(int argc, char** argv) {
         walk.settle(warm);
         for (int n = first + 1; n <= std::min(last, first + firstVisits); ++n) {
             measureFloor(n);
+            const double builtBefore = firstVisit.built;
+            const int heldBefore = firstVisit.held;
+            const long faultsBefore = firstVisit.faults;
             walk.turn("next", firstVisit);
-            if (auto f = floorOfPage.find(hub.reading.curPage); f != floorOfPage.end())
+            if (auto f = floorOfPage.find(hub.reading.curPage); f != floorOfPage.end()) {
                 firstVisitFloorRatios.push_back(firstVisit.entries.back() / f->second);
+                visits.push_back({firstVisitFloorRatios.back(), firstVisit.entries.back(), firstVisit.built - builtBefore,
+                                  hub.reading.curPage, firstVisit.held - heldBefore,
+                                  firstVisit.faults - faultsBefore});
+            }
         }
         engine::ImageCache::instance().setPrefetching(true);
         // The floor's screen, textures and buffer go, and the peak is counted afresh from here.
@@ -434,6 +457,9 @@ int main(int argc, char** argv) {
                 "%.2f ms in %.1f frames (jump)\n",
                 perEntry(firstVisit, firstVisit.heldMs), perEntry(firstVisit, firstVisit.held), perEntry(jumps, jumps.heldMs),
                 perEntry(jumps, jumps.held));
+    std::printf("page_walk: page faults of the loop's thread per entry: %.0f (prefetched), %.0f (first visit), %.0f (jump)\n",
+                perEntry(prefetched, static_cast<double>(prefetched.faults)), perEntry(firstVisit, static_cast<double>(firstVisit.faults)),
+                perEntry(jumps, static_cast<double>(jumps.faults)));
     std::printf("page_walk: longest frame of a turn: %.2f ms (prefetched), %.2f ms (first visit)\n",
                 prefetched.longestFrame, firstVisit.longestFrame);
     for (const Stats* st : {&prefetched, &firstVisit, &jumps}) {
@@ -453,6 +479,12 @@ int main(int argc, char** argv) {
                 benchutil::median(stepExpand), benchutil::median(stepUpload), benchutil::median(copies));
     std::printf("page_walk: first visit over its floor: mean %.2f (of the means), median %.2f (page by page)\n",
                 firstVisit.mean() / std::max(1e-9, meanOf(floors)), benchutil::median(firstVisitFloorRatios));
+    std::sort(visits.rbegin(), visits.rend());
+    std::printf("page_walk: slowest first visits over their floor (page: ratio, entry = page change + rest ms, held frames, page faults):");
+    for (std::size_t i = 0; i < visits.size() && i < 8; ++i)
+        std::printf(" p%d %.2f (%.2f = %.2f + %.2f, %d, %ld)", visits[i].page, visits[i].ratio, visits[i].ms, visits[i].change,
+                    visits[i].ms - visits[i].change, visits[i].held, visits[i].faults);
+    std::printf("\n");
     std::printf("page_walk: prefetched entry over its floor (one full-screen copy, median %.2f ms): median %.2f, mean %.2f\n",
                 benchutil::median(copies), benchutil::median(prefetched.entries) / std::max(1e-9, benchutil::median(copies)),
                 prefetched.mean() / std::max(1e-9, benchutil::median(copies)));

@@ -146,6 +146,12 @@ struct ImageCache::Pool {
     std::size_t pagesWaiting = 0;  // texture pages of decodes done (or ending) and not collected
     std::size_t resultsWaiting = 0;  // decoded pictures not collected
     bool throttled() const { return resultsWaiting >= kResultsWaitingBytes; }
+    // After results were collected or dropped (the lock held): the workers held back by them go
+    // on. Only then: a wake-up on every look would cost the loop a system call and wake every
+    // idle worker for nothing.
+    void resumeIfReleased(bool wasThrottled) {
+        if (wasThrottled && !throttled() && !queue.empty()) work.notify_all();
+    }
     bool stop = false;
 
     static void spawn(const std::shared_ptr<Pool>& self) {
@@ -370,6 +376,7 @@ void ImageCache::collect(const std::string& keep) {
         // No decode ended, runs or waits since the last look: no entry's job has news.
         if (pool_->finished == collected_ && pool_->running == 0 && pool_->queue.empty()) return;
         collected_ = pool_->finished;
+        const bool wasThrottled = pool_->throttled();
         const auto now = Clock::now();
         const auto limit = std::chrono::duration<double, std::milli>(timeLimitMs_);
         for (auto& [path, e] : entries_) {
@@ -418,7 +425,7 @@ void ImageCache::collect(const std::string& keep) {
             }
         }
         std::erase_if(pool_->queue, [](const std::shared_ptr<Job>& j) { return j->cancelled; });
-        if (!pool_->throttled()) pool_->work.notify_all();
+        pool_->resumeIfReleased(wasThrottled);
     }
     for (const auto& l : lines) logLine("image", l);
     if (finished) trim(keep);
@@ -459,9 +466,10 @@ void ImageCache::drop(std::unordered_map<std::string, Entry>::iterator it) {
         e.job->cancelled = true;
         pages = std::exchange(e.job->pages, nullptr);
         result = std::exchange(e.job->result, nullptr);
+        const bool wasThrottled = pool_->throttled();
         pool_->pagesWaiting -= std::exchange(e.job->pagesBytes, 0);
         pool_->resultsWaiting -= std::exchange(e.job->resultBytes, 0);
-        if (!pool_->throttled()) pool_->work.notify_all();
+        pool_->resumeIfReleased(wasThrottled);
     }
     std::free(pages);
     if (result) SDL_FreeSurface(result);

@@ -164,20 +164,28 @@ void Runtime::frame() {
     const bool changed = shown_.update({stage_.get(), overlay_.get()}, ImageCache::instance().generation());
     const bool lost = backend_->takeRedrawRequest();
     const bool draw = changed || lost || framesDrawn_ == 0;
-    if (draw && backend_->present(*this)) ++framesDrawn_;
+    const bool presented = draw && backend_->present(*this);
+    if (presented) ++framesDrawn_;
     else if (draw) ++framesHeld_;
     still_ = !draw;
     runStillWork(!draw);
     if (!draw) backend_->idle(*this);
-    if (draw) heapTrimmed_ = false;
+    if (draw) {
+        heapTrimmed_ = false;
+        ++framesUntrimmed_;
+    }
     // On a still frame; or, when none comes (pages changed one after another, a page that keeps
-    // moving), every few seconds, else the holes of every page left stay resident.
+    // moving), every few seconds of frames drawn, else the holes of every page left stay
+    // resident. Never while a page is entered (a frame held for its pictures, or the first drawn
+    // after them): its textures would fault in again the pages just given back.
+    const bool held = draw && !presented;
     const bool stillTrim = !draw && !heapTrimmed_ && !backend_->hasWorkAhead() && async_.jobsInFlight() == 0;
-    if (stillTrim || ++framesUntrimmed_ >= kTrimEveryFrames) {
+    if (stillTrim || (framesUntrimmed_ >= kTrimEveryFrames && !held && !heldBefore_)) {
         giveBackHeap();
         heapTrimmed_ = !draw;
         framesUntrimmed_ = 0;
     }
+    heldBefore_ = held;
 }
 
 int Runtime::quietFrames() const {

@@ -55,7 +55,8 @@ class Runtime {
 public:
     static constexpr float kWidth = 1280, kHeight = 800;
     static constexpr double kFrameMs = 1000.0 / 60.0;
-    // The C heap is given back on a still frame, and at least this often (five seconds).
+    // The C heap is given back on a still frame, and at least every this many frames drawn or held
+    // (five seconds).
     static constexpr int kTrimEveryFrames = 300;
 
     explicit Runtime(RuntimeOptions options);
@@ -153,7 +154,8 @@ private:
     ShownState shown_;              // what the screen shows
     bool still_ = false;            // the last frame drew nothing
     bool heapTrimmed_ = false;      // the C heap given back since the last drawn frame
-    int framesUntrimmed_ = 0;       // frames since the C heap was last given back
+    int framesUntrimmed_ = 0;       // frames drawn or held since the C heap was last given back
+    bool heldBefore_ = false;       // the last frame was held for pictures still being decoded
     bool stepping_ = false;         // a sprite plays or an emitter has particles
     bool ownsTemporary_ = false;
 
