@@ -182,6 +182,45 @@ TEST_F(SettingsRecovery, AnUndecodableFileIsKeptAsideAndDefaultsAreWritten) {
     EXPECT_EQ(fileJson(a)["book_first"], 2);
 }
 
+// A file nested deeper than any settings file is (100,000 levels ran the stack out at
+// every start) is damaged: kept aside whole, the defaults written, the start goes on.
+TEST_F(SettingsRecovery, AFileNestedTooDeepIsKeptAsideAndDefaultsAreWritten) {
+    const auto deep = [](const std::string& open, const std::string& inner, const std::string& close) {
+        std::string s;
+        for (int i = 0; i < 100000; ++i) s += open;
+        s += inner;
+        for (int i = 0; i < 100000; ++i) s += close;
+        return s;
+    };
+    const std::string settings = earlierSettings().dump();
+    const std::string withIn = settings.substr(0, settings.size() - 1) + R"(,"tapes":)";
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"arrays in a value of the file", withIn + deep("[", "", "]") + "}"},
+        {"objects in a key the store does not know", settings.substr(0, settings.size() - 1) + R"(,"other":)" +
+                                                         deep(R"({"a":)", "1", "}") + "}"},
+        {"arrays alone", deep("[", "", "]")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShellApp app;
+        engine::LogCapture lines;
+        testsupport::registerScenes(app.rt(), {"kelpmorBase.downloadData", "page_1"});
+        app.earlierRun(c.text);
+        app.start();
+        app.rt().advance(50);
+        EXPECT_EQ(readFile(app.docs("jsonDataFile.json.bad")), c.text);
+        EXPECT_TRUE(lines.contains("useJson : jsonDataFile.json does not decode (nested deeper than 64 levels); kept as "
+                                   "jsonDataFile.json.bad, starting from the defaults"));
+        const Json f = fileJson(app);
+        EXPECT_EQ(f["dataDownloaded"], 0);
+        EXPECT_EQ(f["record_data"], Json(std::vector<int>(100, 0)));
+        EXPECT_EQ(app.rt().scenes().currentName(), "kelpmorBase.downloadData");
+    }
+}
+
 TEST_F(SettingsRecovery, ValuesOfTheWrongFormTakeTheirDefaultsAndTheRestStays) {
     Json s = earlierSettings();
     s["text"] = 5;

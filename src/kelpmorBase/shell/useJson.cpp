@@ -8,6 +8,7 @@
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/shell/spaceAlert.h"
 #include "platform/FreeSpace.h"
+#include "platform/JsonParse.h"
 #include "platform/Log.h"
 
 namespace fablorin::useJson {
@@ -71,6 +72,7 @@ struct Loaded {
     std::string text;
     Json object = Json::object();
     bool canonical = false;  // text is object's dump: putting the same values again writes nothing
+    std::string why;         // Undecodable: why
 };
 
 // The content of the last write when it failed for want of room: owed to the disk, and
@@ -121,13 +123,14 @@ const Loaded& remember(Hub& hub, std::string text, Json object) {
 const Loaded& decode(Hub& hub, std::string text) {
     KnownFile& k = known(hub);
     if (k.file.state == State::Object && k.file.text == text) return k.file;
-    Json j = Json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
+    auto j = engine::parseJson<Json>(text);
+    if (!j.value.is_object()) {
         k.stamp.reset();
-        k.file = Loaded{State::Undecodable, std::move(text), Json::object(), false};
+        std::string why = j.reason.empty() ? "not a JSON object" : std::move(j.reason);
+        k.file = Loaded{State::Undecodable, std::move(text), Json::object(), false, std::move(why)};
         return k.file;
     }
-    return remember(hub, std::move(text), std::move(j));
+    return remember(hub, std::move(text), std::move(j.value));
 }
 
 // The file as it is, or will be once the writes asked for are done. The disk is read only
@@ -154,7 +157,7 @@ const Loaded& load(Hub& hub) {
     }
     engine::Result<std::string> text = engine::Files::readAt(path);
     if (!text) {
-        k.file = Loaded{State::Undecodable, "", Json::object(), false};
+        k.file = Loaded{State::Undecodable, "", Json::object(), false, text.error()};
         return k.file;
     }
     const Loaded& l = decode(hub, std::move(text.value()));
@@ -163,18 +166,18 @@ const Loaded& load(Hub& hub) {
 }
 
 // Keeps an undecodable file under the first free name "jsonDataFile.json.bad", ".bad.2" ...
-void setAside(const Hub& hub) {
+void setAside(const Hub& hub, const std::string& why) {
     const std::string from = hub.rt.files().path(settingsFile, Folder::Documents);
     std::string to = from + ".bad";
     std::error_code ec;
     for (int n = 2; std::filesystem::exists(to, ec); ++n) to = from + ".bad." + std::to_string(n);
     std::filesystem::rename(from, to, ec);
     if (ec) {
-        say(std::string(settingsFile) + " does not decode and cannot be kept aside: " + ec.message());
+        say(std::string(settingsFile) + " does not decode (" + why + ") and cannot be kept aside: " + ec.message());
         return;
     }
-    say(std::string(settingsFile) + " does not decode; kept as " + std::filesystem::path(to).filename().string() +
-        ", starting from the defaults");
+    say(std::string(settingsFile) + " does not decode (" + why + "); kept as " +
+        std::filesystem::path(to).filename().string() + ", starting from the defaults");
 }
 
 void send(Hub& hub, const std::string& text);
@@ -254,7 +257,7 @@ bool store(Hub& hub, const std::string& key, const Json& value, std::string* wri
         if (written) *written = file.text;
         return false;
     }
-    if (file.state == State::Undecodable) setAside(hub);
+    if (file.state == State::Undecodable) setAside(hub, file.why);
     for (auto it = file.object.begin(); it != file.object.end(); ++it) m[it.key()] = it.value();
     setKey(m, key, value);
     std::string text = m.dump();
@@ -317,11 +320,11 @@ void plan(Hub& hub) {
         (void)files.read(markerFile, Folder::Documents);  // whatever its first line holds
         return;
     }
-    const State state = load(hub).state;
-    if (state == State::Object) {
+    const Loaded& file = load(hub);
+    if (file.state == State::Object) {
         say(std::string("no first-run marker; keeping ") + settingsFile);
     } else {
-        if (state == State::Undecodable) setAside(hub);
+        if (file.state == State::Undecodable) setAside(hub, file.why);
         putFirst(hub, "page_1", "");
     }
     engine::Status s = files.writeAtomic(markerFile, Folder::Documents, "1");
@@ -337,7 +340,7 @@ void removeStaleTemps(Hub& hub) {
 Json read(Hub& hub) {
     const Loaded& file = load(hub);
     if (file.state == State::Missing) say(std::string("no ") + settingsFile);
-    if (file.state == State::Undecodable) say(std::string(settingsFile) + " does not decode");
+    if (file.state == State::Undecodable) say(std::string(settingsFile) + " does not decode (" + file.why + ")");
     return file.object;
 }
 
