@@ -3,11 +3,13 @@
 #include <nlohmann/json.hpp>
 
 #include "FuzzSupport.h"
+#include "platform/JsonParse.h"
 #include "platform/Skeleton.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const auto description = nlohmann::json::parse(fuzzsupport::text(data, size), nullptr, false);
-    if (description.is_discarded()) return 0;
+    const auto read = engine::parseJson(fuzzsupport::text(data, size));
+    if (read.value.is_discarded()) return 0;
+    const nlohmann::json& description = read.value;
     auto parsed = engine::parseSkeletonData(description);
     if (!parsed) return 0;
     auto skeletonData = std::make_shared<const engine::SkeletonData>(std::move(parsed.value()));

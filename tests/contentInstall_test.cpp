@@ -252,6 +252,35 @@ TEST(ContentInstall, EachKindOfArchiveMayHoldOnlyItsOwnContentFolders) {
     EXPECT_FALSE(fablorin::contentInstall::bookArchiveNeeds(hub, "qm_r_b99").holds.refuses("effect/qm_r_b99/p3_en_1.mp3").empty());
 }
 
+// An archive that unpacks to more than its kind may hold (a book's far less than the whole
+// content's) is refused before anything is written, however well it compresses.
+TEST(ContentInstall, AnArchiveLargerThanItsKindMayHoldIsRefused) {
+    testsupport::HeadlessApp app;
+    fablorin::Hub hub(*app.rt);
+    using fablorin::contentInstall::kBookArchiveMaxBytes;
+    using fablorin::contentInstall::kWholeArchiveMaxBytes;
+    EXPECT_EQ(fablorin::contentInstall::bookArchiveNeeds(hub, "qm_r_b15").maxBytes, kBookArchiveMaxBytes);
+    EXPECT_EQ(fablorin::contentInstall::wholeArchiveNeeds(hub).maxBytes, kWholeArchiveMaxBytes);
+    EXPECT_LT(kBookArchiveMaxBytes, kWholeArchiveMaxBytes);
+    TempDir work;
+    const std::string archive = archiveOf(work, {{"images/p256_pagein.png", std::string(60000, 'p')},
+                                                 {"effect/qm_r_b15/p3_en_1.mp3", std::string(40001, 'm')}});
+    for (const std::uint64_t bound : {std::uint64_t(100000), std::uint64_t(100001)}) {
+        SCOPED_TRACE(bound);
+        TempDir docs;
+        auto needs = fablorin::contentInstall::bookArchiveNeeds(hub, "qm_r_b15");
+        needs.maxBytes = bound;
+        auto r = install(archive, docs.path(), needs);
+        if (bound > 100000) {
+            EXPECT_TRUE(r) << r.error();
+            continue;
+        }
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error(), "archive too large (more than 100000 bytes)");
+        EXPECT_TRUE(namesIn(docs.path()).empty());
+    }
+}
+
 // A book's archive with a recording and the settings file among its entries:
 // refused before anything is written, the documents folder untouched (not even
 // a staging folder made and removed).

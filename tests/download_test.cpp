@@ -2,8 +2,10 @@
 // launch's whole-content archive, a book's archive, and every way they fail.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <set>
 
@@ -423,36 +425,80 @@ INSTANTIATE_TEST_SUITE_P(
                         "downloadData : the documents folder", false, kNoRoom}),
     [](const ::testing::TestParamInfo<BookFailureCase>& i) { return i.param.name; });
 
-// An archive of book 15 that also carries a recording and a settings file (a
-// new server address, another text language, no recordings listed): refused
-// whole with its line, the reader's recording and settings byte-identical,
-// nothing of the archive installed.
-TEST_F(BookDownload, ABookArchiveWithTheReadersFilesInItIsRefusedWhole) {
+// The bytes of a book archive of book 15: its marker, then n entries of size zero bytes each,
+// deflated (one buffer of zeros shared by every entry).
+std::string bombOf(const std::string& marker, int n, std::size_t size) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("bomb.zip");
+    static const std::string kMarkerClip = "marker";
+    const std::string zeros(size, '\0');
+    int err = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!z) return {};
+    zip_file_add(z, marker.c_str(), zip_source_buffer(z, kMarkerClip.data(), kMarkerClip.size(), 0), ZIP_FL_ENC_RAW);
+    for (int i = 0; i < n; ++i) {
+        const std::string name = "effect/qm_r_b15/z" + std::to_string(i) + ".mp3";
+        zip_file_add(z, name.c_str(), zip_source_buffer(z, zeros.data(), zeros.size(), 0), ZIP_FL_ENC_RAW);
+    }
+    if (zip_close(z) != 0) return {};
+    return testsupport::readFile(path);
+}
+
+// Hostile archives of book 15, each refused whole before anything is written, with its line
+// and the server-problem message; the reader's recording and settings stay byte-identical.
+// One also carries a recording and a settings file (a new server address, another text
+// language, no recordings listed). The bombs are of small entries, none above the size at
+// which an entry's own ratio is checked: as found, 3,000 entries of 1 MiB of zeros (4.3 MB)
+// put 3.0 GB into effect/qm_r_b15/. Scaled down here: over the ratio alone, and over a
+// book's size too.
+TEST_F(BookDownload, HostileBookArchivesAreRefusedWholeAndTheReadersFilesStay) {
     const std::string path = "/base/QM/split/qm_r_all/qm_r_b15.zip";
     const std::string marker = "effect/qm_r_b15/p3_en_1.mp3";
-    const std::vector<ZipEntry> hostile{
+    const std::vector<ZipEntry> readersFiles{
         {"images/p256_pagein.png", "picture"},
         {"effect/qm_r_b15/p3_en_2.mp3", noise(50 << 10)},
         {"text_data/qm_r_b15/insertText_2.json", R"({"en":[],"ko":[],"ch":[],"vn":[]})", false},
         {"1_1.wav", "RIFF a planted recording"},
         {"jsonDataFile.json", R"({"dataDownloaded":1,"domain":"http://192.0.2.1/","text":"ko","record_data":[]})", false},
         {marker, "marker"}};
-    server.set(path, {200, zipBytes(hostile)});
-    testsupport::writeFile(docs + "/1_1.wav", "RIFF the child's own recording");
-    engine::LogCapture log;
-    Launch l(docs, base, quick());
-    tapMissingBook(l, true, "qm_r_b15/");
-    const std::string settings = testsupport::readFile(l.docs("jsonDataFile.json"));
-    ASSERT_FALSE(settings.empty());
-    ASSERT_TRUE(l.runUntil([&] { return l.scene() == "page_1"; }));
-    EXPECT_EQ(server.asked().back(), path);
-    EXPECT_TRUE(log.contains("install : " + l.rt->files().path("qm_r_b15.zip", engine::Folder::Temporary) +
-                             ": refused entry \"1_1.wav\": outside the content folders this archive may write"));
-    EXPECT_EQ(testsupport::readFile(l.docs("1_1.wav")), "RIFF the child's own recording");
-    EXPECT_EQ(testsupport::readFile(l.docs("jsonDataFile.json")), settings);
-    EXPECT_EQ(treeOf(docs), (std::set<std::string>{"1_1.wav", "jsonDataFile.json", "startJsonCheck.txt"}));
-    EXPECT_FALSE(l.has(marker));
-    EXPECT_EQ(l.hub->content.domain, base + "/");
+    const struct {
+        const char* name;
+        std::function<std::string()> archive;
+        std::string reason;
+    } cases[] = {
+        {"the reader's files in it", [&] { return zipBytes(readersFiles); },
+         "refused entry \"1_1.wav\": outside the content folders this archive may write"},
+        {"3,000 entries of 64 KiB of zeros", [&] { return bombOf(marker, 3000, 64 << 10); },
+         "archive unpacks to 196608006 bytes from "},
+        {"256 entries of 1 MiB of zeros", [&] { return bombOf(marker, 256, 1 << 20); },
+         "archive too large (more than " + std::to_string(fablorin::contentInstall::kBookArchiveMaxBytes) + " bytes)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(docs);
+        const std::string archive = c.archive();
+        ASSERT_FALSE(archive.empty());
+        server.set(path, {200, archive});
+        testsupport::writeFile(docs + "/1_1.wav", "RIFF the child's own recording");
+        engine::LogCapture log;
+        Launch l(docs, base, quick());
+        tapMissingBook(l, true, "qm_r_b15/");
+        const std::string settings = testsupport::readFile(l.docs("jsonDataFile.json"));
+        ASSERT_FALSE(settings.empty());
+        engine::System& sys = l.rt->system();
+        ASSERT_TRUE(l.runUntil([&] { return sys.alertOpen(); }));
+        EXPECT_EQ(sys.alerts().back().message, kServerProblem);
+        ASSERT_TRUE(l.runUntil([&] { return l.scene() == "page_1"; }));
+        EXPECT_EQ(server.asked().back(), path);
+        EXPECT_TRUE(log.contains("install : " + l.rt->files().path("qm_r_b15.zip", engine::Folder::Temporary) + ": " +
+                                 c.reason))
+            << c.reason;
+        EXPECT_EQ(testsupport::readFile(l.docs("1_1.wav")), "RIFF the child's own recording");
+        EXPECT_EQ(testsupport::readFile(l.docs("jsonDataFile.json")), settings);
+        EXPECT_EQ(treeOf(docs), (std::set<std::string>{"1_1.wav", "jsonDataFile.json", "startJsonCheck.txt"}));
+        EXPECT_FALSE(l.has(marker));
+        EXPECT_EQ(l.hub->content.domain, base + "/");
+    }
 }
 
 TEST_F(Download, TextsFollowTheDeviceLanguageInTheEnglishFontAndTheBackKeyDoesNothing) {

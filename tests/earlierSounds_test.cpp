@@ -242,7 +242,7 @@ TEST_F(CueTable, ATableThatBreaksARuleIsRefusedWhole) {
     Hub other{rt()};
     testsupport::openBookFour(other);
     EXPECT_FALSE(cueTimes::get(other, {}, 54));
-    EXPECT_TRUE(log.contains("cueTimes.json : not JSON"));
+    EXPECT_TRUE(log.contains("cueTimes.json : not valid JSON"));
 }
 
 }  // namespace

@@ -706,6 +706,32 @@ TEST(RecordingPanel, WholeRecordingsNoEntryListsAreListedAgainOldestFirst) {
     }
 }
 
+// A settings file nested 100,000 levels deep (in its tapes) ran the stack out at every
+// start. Now the app starts on the installed library, the file is kept aside, and the
+// recording it listed is listed again, untouched, when its book is taken.
+TEST(RecordingPanel, ARecordingListedInASettingsFileNestedTooDeepIsListedAgain) {
+    std::string settings = settingsWithOneRecording();
+    settings.insert(settings.size() - 1, R"(,"tapes":)" + std::string(100000, '[') + std::string(100000, ']'));
+    OverlayApp a(settings);
+    for (const std::string& p : fablorin::completeInstallNeeds(a.hub)) testsupport::writeFile(a.docs(p), "x");
+    const std::string recording = a.docs(std::to_string(kBook) + "_1.wav");
+    writeSilence(recording, 3000);
+    const std::string sound = testsupport::readFile(recording);
+    engine::LogCapture log;
+    a.start();
+    ASSERT_EQ(a.scene(), "page_1");
+    EXPECT_EQ(testsupport::readFile(a.docs("jsonDataFile.json.bad")), settings);
+    EXPECT_TRUE(log.contains("jsonDataFile.json does not decode (nested deeper than 64 levels); kept as jsonDataFile.json.bad"));
+    a.enterBook(kBook, 4);
+    a.hub.ops.resetRecord(kBook);
+    a.wait(100);
+    const Json entry = a.settings()["record_data"][kBook - 1];
+    EXPECT_EQ(entry["howMany"], 1);
+    EXPECT_EQ(entry["orderSet"][0], 1);
+    EXPECT_TRUE(log.contains("2_1.wav is listed nowhere in record_data: listed again"));
+    EXPECT_EQ(testsupport::readFile(recording), sound);
+}
+
 // The temp files of a recording and of its note that a kill cut short go when their
 // book is taken; a live writer's, another book's and other names stay.
 TEST(RecordingPanel, TakingABookRemovesTheTempsOfCutShortRecordingsAndNotes) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "kelpmorBase/shell/bookModel.h"
 #include "kelpmorBase/shell/useJson.h"
 #include "platform/Files.h"
 #include "platform/FreeSpace.h"
@@ -180,6 +181,87 @@ TEST_F(SettingsRecovery, AnUndecodableFileIsKeptAsideAndDefaultsAreWritten) {
     EXPECT_EQ(readFile(a.docs("jsonDataFile.json.bad")), broken);
     EXPECT_EQ(readFile(a.docs("jsonDataFile.json.bad.2")), "[1,2");
     EXPECT_EQ(fileJson(a)["book_first"], 2);
+}
+
+// A file nested deeper than any settings file is (100,000 levels ran the stack out at
+// every start) is damaged: kept aside whole, the defaults written, the start goes on.
+TEST_F(SettingsRecovery, AFileNestedTooDeepIsKeptAsideAndDefaultsAreWritten) {
+    const auto deep = [](const std::string& open, const std::string& inner, const std::string& close) {
+        std::string s;
+        for (int i = 0; i < 100000; ++i) s += open;
+        s += inner;
+        for (int i = 0; i < 100000; ++i) s += close;
+        return s;
+    };
+    const std::string settings = earlierSettings().dump();
+    const std::string withIn = settings.substr(0, settings.size() - 1) + R"(,"tapes":)";
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"arrays in a value of the file", withIn + deep("[", "", "]") + "}"},
+        {"objects in a key the store does not know", settings.substr(0, settings.size() - 1) + R"(,"other":)" +
+                                                         deep(R"({"a":)", "1", "}") + "}"},
+        {"arrays alone", deep("[", "", "]")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShellApp app;
+        engine::LogCapture lines;
+        testsupport::registerScenes(app.rt(), {"kelpmorBase.downloadData", "page_1"});
+        app.earlierRun(c.text);
+        app.start();
+        app.rt().advance(50);
+        EXPECT_EQ(readFile(app.docs("jsonDataFile.json.bad")), c.text);
+        EXPECT_TRUE(lines.contains("useJson : jsonDataFile.json does not decode (nested deeper than 64 levels); kept as "
+                                   "jsonDataFile.json.bad, starting from the defaults"));
+        const Json f = fileJson(app);
+        EXPECT_EQ(f["dataDownloaded"], 0);
+        EXPECT_EQ(f["record_data"], Json(std::vector<int>(100, 0)));
+        EXPECT_EQ(app.rt().scenes().currentName(), "kelpmorBase.downloadData");
+    }
+}
+
+// A folder where the settings file belongs: no write can land, yet the settings read as
+// put, one line says so and the reader is told once; once the folder goes, the next write
+// lands them all.
+TEST_F(SettingsRecovery, AFolderInPlaceOfTheFileKeepsTheSettingsInMemoryAndTellsTheReaderOnce) {
+    const std::string path = a.docs("jsonDataFile.json");
+    writeFile(a.docs("startJsonCheck.txt"), "1");
+    std::filesystem::create_directories(path + "/inside");
+    for (const std::string& p : fablorin::completeInstallNeeds(a.hub)) writeFile(a.docs(p), "x");
+    startAndRun();
+    ASSERT_EQ(a.rt().scenes().currentName(), "page_1");
+    ASSERT_TRUE(a.overlay->pop);
+    for (int n = 1; n <= 10; ++n) {
+        fablorin::useJson::put(a.hub, "book_first", n);
+        fablorin::useJson::put(a.hub, "counts", Json(std::vector<int>(20, n)));
+        fablorin::useJson::put(a.hub, "text", n % 2 ? "ko" : "ch");
+        a.rt().advance(500);
+    }
+    Json r = fablorin::useJson::read(a.hub);  // not const: a missing key reads as null
+    EXPECT_EQ(r["book_first"], 10);
+    EXPECT_EQ(r["counts"], Json(std::vector<int>(20, 10)));
+    EXPECT_EQ(r["text"], "ch");
+    EXPECT_EQ(r["dataDownloaded"], 1);
+    EXPECT_EQ(r["moveUpDown"], "down");
+    const auto count = [this](const std::string& fragment) {
+        return std::count_if(log.lines().begin(), log.lines().end(),
+                             [&](const std::string& l) { return l.find(fragment) != std::string::npos; });
+    };
+    EXPECT_EQ(count("jsonDataFile.json: Is a directory"), 1);
+    EXPECT_EQ(count("useJson : jsonDataFile.json cannot be written; the settings are kept until it can"), 1);
+    EXPECT_EQ(std::count(a.overlay->pop->shown.begin(), a.overlay->pop->shown.end(), "space_alert"), 1);
+    EXPECT_TRUE(std::filesystem::is_directory(path + "/inside"));
+
+    std::filesystem::remove_all(path);
+    fablorin::useJson::put(a.hub, "voice", "ko");
+    Json f = fileJson(a);
+    EXPECT_EQ(f["book_first"], 10);
+    EXPECT_EQ(f["text"], "ch");
+    EXPECT_EQ(f["voice"], "ko");
+    EXPECT_EQ(f["dataDownloaded"], 1);
+    EXPECT_EQ(fablorin::useJson::read(a.hub), f);
 }
 
 TEST_F(SettingsRecovery, ValuesOfTheWrongFormTakeTheirDefaultsAndTheRestStays) {

@@ -328,6 +328,15 @@ TEST(Zip, ABombAndAnArchiveBeyondTheFreeSpaceAreRefusedBeforeAnythingIsWritten) 
     makeZip(work.file("bomb.zip"), {{"images/p1_pagein.png", "small"}, {"images/huge.png", std::string(16 << 20, '\0')}});
     // Text deflates well, but far from a bomb; a small file may deflate any amount.
     makeZip(work.file("plain.zip"), {{"text_data/a.json", randomBytes(2 << 20, 4)}, {"zeros.bin", std::string(500000, '\0')}});
+    // Entries none of which is above the floor, a bomb together; a few of them are not.
+    const auto zeros = [](int n, std::size_t size) {
+        std::vector<Entry> out;
+        for (int i = 0; i < n; ++i) out.push_back({"effect/z" + std::to_string(i) + ".mp3", std::string(size, '\0')});
+        return out;
+    };
+    makeZip(work.file("small-bomb.zip"), zeros(200, 64 << 10));
+    makeZip(work.file("floor-bomb.zip"), zeros(20, 1 << 20));
+    makeZip(work.file("few-zeros.zip"), zeros(10, 64 << 10));
     struct Case {
         const char* name;
         const char* archive;
@@ -338,6 +347,10 @@ TEST(Zip, ABombAndAnArchiveBeyondTheFreeSpaceAreRefusedBeforeAnythingIsWritten) 
     const std::vector<Case> cases = {
         {"bomb", "bomb.zip", {}, "more than 100 to 1"},
         {"plain", "plain.zip", {}, ""},
+        {"200 entries of 64 KiB of zeros", "small-bomb.zip", {}, "archive unpacks to 13107200 bytes from "},
+        {"20 entries of 1 MiB of zeros", "floor-bomb.zip", {}, "archive unpacks to 20971520 bytes from "},
+        {"10 entries of 64 KiB of zeros, under the floor", "few-zeros.zip", {}, ""},
+        {"200 entries of 64 KiB of zeros, a ratio of 2000 allowed", "small-bomb.zip", {.maxRatio = 2000}, ""},
         // About 2.6 MB to unpack: the margin is 1 MiB or a tenth of the total, the larger.
         {"no room", "plain.zip", {.freeBytes = freeBytes(3u << 20)}, "not enough free space"},
         {"no room for the margin", "plain.zip", {.freeBytes = freeBytes((2u << 20) + 600000)}, "not enough free space"},

@@ -13,6 +13,7 @@
 #include "kelpmorBase/page/commonFuncs_touch.h"
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/text/textDevider.h"
+#include "platform/JsonParse.h"
 #include "platform/Log.h"
 
 namespace fablorin::codes {
@@ -33,12 +34,12 @@ std::map<std::string, std::vector<std::string>> passages(Hub& hub) {
         say(std::string(kTryPassages) + ": " + text.error());
         return out;
     }
-    const auto doc = nlohmann::json::parse(text.value(), nullptr, false);
-    if (!doc.is_object()) {
-        say(std::string(kTryPassages) + ": not a JSON object");
+    const auto doc = engine::parseJson(text.value());
+    if (!doc.value.is_object()) {
+        say(std::string(kTryPassages) + ": " + (doc.reason.empty() ? "not a JSON object" : doc.reason));
         return out;
     }
-    for (const auto& [lan, list] : doc.items()) {
+    for (const auto& [lan, list] : doc.value.items()) {
         std::vector<std::string> texts;
         bool good = list.is_array();
         for (const auto& t : list) good = good && t.is_string();

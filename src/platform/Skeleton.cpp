@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/Files.h"
+#include "platform/JsonParse.h"
 
 namespace engine {
 namespace {
@@ -218,9 +219,9 @@ Result<SkeletonData> parseSkeletonData(const Json& d) {
 Result<SkeletonData> readSkeletonData(const std::string& path) {
     auto text = Files::readAt(path);
     if (!text) return fail(text.error());
-    Json d = Json::parse(text.value(), nullptr, false);
-    if (d.is_discarded()) return fail(path + ": not JSON");
-    auto data = parseSkeletonData(d);
+    const auto d = parseJson(text.value());
+    if (d.value.is_discarded()) return fail(path + ": " + d.reason);
+    auto data = parseSkeletonData(d.value);
     if (!data) return fail(path + ": " + data.error());
     return data;
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/JsonParse.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
 
@@ -15,11 +16,12 @@ std::shared_ptr<Emitter> newEmitter(engine::Runtime& rt, const std::string& file
         engine::logLine("particleDesigner", "cannot read " + path + " : " + text.error());
         return nullptr;
     }
-    auto params = nlohmann::json::parse(text.value(), nullptr, false);
-    if (params.is_discarded() || !params.is_object()) {
-        engine::logLine("particleDesigner", "not an emitter table : " + path);
+    auto read = engine::parseJson(text.value());
+    if (!read.value.is_object()) {
+        engine::logLine("particleDesigner", "not an emitter table : " + path + (read.reason.empty() ? "" : " (" + read.reason + ")"));
         return nullptr;
     }
+    nlohmann::json params = std::move(read.value);
     const std::string dir = std::filesystem::path(path).parent_path().string();
     engine::EmitterParams parsed = engine::parseEmitterParams(params, dir, file);
     auto e = std::make_shared<Emitter>(std::move(params), std::move(parsed));

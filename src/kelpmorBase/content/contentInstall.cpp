@@ -154,7 +154,7 @@ Needs wholeArchiveNeeds(const Hub& hub) {
 
 Needs bookArchiveNeeds(const Hub& hub, const std::string& bookId) {
     const int b = bookOfId(hub, bookId);
-    return {{markerOf(bookId)}, {}, b != 0 ? bookShare(hub.book, b) : Holds{}};
+    return {{markerOf(bookId)}, {}, b != 0 ? bookShare(hub.book, b) : Holds{}, kBookArchiveMaxBytes};
 }
 
 bool isBookMarker(const std::string& path) {
@@ -180,6 +180,7 @@ engine::Result<std::vector<std::string>> install(const std::string& archive, con
     };
     engine::UnzipOptions options;
     options.refuseEntry = [&needs](const std::string& entry) { return needs.holds.refuses(entry); };
+    options.maxTotalBytes = needs.maxBytes;
     auto extracted = engine::extractArchive(archive, staging, options, cancel);
     if (!extracted) {
         cleanUp();

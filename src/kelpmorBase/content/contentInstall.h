@@ -10,6 +10,7 @@
 // and no marker of the archive is put in place.
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -46,11 +47,17 @@ Holds contentTree(const BookConstants& book);
 // Book b's share: its pages' pictures, "effect/<id>/" and "text_data/<id>/".
 Holds bookShare(const BookConstants& book, int b);
 
+// The most an archive may unpack to: a book's (the largest sample book is under 10 MB)
+// and the whole content's (40 books, and the home page).
+inline constexpr std::uint64_t kBookArchiveMaxBytes = 200ull << 20;
+inline constexpr std::uint64_t kWholeArchiveMaxBytes = 4ull << 30;
+
 // What an archive must hold to count as content, and what it may hold.
 struct Needs {
     std::vector<std::string> paths;    // every one of these
     std::vector<std::string> bookIds;  // of these books: at least one whole, and each it has files of whole
     Holds holds = contentTree(BookConstants{});
+    std::uint64_t maxBytes = kWholeArchiveMaxBytes;  // unpacked
     // The first thing the entries lack, or "" when they are content.
     std::string lacking(const std::vector<std::string>& entries) const;
 };

@@ -6,6 +6,7 @@
 #include "kelpmorBase/shell/contentFolder.h"
 #include "kelpmorBase/text/textData.h"
 #include "platform/Files.h"
+#include "platform/JsonParse.h"
 #include "platform/Log.h"
 
 namespace fablorin::coverTexts {
@@ -62,9 +63,9 @@ engine::Result<Book> read(const std::string& path) {
     if (!engine::Files::existsAt(path)) return engine::fail("no such file");
     auto text = engine::Files::readAt(path);
     if (!text) return engine::fail(text.error());
-    const Json file = Json::parse(text.value(), nullptr, false);
-    if (file.is_discarded()) return engine::fail("not valid JSON");
-    return parse(file);
+    const auto file = engine::parseJson(text.value());
+    if (file.value.is_discarded()) return engine::fail(file.reason);
+    return parse(file.value);
 }
 
 std::string fileName(const std::string& bookId, bool front) {

@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/shell/spaceAlert.h"
 #include "platform/FreeSpace.h"
+#include "platform/JsonParse.h"
 #include "platform/Log.h"
 
 namespace fablorin::useJson {
@@ -71,15 +73,22 @@ struct Loaded {
     std::string text;
     Json object = Json::object();
     bool canonical = false;  // text is object's dump: putting the same values again writes nothing
+    std::string why;         // Undecodable: why
 };
 
-// The content of the last write when it failed for want of room: owed to the disk, and
-// written again once the disk has room. Shared with the writes' failure reports, which the
-// writer may still give once the hub has gone.
+// The content of the last write when it failed: owed to the disk, and read in place of the
+// file meanwhile. Wanting room, it is written again once the disk has room; blocked otherwise
+// (a folder where the file belongs), by the next write or at the end. Shared with the writes'
+// failure reports, which the writer may still give once the hub has gone.
 struct Owed {
     std::string path;
     std::optional<std::string> text;
-    unsigned writes = 0;  // writes asked for; a failure of an earlier one is outdated
+    bool wantsRoom = false;  // the owed write failed for want of room
+    unsigned writes = 0;     // writes asked for; a failure of an earlier one is outdated
+    // Since the last write that landed: the kinds of failure printed (errno), and whether the
+    // reader was told (before the popup service, space_alert only prints its line).
+    std::set<int> said;
+    enum class Told { No, Printed, Shown } told = Told::No;
     engine::Timers* timers = nullptr;
     engine::TimerHandle retry;  // runs while something is owed
 };
@@ -121,13 +130,14 @@ const Loaded& remember(Hub& hub, std::string text, Json object) {
 const Loaded& decode(Hub& hub, std::string text) {
     KnownFile& k = known(hub);
     if (k.file.state == State::Object && k.file.text == text) return k.file;
-    Json j = Json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
+    auto j = engine::parseJson<Json>(text);
+    if (!j.value.is_object()) {
         k.stamp.reset();
-        k.file = Loaded{State::Undecodable, std::move(text), Json::object(), false};
+        std::string why = j.reason.empty() ? "not a JSON object" : std::move(j.reason);
+        k.file = Loaded{State::Undecodable, std::move(text), Json::object(), false, std::move(why)};
         return k.file;
     }
-    return remember(hub, std::move(text), std::move(j));
+    return remember(hub, std::move(text), std::move(j.value));
 }
 
 // The file as it is, or will be once the writes asked for are done. The disk is read only
@@ -154,7 +164,7 @@ const Loaded& load(Hub& hub) {
     }
     engine::Result<std::string> text = engine::Files::readAt(path);
     if (!text) {
-        k.file = Loaded{State::Undecodable, "", Json::object(), false};
+        k.file = Loaded{State::Undecodable, "", Json::object(), false, text.error()};
         return k.file;
     }
     const Loaded& l = decode(hub, std::move(text.value()));
@@ -163,29 +173,40 @@ const Loaded& load(Hub& hub) {
 }
 
 // Keeps an undecodable file under the first free name "jsonDataFile.json.bad", ".bad.2" ...
-void setAside(const Hub& hub) {
+void setAside(const Hub& hub, const std::string& why) {
     const std::string from = hub.rt.files().path(settingsFile, Folder::Documents);
     std::string to = from + ".bad";
     std::error_code ec;
     for (int n = 2; std::filesystem::exists(to, ec); ++n) to = from + ".bad." + std::to_string(n);
     std::filesystem::rename(from, to, ec);
     if (ec) {
-        say(std::string(settingsFile) + " does not decode and cannot be kept aside: " + ec.message());
+        say(std::string(settingsFile) + " does not decode (" + why + ") and cannot be kept aside: " + ec.message());
         return;
     }
-    say(std::string(settingsFile) + " does not decode; kept as " + std::filesystem::path(to).filename().string() +
-        ", starting from the defaults");
+    say(std::string(settingsFile) + " does not decode (" + why + "); kept as " +
+        std::filesystem::path(to).filename().string() + ", starting from the defaults");
 }
 
 void send(Hub& hub, const std::string& text);
 
-// Writes the owed content again once its disk has room; stops once nothing is owed.
+// Tells the reader once the popup service is there; before it, space_alert's line is printed once.
+void tell(Hub& hub, Owed& owed) {
+    const Owed::Told now = hub.services.pop ? Owed::Told::Shown : Owed::Told::Printed;
+    if (owed.told >= now) return;
+    owed.told = now;
+    space_alert(hub);
+}
+
+// Tells the reader when not told yet, and writes the owed content again once its disk has
+// room; stops once nothing is owed.
 void retryOwed(Hub& hub) {
     Owed& owed = *known(hub).owed;
     if (!owed.text) {
         hub.rt.timers().cancel(owed.retry);
         return;
     }
+    tell(hub, owed);
+    if (!owed.wantsRoom) return;
     const std::optional<std::uint64_t> free = engine::freeBytesAt(hub.rt.files().dir(Folder::Documents));
     if (free && *free < owed.text->size() + kRetryMargin) return;
     say(std::string("room again: ") + settingsFile + " is written once more");
@@ -193,20 +214,32 @@ void retryOwed(Hub& hub) {
     send(hub, text);
 }
 
-// A write of text failed. Wanting room, it is owed (unless a later write took its place):
-// the reader is told once, in the next frame, and the write is tried again while owed.
+// A write of text failed: it is owed (unless a later write took its place). Each kind of
+// failure prints its lines once, and the reader is told once in the next frame when it is
+// still owed then, until a write lands again.
 void failed(Hub& hub, const std::weak_ptr<Owed>& weak, unsigned write, const std::string& text, const engine::Error& e) {
-    say(e.message);
     const std::shared_ptr<Owed> owed = weak.lock();
-    if (!owed || !engine::lacksRoom(e) || write != owed->writes) return;
+    if (!owed) {
+        say(e.message);
+        return;
+    }
+    const bool wantsRoom = engine::lacksRoom(e);
+    if (owed->said.insert(e.code).second) {
+        say(e.message);
+        say(std::string(settingsFile) + (wantsRoom ? " waits for room on its disk"
+                                                   : " cannot be written; the settings are kept until it can"));
+    }
+    if (write != owed->writes) return;
     owed->text = text;
+    owed->wantsRoom = wantsRoom;
     engine::Timers& timers = hub.rt.timers();
-    if (timers.isActive(owed->retry)) return;
-    owed->timers = &timers;
-    owed->retry = timers.every(kRetryMs, [&hub] { retryOwed(hub); });
-    say(std::string(settingsFile) + " waits for room on its disk");
+    if (!timers.isActive(owed->retry)) {
+        owed->timers = &timers;
+        owed->retry = timers.every(kRetryMs, [&hub] { retryOwed(hub); });
+    }
+    if (owed->told == Owed::Told::Shown) return;
     timers.after(0, [&hub, weak] {
-        if (!weak.expired()) space_alert(hub);
+        if (const auto o = weak.lock(); o && o->text) tell(hub, *o);  // unless a later write landed
     });
 }
 
@@ -214,6 +247,11 @@ void failed(Hub& hub, const std::weak_ptr<Owed>& weak, unsigned write, const std
 void send(Hub& hub, const std::string& text) {
     Owed& owed = *known(hub).owed;
     owed.path = hub.rt.files().path(settingsFile, Folder::Documents);
+    hub.rt.writer().report();
+    if (!owed.text && !hub.rt.writer().latest(owed.path)) {  // the last write landed
+        owed.said.clear();
+        owed.told = Owed::Told::No;
+    }
     owed.text.reset();
     const unsigned write = ++owed.writes;
     std::weak_ptr<Owed> weak = known(hub).owed;
@@ -254,7 +292,7 @@ bool store(Hub& hub, const std::string& key, const Json& value, std::string* wri
         if (written) *written = file.text;
         return false;
     }
-    if (file.state == State::Undecodable) setAside(hub);
+    if (file.state == State::Undecodable) setAside(hub, file.why);
     for (auto it = file.object.begin(); it != file.object.end(); ++it) m[it.key()] = it.value();
     setKey(m, key, value);
     std::string text = m.dump();
@@ -317,11 +355,11 @@ void plan(Hub& hub) {
         (void)files.read(markerFile, Folder::Documents);  // whatever its first line holds
         return;
     }
-    const State state = load(hub).state;
-    if (state == State::Object) {
+    const Loaded& file = load(hub);
+    if (file.state == State::Object) {
         say(std::string("no first-run marker; keeping ") + settingsFile);
     } else {
-        if (state == State::Undecodable) setAside(hub);
+        if (file.state == State::Undecodable) setAside(hub, file.why);
         putFirst(hub, "page_1", "");
     }
     engine::Status s = files.writeAtomic(markerFile, Folder::Documents, "1");
@@ -337,7 +375,7 @@ void removeStaleTemps(Hub& hub) {
 Json read(Hub& hub) {
     const Loaded& file = load(hub);
     if (file.state == State::Missing) say(std::string("no ") + settingsFile);
-    if (file.state == State::Undecodable) say(std::string(settingsFile) + " does not decode");
+    if (file.state == State::Undecodable) say(std::string(settingsFile) + " does not decode (" + file.why + ")");
     return file.object;
 }
 

@@ -5,6 +5,7 @@
 
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/text/textData.h"
+#include "platform/JsonParse.h"
 #include "platform/Log.h"
 
 namespace fablorin::insertTextSet {
@@ -24,12 +25,13 @@ std::map<std::string, TextRoom> load(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     if (in) text << in.rdbuf();
-    const nlohmann::json file = nlohmann::json::parse(text.str(), nullptr, false);
-    if (!in || file.is_discarded() || !file.is_object()) {
-        engine::logLine("insertTextSet", path + " : no line-style sets (missing or not a JSON object)");
+    const auto file = engine::parseJson(text.str());
+    if (!in || !file.value.is_object()) {
+        const std::string why = !in || file.reason.empty() ? "missing or not a JSON object" : file.reason;
+        engine::logLine("insertTextSet", path + " : no line-style sets (" + why + ")");
         return sets;
     }
-    for (const auto& [name, room] : file.items()) {
+    for (const auto& [name, room] : file.value.items()) {
         TextRoom out;
         if (auto s = textData::checkRoom(room, out); !s) {
             engine::logLine("insertTextSet", name + " : " + s.error());

@@ -7,6 +7,7 @@
 
 #include "platform/Files.h"
 #include "platform/JsonNumber.h"
+#include "platform/JsonParse.h"
 #include "platform/zip/EntryPath.h"
 
 namespace fablorin::textData {
@@ -439,9 +440,9 @@ engine::Result<PageText> read(const std::string& path, const std::map<std::strin
     if (!in) return engine::fail("no such file");
     std::ostringstream text;
     text << in.rdbuf();
-    const Json file = Json::parse(text.str(), nullptr, false);
-    if (file.is_discarded()) return engine::fail("not valid JSON");
-    return parse(file, sets);
+    const auto file = engine::parseJson(text.str());
+    if (file.value.is_discarded()) return engine::fail(file.reason);
+    return parse(file.value, sets);
 }
 
 }  // namespace fablorin::textData

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/variants/pageMoves.h"
+#include "platform/Files.h"
+#include "platform/JsonParse.h"
 #include "platform/Log.h"
 
 namespace fablorin::cueTimes {
@@ -81,12 +82,13 @@ CueTable* getSays(Hub& hub) {
     if (it == books.end()) {
         std::optional<CueTable> table;
         const std::string path = hub.rt.files().path("text_data/" + id + "/cueTimes.json", engine::Folder::Documents);
-        std::ifstream in(path);
-        if (in) {
-            const nlohmann::json file = nlohmann::json::parse(in, nullptr, false);
-            auto parsed = parse(file);
+        if (engine::Files::existsAt(path)) {
+            auto text = engine::Files::readAt(path);
+            const auto file = engine::parseJson(text ? text.value() : std::string());
+            auto parsed = parse(file.value);
+            const std::string why = !text ? text.error() : file.reason;
             if (parsed) table = std::move(parsed.value());
-            else engine::logLine("cueTimes", path + " : " + (file.is_discarded() ? "not JSON" : parsed.error()));
+            else engine::logLine("cueTimes", path + " : " + (why.empty() ? parsed.error() : why));
         }
         if (table)
             for (int k : table->pageList)

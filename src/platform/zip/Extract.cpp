@@ -70,7 +70,18 @@ struct Plan {
     std::vector<std::unique_ptr<FileEntry>> files;
     std::set<std::string> dirs;  // every folder to exist, parents first
     std::uint64_t totalBytes = 0;
+    std::uint64_t packedBytes = 0;  // the files' compressed sizes
 };
+
+std::string ratioText(std::uint64_t size, std::uint64_t packed, double maxRatio) {
+    return "unpacks to " + std::to_string(size) + " bytes from " + std::to_string(packed) + " (more than " +
+           std::to_string(static_cast<long long>(maxRatio)) + " to 1)";
+}
+
+bool beyondRatio(std::uint64_t size, std::uint64_t packed, const UnzipOptions& o) {
+    const double ratio = static_cast<double>(size) / static_cast<double>(std::max<std::uint64_t>(packed, 1));
+    return size > o.ratioFloorBytes && ratio > o.maxRatio;
+}
 
 Result<Plan> plan(zip_t* za, const UnzipOptions& o) {
     Plan p;
@@ -110,13 +121,11 @@ Result<Plan> plan(zip_t* za, const UnzipOptions& o) {
             return refuse("unsupported compression");
         const std::uint64_t size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
         const std::uint64_t packed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : size;
-        const double ratio = static_cast<double>(size) / static_cast<double>(std::max<std::uint64_t>(packed, 1));
-        if (size > o.ratioFloorBytes && ratio > o.maxRatio)
-            return refuse("unpacks to " + std::to_string(size) + " bytes from " + std::to_string(packed) +
-                          " (more than " + std::to_string(static_cast<long long>(o.maxRatio)) + " to 1)");
+        if (beyondRatio(size, packed, o)) return refuse(ratioText(size, packed, o.maxRatio));
         if (size > o.maxTotalBytes || p.totalBytes > o.maxTotalBytes - size)
             return fail("archive too large (more than " + std::to_string(o.maxTotalBytes) + " bytes)");
         p.totalBytes += size;
+        p.packedBytes += packed;
         if (!fileNames.insert(rel).second) return refuse("duplicate name");
         auto f = std::make_unique<FileEntry>();
         f->index = i;
@@ -124,6 +133,9 @@ Result<Plan> plan(zip_t* za, const UnzipOptions& o) {
         f->size = size;
         p.files.push_back(std::move(f));
     }
+    // Many small entries, each below the floor, may still be a bomb together.
+    if (beyondRatio(p.totalBytes, p.packedBytes, o))
+        return fail("archive " + ratioText(p.totalBytes, p.packedBytes, o.maxRatio));
     // Every parent folder, and no file where a folder must be.
     std::set<std::string> parents;
     auto addParents = [&](std::string rel) {

@@ -4,7 +4,7 @@
 // Everything is checked before anything is written: entry names (see
 // entryPath and UnzipOptions::refuseEntry), links and other special files, encryption, compression methods,
 // duplicate or clashing names, the entry count and the total size, each
-// entry's size against its compressed size, and the free space. Folders
+// entry's size and the total against their compressed sizes, and the free space. Folders
 // in the way that are links or files fail the archive, so nothing is written
 // outside the destination. Files are written under temporary names (in
 // parallel) and renamed into place only when every entry was read whole and
@@ -26,7 +26,8 @@ struct UnzipOptions {
     std::size_t maxEntries = 100000;
     std::uint64_t maxTotalBytes = 8ull << 30;  // uncompressed
     // An entry above ratioFloorBytes may be at most maxRatio times its compressed
-    // size (pictures and clips barely compress; a bomb is a thousand to one).
+    // size (pictures and clips barely compress; a bomb is a thousand to one), and
+    // so may all the files together, above the same floor.
     double maxRatio = 100;
     std::uint64_t ratioFloorBytes = 1u << 20;
     // The destination's file system must have the total plus this margin free
