@@ -534,7 +534,8 @@ ImageCache::Picture ImageCache::take(const std::string& path, double waitMs) { r
 bool ImageCache::busy() {
     collect();
     std::lock_guard<std::mutex> lock(pool_->m);
-    return !pool_->queue.empty() || pool_->running > 0;
+    // A decode that ended after collect() looked is busy until it is collected.
+    return !pool_->queue.empty() || pool_->running > 0 || pool_->finished != collected_;
 }
 
 std::size_t ImageCache::texturePagesWaiting() const {
@@ -549,8 +550,9 @@ std::uint64_t ImageCache::decodesEnded() const {
 
 void ImageCache::waitIdle() {
     while (busy()) {
+        // Woken by a decode's end, or to look at the limits again.
         std::unique_lock<std::mutex> lock(pool_->m);
-        pool_->done.wait_for(lock, std::chrono::milliseconds(10));
+        pool_->done.wait_for(lock, std::chrono::milliseconds(10), [this] { return pool_->finished != collected_; });
     }
 }
 
