@@ -1,13 +1,15 @@
 // Damaged and absurd pictures never hang or crash: they are refused before
-// the decoder with a line naming them, or given up on after the time limit,
+// the decoder with a line naming them, or given up on past the time limits,
 // and drawn as a transparent placeholder of their size.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "kelpmorBase/shell/cleanGo.h"
@@ -15,6 +17,8 @@
 #include "platform/PixelBudget.h"
 #include "platform/Log.h"
 #include "platform/PictureCheck.h"
+#include "platform/PngDecode.h"
+#include "support/busy_cores.h"
 #include "support/page_app.h"
 #include "support/pixels.h"
 
@@ -173,37 +177,120 @@ TEST_F(HostilePictures, TheSizeGuardAllowsTwiceTheShownSizeOr4096AndNothingBeyon
     EXPECT_TRUE(log.contains("refused " + file + ": 16384 x 16384 pixels, beyond 4096 x 4096"));
 }
 
-TEST_F(HostilePictures, ADecodeThatOverrunsIsAbandonedAndTheNextPictureStillDecodes) {
-    ImageCache& cache = ImageCache::instance();
-    cache.setTimeLimit(150);
-    // Shared with the stuck worker, which may look at it after the test has returned.
-    auto release = std::make_shared<std::atomic<bool>>(false);
-    cache.setDecoder([release](std::string_view, std::string&) -> SDL_Surface* {
-        while (!*release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888);
-    });
-    engine::LogCapture log;
-    validPng("stuck.png");
-    auto stuck = engine::newImageRect(&app->stage(), dir.file("stuck.png"), 200, 100);
-    stuck->x = 640;
-    stuck->y = 400;
-    testsupport::Picture p = shot();
-    ASSERT_TRUE(p.ok());
-    EXPECT_TRUE(p.at(640, 400).near(kBlack, 2));
-    EXPECT_TRUE(log.contains("gave up decoding " + dir.file("stuck.png") + " after 150 ms"));
-    EXPECT_FALSE(cache.busy());
+// Holds decoders that never end until the test lets them go; shared with their workers, which
+// may look at it after the test has returned.
+struct StuckGate {
+    std::mutex m;
+    std::condition_variable opened;
+    std::atomic<bool> open{false};
+    void release() {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            open = true;
+        }
+        opened.notify_all();
+    }
+    // Until released: working (spinning on the CPU) or waiting without any work.
+    void hold(bool working) {
+        if (working) {
+            while (!open) {
+            }
+            return;
+        }
+        std::unique_lock<std::mutex> lock(m);
+        opened.wait(lock, [this] { return open.load(); });
+    }
+};
 
-    // The next picture under the usual limit: a busy machine may take longer than 150 ms for it.
-    cache.setDecoder(nullptr);
-    cache.setTimeLimit(ImageCache::kDefaultTimeLimitMs);
-    validPng("after.png", kRed);
-    auto after = engine::newImageRect(&app->stage(), dir.file("after.png"), 100, 100);
-    after->x = 200;
-    after->y = 200;
-    p = shot();
-    EXPECT_TRUE(p.at(200, 200).near(Rgba{255, 3, 0}, 6)) << p.at(200, 200);
-    EXPECT_TRUE(p.at(640, 400).near(kBlack, 2));  // the abandoned result is never shown
-    *release = true;  // the stuck worker ends; its late result is thrown away
+// A decoder that never ends is given up whether it works forever (past the limit of its own
+// work, every core busy or not) or waits forever (past the stalled limit); its result is never
+// shown and the next picture still decodes.
+TEST_F(HostilePictures, ADecodeThatNeverEndsIsGivenUpAndTheNextPictureStillDecodes) {
+    ImageCache& cache = ImageCache::instance();
+    struct Case {
+        const char* what;
+        bool working, busyCores;
+        double workMs, stalledMs;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"works forever", true, false, 150, ImageCache::kForever, " after 150 ms of decoding"},
+        {"works forever, every core busy", true, true, 150, ImageCache::kForever, " after 150 ms of decoding"},
+        {"waits forever", false, false, ImageCache::kForever, 150, " after 150 ms without progress"},
+    };
+    auto gate = std::make_shared<StuckGate>();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<testsupport::BusyCores> busy;
+        if (c.busyCores) busy.emplace();
+        cache.setTimeLimit(c.workMs, c.stalledMs);
+        cache.setDecoder([gate, working = c.working](std::string_view, std::string&) -> SDL_Surface* {
+            gate->hold(working);
+            return SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888);
+        });
+        engine::LogCapture log;
+        const std::string stuckFile = dir.file("stuck" + std::to_string(n) + ".png");
+        const std::string afterFile = dir.file("after" + std::to_string(n++) + ".png");
+        validPng("stuck" + std::to_string(n - 1) + ".png");
+        auto stuck = engine::newImageRect(&app->stage(), stuckFile, 200, 100);
+        stuck->x = 640;
+        stuck->y = 400;
+        testsupport::Picture p = shot();
+        ASSERT_TRUE(p.ok());
+        EXPECT_TRUE(p.at(640, 400).near(kBlack, 2));
+        EXPECT_TRUE(log.contains("gave up decoding " + stuckFile + c.line)) << (log.lines().empty() ? "" : log.lines().back());
+        EXPECT_FALSE(cache.busy());
+
+        cache.setDecoder(nullptr);
+        cache.setTimeLimit(ImageCache::kDefaultTimeLimitMs);
+        validPng("after" + std::to_string(n - 1) + ".png", kRed);
+        auto after = engine::newImageRect(&app->stage(), afterFile, 100, 100);
+        after->x = 200;
+        after->y = 200;
+        p = shot();
+        EXPECT_TRUE(p.at(200, 200).near(Rgba{255, 3, 0}, 6)) << p.at(200, 200);
+        EXPECT_TRUE(p.at(640, 400).near(kBlack, 2));  // the stuck decode's result is never shown
+        stuck->removeSelf();
+        after->removeSelf();
+    }
+    gate->release();  // the stuck workers end; their late results are thrown away
+}
+
+// A picture given up for time is decoded again the next time it is needed, and one given up
+// kMaxOverruns times is not tried again.
+TEST_F(HostilePictures, APictureGivenUpForTimeIsTriedAgainWhenNextNeededUpToALimit) {
+    ImageCache& cache = ImageCache::instance();
+    cache.setTimeLimit(ImageCache::kForever, 50);  // the stuck decodes wait without work
+    auto gate = std::make_shared<StuckGate>();
+    struct Case {
+        int stuckDecodes;  // the first ones of the file never end
+        int asked;         // times the picture is asked for
+        bool drawnAtLast;
+    };
+    const Case cases[] = {
+        {1, 2, true},
+        {ImageCache::kMaxOverruns - 1, ImageCache::kMaxOverruns, true},
+        {ImageCache::kMaxOverruns, ImageCache::kMaxOverruns + 2, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stuckDecodes);
+        auto decodes = std::make_shared<std::atomic<int>>(0);
+        cache.setDecoder([gate, decodes, stuck = c.stuckDecodes](std::string_view bytes, std::string& error) -> SDL_Surface* {
+            if ((*decodes)++ < stuck) gate->hold(false);
+            return engine::decodePngPicture(bytes, error);
+        });
+        engine::LogCapture log;
+        validPng("again" + std::to_string(n) + ".png");
+        const std::string file = dir.file("again" + std::to_string(n++) + ".png");
+        ImageCache::Picture p;
+        for (int i = 0; i < c.asked; ++i) p = cache.surface(file);
+        EXPECT_EQ(p.state == ImageCache::Picture::State::Ready, c.drawnAtLast);
+        EXPECT_EQ(*decodes, std::min(c.asked, ImageCache::kMaxOverruns));
+        EXPECT_EQ(log.contains("gave up decoding " + file + " after 50 ms without progress, not tried again"), !c.drawnAtLast);
+    }
+    gate->release();
 }
 
 TEST_F(HostilePictures, APageWithADamagedPictureEntersWithThePlaceholder) {

@@ -11,11 +11,13 @@
 
 #include "kelpmorBase/page/pageImage.h"
 #include "platform/ImageCache.h"
+#include "platform/Log.h"
 #include "platform/PixelBudget.h"
 #include "platform/PixelMemory.h"
 #include "platform/PngDecode.h"
 #include "platform/render/Fonts.h"
 #include "platform/render/Renderer.h"
+#include "support/busy_cores.h"
 #include "support/canvas.h"
 #include "support/held_decodes.h"
 #include "support/page_app.h"
@@ -169,6 +171,35 @@ TEST_F(ImageCacheTest, ADrawnPictureIsKeptOnlyAsTheRenderersTexture) {
     EXPECT_EQ(cache.residentBytes(), 0u);  // handed over: no second copy
 }
 
+// Every core kept busy by other threads, and each decode kept off the CPU well past the time
+// limit in real time, as a busy machine keeps it: the limit counts only the decoder's own work,
+// so every picture of the page is drawn.
+TEST_F(ImageCacheTest, EveryPictureOfAPageIsDrawnWhileEveryCoreIsBusy) {
+    const testsupport::BusyCores busy;
+    constexpr double kLimitMs = 50;
+    cache.setTimeLimit(kLimitMs);
+    cache.setDecoder([](std::string_view bytes, std::string& error) {
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(2 * kLimitMs));
+        return engine::decodePngPicture(bytes, error);
+    });
+    engine::LogCapture log;
+    const Rgba colours[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255},
+                            {255, 255, 0, 255}, {0, 255, 255, 255}, {255, 0, 255, 255}};
+    {
+        testsupport::Canvas canvas;
+        ASSERT_TRUE(canvas.ok());
+        auto stage = engine::newGroup();
+        for (int i = 0; i < 6; ++i) {
+            auto img = engine::newImageRect(stage.get(), picture("p" + std::to_string(i) + ".png", colours[i]), 100, 100);
+            img->x = 100 + 200 * i;
+            img->y = 100;
+        }
+        canvas.draw(*stage);
+        for (int i = 0; i < 6; ++i) EXPECT_TRUE(canvas.at(100 + 200 * i, 100).near(colours[i], 2)) << "picture " << i;
+    }
+    EXPECT_FALSE(log.contains("gave up decoding"));
+}
+
 TEST_F(ImageCacheTest, TheRenderersTexturesStayWithinTheirBudgetAndComeBackWhenDrawnAgain) {
     {
         testsupport::Canvas canvas;
@@ -237,7 +268,7 @@ TEST_F(ImageCacheTest, TextWantedSoonIsDrawnWhileTheFrameWaitsForADecode) {
         lines.push_back(line);
         engine::textWantedSoon(line);
     }
-    cache.setTimeLimit(ImageCache::kForever);
+    cache.setTimeLimit(ImageCache::kForever, ImageCache::kForever);
     cache.setDecoder([lines](std::string_view, std::string&) -> SDL_Surface* {
         for (int i = 0; i < 60000 && std::any_of(lines.begin(), lines.end(), [](const auto& l) { return !l.expired(); }); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -5,10 +5,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "kelpmorBase/animation/myRigsel.h"
 #include "kelpmorBase/content/getData.h"
 #include "kelpmorBase/content/serverControl.h"
+#include "platform/Log.h"
 #include "support/content_server.h"
 #include "support/download_app.h"
 
@@ -43,6 +45,14 @@ struct InsideLaunch {
     std::string screen() const { return l->text("screen"); }
     // Runs until the clock reads ms since the scene showed.
     void at(double ms) { l->runUntil([&] { return l->rt->now() >= shownAt + ms; }, 100000); }
+    // Runs a frame only as something is posted, until pred holds: the clock moves by a few
+    // frames however long the worker's job (the unpacking) takes.
+    void untilPosted(const std::function<bool()>& pred) {
+        for (int i = 0; i < 100 && !pred(); ++i) {
+            if (!l->rt->async().waitUntilPosted(60000)) break;  // against a hang
+            l->rt->frame();
+        }
+    }
     double shownAt = 0;
 };
 
@@ -65,8 +75,12 @@ TEST(Installer, RunsItsFourStepsOnTheTenSecondPollAndAsksTheAppToClose) {
     EXPECT_EQ(in.screen(), "data is copied all : ");
     EXPECT_FALSE(in.l->has("images/p1_pagein.png"));
 
-    in.at(20050);  // step 2: the archive goes in
-    in.l->runUntil([&] { return in.l->has("effect/qm_r_b01/p3_en_1.mp3"); });
+    {
+        engine::LogWatch unpacked("event.name:unzip");
+        in.at(20050);  // step 2: the archive goes in
+        in.untilPosted([&] { return unpacked.seen(); });
+        ASSERT_TRUE(unpacked.seen());
+    }
     in.at(21500);
     EXPECT_EQ(in.screen(), "unzip has been ended");
     for (const ZipEntry& e : kContent) EXPECT_EQ(testsupport::readFile(in.l->docs(e.name)), e.data) << e.name;

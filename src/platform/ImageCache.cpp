@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 #include <malloc.h>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -39,6 +41,15 @@ constexpr std::size_t kPagesWaitingBytes = 1280 * 800 * 4 + 4096;
 constexpr std::size_t kResultsWaitingBytes = 1280 * 800 * 4;
 
 SDL_Surface* decodePng(std::string_view bytes, std::string& error) { return decodePngPicture(bytes, error); }
+
+// A CPU clock's time in ms; negative when it cannot be read.
+double cpuMs(clockid_t clock) {
+    timespec ts{};
+    if (clock_gettime(clock, &ts) != 0) return -1;
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+double msSince(Clock::time_point t, Clock::time_point now) { return std::chrono::duration<double, std::milli>(now - t).count(); }
 
 bool readFile(const std::string& path, std::string& bytes, std::size_t limit = std::string::npos) {
     std::ifstream in(path, std::ios::binary);
@@ -116,10 +127,15 @@ struct ImageCache::Job {
     Decoder decoder;
     PictureLimit limit;
     State state = State::Queued;
-    Clock::time_point started;
+    // While running: its worker's CPU clock (none: real time stands for it), the clock's time at
+    // the start and when last seen, and when it was last seen to grow.
+    std::optional<clockid_t> cpuClock;
+    double cpuStart = 0, cpuSeen = 0;
+    Clock::time_point started, progressed;
+    Overrun overran = Overrun::None;  // once over a limit, it stays so
     std::thread::id thread;
     bool cancelled = false;  // forgotten: the result is not wanted
-    bool abandoned = false;  // overran the time limit: its worker is replaced
+    bool abandoned = false;  // given up: its worker is replaced
     SDL_Surface* result = nullptr;
     void* pages = nullptr;  // for its texture (pixelMemory::prepare)
     std::size_t pagesBytes = 0;  // asked for them: counted in the pool's pagesWaiting until collected
@@ -159,6 +175,9 @@ struct ImageCache::Pool {
     }
 
     void run() {
+        clockid_t clock{};
+        const std::optional<clockid_t> cpuClock =
+            pthread_getcpuclockid(pthread_self(), &clock) == 0 ? std::optional<clockid_t>(clock) : std::nullopt;
         std::unique_lock<std::mutex> lock(m);
         while (true) {
             work.wait(lock, [this] { return stop || (!queue.empty() && !throttled()); });
@@ -167,7 +186,9 @@ struct ImageCache::Pool {
             queue.pop_front();
             if (job->cancelled) continue;
             job->state = Job::State::Running;
-            job->started = Clock::now();
+            job->started = job->progressed = Clock::now();
+            job->cpuClock = cpuClock;
+            job->cpuStart = job->cpuSeen = cpuClock ? cpuMs(*cpuClock) : 0;
             job->thread = std::this_thread::get_id();
             ++running;
             lock.unlock();
@@ -271,7 +292,10 @@ bool ImageCache::size(const std::string& path, int& w, int& h) {
 
 ImageCache::Entry* ImageCache::start(const std::string& path) {
     collect(path);
-    if (auto it = entries_.find(path); it != entries_.end()) return &it->second;
+    if (auto it = entries_.find(path); it != entries_.end()) {
+        const Entry& e = it->second;
+        if (e.job || e.surface || e.failed) return &it->second;  // else given up for time: decoded again
+    }
     if (!fileExistsOnDisk(path)) return nullptr;
     Entry& e = entries_[path];
     if (auto h = headers_.find(path); h != headers_.end() && !h->second) {
@@ -368,6 +392,21 @@ void ImageCache::release(const std::string& path) {
     if (it != taken_.end() && --it->second <= 0) taken_.erase(it);
 }
 
+// The pool's lock held, the job running.
+ImageCache::Overrun ImageCache::overrun(Job& j) const {
+    if (j.overran != Overrun::None) return j.overran;
+    const auto now = Clock::now();
+    const double cpu = j.cpuClock ? cpuMs(*j.cpuClock) : -1;
+    const double work = cpu >= 0 ? cpu - j.cpuStart : msSince(j.started, now);
+    if (cpu > j.cpuSeen) {
+        j.cpuSeen = cpu;
+        j.progressed = now;
+    }
+    if (work > timeLimitMs_) j.overran = Overrun::Work;
+    else if (msSince(j.progressed, now) > stalledLimitMs_) j.overran = Overrun::Stalled;
+    return j.overran;
+}
+
 void ImageCache::collect(const std::string& keep) {
     std::vector<std::string> lines;
     bool finished = false;
@@ -377,8 +416,6 @@ void ImageCache::collect(const std::string& keep) {
         if (pool_->finished == collected_ && pool_->running == 0 && pool_->queue.empty()) return;
         collected_ = pool_->finished;
         const bool wasThrottled = pool_->throttled();
-        const auto now = Clock::now();
-        const auto limit = std::chrono::duration<double, std::milli>(timeLimitMs_);
         for (auto& [path, e] : entries_) {
             if (!e.job) continue;
             Job& j = *e.job;
@@ -403,7 +440,7 @@ void ImageCache::collect(const std::string& keep) {
                     lines.push_back((j.refused ? "refused " : "cannot decode ") + path + ": " + j.error);
                 }
                 e.job.reset();
-            } else if (j.state == Job::State::Running && now - j.started > limit) {
+            } else if (Overrun why = j.state == Job::State::Running ? overrun(j) : Overrun::None; why != Overrun::None) {
                 j.abandoned = true;
                 --pool_->running;
                 ++pool_->abandoned;
@@ -414,9 +451,11 @@ void ImageCache::collect(const std::string& keep) {
                     ws.erase(t);
                 }
                 if (pool_->abandoned <= kMaxAbandoned) Pool::spawn(pool_);
-                e.failed = true;
-                e.job.reset();
-                lines.push_back("gave up decoding " + path + " after " + std::to_string(std::lround(timeLimitMs_)) + " ms");
+                e.job.reset();  // decoded again when next needed, unless given up too often
+                e.failed = ++overruns_[path] >= kMaxOverruns;
+                const bool work = why == Overrun::Work;
+                lines.push_back("gave up decoding " + path + " after " + std::to_string(std::lround(work ? timeLimitMs_ : stalledLimitMs_)) +
+                                (work ? " ms of decoding" : " ms without progress") + (e.failed ? ", not tried again" : ""));
             } else if (j.state == Job::State::Queued && pool_->workers.empty()) {
                 j.cancelled = true;
                 e.failed = true;
@@ -483,20 +522,15 @@ ImageCache::Picture ImageCache::wait(const std::string& path, double waitMs, boo
         const bool bounded = waitMs < kForever;
         const auto deadline =
             Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(bounded ? waitMs : 0));
-        // No limit (kForever) as a day, which no decode reaches and a time point can hold.
-        const auto limit =
-            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(std::min(timeLimitMs_, 864e5)));
         std::unique_lock<std::mutex> lock(pool_->m);
         ahead(job);  // wanted now: ahead of the prefetches
         while (job->state != Job::State::Done) {
             const auto now = Clock::now();
-            const bool running = job->state == Job::State::Running;
-            if (running && now - job->started > limit) break;
+            if (job->state == Job::State::Running && (job->abandoned || overrun(*job) != Overrun::None)) break;
             if (job->state == Job::State::Queued && pool_->workers.empty()) break;
             if (bounded && now >= deadline) return {Picture::State::Pending, nullptr, false};
-            auto wake = now + std::chrono::milliseconds(50);  // looks again at the limit and the workers
+            auto wake = now + std::chrono::milliseconds(50);  // looks again at the limits and the workers
             if (bounded) wake = std::min(wake, deadline);
-            if (running) wake = std::min(wake, job->started + limit);
             if (pool_->throttled() && job->state == Job::State::Queued) {
                 // The workers wait for the decodes done to be collected.
                 lock.unlock();
@@ -534,7 +568,8 @@ ImageCache::Picture ImageCache::take(const std::string& path, double waitMs) { r
 bool ImageCache::busy() {
     collect();
     std::lock_guard<std::mutex> lock(pool_->m);
-    return !pool_->queue.empty() || pool_->running > 0;
+    // A decode that ended after collect() looked is busy until it is collected.
+    return !pool_->queue.empty() || pool_->running > 0 || pool_->finished != collected_;
 }
 
 std::size_t ImageCache::texturePagesWaiting() const {
@@ -549,13 +584,15 @@ std::uint64_t ImageCache::decodesEnded() const {
 
 void ImageCache::waitIdle() {
     while (busy()) {
+        // Woken by a decode's end, or to look at the limits again.
         std::unique_lock<std::mutex> lock(pool_->m);
-        pool_->done.wait_for(lock, std::chrono::milliseconds(10));
+        pool_->done.wait_for(lock, std::chrono::milliseconds(10), [this] { return pool_->finished != collected_; });
     }
 }
 
 void ImageCache::forget(const std::string& path) {
     headers_.erase(path);
+    overruns_.erase(path);
     limits_.erase(path);
     taken_.erase(path);
     if (auto it = entries_.find(path); it != entries_.end()) drop(it);
@@ -564,6 +601,7 @@ void ImageCache::forget(const std::string& path) {
 
 void ImageCache::clear() {
     headers_.clear();
+    overruns_.clear();
     limits_.clear();
     taken_.clear();
     while (!entries_.empty()) drop(entries_.begin());

@@ -3,8 +3,11 @@
 // Sizes come from the file's header, without decoding. Decoding runs on
 // worker threads: load() starts it, surface() and take() wait for it up to a
 // given time. Every file passes the structural check (PictureCheck.h) before
-// it reaches the decoder; a decode that runs longer than the time limit is
-// abandoned, its result thrown away and its worker replaced.
+// it reaches the decoder. A decode whose decoder works past the time limit (its thread's CPU
+// time, so a busy machine does not count against it), or does no work at all for the much
+// longer stalled limit (real time), is given up: its result thrown away and its worker
+// replaced. A picture given up so is decoded again the next time it is needed, up to
+// kMaxOverruns times in all.
 //
 // Decoded pictures are held within the pixel budget (PixelBudget.h), least
 // recently used dropped first: palette pictures as 8-bit indices with their colour table
@@ -19,7 +22,7 @@
 // are its, and they are handed over as the picture is taken.
 //
 // A missing file is not remembered (content may be installed later); a
-// refused, undecodable or abandoned one is, and prints one line. Every call
+// refused or undecodable one is, and prints one line, as each give-up does. Every call
 // is made on the event loop thread.
 #pragma once
 #include <cstdint>
@@ -46,7 +49,9 @@ namespace engine {
 class ImageCache : private PixelBudget::Holder {
 public:
     static constexpr double kForever = std::numeric_limits<double>::infinity();
-    static constexpr double kDefaultTimeLimitMs = 1000;
+    static constexpr double kDefaultTimeLimitMs = 1000;       // the decoder's own work
+    static constexpr double kDefaultStalledLimitMs = 30000;   // real time without any work
+    static constexpr int kMaxOverruns = 3;  // give-ups of a picture before it is failed for good
 
     struct Picture {
         enum class State { Ready, Pending, Failed };
@@ -114,8 +119,12 @@ public:
     using VariantRule = std::function<std::string(const std::string& path)>;
     void setVariantRule(VariantRule rule) { variantRule_ = std::move(rule); }
     std::string variant(const std::string& path) const { return variantRule_ ? variantRule_(path) : path; }
-    // kForever: no decode is abandoned.
-    void setTimeLimit(double ms) { timeLimitMs_ = ms; }
+    // The decoder's CPU time a decode may take, and the real time it may go without any. kForever:
+    // no decode is given up for it.
+    void setTimeLimit(double ms, double stalledMs = kDefaultStalledLimitMs) {
+        timeLimitMs_ = ms;
+        stalledLimitMs_ = stalledMs;
+    }
     // Pages for the textures of later decodes made ready (a renderer whose textures are SDL's memory).
     void setTexturePages(bool on) { texturePages_ = on; }
     double timeLimit() const { return timeLimitMs_; }
@@ -145,6 +154,8 @@ private:
     Picture wait(const std::string& path, double waitMs, bool hand);
     void collect(const std::string& keep = "");
     void finish(const std::string& path, Entry& e);
+    enum class Overrun { None, Work, Stalled };
+    Overrun overrun(Job& job) const;
     void trim(const std::string& keep);
     std::size_t heldBytes() const override { return resident_; }
     std::optional<std::uint64_t> oldestStamp() const override;
@@ -162,6 +173,8 @@ private:
     std::size_t resident_ = 0;
     std::string keep_;  // asked for now: not dropped by the trim that its decode brings
     double timeLimitMs_ = kDefaultTimeLimitMs;
+    double stalledLimitMs_ = kDefaultStalledLimitMs;
+    std::unordered_map<std::string, int> overruns_;  // give-ups by path
     std::uint64_t collected_ = 0;  // the pool's finished count at the last collect
     bool maybePrefetched_ = true;  // false: no decoded prefetched picture waits
     unsigned generation_ = 0;

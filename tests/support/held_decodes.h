@@ -1,7 +1,7 @@
 // Picture decodes that end when the test lets them, so that a test decides which frames
 // find a picture still being decoded instead of racing a sleep against them. While one
-// lives, the image cache's decode time limit is off (a decode the test holds is not one
-// that overruns); it ends by letting every decode go and putting the PNG decoder back.
+// lives, the image cache's decode time limits are off (a decode the test holds is not one
+// that overruns or stalls); it ends by letting every decode go and putting the PNG decoder back.
 #pragma once
 #include <SDL.h>
 
@@ -24,7 +24,7 @@ public:
     explicit HeldDecodes(std::function<bool(const SDL_Surface&)> held = {}, Decoder decoder = engine::decodePngPicture)
         : gate_(std::make_shared<Gate>()) {
         engine::ImageCache& cache = engine::ImageCache::instance();
-        cache.setTimeLimit(engine::ImageCache::kForever);
+        cache.setTimeLimit(engine::ImageCache::kForever, engine::ImageCache::kForever);
         // The gate is shared: a worker may still look at it as the test ends.
         cache.setDecoder([gate = gate_, held = std::move(held), decoder = std::move(decoder)](std::string_view bytes,
                                                                                           std::string& error) {
