@@ -676,4 +676,51 @@ TEST_F(ImageCacheTest, DecodesTheLoopHasNotCollectedHoldAtMostAScreenOfPages) {
     engine::pixelMemory::setSpareLimit(engine::pixelMemory::kSpareBytes);
 }
 
+TEST_F(ImageCacheTest, OnceATextureTookTheSpareAnIdleWorkerMakesTheNextOneReady) {
+    constexpr std::size_t kScreen = 1280 * 800 * 4;
+    engine::pixelMemory::install();  // as the app does
+    engine::pixelMemory::release();
+    cache.setDecoder([](std::string_view, std::string&) -> SDL_Surface* {
+        return SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
+    });
+    const std::string page = picture("page.png");
+    cache.setTexturePages(true);
+    ImageCache::Picture taken = cache.take(page);
+    ASSERT_EQ(taken.state, State::Ready);
+    // Its texture, as a software renderer makes it, takes the pages made ready for it.
+    void* texture = SDL_malloc(kScreen + 40);
+    ASSERT_NE(texture, nullptr);
+    ASSERT_EQ(engine::pixelMemory::spareBytes(), 0u);
+
+    struct Case {
+        const char* what;
+        bool texturePages;
+        std::size_t spareLimit;
+        bool ready;
+    } cases[] = {
+        {"a renderer that makes no texture pages", false, engine::pixelMemory::kSpareBytes, false},
+        {"no room within the spares' limit", true, kScreen, false},
+        {"room for it", true, engine::pixelMemory::kSpareBytes, true},
+    };
+    for (const Case& c : cases) {
+        cache.setTexturePages(c.texturePages);
+        engine::pixelMemory::setSpareLimit(c.spareLimit);
+        cache.keepPagesAhead();
+        cache.waitIdle();
+        EXPECT_EQ(engine::pixelMemory::spareBytes() >= kScreen, c.ready) << c.what;
+    }
+    // Asked again with one ready: no other is made. The next page's texture takes it.
+    const std::size_t ready = engine::pixelMemory::spareBytes();
+    cache.keepPagesAhead();
+    cache.waitIdle();
+    EXPECT_EQ(engine::pixelMemory::spareBytes(), ready);
+    void* next = SDL_malloc(kScreen + 40);
+    EXPECT_EQ(engine::pixelMemory::spareBytes(), 0u);
+    SDL_free(next);
+    SDL_free(texture);
+    taken = {};
+    cache.release(page);
+    engine::pixelMemory::release();
+}
+
 }  // namespace

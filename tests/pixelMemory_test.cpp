@@ -76,6 +76,34 @@ TEST_F(PixelMemoryTest, ABufferPreparedAndHandedOverGoesToTheRequestItFitsPastTh
     SDL_free(texture);
 }
 
+TEST_F(PixelMemoryTest, ASpareIsStockedOnlyWhereNoneFitsAndTheLimitHasRoomAndServesTheNextRequest) {
+    // Sizes never kept, and a limit with no room for one: nothing is made.
+    for (std::size_t bytes : {std::size_t{1000}, pm::kSpareBytes + 1}) {
+        EXPECT_FALSE(pm::stockWanted(bytes)) << bytes;
+        EXPECT_FALSE(pm::stock(bytes)) << bytes;
+    }
+    pm::setSpareLimit(kPicture);  // the slack an allocation adds does not fit
+    EXPECT_FALSE(pm::stock(kPicture));
+    EXPECT_EQ(pm::spareBytes(), 0u);
+
+    pm::setSpareLimit(pm::kSpareBytes);
+    ASSERT_TRUE(pm::stockWanted(kPicture));
+    ASSERT_TRUE(pm::stock(kPicture));
+    const std::size_t stocked = pm::spareBytes();
+    EXPECT_GE(stocked, kPicture);
+    EXPECT_FALSE(pm::stockWanted(kPicture));  // one fits now
+    EXPECT_FALSE(pm::stock(kPicture));
+    EXPECT_EQ(pm::spareBytes(), stocked);
+
+    // A texture's request of about that size takes it, and then one is wanted again.
+    auto* texture = static_cast<unsigned char*>(SDL_malloc(kPicture + 40));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(pm::spareBytes(), 0u);
+    texture[0] = texture[kPicture + 39] = 1;
+    EXPECT_TRUE(pm::stockWanted(kPicture));
+    SDL_free(texture);
+}
+
 TEST_F(PixelMemoryTest, SmallBuffersAreNotKeptAndTheSparesStayWithinTheCap) {
     SDL_free(SDL_malloc(1000));
     EXPECT_EQ(pm::spareBytes(), 0u);

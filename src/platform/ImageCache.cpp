@@ -161,6 +161,9 @@ struct ImageCache::Pool {
     std::uint64_t finished = 0;  // decodes ended so far
     std::size_t pagesWaiting = 0;  // texture pages of decodes done (or ending) and not collected
     std::size_t resultsWaiting = 0;  // decoded pictures not collected
+    std::size_t lastTextureBytes = 0;  // the texture pages of the last decode that wanted them
+    std::size_t stockBytes = 0;  // a spare of this size to be made ready by the next idle worker
+    bool stocking = false;  // a worker makes it ready now
     bool throttled() const { return resultsWaiting >= kResultsWaitingBytes; }
     // After results were collected or dropped (the lock held): the workers held back by them go
     // on. Only then: a wake-up on every look would cost the loop a system call and wake every
@@ -180,8 +183,19 @@ struct ImageCache::Pool {
             pthread_getcpuclockid(pthread_self(), &clock) == 0 ? std::optional<clockid_t>(clock) : std::nullopt;
         std::unique_lock<std::mutex> lock(m);
         while (true) {
-            work.wait(lock, [this] { return stop || (!queue.empty() && !throttled()); });
+            work.wait(lock, [this] { return stop || (!queue.empty() && !throttled()) || stockBytes; });
             if (stop) return;
+            if (queue.empty() || throttled()) {
+                // No decode to start: the spare asked for (ImageCache::keepPagesAhead).
+                const std::size_t bytes = std::exchange(stockBytes, 0);
+                stocking = true;
+                lock.unlock();
+                pixelMemory::stock(bytes);
+                lock.lock();
+                stocking = false;
+                done.notify_all();
+                continue;
+            }
             std::shared_ptr<Job> job = std::move(queue.front());
             queue.pop_front();
             if (job->cancelled) continue;
@@ -201,6 +215,7 @@ struct ImageCache::Pool {
                 s && job->texturePages ? static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h) * 4 : 0;
             std::size_t reserved = 0;
             lock.lock();
+            if (want >= pixelMemory::kMinBytes) lastTextureBytes = want;
             if (want && !job->cancelled && pagesWaiting + want <= kPagesWaitingBytes) pagesWaiting += reserved = want;
             lock.unlock();
             void* pages = reserved ? pixelMemory::prepare(want) : nullptr;
@@ -572,6 +587,20 @@ bool ImageCache::busy() {
     return !pool_->queue.empty() || pool_->running > 0 || pool_->finished != collected_;
 }
 
+void ImageCache::keepPagesAhead() {
+    if (!texturePages_) return;
+    std::size_t bytes = 0;
+    {
+        std::lock_guard<std::mutex> lock(pool_->m);
+        if (pool_->stockBytes || pool_->stocking || pool_->workers.empty()) return;
+        bytes = pool_->lastTextureBytes;
+    }
+    if (!bytes || !pixelMemory::stockWanted(bytes)) return;
+    std::lock_guard<std::mutex> lock(pool_->m);
+    pool_->stockBytes = bytes;
+    pool_->work.notify_one();
+}
+
 std::size_t ImageCache::texturePagesWaiting() const {
     std::lock_guard<std::mutex> lock(pool_->m);
     return pool_->pagesWaiting;
@@ -588,6 +617,9 @@ void ImageCache::waitIdle() {
         std::unique_lock<std::mutex> lock(pool_->m);
         pool_->done.wait_for(lock, std::chrono::milliseconds(10), [this] { return pool_->finished != collected_; });
     }
+    // And a spare asked for, made ready.
+    std::unique_lock<std::mutex> lock(pool_->m);
+    pool_->done.wait(lock, [this] { return (!pool_->stockBytes || pool_->workers.empty()) && !pool_->stocking; });
 }
 
 void ImageCache::forget(const std::string& path) {

@@ -19,7 +19,9 @@
 //
 // A decoded picture's texture would be made in fresh memory unless a spare buffer fits it: with
 // a software renderer (setTexturePages), the worker then makes its pages ready after the decode (pixelMemory::prepare), so the page faults
-// are its, and they are handed over as the picture is taken.
+// are its, and they are handed over as the picture is taken. Between decodes, an idle worker keeps
+// a spare of the last texture's size ready (keepPagesAhead), so that a page entered after another
+// finds warm pages.
 //
 // A missing file is not remembered (content may be installed later); a
 // refused or undecodable one is, and prints one line, as each give-up does. Every call
@@ -99,7 +101,7 @@ public:
     bool prefetchedWaiting();
     // Decodes queued or running.
     bool busy();
-    // Waits until no decode is queued or running (benchmarks and tests).
+    // Waits until no decode is queued or running, nor a spare being made ready (benchmarks and tests).
     void waitIdle();
     // Without collecting anything (tests): the texture pages made ready for decodes done and not
     // collected yet (at most a full-screen picture's worth), and the decodes ended so far.
@@ -127,6 +129,11 @@ public:
     }
     // Pages for the textures of later decodes made ready (a renderer whose textures are SDL's memory).
     void setTexturePages(bool on) { texturePages_ = on; }
+    // With texture pages on: once the spare buffer a texture of the last decoded size would take is
+    // gone (a texture took it), an idle worker makes another ready, within the spares' limit, so
+    // that the next page's texture does not wait for fresh pages. Cheap when nothing is wanted;
+    // called by the renderer with the time a frame leaves.
+    void keepPagesAhead();
     double timeLimit() const { return timeLimitMs_; }
 
     struct Pool;

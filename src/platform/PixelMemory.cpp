@@ -146,22 +146,60 @@ void release() {
     std::free(std::exchange(s.handed, {nullptr, 0}).first);
 }
 
+// Room for what an aligned allocation of this size adds.
+constexpr std::size_t kSlack = 4096;
+
+namespace {
+
+bool spareFits(const Spares& s, std::size_t bytes) {
+    return std::any_of(s.blocks.begin(), s.blocks.end(), [bytes](const auto& block) { return fits(block.second, bytes); });
+}
+
+// A byte written in every page (a memset after malloc may be made a calloc, which leaves fresh
+// pages unmapped).
+void* touched(std::size_t bytes) {
+    void* p = std::malloc(bytes);
+    if (p)
+        for (std::size_t at = 0; at < bytes; at += 4096) static_cast<volatile char*>(p)[at] = 0;
+    return p;
+}
+
+}  // namespace
+
 void* prepare(std::size_t bytes) {
-    // Room for what an aligned allocation of this size adds.
-    constexpr std::size_t kSlack = 4096;
     if (!large(bytes) || bytes + kSlack > kSpareBytes) return nullptr;
     {
         Spares& s = spares();
         std::lock_guard<std::mutex> lock(s.m);
-        for (const auto& block : s.blocks)
-            if (fits(block.second, bytes)) return nullptr;
+        if (spareFits(s, bytes)) return nullptr;
     }
-    void* p = std::malloc(bytes + kSlack);
-    // A byte written in every page (a memset after malloc may be made a calloc, which leaves fresh
-    // pages unmapped).
-    if (p)
-        for (std::size_t at = 0; at < bytes + kSlack; at += 4096) static_cast<volatile char*>(p)[at] = 0;
-    return p;
+    return touched(bytes + kSlack);
+}
+
+bool stockWanted(std::size_t bytes) {
+    if (!large(bytes) || bytes + kSlack > kSpareBytes) return false;
+    Spares& s = spares();
+    std::lock_guard<std::mutex> lock(s.m);
+    return !spareFits(s, bytes) && s.bytes + bytes + kSlack <= s.limit;
+}
+
+bool stock(std::size_t bytes) {
+    if (!stockWanted(bytes)) return false;
+    void* p = touched(bytes + kSlack);
+    if (!p) return false;
+    {
+        Spares& s = spares();
+        std::lock_guard<std::mutex> lock(s.m);
+        const std::size_t usable = malloc_usable_size(p);
+        // The spares may have changed meanwhile: kept only if it is still wanted.
+        if (!spareFits(s, bytes) && s.bytes + usable <= s.limit) {
+            s.blocks.emplace_back(p, usable);
+            s.bytes += usable;
+            return true;
+        }
+    }
+    std::free(p);
+    return false;
 }
 
 void handOver(void* prepared) {

@@ -30,5 +30,11 @@ void* prepare(std::size_t bytes);
 // The next large request takes the buffer if it fits, whatever the spares' limit, else it is
 // freed; one waits at a time (handing over another frees it).
 void handOver(void* prepared);
+// A spare for a request of about this size would be kept: none fits it yet and the spares' limit
+// has room for one.
+bool stockWanted(std::size_t bytes);
+// Such a spare made and kept, its pages touched here (a worker's thread), so that the next
+// request of its size is served from warm memory; false when stockWanted() no longer holds.
+bool stock(std::size_t bytes);
 
 }  // namespace engine::pixelMemory

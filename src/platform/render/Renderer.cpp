@@ -1134,6 +1134,7 @@ struct Renderer::Impl final : PixelBudget::Holder {
     // held frame, none once a picture it lacks is decoded: the next frame makes it first.
     void prepare(double ms) {
         ImageCache& cache = ImageCache::instance();
+        cache.keepPagesAhead();
         const double start = clock();
         auto spent = [this, start] { return clock() - start; };
         do {
