@@ -478,6 +478,35 @@ TEST(MixerAudio, DecodeChild) {
     testsupport::writeFile(report, lines);
 }
 
+// A decode kept from its decoder past the decoder's time limit (here the load lock is held, as a
+// busy machine keeps a core from it) is not given up, for it does no work meanwhile: it and the one
+// waiting behind it decode once they can.
+TEST(MixerAudio, DecodesKeptWaitingPastTheTimeLimitAreNotGivenUp) {
+    ASSERT_STREQ(std::getenv("SDL_AUDIODRIVER"), "dummy");
+    engine::LogCapture log;
+    engine::AsyncQueue queue;
+    auto audio = engine::MixerAudio::open(queue);
+    ASSERT_NE(audio, nullptr);
+    using Decoding = engine::MixerAudio::Decoding;
+    std::unique_lock<std::timed_mutex> load(engine::mixerLoadMutex());
+    const SoundId first = audio->loadSound(clips().path("vbr48.mp3")).value();
+    const SoundId second = audio->loadSound(clips().path("tone.wav")).value();
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::milliseconds(static_cast<int>(1.5 * engine::MixerAudio::kDecodeTimeLimitMs));
+    while (std::chrono::steady_clock::now() < until) {
+        audio->update(0);  // as the loop's frames look at the decodes
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(audio->decoding(first), Decoding::Running);
+    EXPECT_EQ(audio->decoding(second), Decoding::Running);
+    load.unlock();
+    auto running = [&] { return audio->decoding(first) == Decoding::Running || audio->decoding(second) == Decoding::Running; };
+    while (running() && queue.waitUntilPosted(5000)) queue.drain();
+    EXPECT_EQ(audio->decoding(first), Decoding::Decoded);
+    EXPECT_EQ(audio->decoding(second), Decoding::Decoded);
+    EXPECT_FALSE(log.contains("gave up decoding"));
+}
+
 // A decode holds the audio device's lock while it runs (the mixer's MP3 load does): plays,
 // stops, pauses and volume changes made meanwhile return at once and take effect, in order,
 // when it ends. Here the device is held on another thread, so the decode cannot end until

@@ -160,7 +160,6 @@ private:
     void ahead(const std::shared_ptr<Job>& job);
     Picture wait(const std::string& path, double waitMs, bool hand);
     void collect(const std::string& keep = "");
-    void finish(const std::string& path, Entry& e);
     enum class Overrun { None, Work, Stalled };
     Overrun overrun(Job& job) const;
     void trim(const std::string& keep);

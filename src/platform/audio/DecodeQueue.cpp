@@ -2,8 +2,12 @@
 
 #include <SDL.h>
 
+#include <pthread.h>
+#include <time.h>
+
 #include <condition_variable>
 #include <deque>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -45,6 +49,9 @@ bool warmUpDecoders(std::string& error) {
 struct DecodeQueue::Job {
     std::string path;
     Clock::time_point pushed, started;
+    // While running: the worker's CPU time at its start and when last seen to grow, and when that was.
+    double cpuStart = 0, cpuSeen = 0;
+    Clock::time_point progressed;
     bool running = false, done = false, dropped = false;
     Mix_Chunk* chunk = nullptr;
     std::string error;
@@ -58,6 +65,8 @@ struct DecodeQueue::State {
     std::function<void()> onDone;
     Clock::time_point lastStep = Clock::now();
     bool stop = false, exited = false;
+    bool givenUp = false;  // the running job was given up
+    std::optional<clockid_t> cpuClock;  // the worker's
     std::thread worker;
     // Mixer calls put off while a decode runs; the worker runs them when it ends, before
     // it lets go of the load lock, and with callsM held until then.
@@ -67,6 +76,17 @@ struct DecodeQueue::State {
 
 namespace {
 constexpr auto kGrace = std::chrono::milliseconds(100);
+
+// A CPU clock's time in ms; negative when it cannot be read.
+double cpuMs(clockid_t clock) {
+    timespec ts{};
+    if (clock_gettime(clock, &ts) != 0) return -1;
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+double msSince(DecodeQueue::Clock::time_point t, DecodeQueue::Clock::time_point now) {
+    return std::chrono::duration<double, std::milli>(now - t).count();
+}
 
 void work(const std::shared_ptr<DecodeQueue::State>& s);
 
@@ -114,8 +134,19 @@ DecodeQueue::Progress DecodeQueue::poll(Job& job) {
         p.chunk = job.chunk;
         p.error = job.error;
         job.chunk = nullptr;
+    } else if (job.running) {
+        const auto now = Clock::now();
+        const double cpu = state_->cpuClock ? cpuMs(*state_->cpuClock) : -1;
+        if (cpu > job.cpuSeen) {
+            job.cpuSeen = cpu;
+            job.progressed = now;
+        }
+        p.running = true;
+        p.workMs = cpu >= 0 ? cpu - job.cpuStart : msSince(job.started, now);
+        p.since = job.progressed;
     } else {
-        p.since = job.running ? job.started : std::max(job.pushed, state_->lastStep);
+        p.since = std::max(job.pushed, state_->lastStep);
+        p.behindGivenUp = state_->givenUp;
     }
     return p;
 }
@@ -128,6 +159,14 @@ void DecodeQueue::drop(Job& job) {
         std::swap(chunk, job.chunk);
     }
     if (chunk) mixerCall([chunk] { Mix_FreeChunk(chunk); });
+}
+
+void DecodeQueue::giveUp(Job& job) {
+    {
+        std::lock_guard<std::mutex> lock(state_->m);
+        if (job.running) state_->givenUp = true;
+    }
+    drop(job);
 }
 
 void DecodeQueue::mixerCall(std::function<void()> call) {
@@ -157,6 +196,7 @@ namespace {
 
 void work(const std::shared_ptr<DecodeQueue::State>& s) {
     std::unique_lock<std::mutex> lock(s->m);
+    if (clockid_t clock{}; pthread_getcpuclockid(pthread_self(), &clock) == 0) s->cpuClock = clock;
     while (true) {
         s->cv.wait(lock, [&] { return s->stop || !s->jobs.empty(); });
         if (s->stop) break;
@@ -164,7 +204,8 @@ void work(const std::shared_ptr<DecodeQueue::State>& s) {
         s->jobs.pop_front();
         if (job->dropped) continue;
         job->running = true;
-        job->started = s->lastStep = DecodeQueue::Clock::now();
+        job->started = job->progressed = s->lastStep = DecodeQueue::Clock::now();
+        job->cpuStart = job->cpuSeen = s->cpuClock ? cpuMs(*s->cpuClock) : 0;
         lock.unlock();
         Mix_Chunk* chunk = nullptr;
         std::string error;
@@ -178,6 +219,7 @@ void work(const std::shared_ptr<DecodeQueue::State>& s) {
         }
         lock.lock();
         s->lastStep = DecodeQueue::Clock::now();
+        s->givenUp = false;
         job->running = false;
         if (job->dropped) {
             if (chunk) Mix_FreeChunk(chunk);

@@ -49,10 +49,14 @@ public:
 
     struct Progress {
         bool done = false;
-        // Not done: since when the job has waited for the decoder (its own
-        // start when it runs, else the later of its push and the worker's
-        // last step), for the caller's time limit.
+        // Not done, for the caller's time limits. Running: the decoder's own work so far (its
+        // thread's CPU time; real time where that cannot be read), and since when it did none.
+        // Waiting: since the later of its push and the worker's last step, and whether the
+        // decode running ahead of it was given up (the worker may never come back).
+        bool running = false;
+        double workMs = 0;
         Clock::time_point since;
+        bool behindGivenUp = false;
         Mix_Chunk* chunk = nullptr;  // done: the caller's now; null when it failed
         std::string error;
     };
@@ -60,6 +64,8 @@ public:
     Progress poll(Job& job);
     // Lets go of the job; whatever it makes is freed.
     void drop(Job& job);
+    // The same for a job over its time limits: when it runs, the jobs waiting behind it learn so.
+    void giveUp(Job& job);
 
     // Runs call (a call into the mixer's channels or chunks) now when no decode
     // runs, else on the worker as soon as the running decode ends. Calls keep

@@ -207,9 +207,20 @@ void MixerAudio::endWaiting(int channel) {
     });
 }
 
+namespace {
+// Why a decode not done is given up now; empty while it is not.
+std::string overLimit(const DecodeQueue::Progress& p, DecodeQueue::Clock::time_point now) {
+    auto ms = [](double v) { return std::to_string(static_cast<long>(v)) + " ms"; };
+    if (p.running && p.workMs > MixerAudio::kDecodeTimeLimitMs) return ms(MixerAudio::kDecodeTimeLimitMs) + " of decoding";
+    if (!p.running && p.behindGivenUp) return "the decode before it was given up";
+    if (std::chrono::duration<double, std::milli>(now - p.since).count() > MixerAudio::kDecodeStalledLimitMs)
+        return ms(MixerAudio::kDecodeStalledLimitMs) + " without progress";
+    return {};
+}
+}  // namespace
+
 void MixerAudio::update(double) {
     const auto now = std::chrono::steady_clock::now();
-    const auto limit = std::chrono::duration<double, std::milli>(kDecodeTimeLimitMs);
     for (auto& [id, clip] : loaded_) {
         if (!clip.decode) continue;
         const DecodeQueue::Progress p = decodes_->poll(*clip.decode);
@@ -219,11 +230,10 @@ void MixerAudio::update(double) {
             if (clip.failed) logLine("audio", "cannot decode " + clip.path + ": " + p.error);
             noteDecoded(clip.path, !clip.failed, p.error);
             ++(clip.failed ? failed_ : decoded_);
-        } else if (now - p.since > limit) {
+        } else if (const std::string why = overLimit(p, now); !why.empty()) {
             clip.failed = true;
-            logLine("audio", "gave up decoding " + clip.path + " after " +
-                                 std::to_string(static_cast<int>(kDecodeTimeLimitMs)) + " ms");
-            decodes_->drop(*clip.decode);
+            logLine("audio", "gave up decoding " + clip.path + " after " + why);
+            decodes_->giveUp(*clip.decode);
             ++failed_;
         } else {
             continue;

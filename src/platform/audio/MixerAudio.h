@@ -52,7 +52,11 @@ protected:
     double clockMs() const override;
 
 public:
+    // A decode is given up past the decoder's own work (its thread's CPU time, so that a busy
+    // machine does not count against it), or past the stalled limit of real time without any work
+    // (or waiting behind other decodes while the worker takes no step).
     static constexpr double kDecodeTimeLimitMs = 1000;
+    static constexpr double kDecodeStalledLimitMs = 30000;
     // Takes finished decodes and starts the plays that waited for them.
     void update(double nowMs) override;
     enum class Decoding { Unknown, Running, Decoded, Failed };
