@@ -114,6 +114,7 @@ TEST(Files, WhatStandsWhereAFileIsWantedIsNamed) {
     };
     for (const auto& [path, what] : cases) {
         EXPECT_EQ(engine::Files::notAFileAt(path), what) << path;
+        EXPECT_EQ(engine::Files::nothingAt(path), what == "no such file") << path;
         auto read = engine::Files::readAt(path);
         if (what.empty() || what == "no such file") continue;
         ASSERT_FALSE(read.ok()) << path;

@@ -81,6 +81,11 @@ std::string Files::notAFileAt(const std::string& p) {
     return "not a file";
 }
 
+bool Files::nothingAt(const std::string& p) {
+    struct stat st;
+    return ::lstat(p.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
 std::optional<FileStamp> Files::stampAt(const std::string& p) {
     struct stat st;
     if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
@@ -91,7 +96,7 @@ std::optional<FileStamp> Files::stampAt(const std::string& p) {
 
 Result<std::string> Files::readAt(const std::string& p) {
     // A FIFO would block the open: only a file is opened.
-    if (const std::string what = notAFileAt(p); !what.empty() && what != "no such file")
+    if (const std::string what = notAFileAt(p); !what.empty() && !nothingAt(p))
         return fail("cannot open " + p + ": " + what);
     std::ifstream in(p, std::ios::binary);
     if (!in) return fail("cannot open " + p);

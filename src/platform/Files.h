@@ -44,6 +44,8 @@ public:
     // What stands at path when it is no regular file, for a line: "no such file",
     // "a folder", "a FIFO", "a device", "a socket"; empty for a file.
     static std::string notAFileAt(const std::string& path);
+    // Nothing at all stands at path (a name free to take).
+    static bool nothingAt(const std::string& path);
     // The stamp of the regular file at path; none when there is none.
     static std::optional<FileStamp> stampAt(const std::string& path);
     static Result<std::string> readAt(const std::string& path);

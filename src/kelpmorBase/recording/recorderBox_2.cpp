@@ -257,7 +257,7 @@ std::map<int, std::string> Panel::completeCutShort() {
             }
             bool listed = false;
             for (int k = 1; k <= work_.howMany; ++k) listed = listed || work_.numberAt(k) == n;
-            const bool vacant = !listed && !completed.count(n) && engine::Files::notAFileAt(pathOf(n)) == "no such file";
+            const bool vacant = !listed && !completed.count(n) && engine::Files::nothingAt(pathOf(n));
             const std::string to = vacant ? pathOf(n) : keptPath(n);
             std::error_code ec;
             std::filesystem::rename(from, to, ec);
@@ -274,7 +274,7 @@ std::map<int, std::string> Panel::completeCutShort() {
 std::string Panel::keptPath(int number) const {
     const std::string base = std::to_string(book_) + "_" + std::to_string(number) + ".kept";
     std::string path = hub_.rt.files().path(base + hub_.narration.recordFileStyle, Folder::Documents);
-    for (int k = 2; engine::Files::notAFileAt(path) != "no such file"; ++k)
+    for (int k = 2; !engine::Files::nothingAt(path); ++k)
         path = hub_.rt.files().path(base + std::to_string(k) + hub_.narration.recordFileStyle, Folder::Documents);
     return path;
 }
