@@ -400,6 +400,7 @@ TEST(RecordingPanel, DamagedEntriesAndUnlistedFilesKeepEveryFile) {
         records[kBook - 1] = c.entry;
         Panel a(Json{{"page_1", ""}, {"dataDownloaded", 1}, {"record_data", records}}.dump());
         for (int n = 1; n <= 2; ++n) testsupport::writeFile(a.file(n), "the reader's recording " + std::to_string(n));
+        testsupport::writeFile(a.docs("2_1.kept.wav"), "kept earlier");
         a.hub.ops.resetRecord(kBook);
         EXPECT_EQ(a.entry()["howMany"], 0);
         a.press("btn_record");
@@ -409,7 +410,8 @@ TEST(RecordingPanel, DamagedEntriesAndUnlistedFilesKeepEveryFile) {
         a.press("btn_record");
         EXPECT_EQ(a.entry()["howMany"], 1);
         EXPECT_EQ(testsupport::readFile(a.file(2)), "the reader's recording 2");
-        EXPECT_EQ(testsupport::readFile(a.docs("2_1.kept.wav")), "the reader's recording 1");
+        EXPECT_EQ(testsupport::readFile(a.docs("2_1.kept.wav")), "kept earlier");
+        EXPECT_EQ(testsupport::readFile(a.docs("2_1.kept2.wav")), "the reader's recording 1");
         EXPECT_NE(testsupport::readFile(a.file(1)), "the reader's recording 1");  // the new recording
     }
 }

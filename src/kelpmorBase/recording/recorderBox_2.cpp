@@ -334,12 +334,11 @@ void Panel::settleUnlisted(const std::map<int, std::string>& completed) {
 }
 
 // A file that no entry lists would be overwritten by the recording about to take
-// its number: it is moved to "<book>_<n>.kept.wav", in place of an earlier one.
+// its number: it is moved to "<book>_<n>.kept.wav", or a free name beside an earlier one.
 void Panel::keepAside(int number) {
     const std::string from = pathOf(number);
     if (!engine::Files::existsAt(from)) return;
-    const std::string to = hub_.rt.files().path(
-        std::to_string(book_) + "_" + std::to_string(number) + ".kept" + hub_.narration.recordFileStyle, Folder::Documents);
+    const std::string to = keptPath(number);
     std::error_code ec;
     std::filesystem::rename(from, to, ec);
     say("recorderBox_2", ec ? fileOf(number) + " is listed nowhere and cannot be moved aside: " + ec.message()
