@@ -310,6 +310,8 @@ cases = [  # (sentences, record, activity areas, the fault)
     (["The frog has a hat."], record(animals=[a("frog", [100, 400, 300, 600])], things=[a("hat", [600, 300, 700, 350])]),
      [], "the hat the frog has is drawn apart from it"),
     ([], record(animals=[fox], scenery=[a("tree", [250, 300, 400, 600])]), [], "the fox overlaps a tree"),
+    ([], record(animals=[fox], scenery=[a("fence", [0, 560, 1280, 640])]), [], None),
+    ([], record(animals=[fox], scenery=[a("fence", [0, 600, 1280, 660])]), [], "the fox overlaps a fence"),
     ([], record(animals=[a("fox", [500, 100, 700, 300])]), [], "the fox is drawn under frame_1"),
     ([], record(animals=[fox]), [[0, 380, 1280, 800]], "the fox is drawn under the activity's area"),
     ([], record(sky=[a("sun", [780, 60, 900, 180])]), [], "the sun is drawn under frame_1"),
@@ -322,7 +324,7 @@ cases = [  # (sentences, record, activity areas, the fault)
 ]
 for sentences, rec, areas, fault in cases:
     got = faults(rec, sentences, layout, areas)
-    if got != [fault]:
+    if got != ([fault] if fault else []):
         sys.exit("content_library : %r of %r gives %r, not %r" % (rec, sentences, got, [fault]))
 # the generator keeps every rule on crowded pages: a frame at the top and one in the middle, an
 # activity's area over the ground, the scenery of every kind of place

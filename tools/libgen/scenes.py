@@ -914,10 +914,13 @@ def draw(scene, w, h, panels=None):
                 p.rect([bx - bs * 0.35, base - bs * 0.7, bx + bs * 0.35, base], (250, 240, 220, 255))
                 break
     if place in ("garden", "farm"):
-        # a fence along the back of the garden, open where a character stands
-        y, step = ground_top + sh * 0.09, int(sh * 0.05)
+        # a fence along the back of the garden, whole behind the characters (its foot above
+        # their feet), open only at the buildings and at a character standing too far back
+        y = max(horizon + sh * 0.07, min([ground_top + sh * 0.09] + [bx[3] - s * 0.15 for bx in boxes]))
+        step = int(sh * 0.05)
+        gaps = scenery_clear[len(taken):] + [_grow(bx, s * 0.15) for bx in boxes if bx[3] - s * 0.1 < y]
         posts = [x for x in range(0, sw, step) if not _covered((x - step * 0.5, y - sh * 0.06, x + step * 0.5 + sh * 0.02, y),
-                                                               scenery_clear)]
+                                                               gaps)]
         runs = []
         for x in posts:
             if runs and x - runs[-1][-1] == step:
