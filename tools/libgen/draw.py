@@ -392,11 +392,16 @@ def hanoi_towers(w, h, hue):
 def hanoi_piece(w, h, hue, weight):
     """A towers piece: a rounded wooden ring seen from the side, a shine along its top."""
     img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
-    d = ImageDraw.Draw(img, "RGBA")
-    d.rounded_rectangle([0, 0, w - 1, h - 1], radius=h * 0.4, fill=hsv(hue + 60 * weight, 0.65, 0.95),
-                        outline=(255, 255, 255, 255), width=3)
+    ImageDraw.Draw(img).rounded_rectangle([0, 0, w - 1, h - 1], radius=h * 0.4, fill=hsv(hue + 60 * weight, 0.65, 0.95),
+                                          outline=(255, 255, 255, 255), width=3)
+    # shine and shade laid over the ring, which stays opaque: the post passes behind it
+    light = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(light)
     d.rounded_rectangle([h * 0.35, h * 0.2, w - h * 0.35, h * 0.36], radius=h * 0.08, fill=(255, 255, 255, 110))
     d.rounded_rectangle([3, h * 0.62, w - 4, h - 4], radius=h * 0.3, fill=hsv(hue + 60 * weight, 0.7, 0.75, 140))
+    shape = img.getchannel("A")
+    img.alpha_composite(light)
+    img.putalpha(shape)
     return img
 
 
