@@ -321,8 +321,11 @@ def entry_picture(page, e, scene, towards=None, panels=None, caption="", view=No
         d = ImageDraw.Draw(img)
         d.rounded_rectangle([0, 0, e.w - 1, e.h - 1], radius=min(e.w, e.h) * 0.3, fill=hsv(hue, 0.3, 1.0),
                             outline=hsv(hue, 0.6, 0.7), width=max(2, min(e.w, e.h) // 20))
-        # the title picture shows the book's title as its art
-        centred_text(d, (e.w / 2, e.h / 2), title, fit_text(d, title, e.w * 0.88, e.h * 0.6), hsv(hue, 0.7, 0.45))
+        # the title picture shows the book's title as its art, in one line or two, as large as the box allows
+        f, rows = title_lines(d, title, e.w * 0.86, e.h * 0.8, 6)
+        for i, row in enumerate(rows):
+            y = e.h / 2 + (i - (len(rows) - 1) / 2) * f.size * 1.25
+            centred_text(d, (e.w / 2, y), row, f, hsv(hue, 0.7, 0.45))
         return img
     if name in ACTIVITY_PICTURES:
         return ACTIVITY_PICTURES[name](e.w, e.h, hue)
