@@ -1058,23 +1058,26 @@ def cover(scene, w, h, panels=None):
     """A front or back cover: the book's two characters large in its title art, a ribbon and stars."""
     book = scene["book"]
     hue = book_hue(book)
-    img = draw(dict(scene, big=True), w, h, None)
+    border = max(6, int(min(w, h) * 0.025))
+    # the characters (a fish's pond and its tail too) keep clear of the border
+    edge = border + min(w, h) * 0.04
+    strips = [[0, 0, w, edge], [0, h - edge, w, h], [0, 0, edge, h], [w - edge, 0, w, h]]
+    img = draw(dict(scene, big=True, clear_of=scene.get("clear_of", []) + strips), w, h, None)
     sw, sh = w, h
     d = ImageDraw.Draw(img, "RGBA")
-    border = max(6, int(min(w, h) * 0.025))
     d.rectangle([0, 0, sw - 1, sh - 1], outline=hsv(hue, 0.55, 0.75), width=border)
     # ribbon of the title art (draw.page_picture letters the book's title on it)
     left, ry, right, bottom = ribbon_box(sw, sh)
     rw, rh, cx = right - left, bottom - ry, sw / 2
     for side in (-1, 1):
-        d.polygon([(cx + side * rw * 0.45, ry), (cx + side * rw * 0.62, ry - rh * 0.1), (cx + side * rw * 0.55, ry + rh * 0.5),
-                   (cx + side * rw * 0.62, ry + rh * 1.1), (cx + side * rw * 0.45, ry + rh)],
+        d.polygon([(cx + side * rw * 0.45, ry), (cx + side * rw * 0.6, ry - rh * 0.1), (cx + side * rw * 0.54, ry + rh * 0.5),
+                   (cx + side * rw * 0.6, ry + rh * 1.1), (cx + side * rw * 0.45, ry + rh)],
                   fill=hsv(hue, 0.65, 0.7))
     d.rounded_rectangle([cx - rw / 2, ry, cx + rw / 2, ry + rh], radius=rh * 0.3, fill=hsv(hue, 0.5, 0.92),
                         outline=(255, 255, 255, 255), width=max(2, border // 2))
     for i in range(7):
         a = -math.pi * (0.15 + 0.7 * i / 6)
-        x, y = cx + math.cos(a) * rw * 0.7, ry + rh * 1.8 + math.sin(a) * rh * 1.9
+        x, y = cx + math.cos(a) * rw * 0.6, ry + rh * 1.8 + math.sin(a) * rh * 1.9
         star(d, x, y, sh * 0.018, (255, 230, 120, 255))
     if panels:
         grounds(img, panels)
@@ -1082,8 +1085,9 @@ def cover(scene, w, h, panels=None):
 
 
 def ribbon_box(w, h):
-    """[left, top, right, bottom] of a cover's title ribbon in a picture w x h."""
-    rw, rh, ry = w * 0.56, h * 0.12, h * 0.14
+    """[left, top, right, bottom] of a cover's title ribbon in a picture w x h: with its tails
+    and stars it keeps left of the cover-text panel's language buttons (x 1019 on the screen)."""
+    rw, rh, ry = w * 0.48, h * 0.12, h * 0.14
     return [w / 2 - rw / 2, ry, w / 2 + rw / 2, ry + rh]
 
 
