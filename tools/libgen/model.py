@@ -199,6 +199,10 @@ CONTROL_IMAGES = {
 # its page 6 (477), sheet 6 behind it.
 CURL_SHEETS = {1: 476, 4: 476, 5: 477, 6: 477}
 
+# The page whose picture the word-by-word prototype scene shows (src/scenes/namedPages.cpp: book
+# 36's page 4), with frames of its own: the page's frames stand empty there.
+PAGER_PAGE = 769
+
 CONTROL_SOUNDS = [
     "backgroundMusic_main", "backgroundMusic_play", "pageTurn", "ui_open", "alertShow", "slide",
     "shelve_block", "shelve_click", "shelve_sliding",

@@ -557,24 +557,38 @@ def _thing(p, name, x, y, s):
             p.ellipse(x + dx * s, y + s * 0.05, s * 0.12, s * 0.12, (160, 40, 90, 255), outline=False)
 
 
-def _soft(img, box, alpha=170, blur=6):
-    """A light ground with soft edges over `box` (left, top, right, bottom) of an RGB picture."""
+def _soft(img, box, alpha=170, blur=6, cloud=False):
+    """A light ground with soft edges over `box` (left, top, right, bottom) of an RGB picture;
+    with `cloud`, a white cloud round the box, puffs along its edges, as the sky's clouds."""
     left, top, right, bottom = box
-    pad = blur * 3
+    puff = min(max((bottom - top) * 0.5, 26), 44) if cloud else 0
+    if cloud:
+        alpha, blur, colour = 235, 2, (255, 255, 255)
+    else:
+        colour = (255, 253, 246)
+    pad = int(blur * 3 + puff)
     w, h = int(right - left + 2 * pad), int(bottom - top + 2 * pad)
     if w <= 0 or h <= 0:
         return
     mask = Image.new("L", (w, h), 0)
-    ImageDraw.Draw(mask).rounded_rectangle([pad, pad, w - pad, h - pad], radius=min(18, (h - 2 * pad) / 2),
-                                           fill=alpha)
+    d = ImageDraw.Draw(mask)
+    d.rounded_rectangle([pad, pad, w - pad, h - pad], radius=min(18, (h - 2 * pad) / 2), fill=alpha)
+    if cloud:
+        n = max(2, round((w - 2 * pad) / (puff * 1.9)))
+        for i in range(n + 1):
+            x, rise = pad + (w - 2 * pad) * i / n, math.sin(math.pi * i / n)  # higher puffs in the middle
+            for y, r in ((pad + puff * 0.25, puff * (0.7 + 0.5 * rise - 0.15 * (i % 2))),
+                         (h - pad - puff * 0.25, puff * (0.8 - 0.2 * (i % 2)))):
+                d.ellipse([x - r, y - r, x + r, y + r], fill=alpha)
     mask = mask.filter(ImageFilter.GaussianBlur(blur))
-    img.paste((255, 253, 246), (int(left - pad), int(top - pad), int(left - pad) + w, int(top - pad) + h), mask)
+    img.paste(colour, (int(left - pad), int(top - pad), int(left - pad) + w, int(top - pad) + h), mask)
 
 
-def grounds(img, panels):
-    """Light soft-edged grounds under the text frames ([left, top, w, h] on the picture)."""
+def grounds(img, panels, cloud=False):
+    """Light soft-edged grounds under the text frames ([left, top, w, h] on the picture), clouds
+    with `cloud`."""
     for left, top, w, h in panels:
-        _soft(img, (left - 8, top - 3, left + w + 8, top + h + 3), alpha=185)
+        _soft(img, (left - 8, top - 3, left + w + 8, top + h + 3), alpha=185, cloud=cloud)
     return img
 
 
@@ -1033,7 +1047,7 @@ def draw(scene, w, h, panels=None):
     out = img.reduce(SS)
     _finish_record(drawn, SS)
     if panels:
-        grounds(out, panels)
+        grounds(out, panels, scene.get("cloud_grounds", False))
     return out
 
 
