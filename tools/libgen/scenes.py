@@ -692,7 +692,7 @@ def _place_cast(cast, scene, sw, sh, ground_top, s0, keep, rnd):
         s = s0 * k
         gap = s * 3.4
         xs = [sw * i / 60 for i in range(1, 60)]
-        bs = sorted({min(sh * 0.96, max(ground_top + s * 0.35, base + sh * d)) for d in (0, -0.04, 0.04, -0.08, -0.13, -0.18)})
+        bs = sorted({min(sh * 0.96, max(ground_top + s * 0.35, base + sh * d)) for d in (0, -0.04, 0.04, 0.08, 0.11, -0.08, -0.13, -0.18)})
         placed, boxes = [], []
         for i in range(len(cast)):
             best = None
@@ -1016,22 +1016,28 @@ def draw(scene, w, h, panels=None):
         p.lines([(lx, ly + s * 0.85), (lx, max(bx[3] for bx in boxes) - s * 0.2)], (90, 120, 60, 255), s * 0.18)
     if spots:
         above = min(bx[1] for bx in boxes)  # over the tallest character's head
+    # notes, hearts and the thought over the characters, none under a text frame or the activity
     if spots and "notes" in props:
         for i in range(3):
             nx, ny = mid + s * (i - 1) * 1.1, above - s * (0.2 + 0.4 * (i % 2))
+            if _covered((nx - s * 0.16, ny - s * 0.6, nx + s * 0.2, ny + s * 0.12), keep):
+                continue
             p.ellipse(nx, ny, s * 0.16, s * 0.12, (80, 60, 140, 255), outline=False)
             p.lines([(nx + s * 0.14, ny), (nx + s * 0.14, ny - s * 0.6)], (80, 60, 140, 255), s * 0.06)
     if spots and "hearts" in props:
         for i in range(2):
             hx, hy, r = mid + s * (i * 1.4 - 0.7), above - s * (0.5 + 0.3 * i), s * 0.15
+            if _covered((hx - r * 1.6, hy - r, hx + r * 1.6, hy + r * 2), keep):
+                continue
             p.ellipse(hx - r * 0.6, hy, r, r, (240, 90, 120, 255), outline=False)
             p.ellipse(hx + r * 0.6, hy, r, r, (240, 90, 120, 255), outline=False)
             p.poly([(hx - r * 1.55, hy + r * 0.3), (hx + r * 1.55, hy + r * 0.3), (hx, hy + r * 2.0)],
                    (240, 90, 120, 255), outline=False)
     if spots and "thought" in props:
         tx, ty = x0 + s * 1.3, b - s * 3.8
-        p.ellipse(tx, ty, s * 0.8, s * 0.55, (255, 255, 255, 240))
-        _thing(p, "apple", tx, ty, s * 0.55)
+        if not _covered((tx - s * 0.8, ty - s * 0.55, tx + s * 0.8, ty + s * 0.55), keep):
+            p.ellipse(tx, ty, s * 0.8, s * 0.55, (255, 255, 255, 240))
+            _thing(p, "apple", tx, ty, s * 0.55)
     if "wind" in weather:
         drawn["weather"].append("wind")
         for i in range(3):
