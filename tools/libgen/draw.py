@@ -527,7 +527,7 @@ def home_cover(kk, w, h, scene=None):
                         width=3)
     m = max(6, w // 14)
     scene = scene or scenes.describe(book, 2, [], "front_cover")
-    inner = scenes.draw(dict(scene, big=True), w - 2 * m, h - 2 * m)
+    inner = scenes.draw(scenes.clear_of_edges(dict(scene, big=True), w - 2 * m, h - 2 * m, m * 0.6), w - 2 * m, h - 2 * m)
     for e in scenes.last_drawn["animals"] + scenes.last_drawn["things"]:
         e["box"] = [v + m for v in e["box"]]
     img.paste(_round_corners(inner.convert("RGBA"), 10), (m, m), _round_corners(inner.convert("RGBA"), 10))

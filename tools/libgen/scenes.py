@@ -686,7 +686,10 @@ def _place_cast(cast, scene, sw, sh, ground_top, s0, keep, rnd):
     first_x = sw * rnd.uniform(0.15, 0.85) if len(cast) == 1 else sw * rnd.uniform(0.1, 0.5)
 
     def box(i, x, b, s):
-        return character_box(cast[i], x, b, s, faces[i], cast[i] in jumps, cast[i] in hats)
+        bx = character_box(cast[i], x, b, s, faces[i], cast[i] in jumps, cast[i] in hats)
+        if cast[i] in IN_WATER:  # its pond and the ripples round it, as draw() makes them
+            bx = (min(bx[0] - s * 0.15, x - s * 1.6), bx[1], max(bx[2] + s * 0.15, x + s * 1.6), max(bx[3], b - s * 0.3))
+        return bx
 
     for k in (1.0, 0.86, 0.74, 0.64, 0.55, 0.47, 0.4):
         s = s0 * k
@@ -1079,10 +1082,7 @@ def cover(scene, w, h, panels=None):
     book = scene["book"]
     hue = book_hue(book)
     border = max(6, int(min(w, h) * 0.025))
-    # the characters (a fish's pond and its tail too) keep clear of the border
-    edge = border + min(w, h) * 0.04
-    strips = [[0, 0, w, edge], [0, h - edge, w, h], [0, 0, edge, h], [w - edge, 0, w, h]]
-    img = draw(dict(scene, big=True, clear_of=scene.get("clear_of", []) + strips), w, h, None)
+    img = draw(clear_of_edges(dict(scene, big=True), w, h, border + min(w, h) * 0.04), w, h, None)
     sw, sh = w, h
     d = ImageDraw.Draw(img, "RGBA")
     d.rectangle([0, 0, sw - 1, sh - 1], outline=hsv(hue, 0.55, 0.75), width=border)
@@ -1102,6 +1102,13 @@ def cover(scene, w, h, panels=None):
     if panels:
         grounds(img, panels)
     return img
+
+
+def clear_of_edges(scene, w, h, edge):
+    """The scene with its characters (a fish's pond too) kept `edge` px clear of the edges of
+    its picture w x h, where a cover's border lies."""
+    strips = [[0, 0, w, edge], [0, h - edge, w, h], [0, 0, edge, h], [w - edge, 0, w, h]]
+    return dict(scene, clear_of=scene.get("clear_of", []) + strips)
 
 
 def ribbon_box(w, h):
