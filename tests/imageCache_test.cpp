@@ -647,6 +647,31 @@ namespace {
 
 // Decodes done while the loop is busy elsewhere wait for it, each with its picture and the
 // pages of its texture: both are bounded until it collects them, and every decode still ends.
+// A picture forgotten while its decode runs: the decode's end is no one's and holds no later
+// decode back. (It counted as a decoded picture waiting to be collected; with a screen's worth of
+// those no worker started another decode, and a wait for a picture spun until its time was up.)
+TEST_F(ImageCacheTest, ADecodeForgottenWhileItRunsHoldsNoLaterDecodeBack) {
+    std::atomic<bool> entered{false}, go{false};
+    cache.setDecoder([&entered, &go](std::string_view bytes, std::string& error) -> SDL_Surface* {
+        SDL_Surface* s = engine::decodePngPicture(bytes, error);
+        if (s && s->w == 1280) {
+            entered = true;
+            while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return s;
+    });
+    const std::string big = testsupport::makePng(dir.file("big.png"), 1280, 800, [](int x, int) {
+        return Rgba{static_cast<unsigned char>(x), 0, 0, 128};
+    });
+    cache.load(big);
+    while (!entered) std::this_thread::yield();
+    cache.forget(big);
+    go = true;
+    cache.waitIdle();
+    EXPECT_EQ(cache.surface(picture("small.png"), 30000).state, State::Ready);
+    EXPECT_FALSE(cache.busy());
+}
+
 TEST_F(ImageCacheTest, DecodesTheLoopHasNotCollectedHoldAtMostAScreenOfPages) {
     constexpr std::size_t kScreen = 1280 * 800 * 4;
     cache.setTexturePages(true);

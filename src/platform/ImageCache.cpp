@@ -234,6 +234,16 @@ struct ImageCache::Pool {
                 return;
             }
             --running;
+            if (job->cancelled) {
+                // Dropped while it ran: no entry collects it, so it counts in nothing waiting.
+                job->state = Job::State::Done;
+                ++finished;
+                done.notify_all();
+                lock.unlock();
+                if (s) SDL_FreeSurface(s);
+                lock.lock();
+                continue;
+            }
             job->result = s;
             job->resultBytes = s ? static_cast<std::size_t>(s->pitch) * static_cast<std::size_t>(s->h) : 0;
             resultsWaiting += job->resultBytes;
@@ -551,7 +561,7 @@ ImageCache::Picture ImageCache::wait(const std::string& path, double waitMs, boo
                 lock.unlock();
                 collect(path);
                 lock.lock();
-                continue;
+                if (!pool_->throttled() || job->state != Job::State::Queued) continue;
             }
             pool_->done.wait_until(lock, wake);
         }
