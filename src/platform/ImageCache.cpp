@@ -2,9 +2,7 @@
 
 #include <SDL.h>
 #include <malloc.h>
-#include <pthread.h>
 #include <sys/stat.h>
-#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -21,6 +19,7 @@
 #include "platform/Log.h"
 #include "platform/PixelMemory.h"
 #include "platform/PngDecode.h"
+#include "platform/ThreadWork.h"
 
 namespace engine {
 
@@ -41,15 +40,6 @@ constexpr std::size_t kPagesWaitingBytes = 1280 * 800 * 4 + 4096;
 constexpr std::size_t kResultsWaitingBytes = 1280 * 800 * 4;
 
 SDL_Surface* decodePng(std::string_view bytes, std::string& error) { return decodePngPicture(bytes, error); }
-
-// A CPU clock's time in ms; negative when it cannot be read.
-double cpuMs(clockid_t clock) {
-    timespec ts{};
-    if (clock_gettime(clock, &ts) != 0) return -1;
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
-double msSince(Clock::time_point t, Clock::time_point now) { return std::chrono::duration<double, std::milli>(now - t).count(); }
 
 bool readFile(const std::string& path, std::string& bytes, std::size_t limit = std::string::npos) {
     std::ifstream in(path, std::ios::binary);
@@ -127,11 +117,7 @@ struct ImageCache::Job {
     Decoder decoder;
     PictureLimit limit;
     State state = State::Queued;
-    // While running: its worker's CPU clock (none: real time stands for it), the clock's time at
-    // the start and when last seen, and when it was last seen to grow.
-    std::optional<clockid_t> cpuClock;
-    double cpuStart = 0, cpuSeen = 0;
-    Clock::time_point started, progressed;
+    ThreadWork work;  // while running
     Overrun overran = Overrun::None;  // once over a limit, it stays so
     std::thread::id thread;
     bool cancelled = false;  // forgotten: the result is not wanted
@@ -178,9 +164,7 @@ struct ImageCache::Pool {
     }
 
     void run() {
-        clockid_t clock{};
-        const std::optional<clockid_t> cpuClock =
-            pthread_getcpuclockid(pthread_self(), &clock) == 0 ? std::optional<clockid_t>(clock) : std::nullopt;
+        const std::optional<clockid_t> cpuClock = ThreadWork::thisThreadsClock();
         std::unique_lock<std::mutex> lock(m);
         while (true) {
             work.wait(lock, [this] { return stop || (!queue.empty() && !throttled()) || stockBytes; });
@@ -200,9 +184,7 @@ struct ImageCache::Pool {
             queue.pop_front();
             if (job->cancelled) continue;
             job->state = Job::State::Running;
-            job->started = job->progressed = Clock::now();
-            job->cpuClock = cpuClock;
-            job->cpuStart = job->cpuSeen = cpuClock ? cpuMs(*cpuClock) : 0;
+            job->work.begin(cpuClock);
             job->thread = std::this_thread::get_id();
             ++running;
             lock.unlock();
@@ -421,14 +403,8 @@ void ImageCache::release(const std::string& path) {
 ImageCache::Overrun ImageCache::overrun(Job& j) const {
     if (j.overran != Overrun::None) return j.overran;
     const auto now = Clock::now();
-    const double cpu = j.cpuClock ? cpuMs(*j.cpuClock) : -1;
-    const double work = cpu >= 0 ? cpu - j.cpuStart : msSince(j.started, now);
-    if (cpu > j.cpuSeen) {
-        j.cpuSeen = cpu;
-        j.progressed = now;
-    }
-    if (work > timeLimitMs_) j.overran = Overrun::Work;
-    else if (msSince(j.progressed, now) > stalledLimitMs_) j.overran = Overrun::Stalled;
+    if (j.work.look(now) > timeLimitMs_) j.overran = Overrun::Work;
+    else if (ThreadWork::msBetween(j.work.progressed(), now) > stalledLimitMs_) j.overran = Overrun::Stalled;
     return j.overran;
 }
 

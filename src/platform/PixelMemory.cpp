@@ -151,6 +151,9 @@ constexpr std::size_t kSlack = 4096;
 
 namespace {
 
+// A buffer made ahead for a request of this size could be kept as a spare.
+bool preparable(std::size_t bytes) { return large(bytes) && bytes + kSlack <= kSpareBytes; }
+
 bool spareFits(const Spares& s, std::size_t bytes) {
     return std::any_of(s.blocks.begin(), s.blocks.end(), [bytes](const auto& block) { return fits(block.second, bytes); });
 }
@@ -167,7 +170,7 @@ void* touched(std::size_t bytes) {
 }  // namespace
 
 void* prepare(std::size_t bytes) {
-    if (!large(bytes) || bytes + kSlack > kSpareBytes) return nullptr;
+    if (!preparable(bytes)) return nullptr;
     {
         Spares& s = spares();
         std::lock_guard<std::mutex> lock(s.m);
@@ -177,7 +180,7 @@ void* prepare(std::size_t bytes) {
 }
 
 bool stockWanted(std::size_t bytes) {
-    if (!large(bytes) || bytes + kSlack > kSpareBytes) return false;
+    if (!preparable(bytes)) return false;
     Spares& s = spares();
     std::lock_guard<std::mutex> lock(s.m);
     return !spareFits(s, bytes) && s.bytes + bytes + kSlack <= s.limit;

@@ -2,14 +2,13 @@
 
 #include <SDL.h>
 
-#include <pthread.h>
-#include <time.h>
-
 #include <condition_variable>
 #include <deque>
 #include <optional>
 #include <thread>
 #include <vector>
+
+#include "platform/ThreadWork.h"
 
 namespace engine {
 
@@ -48,10 +47,8 @@ bool warmUpDecoders(std::string& error) {
 
 struct DecodeQueue::Job {
     std::string path;
-    Clock::time_point pushed, started;
-    // While running: the worker's CPU time at its start and when last seen to grow, and when that was.
-    double cpuStart = 0, cpuSeen = 0;
-    Clock::time_point progressed;
+    Clock::time_point pushed;
+    ThreadWork work;  // while running
     bool running = false, done = false, dropped = false;
     Mix_Chunk* chunk = nullptr;
     std::string error;
@@ -66,7 +63,6 @@ struct DecodeQueue::State {
     Clock::time_point lastStep = Clock::now();
     bool stop = false, exited = false;
     bool givenUp = false;  // the running job was given up
-    std::optional<clockid_t> cpuClock;  // the worker's
     std::thread worker;
     // Mixer calls put off while a decode runs; the worker runs them when it ends, before
     // it lets go of the load lock, and with callsM held until then.
@@ -76,17 +72,6 @@ struct DecodeQueue::State {
 
 namespace {
 constexpr auto kGrace = std::chrono::milliseconds(100);
-
-// A CPU clock's time in ms; negative when it cannot be read.
-double cpuMs(clockid_t clock) {
-    timespec ts{};
-    if (clock_gettime(clock, &ts) != 0) return -1;
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
-double msSince(DecodeQueue::Clock::time_point t, DecodeQueue::Clock::time_point now) {
-    return std::chrono::duration<double, std::milli>(now - t).count();
-}
 
 void work(const std::shared_ptr<DecodeQueue::State>& s);
 
@@ -135,15 +120,9 @@ DecodeQueue::Progress DecodeQueue::poll(Job& job) {
         p.error = job.error;
         job.chunk = nullptr;
     } else if (job.running) {
-        const auto now = Clock::now();
-        const double cpu = state_->cpuClock ? cpuMs(*state_->cpuClock) : -1;
-        if (cpu > job.cpuSeen) {
-            job.cpuSeen = cpu;
-            job.progressed = now;
-        }
         p.running = true;
-        p.workMs = cpu >= 0 ? cpu - job.cpuStart : msSince(job.started, now);
-        p.since = job.progressed;
+        p.workMs = job.work.look(Clock::now());
+        p.since = job.work.progressed();
     } else {
         p.since = std::max(job.pushed, state_->lastStep);
         p.behindGivenUp = state_->givenUp;
@@ -196,7 +175,7 @@ namespace {
 
 void work(const std::shared_ptr<DecodeQueue::State>& s) {
     std::unique_lock<std::mutex> lock(s->m);
-    if (clockid_t clock{}; pthread_getcpuclockid(pthread_self(), &clock) == 0) s->cpuClock = clock;
+    const std::optional<clockid_t> cpuClock = ThreadWork::thisThreadsClock();
     while (true) {
         s->cv.wait(lock, [&] { return s->stop || !s->jobs.empty(); });
         if (s->stop) break;
@@ -204,8 +183,8 @@ void work(const std::shared_ptr<DecodeQueue::State>& s) {
         s->jobs.pop_front();
         if (job->dropped) continue;
         job->running = true;
-        job->started = job->progressed = s->lastStep = DecodeQueue::Clock::now();
-        job->cpuStart = job->cpuSeen = s->cpuClock ? cpuMs(*s->cpuClock) : 0;
+        job->work.begin(cpuClock);
+        s->lastStep = job->work.progressed();
         lock.unlock();
         Mix_Chunk* chunk = nullptr;
         std::string error;
