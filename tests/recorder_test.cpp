@@ -253,3 +253,55 @@ TEST(WavWriter, ATempLeftByAKillIsCompletedOverItsWholeFrames) {
         }
     }
 }
+
+// A take that holds sound is never removed, whatever fails: a temp that cannot take its
+// name (here a folder stands in its place, as a full folder or a disk error would refuse
+// the rename) stays, its header complete; one without a sample goes.
+TEST(WavWriter, ATempHoldingSoundIsKeptWhenItCannotTakeItsName) {
+    struct Case {
+        const char* name;
+        std::uint64_t frames;
+        int end;  // 0 finish, 1 abandon, 2 the writer destroyed
+        bool kept;
+    };
+    const Case cases[] = {
+        {"finish, sound", 11025, 0, true},  {"finish, nothing", 0, 0, false},
+        {"abandon, sound", 11025, 1, true}, {"abandon, nothing", 0, 1, false},
+        {"destroyed, sound", 11025, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        const std::string path = dir.file("12_3.wav");
+        std::string kept;
+        {
+            engine::WavWriter w;
+            ASSERT_TRUE(w.open(path, 22050).ok());
+            ASSERT_TRUE(c.frames == 0 || w.appendSilence(c.frames));
+            std::filesystem::create_directories(dir.file("12_3.wav/in the way"));
+            if (c.end == 0) {
+                const engine::Status s = w.finish();
+                ASSERT_FALSE(s.ok());
+                EXPECT_NE(s.error().find("cannot write " + path), std::string::npos) << s.error();
+            }
+            if (c.end == 1) w.abandon();
+            if (c.end != 2) kept = w.keptTemp();
+        }
+        std::vector<std::string> temps;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            if (e.is_regular_file()) temps.push_back(e.path().filename().string());
+        if (!c.kept) {
+            EXPECT_TRUE(temps.empty()) << testing::PrintToString(temps);
+            EXPECT_TRUE(kept.empty());
+            continue;
+        }
+        ASSERT_EQ(temps.size(), 1u);
+        if (c.end != 2) {
+            EXPECT_EQ(std::filesystem::path(kept).filename().string(), temps[0]);
+        }
+        // Completed now or by a later start: the sound is all there.
+        ASSERT_TRUE(engine::WavWriter::complete(dir.file(temps[0])).ok());
+        expectMonoPcmWav(dir.file(temps[0]), 22050);
+        EXPECT_NEAR(engine::audioFileDurationMs(dir.file(temps[0])).value(), 500, 1);
+    }
+}

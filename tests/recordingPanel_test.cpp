@@ -522,6 +522,63 @@ TEST(RecordingPanel, AKillBetweenTheTwoWritesIsFinishedAtTheNextStart) {
     EXPECT_TRUE(bookFiles(*d).empty());
 }
 
+// A take whose file cannot take its name (a full folder, a disk error; here a folder stands
+// in its place) keeps its sound in its temp with its note, and the reader is told as for a
+// full disk; the next start completes it and lists it with its page.
+TEST(RecordingPanel, ATakeThatCannotTakeItsNameIsKeptAndListedOnTheNextStart) {
+    Panel a;
+    a.press("btn_record");
+    a.press("r_btn_add");
+    ASSERT_TRUE(a.panel().recording());
+    a.wait(2000);
+    std::filesystem::create_directories(a.file(1) + "/in the way");
+    engine::LogCapture log;
+    a.press("r_btn_rec");
+    EXPECT_FALSE(a.panel().recording());
+    EXPECT_TRUE(log.contains("2_1.wav cannot take its name")) << testing::PrintToString(log.lines());
+    ASSERT_TRUE(a.pop().isOpen());
+    EXPECT_EQ(static_cast<engine::Text&>(a.layer("Pop_message")).text(), "There is not enough storage space.");
+    EXPECT_EQ(a.entry()["howMany"], 0);
+    std::filesystem::remove_all(a.file(1));
+    Snapshot left = Snapshot::of(a);
+    std::string temp;
+    for (const auto& [name, bytes] : left.files)
+        if (name.rfind("2_1.wav.rec", 0) == 0) temp = name;
+    ASSERT_FALSE(temp.empty()) << "the take's temp is gone";
+    EXPECT_GT(left.files[temp].size(), 44u + 2 * 22050);  // two seconds of sound and more
+    EXPECT_EQ(left.files["2_1.wav.note"], "page 4");
+    // The next start sees the temp of a process that is gone.
+    const std::string asLeft = "2_1.wav.rec999999999_0";
+    left.files[asLeft] = left.files[temp];
+    left.files.erase(temp);
+    auto b = left.restart();
+    EXPECT_EQ(b->entry()["howMany"], 1);
+    EXPECT_EQ(b->entry()["nameSet"][0]["s"], 4);
+    EXPECT_EQ(bookFiles(*b), (std::set<std::string>{"2_1.wav"}));
+    EXPECT_GE(engine::audioFileDurationMs(b->file(1)).value(), 2000);
+}
+
+// Thousands of takes of one slot cut short: every one is completed and kept, the first in
+// its number's place and each other under a name of its own, in one pass over the names.
+TEST(RecordingPanel, ThousandsOfTakesCutShortAreAllKeptUnderNamesOfTheirOwn) {
+    constexpr int kTakes = 2000;
+    Panel a;
+    const std::string one = testsupport::recordingLeftByAKill(a.file(1), 2205);
+    ASSERT_FALSE(one.empty());
+    const std::string bytes = testsupport::readFile(a.docs(one));
+    std::filesystem::remove(a.docs(one));
+    for (int k = 0; k < kTakes; ++k) testsupport::writeFile(a.docs("2_1.wav.rec999999999_" + std::to_string(k)), bytes);
+    a.hub.ops.resetRecord(kBook);
+    const std::set<std::string> files = bookFiles(a);
+    EXPECT_EQ(files.size(), static_cast<std::size_t>(kTakes));
+    EXPECT_TRUE(files.count("2_1.wav"));
+    EXPECT_TRUE(files.count("2_1.kept.wav"));
+    EXPECT_TRUE(files.count("2_1.kept" + std::to_string(kTakes - 1) + ".wav"));
+    for (const auto& f : files) EXPECT_EQ(f.find(".rec"), std::string::npos) << f;
+    EXPECT_EQ(a.entry()["howMany"], 1);
+    EXPECT_NEAR(engine::audioFileDurationMs(a.docs("2_1.kept" + std::to_string(kTakes / 2) + ".wav")).value(), 100, 1);
+}
+
 // A full disk: a recording that runs out of room ends there, whole and listed, and
 // the reader is told; with no room it does not begin. The settings stay intact.
 TEST(RecordingPanel, AFullDiskEndsTheRecordingWholeAndListedAndSaysSo) {

@@ -44,7 +44,7 @@ Panel::Panel(Hub& hub) : hub_(hub) {}
 
 // A recording still running when the app ends is completed and kept.
 Panel::~Panel() {
-    endRecording();
+    endRecording(false);
     for (engine::TimerHandle t : {statusCheck_, blink_, channelCheck_}) hub_.rt.timers().cancel(t);
 }
 
@@ -242,40 +242,56 @@ void Panel::takeBook(int b) {
 // The temp of a recording that a kill (or a crash, a power cut) cut short holds what was
 // recorded: its header is completed and it takes its number's file, to be listed as a
 // recording that ended unlisted; with its number listed or its file there, it is kept
-// aside. An empty or unreadable temp goes. Returns the numbers completed, with their temps.
+// aside. An empty temp, or one with no header of ours, goes; one that cannot be opened or
+// written stays as it is. Returns the numbers completed, with their temps.
 std::map<int, std::string> Panel::completeCutShort() {
-    std::map<int, std::string> completed;
+    // Headers first, then one sync of their disk, then the names: a power cut in between
+    // leaves temps to complete again, never a named file with a header not on disk.
+    std::vector<std::pair<int, std::string>> whole;
     for (int n = 1; n <= recordData::kSlots; ++n) {
         for (const auto& temp : engine::Files::staleTempsOf(pathOf(n), ".rec")) {
             const std::string from = hub_.rt.files().path(temp, Folder::Documents);
-            const auto frames = engine::WavWriter::complete(from);
-            if (!frames || frames.value() == 0) {
+            const auto frames = engine::WavWriter::complete(from, false);
+            if (!frames && frames.failure().code != 0) {
+                say("recorderBox_2", temp + " was cut short and cannot be completed (" + frames.error() + "); left as it is");
+            } else if (!frames || frames.value() == 0) {
                 (void)engine::Files::removeAt(from);
                 say("recorderBox_2", "removed " + temp + ", left by a recording that was cut short (" +
                                          (frames ? std::string("nothing recorded") : frames.error()) + ")");
-                continue;
+            } else {
+                whole.emplace_back(n, temp);
             }
-            bool listed = false;
-            for (int k = 1; k <= work_.howMany; ++k) listed = listed || work_.numberAt(k) == n;
-            const bool vacant = !listed && !completed.count(n) && engine::Files::nothingAt(pathOf(n));
-            const std::string to = vacant ? pathOf(n) : keptPath(n);
-            std::error_code ec;
-            std::filesystem::rename(from, to, ec);
-            if (ec) say("recorderBox_2", temp + " was cut short and cannot take its place: " + ec.message() + "; left as it is");
-            else if (vacant) completed[n] = temp;
-            else say("recorderBox_2", temp + " was cut short with no slot free; kept as " +
-                                          std::filesystem::path(to).filename().string());
         }
+    }
+    if (!whole.empty()) engine::WavWriter::syncFolderDisk(hub_.rt.files().dir(Folder::Documents));
+    std::map<int, std::string> completed;
+    std::map<int, int> keptFrom;
+    for (const auto& [n, temp] : whole) {
+        const std::string from = hub_.rt.files().path(temp, Folder::Documents);
+        bool listed = false;
+        for (int k = 1; k <= work_.howMany; ++k) listed = listed || work_.numberAt(k) == n;
+        const bool vacant = !listed && !completed.count(n) && engine::Files::nothingAt(pathOf(n));
+        const std::string to = vacant ? pathOf(n) : keptPath(n, keptFrom.try_emplace(n, 1).first->second);
+        std::error_code ec;
+        std::filesystem::rename(from, to, ec);
+        if (ec) say("recorderBox_2", temp + " was cut short and cannot take its place: " + ec.message() + "; left as it is");
+        else if (vacant) completed[n] = temp;
+        else say("recorderBox_2", temp + " was cut short with no slot free; kept as " +
+                                      std::filesystem::path(to).filename().string());
     }
     return completed;
 }
 
 // "<book>_<n>.kept.wav", or with a count where that is taken.
-std::string Panel::keptPath(int number) const {
+std::string Panel::keptPath(int number, int& from) const {
     const std::string base = std::to_string(book_) + "_" + std::to_string(number) + ".kept";
-    std::string path = hub_.rt.files().path(base + hub_.narration.recordFileStyle, Folder::Documents);
-    for (int k = 2; !engine::Files::nothingAt(path); ++k)
-        path = hub_.rt.files().path(base + std::to_string(k) + hub_.narration.recordFileStyle, Folder::Documents);
+    auto nameWith = [&](int k) {
+        return hub_.rt.files().path(base + (k < 2 ? "" : std::to_string(k)) + hub_.narration.recordFileStyle,
+                                    Folder::Documents);
+    };
+    std::string path = nameWith(from);
+    while (!engine::Files::nothingAt(path)) path = nameWith(++from);
+    ++from;
     return path;
 }
 
@@ -338,7 +354,8 @@ void Panel::settleUnlisted(const std::map<int, std::string>& completed) {
 void Panel::keepAside(int number) {
     const std::string from = pathOf(number);
     if (!engine::Files::existsAt(from)) return;
-    const std::string to = keptPath(number);
+    int count = 1;
+    const std::string to = keptPath(number, count);
     std::error_code ec;
     std::filesystem::rename(from, to, ec);
     say("recorderBox_2", ec ? fileOf(number) + " is listed nowhere and cannot be moved aside: " + ec.message()
@@ -383,9 +400,9 @@ void Panel::poll() {
     // A recording that filled its disk's room ends there, listed, and the reader is told.
     if (recordingNumber_ != 0 && hub_.rt.recorder().outOfRoom()) {
         say("recorderBox_2", fileOf(recordingNumber_) + " filled the free space: ended there");
-        endRecording();
+        const bool told = endRecording();
         ask("ready");
-        space_alert(hub_);
+        if (!told) space_alert(hub_);
     }
     if (status_ != status_now_) {
         status_now_ = status_;
@@ -502,23 +519,33 @@ void Panel::beginRecording() {
 }
 
 // However a recording ends, its file is completed and the entry saved; a
-// recording whose file could not be written, or that captured nothing, is
-// taken off the list and leaves no file.
-void Panel::endRecording() {
-    if (recordingNumber_ == 0) return;
+// recording that captured nothing is taken off the list and leaves no file.
+// One whose file cannot take its name (a full folder, a disk error) is taken
+// off the list too, but its sound stays in its temp with its note, and the
+// reader is told as for a full disk: the next start completes and lists it.
+bool Panel::endRecording(bool tell) {
+    if (recordingNumber_ == 0) return false;
     const int n = recordingNumber_;
     recordingNumber_ = 0;
     (void)hub_.rt.files().writeAtomic(noteOf(n), Folder::Documents, "page " + std::to_string(work_.mark(n).s));
     auto stopped = hub_.rt.recorder().stop();
+    const std::string kept = stopped ? "" : hub_.rt.recorder().keptTemp();
     if (!stopped) {
-        say("recorderBox_2", fileOf(n) + " is not kept (" + stopped.error() + "); not listed");
+        say("recorderBox_2", kept.empty() ? fileOf(n) + " is not kept (" + stopped.error() + "); not listed"
+                                          : fileOf(n) + " cannot take its name (" + stopped.error() +
+                                                "); its sound stays there, to be listed at the next start");
         --work_.howMany;
         work_.mark(n) = {};
     } else if (betweenWrites) {
         betweenWrites();
     }
     saveToDisk();
+    if (!kept.empty()) {
+        if (tell) space_alert(hub_);
+        return tell;
+    }
     (void)hub_.rt.files().remove(noteOf(n), Folder::Documents);
+    return false;
 }
 
 void Panel::stopPlayback() {

@@ -80,14 +80,18 @@ private:
     void status_stop();
 
     void beginRecording();
-    void endRecording();
+    // True when the reader was told of a take kept under its temp's name
+    // (not told when tell is false: the app is ending).
+    bool endRecording(bool tell = true);
     void stopPlayback();
     void btn_delete();
     void save();
     void saveToDisk();  // save, and wait until the settings are on disk
     void takeBook(int b);
     void keepAside(int number);
-    std::string keptPath(int number) const;
+    // A free name "<book>_<n>.kept.wav", ".kept2.wav" ...; tried from count `from` on (1: no
+    // count), which is left past the name given, so a run of names costs no search again.
+    std::string keptPath(int number, int& from) const;
     std::map<int, std::string> completeCutShort();
     void settleUnlisted(const std::map<int, std::string>& completed);
     std::string noteOf(int number) const;

@@ -25,6 +25,7 @@ Status Recorder::checkRoom(const std::string& path, std::uint64_t room) const {
 }
 
 Result<double> Recorder::complete(WavWriter& writer) {
+    kept_.clear();
     if (writer.frames() == 0) {
         writer.abandon();
         logLine("recorder", "nothing was captured: no file");
@@ -33,8 +34,9 @@ Result<double> Recorder::complete(WavWriter& writer) {
     const double ms = static_cast<double>(writer.frames()) * 1000.0 / writer.sampleRate();
     Status s = writer.finish();
     if (!s) {
+        kept_ = writer.keptTemp();
         logLine("recorder", s.error());
-        return fail(s.error());
+        return s.failure();
     }
     return ms;
 }

@@ -36,6 +36,9 @@ public:
     // grows no more; stop keeps what fit), and after a start refused for want
     // of room, until the next start.
     virtual bool outOfRoom() const = 0;
+    // The temp of the last stopped recording when it held samples but could not
+    // take its file's name (it stays, for a later start to complete); else empty.
+    const std::string& keptTemp() const { return kept_; }
 
     // The free bytes of a folder's disk; freeBytesAt's count unless set.
     void setFreeBytes(FreeBytesProbe f) { freeBytes_ = std::move(f); }
@@ -56,11 +59,12 @@ protected:
     Status checkRoom(const std::string& path, std::uint64_t room) const;
     // Completes the file of a recording that ended and gives its length in ms;
     // a recording without a sample leaves no file and fails, with a printed line.
-    static Result<double> complete(WavWriter& writer);
+    Result<double> complete(WavWriter& writer);
 
 private:
     FreeBytesProbe freeBytes_;
     int sampleRate_ = kDefaultSampleRate;
+    std::string kept_;
 };
 
 }  // namespace engine

@@ -55,7 +55,8 @@ void WavWriter::abandon() {
     if (!file_) return;
     std::fclose(file_);
     file_ = nullptr;
-    std::remove(temp_.c_str());
+    if (dataBytes_ > 0) kept_ = temp_;
+    else std::remove(temp_.c_str());
 }
 
 Status WavWriter::open(const std::string& path, int sampleRate, int channels) {
@@ -64,6 +65,7 @@ Status WavWriter::open(const std::string& path, int sampleRate, int channels) {
     const std::filesystem::path target(path);
     if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
     path_ = path;
+    kept_.clear();
     temp_ = Files::tempNameOf(path, ".rec", g_counter++);
     rate_ = sampleRate;
     channels_ = channels;
@@ -123,16 +125,31 @@ Status WavWriter::finish() {
     ok = std::fclose(file_) == 0 && ok;
     file_ = nullptr;
     if (!ok || std::rename(temp_.c_str(), path_.c_str()) != 0) {
-        const std::string why = std::strerror(errno);
-        std::remove(temp_.c_str());
-        return fail("cannot write " + path_ + ": " + why);
+        const int code = errno;
+        const std::string why = "cannot write " + path_ + ": " + std::strerror(code);
+        if (dataBytes_ == 0) {
+            std::remove(temp_.c_str());
+            return fail(why, code);
+        }
+        kept_ = temp_;
+        return fail(why + "; kept as " + std::filesystem::path(temp_).filename().string(), code);
     }
     return okStatus();
 }
 
-Result<std::uint64_t> WavWriter::complete(const std::string& path) {
+void WavWriter::syncFolderDisk(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::syncfs(fd);
+    ::close(fd);
+}
+
+Result<std::uint64_t> WavWriter::complete(const std::string& path, bool sync) {
     const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return fail(std::strerror(errno));
+    if (fd < 0) {
+        const int code = errno;
+        return fail(std::strerror(code), code);
+    }
     struct stat st;
     unsigned char h[44];
     std::string bad;
@@ -152,10 +169,10 @@ Result<std::uint64_t> WavWriter::complete(const std::string& path) {
     header(h, rate, channels, headerBytes(dataBytes));
     bool ok = ::ftruncate(fd, static_cast<off_t>(44 + dataBytes)) == 0;
     ok = ok && ::pwrite(fd, h, sizeof h, 0) == static_cast<ssize_t>(sizeof h);
-    ok = ok && ::fsync(fd) == 0;
-    const std::string why = ok ? "" : std::strerror(errno);
+    ok = ok && (!sync || ::fsync(fd) == 0);
+    const int code = ok ? 0 : errno;
     ::close(fd);
-    if (!ok) return fail(why);
+    if (!ok) return fail(std::strerror(code), code);
     return dataBytes / frame;
 }
 
