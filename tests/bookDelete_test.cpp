@@ -235,3 +235,39 @@ TEST(FileExists, LooksAmongTheResourcesUnlessToldAndNeedsAName) {
 }
 
 }  // namespace
+
+// A link in a book's folder is removed itself, never what it points at: a file or a folder
+// outside the documents folder, or nothing. A linked effect/ folder as a whole (content
+// moved to another disk) still has the book's files in it removed.
+TEST_F(Delete, LinksAreRemovedThemselvesNeverWhatTheyPointAt) {
+    testsupport::TempDir outside, otherDisk;
+    testsupport::writeFile(outside.file("passwd"), "keep me");
+    testsupport::writeFile(outside.file("folder/inside.mp3"), "keep me too");
+    for (const bool linkedEffect : {false, true}) {
+        SCOPED_TRACE(linkedEffect ? "effect/ is a link" : "effect/ is a folder");
+        if (linkedEffect) {
+            fs::remove_all(a.docs("effect"));
+            fs::create_directory_symlink(otherDisk.path(), a.docs("effect"));
+        }
+        installBook35();
+        fs::create_symlink(outside.file("passwd"), a.docs("effect/qm_r_b35/zz_link.mp3"));
+        fs::create_directory_symlink(outside.file("folder"), a.docs("effect/qm_r_b35/zz_folder"));
+        fs::create_symlink(outside.file("none"), a.docs("effect/qm_r_b35/zz_dangling.mp3"));
+        fs::create_symlink(outside.file("passwd"), a.docs("images/p750_linked.png"));
+        a.openBook(35);
+        fablorin::delete_ask(hub);
+        a.pop().pressOk();
+        engine::LogCapture log;
+        a.rt().advance(1100);
+        EXPECT_EQ(testsupport::readFile(outside.file("passwd")), "keep me");
+        EXPECT_EQ(testsupport::readFile(outside.file("folder/inside.mp3")), "keep me too");
+        for (const auto& l : log.lines()) EXPECT_EQ(l.find(".."), std::string::npos) << l;
+        EXPECT_TRUE(log.contains("removed effect/qm_r_b35/zz_link.mp3"));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(a.docs("effect/qm_r_b35"))));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(a.docs("images/p750_linked.png"))));
+        EXPECT_EQ(remaining35(), 0);
+        EXPECT_EQ(fs::is_symlink(a.docs("effect")), linkedEffect);
+        EXPECT_EQ(a.pop().style, "delete_done");
+        a.pop().pressOk();
+    }
+}

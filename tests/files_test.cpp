@@ -101,6 +101,26 @@ TEST(Files, StaleTempsAreThoseOfProcessesGoneByPidAndStartTime) {
     EXPECT_EQ(pi::own(), std::to_string(::getpid()) + "." + std::to_string(*pi::startOf(::getpid())));
 }
 
+// The removals the app makes take a link away itself, never what it points at: a stale
+// temp that is a link, a tree holding links to a file and a folder, a tree that is a link.
+TEST(Files, RemovalsTakeLinksNeverWhatTheyPointAt) {
+    namespace fs = std::filesystem;
+    testsupport::TempDir dir, outside;
+    testsupport::writeFile(outside.file("file"), "keep");
+    testsupport::writeFile(outside.file("folder/inner"), "keep");
+    fs::create_symlink(outside.file("file"), dir.file("s.json.tmp999999999_0"));
+    EXPECT_EQ(engine::Files::removeStaleTempsOf(dir.file("s.json")), std::vector<std::string>{"s.json.tmp999999999_0"});
+    testsupport::writeFile(dir.file("tree/own"), "x");
+    fs::create_symlink(outside.file("file"), dir.file("tree/to-file"));
+    fs::create_directory_symlink(outside.file("folder"), dir.file("tree/to-folder"));
+    EXPECT_TRUE(engine::Files::removeTreeAt(dir.file("tree")).ok());
+    fs::create_directory_symlink(outside.file("folder"), dir.file("linked-tree"));
+    EXPECT_TRUE(engine::Files::removeTreeAt(dir.file("linked-tree")).ok());
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+    EXPECT_EQ(testsupport::readFile(outside.file("file")), "keep");
+    EXPECT_EQ(testsupport::readFile(outside.file("folder/inner")), "keep");
+}
+
 // A FIFO, a folder or a device where a file is wanted is named, and reading it
 // neither blocks nor passes for a missing file.
 TEST(Files, WhatStandsWhereAFileIsWantedIsNamed) {

@@ -86,6 +86,11 @@ bool Files::nothingAt(const std::string& p) {
     return ::lstat(p.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
+bool Files::isLinkAt(const std::string& p) {
+    struct stat st;
+    return ::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 std::optional<FileStamp> Files::stampAt(const std::string& p) {
     struct stat st;
     if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;

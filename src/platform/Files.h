@@ -46,6 +46,8 @@ public:
     static std::string notAFileAt(const std::string& path);
     // Nothing at all stands at path (a name free to take).
     static bool nothingAt(const std::string& path);
+    // A symbolic link stands at path (whatever it points at, or nothing).
+    static bool isLinkAt(const std::string& path);
     // The stamp of the regular file at path; none when there is none.
     static std::optional<FileStamp> stampAt(const std::string& path);
     static Result<std::string> readAt(const std::string& path);

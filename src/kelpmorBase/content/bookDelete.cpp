@@ -51,14 +51,19 @@ int pictureOfPage(const std::string& file) {
     return std::stoi(file.substr(1, i - 1));
 }
 
-// Every file under the folder, as names relative to the documents folder, sorted.
+// Every file and link under the folder, as names relative to the documents folder (by
+// the names' own text: a link is named where it stands, not where it points), sorted. A
+// link is removed itself; a linked folder inside is not walked into.
 std::vector<std::string> filesUnder(const engine::Files& files, const std::string& folder) {
     namespace fs = std::filesystem;
     std::vector<std::string> out;
     const fs::path root = files.dir(engine::Folder::Documents);
     std::error_code ec;
-    for (fs::recursive_directory_iterator it(root / folder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec)) out.push_back(fs::relative(it->path(), root, ec).generic_string());
+    for (fs::recursive_directory_iterator it(root / folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::file_status st = it->symlink_status(ec);
+        if (fs::is_regular_file(st) || fs::is_symlink(st))
+            out.push_back(it->path().lexically_relative(root).generic_string());
+    }
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -161,7 +166,7 @@ void fileDelete(Hub& hub, const std::string& bookId) {
     }
 
     for (const auto& name : list) {
-        if (!fileExists(files, name, engine::Folder::Documents)) {
+        if (!fileExists(files, name, engine::Folder::Documents) && !engine::Files::isLinkAt(files.path(name, engine::Folder::Documents))) {
             say("cannot remove " + name + " : no such file");
             continue;
         }
