@@ -74,6 +74,31 @@ TEST(JsonParse, NestingPastTheBoundIsRefusedBeforeParsingAndStringsDoNotCount) {
 
 // Every reader of a JSON file refuses one 100,000 levels deep with its own line, and
 // nothing crashes.
+// Objects that keep their keys in order are read in linear time, to the same value and
+// order as nlohmann's own parse gives: a key given twice keeps its first place and its
+// last value; what does not parse is refused.
+TEST(JsonParse, OrderedObjectsReadAsNlohmannReadsThem) {
+    const char* texts[] = {
+        R"({"b":1,"a":[1,2,{"z":null,"y":true}],"c":{"d":"e","f":-2.5e3}})",
+        R"({"k":1,"j":2,"k":3})",
+        R"({"o":{"x":1,"x":{"y":[]},"w":0}})",
+        R"([{"\u00e9":"\ud83d\ude00"},[],{},"",18446744073709551615,-9223372036854775808,1e308])",
+        R"("alone")", "7", "null",
+    };
+    for (const char* t : texts) {
+        SCOPED_TRACE(t);
+        const auto linear = engine::parseJson<nlohmann::ordered_json>(t);
+        ASSERT_TRUE(linear.reason.empty()) << linear.reason;
+        const auto theirs = nlohmann::ordered_json::parse(t);
+        EXPECT_EQ(linear.value, theirs);
+        EXPECT_EQ(linear.value.dump(), theirs.dump());
+    }
+    for (const char* bad : {"", "{", R"({"a":1,})", R"({"a" 1})", "[1,2", R"({"a":1} x)", R"({1:2})"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(engine::parseJson<nlohmann::ordered_json>(bad).reason, "not valid JSON");
+    }
+}
+
 TEST(JsonParse, EveryReaderOfJsonFilesRefusesADeepFileWithItsLine) {
     testsupport::HeadlessApp app;
     const std::string deep = R"({"en":)" + arrays(100000) + "}";

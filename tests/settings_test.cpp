@@ -11,6 +11,7 @@
 #include "kelpmorBase/shell/useJson.h"
 #include "platform/Files.h"
 #include "platform/FreeSpace.h"
+#include "platform/JsonParse.h"
 #include "support/shell_fakes.h"
 
 using fablorin::useJson::Json;
@@ -220,6 +221,53 @@ TEST_F(SettingsRecovery, AFileNestedTooDeepIsKeptAsideAndDefaultsAreWritten) {
         EXPECT_EQ(f["record_data"], Json(std::vector<int>(100, 0)));
         EXPECT_EQ(app.rt().scenes().currentName(), "kelpmorBase.downloadData");
     }
+}
+
+// Many keys the store does not know (the real file holds about fifteen): a file of tens of
+// thousands starts as any other and keeps them in their order (nlohmann's reading of an
+// object that keeps its keys in order, and the merge of each write, were quadratic in
+// them: 30,000 took seconds, a million never ended); a file past what settings can hold
+// is damaged, kept aside whole, and the start goes on from the defaults.
+TEST(Settings, AFileOfManyKeysStartsAndAFileOfAMillionIsKeptAside) {
+    const Json s = earlierSettings();
+    const auto withKeys = [&s](int n) {
+        std::string text = s.dump();
+        text.pop_back();
+        for (int i = 0; i < n; ++i) text += ",\"k" + std::to_string(i) + "\":" + std::to_string(i);
+        return text + "}";
+    };
+    {
+        ShellApp a;
+        testsupport::registerScenes(a.rt(), {"kelpmorBase.downloadData", "page_1"});
+        a.earlierRun(withKeys(60000));
+        a.start();
+        a.rt().advance(50);
+        EXPECT_FALSE(std::filesystem::exists(a.docs("jsonDataFile.json.bad")));
+        EXPECT_EQ(fablorin::useJson::read(a.hub)["text"], "ko");
+        fablorin::useJson::put(a.hub, "book_first", 3);
+        a.hub.rt.writer().flush();
+        const auto back = engine::parseJson<Json>(readFile(a.docs("jsonDataFile.json")));
+        ASSERT_TRUE(back.reason.empty());
+        EXPECT_EQ(back.value["book_first"], 3);
+        EXPECT_EQ(back.value["record_data"], s["record_data"]);
+        EXPECT_EQ(back.value["k59999"], 59999);
+        const std::vector<std::string> keys = keysOf(back.value);
+        const auto k0 = std::find(keys.begin(), keys.end(), "k0");
+        ASSERT_NE(k0, keys.end());
+        EXPECT_EQ(*(k0 + 1), "k1");
+    }
+    ShellApp a;
+    engine::LogCapture log;
+    testsupport::registerScenes(a.rt(), {"kelpmorBase.downloadData", "page_1"});
+    const std::string huge = withKeys(1000000);
+    a.earlierRun(huge);
+    a.start();
+    a.rt().advance(50);
+    EXPECT_EQ(readFile(a.docs("jsonDataFile.json.bad")), huge);
+    EXPECT_TRUE(log.contains("useJson : jsonDataFile.json does not decode (larger than 1 MiB); kept as "
+                             "jsonDataFile.json.bad, starting from the defaults"));
+    EXPECT_EQ(fileJson(a)["record_data"], Json(std::vector<int>(100, 0)));
+    EXPECT_EQ(a.rt().scenes().currentName(), "kelpmorBase.downloadData");
 }
 
 // A folder where the settings file belongs: no write can land, yet the settings read as

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -33,6 +34,12 @@ struct ParsedJson {
 
 // text parsed (as nlohmann::json or ordered_json), unless it does not parse or is nested
 // deeper than kMaxJsonDepth.
+// An object keeping its keys in order (ordered_json) finds a key by a linear search, so
+// nlohmann's own parse of one is quadratic in its keys (a million took hours); this one
+// indexes each object's keys while it is built: linear. A key given twice keeps its first
+// place and its last value, as nlohmann's parse does. Discarded when the text does not parse.
+nlohmann::ordered_json parseOrderedLinear(std::string_view text);
+
 template <class Json = nlohmann::json>
 ParsedJson<Json> parseJson(std::string_view text) {
     ParsedJson<Json> out;
@@ -41,7 +48,8 @@ ParsedJson<Json> parseJson(std::string_view text) {
         out.value = Json(Json::value_t::discarded);
         return out;
     }
-    out.value = Json::parse(text.begin(), text.end(), nullptr, false);
+    if constexpr (std::is_same_v<Json, nlohmann::ordered_json>) out.value = parseOrderedLinear(text);
+    else out.value = Json::parse(text.begin(), text.end(), nullptr, false);
     if (out.value.is_discarded()) out.reason = "not valid JSON";
     return out;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_map>
 
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/shell/spaceAlert.h"
@@ -110,6 +111,9 @@ struct KnownFile final : engine::Record {
 
 KnownFile& known(Hub& hub) { return hub.moduleStates.ensure<KnownFile>(); }
 
+// The largest settings file read.
+constexpr std::uint64_t kMaxFileBytes = 1024 * 1024;
+
 // How often a write owed for want of room looks for room again, and the room it wants
 // beyond its own bytes.
 constexpr double kRetryMs = 1000;
@@ -160,6 +164,13 @@ const Loaded& load(Hub& hub) {
     k.stamp.reset();
     if (!stamp) {
         k.file = Loaded{};
+        return k.file;
+    }
+    // Far past what the settings can hold (a few tens of KB with every book's recordings
+    // listed): damaged, and not read.
+    if (stamp->size > kMaxFileBytes) {
+        k.file = Loaded{State::Undecodable, "", Json::object(), false,
+                        "larger than " + std::to_string(kMaxFileBytes / (1024 * 1024)) + " MiB"};
         return k.file;
     }
     engine::Result<std::string> text = engine::Files::readAt(path);
@@ -283,6 +294,22 @@ bool holds(const Json& m, const std::string& key, const Json& value) {
     return it != m.end() && it->dump() == value.dump();
 }
 
+// Sets every key of from in m, as m[key] = value would, in linear time: an object that
+// keeps its keys in order finds a key by searching them all, so a merge of one key at a
+// time was quadratic in the keys.
+void mergeInto(Json& m, const Json& from) {
+    if (!m.is_object()) m = Json::object();
+    Json::object_t::Container& members = m.get_ref<Json::object_t&>();
+    std::unordered_map<std::string, std::size_t> at;
+    at.reserve(members.size() + from.size());
+    for (std::size_t i = 0; i < members.size(); ++i) at.emplace(members[i].first, i);
+    for (auto it = from.begin(); it != from.end(); ++it) {
+        const auto [found, fresh] = at.try_emplace(it.key(), members.size());
+        if (fresh) members.emplace_back(it.key(), it.value());
+        else members[found->second].second = it.value();
+    }
+}
+
 // put(), with its text left in written when asked for; true when it wrote. Nothing is merged,
 // dumped or written when the mirror is the file already and holds the value.
 bool store(Hub& hub, const std::string& key, const Json& value, std::string* written) {
@@ -293,7 +320,7 @@ bool store(Hub& hub, const std::string& key, const Json& value, std::string* wri
         return false;
     }
     if (file.state == State::Undecodable) setAside(hub, file.why);
-    for (auto it = file.object.begin(); it != file.object.end(); ++it) m[it.key()] = it.value();
+    mergeInto(m, file.object);
     setKey(m, key, value);
     std::string text = m.dump();
     const bool changed = file.state != State::Object || text != file.text;
