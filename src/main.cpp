@@ -69,11 +69,27 @@ int main(int argc, char** argv) {
         engine::logLine("fablorin", fablorin::config::demoResourcesMissing(cl.runtime.resourceDir));
         return 2;
     }
+    if (cl.runtime.documentsDir.empty()) {
+        const auto dir = engine::Files::defaultDocumentsDir(cl.runtime.appName);
+        if (!dir) {
+            engine::logLine("fablorin", dir.error() + ": this one ends");
+            return 2;
+        }
+        cl.runtime.documentsDir = dir.value();
+    }
+    // Another user's folder (one made first in a shared place, or open to all) is not ours to
+    // read settings and addresses from; looked at again once the lock made it, should another
+    // user have made it meanwhile.
+    const auto refused = [&cl] {
+        const std::string fault = engine::Files::documentsFolderFault(cl.runtime.documentsDir);
+        if (!fault.empty()) engine::logLine("fablorin", fault + ": not used, this one ends");
+        return !fault.empty();
+    };
+    if (refused()) return 2;
     // One app a documents folder: each holds the settings whole and writes them all.
-    if (cl.runtime.documentsDir.empty())
-        cl.runtime.documentsDir = engine::Files::defaultDocumentsDir(cl.runtime.appName);
     auto lock = engine::InstanceLock::take(cl.runtime.documentsDir);
     if (!lock) return endForDocuments(cl, lock.error());
+    if (refused()) return 2;
     engine::quitSignals::install();
     engine::Runtime rt(cl.runtime);
     rt.scenes().registerScene("showcase", [&rt](const std::string&) { return showcase::makeShowcaseScene(rt); });

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "config.h"
@@ -185,4 +186,32 @@ TEST(DemoResources, ADemoStartWithoutTheBookSaysHowToMakeItAndEnds) {
     for (const char* hint : {"scripts/run --demo", "tools/make-library OUT --books 6 --demo", "--resources OUT/demo"})
         EXPECT_NE(printed.find(hint), std::string::npos) << printed;
     EXPECT_FALSE(std::filesystem::exists(dir.file("docs")));
+}
+
+// A documents folder the app must not use (another user's, one open to all, a home folder
+// that does not exist) ends the start with code 2 and a line, and nothing is written there.
+TEST(DocumentsFolder, OneThatIsNotTheUsersEndsTheStartAndIsLeftAsItIs) {
+    testsupport::TempDir dir;
+    const std::string open = dir.file("open"), out = dir.file("out.txt");
+    std::filesystem::create_directory(open);
+    ::chmod(open.c_str(), 0777);
+    const std::string missingHome = dir.file("no home");
+    const struct {
+        std::string command, line;
+    } cases[] = {
+        {std::string(FABLORIN_BINARY) + " --headless --documents '" + open + "'",
+         "fablorin : the documents folder " + open + " can be written by other users: not used, this one ends"},
+        {"env -u XDG_DATA_HOME HOME='" + missingHome + "' " + FABLORIN_BINARY + " --headless",
+         "fablorin : the home folder " + missingHome + " does not exist (it is not made): this one ends"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const int status = std::system((c.command + " --steps quit > '" + out + "' 2>&1").c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+        const std::string printed = testsupport::readFile(out);
+        EXPECT_NE(printed.find(c.line), std::string::npos) << printed;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(open));
+    EXPECT_FALSE(std::filesystem::exists(missingHome));
 }

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "platform/Files.h"
 #include "platform/ProcessIdentity.h"
@@ -46,12 +49,81 @@ TEST(Files, MissingFilesAreErrorsNotCrashes) {
     EXPECT_EQ(files.path("images/p2_pagein.png", engine::Folder::Documents), dir.file("docs") + "/images/p2_pagein.png");
 }
 
-TEST(Files, DefaultDocumentsFolderFollowsXdg) {
-    ::setenv("XDG_DATA_HOME", "/tmp/xdg-test", 1);
-    EXPECT_EQ(engine::Files::defaultDocumentsDir("fablorin"), "/tmp/xdg-test/fablorin");
-    ::unsetenv("XDG_DATA_HOME");
-    ::setenv("HOME", "/home/reader", 1);
-    EXPECT_EQ(engine::Files::defaultDocumentsDir("fablorin"), "/home/reader/.local/share/fablorin");
+namespace {
+
+// Sets an environment variable (nullptr: unset) for the scope, then puts it back.
+struct EnvSet {
+    std::string name;
+    std::optional<std::string> before;
+    EnvSet(const char* n, const char* value) : name(n) {
+        if (const char* v = std::getenv(n)) before = v;
+        if (value) ::setenv(n, value, 1);
+        else ::unsetenv(n);
+    }
+    ~EnvSet() {
+        if (before) ::setenv(name.c_str(), before->c_str(), 1);
+        else ::unsetenv(name.c_str());
+    }
+};
+
+}  // namespace
+
+// XDG_DATA_HOME when absolute (a relative one is ignored), else the home folder's, from
+// HOME or, unset or empty, from the password database; a home folder that does not exist
+// is not made: the default fails.
+TEST(Files, TheDefaultDocumentsFolderFollowsXdgAndTheHomeFolder) {
+    testsupport::TempDir home;
+    const passwd* pw = ::getpwuid(::getuid());
+    ASSERT_TRUE(pw && pw->pw_dir);
+    const std::string fromDatabase = std::string(pw->pw_dir) + "/.local/share/fablorin";
+    const std::string missing = home.file("gone");
+    struct Case {
+        const char* xdg;
+        const char* home;
+        std::string documents;  // empty: fails
+    };
+    const Case cases[] = {
+        {"/tmp/xdg-test", home.path().c_str(), "/tmp/xdg-test/fablorin"},
+        {"relative/data", home.path().c_str(), home.path() + "/.local/share/fablorin"},
+        {"", home.path().c_str(), home.path() + "/.local/share/fablorin"},
+        {nullptr, nullptr, fromDatabase},
+        {nullptr, "", fromDatabase},
+        {nullptr, missing.c_str(), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + " / " + (c.home ? c.home : "(unset)"));
+        EnvSet xdg("XDG_DATA_HOME", c.xdg), h("HOME", c.home);
+        const auto dir = engine::Files::defaultDocumentsDir("fablorin");
+        if (c.documents.empty()) {
+            ASSERT_FALSE(dir.ok());
+            EXPECT_EQ(dir.error(), "the home folder " + missing + " does not exist (it is not made)");
+        } else {
+            ASSERT_TRUE(dir.ok()) << dir.error();
+            EXPECT_EQ(dir.value(), c.documents);
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+// A documents folder owned by another user, or open to all, is refused; so is a link of
+// another user's. The app's own folder, or one not there yet, is fine.
+TEST(Files, AnotherUsersDocumentsFolderIsRefused) {
+    namespace fs = std::filesystem;
+    testsupport::TempDir dir;
+    const std::string own = dir.file("own"), open = dir.file("open");
+    fs::create_directory(own);
+    fs::create_directory(open);
+    ::chmod(open.c_str(), 0777);
+    EXPECT_EQ(engine::Files::documentsFolderFault(own), "");
+    EXPECT_EQ(engine::Files::documentsFolderFault(dir.file("not yet")), "");
+    EXPECT_EQ(engine::Files::documentsFolderFault(open), "the documents folder " + open + " can be written by other users");
+    const std::string theirs = dir.file("theirs"), theirLink = dir.file("their link");
+    fs::create_directory(theirs);
+    fs::create_directory_symlink(own, theirLink);
+    if (::chown(theirs.c_str(), 65534, 65534) != 0 || ::lchown(theirLink.c_str(), 65534, 65534) != 0)
+        GTEST_SKIP() << "files of another user can be made only as root";
+    EXPECT_EQ(engine::Files::documentsFolderFault(theirs), "the documents folder " + theirs + " belongs to another user");
+    EXPECT_EQ(engine::Files::documentsFolderFault(theirLink), "the documents folder " + theirLink + " is a link of another user");
 }
 
 // A temp is stale when the process its name gives is gone: the same pid started at

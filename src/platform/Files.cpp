@@ -1,6 +1,7 @@
 #include "platform/Files.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -230,10 +231,28 @@ Status Files::mkdirsAt(const std::string& p) {
 
 void Files::failNextWriteAfter(long bytes) { g_failAfter = bytes; }
 
-std::string Files::defaultDocumentsDir(const std::string& appName) {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/" + appName;
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/" + appName;
-    return "/tmp/" + appName;
+Result<std::string> Files::defaultDocumentsDir(const std::string& appName) {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return std::string(xdg) + "/" + appName;
+    std::string home;
+    if (const char* h = std::getenv("HOME"); h && *h) {
+        home = h;
+    } else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir) {
+        home = pw->pw_dir;
+    }
+    if (home.empty()) return "/tmp/" + appName;
+    if (!dirExistsAt(home)) return fail("the home folder " + home + " does not exist (it is not made)");
+    return home + "/.local/share/" + appName;
+}
+
+std::string Files::documentsFolderFault(const std::string& p) {
+    struct stat link, st;
+    if (::lstat(p.c_str(), &link) != 0) return "";
+    const uid_t me = ::geteuid();
+    if (S_ISLNK(link.st_mode) && link.st_uid != me) return "the documents folder " + p + " is a link of another user";
+    if (::stat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";  // said where it is used
+    if (st.st_uid != me) return "the documents folder " + p + " belongs to another user";
+    if (st.st_mode & S_IWOTH) return "the documents folder " + p + " can be written by other users";
+    return "";
 }
 
 }  // namespace engine

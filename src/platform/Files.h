@@ -72,8 +72,14 @@ public:
     // (as a crash or full disk would); -1 turns it off.
     static void failNextWriteAfter(long bytes);
 
-    // The default documents folder: $XDG_DATA_HOME/fablorin or ~/.local/share/fablorin.
-    static std::string defaultDocumentsDir(const std::string& appName);
+    // The default documents folder: $XDG_DATA_HOME/<app> when that is an absolute path (a
+    // relative one is ignored, as the XDG rules say), else <home>/.local/share/<app>, home
+    // being $HOME or, unset, the password database's; with neither, /tmp/<app>. Fails when
+    // the home folder does not exist: it is not made.
+    static Result<std::string> defaultDocumentsDir(const std::string& appName);
+    // Why a documents folder must not be used, or "" when it may: a folder (or a link to
+    // one) owned by another user or writable by others. A folder not there yet is fine.
+    static std::string documentsFolderFault(const std::string& path);
 
 private:
     std::string resource_, documents_, temporary_;

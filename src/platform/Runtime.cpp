@@ -80,10 +80,14 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     overlay_ = newGroup();
     overlay_->name = "overlay";
 
-    if (options_.documentsDir.empty()) options_.documentsDir = Files::defaultDocumentsDir(options_.appName);
     if (options_.temporaryDir.empty()) {
         options_.temporaryDir = makeTemporaryDir(options_.appName);
         ownsTemporary_ = true;
+    }
+    if (options_.documentsDir.empty()) {
+        // The app names its documents folder; a runtime without one keeps them with its temporaries.
+        const Result<std::string> d = Files::defaultDocumentsDir(options_.appName);
+        options_.documentsDir = d ? d.value() : options_.temporaryDir + "/documents";
     }
     files_ = std::make_unique<Files>(options_.resourceDir, options_.documentsDir, options_.temporaryDir);
     scenes_ = std::make_unique<SceneController>(*sceneLayer_, tweens_, kWidth, kHeight);

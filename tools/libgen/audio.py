@@ -44,6 +44,15 @@ CONTROL_SOX = {
 }
 
 
+# espeak-ng opens a sound server's client even when it writes to a file, and that leaves
+# folders behind (/tmp/pulse-*, ~/.config/pulse): pointed at no server, it touches none.
+SPEECH_ENV = dict(os.environ, PULSE_SERVER="unix:/nonexistent")
+
+
+def _speech(text, lang):
+    return ["espeak-ng", "-v", VOICES[lang], "-s", str(SPEED), "--stdout", text]
+
+
 def _run(cmd, **kw):
     r = subprocess.run(cmd, stdout=kw.pop("stdout", subprocess.PIPE), stderr=subprocess.PIPE, **kw)
     if r.returncode != 0:
@@ -54,8 +63,7 @@ def _run(cmd, **kw):
 def speak(text, lang, out_path):
     """Writes the narration of one sentence as an mp3 (atomically)."""
     tmp = out_path + ".tmp"
-    espeak = subprocess.Popen(["espeak-ng", "-v", VOICES[lang], "-s", str(SPEED), "--stdout", text],
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    espeak = subprocess.Popen(_speech(text, lang), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=SPEECH_ENV)
     lame = subprocess.run(LAME + ["-", tmp], stdin=espeak.stdout, stderr=subprocess.PIPE)
     espeak.stdout.close()
     if espeak.wait() != 0 or lame.returncode != 0 or os.path.getsize(tmp) < 200:
@@ -82,7 +90,7 @@ def page_clip(texts, lang, spans, out_path):
         for i, (text, span) in enumerate(zip(texts, spans)):
             wav, fit = os.path.join(d, "s%d.wav" % i), os.path.join(d, "f%d.wav" % i)
             with open(wav, "wb") as f:
-                _run(["espeak-ng", "-v", VOICES[lang], "-s", str(SPEED), "--stdout", text], stdout=f)
+                _run(_speech(text, lang), stdout=f, env=SPEECH_ENV)
             length = float(_run(["soxi", "-D", wav]).stdout.decode().strip() or 0)
             seconds = span / 1000.0
             tempo = ["tempo", "-s", "%.4f" % (length / (seconds * 0.95))] if length > seconds * 0.95 else []
