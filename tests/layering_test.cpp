@@ -1,4 +1,4 @@
-// The include layering of src/ (README, Layout): a folder includes only
+// The include layering of src/ (docs/layout.md): a folder includes only
 // folders before it in the list, and no folders include each other in a
 // circle. The checker reads every "#include" of a tree's headers and sources.
 #include <gtest/gtest.h>
