@@ -1,8 +1,10 @@
 // The recording panel in the headless app: its transition table, what it
 // saves and when, deleting, and the faults it must not make with the reader's
 // recordings.
+#include <fcntl.h>
 #include <gtest/gtest.h>
-
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -556,6 +558,38 @@ TEST(RecordingPanel, ATakeThatCannotTakeItsNameIsKeptAndListedOnTheNextStart) {
     EXPECT_EQ(b->entry()["nameSet"][0]["s"], 4);
     EXPECT_EQ(bookFiles(*b), (std::set<std::string>{"2_1.wav"}));
     EXPECT_GE(engine::audioFileDurationMs(b->file(1)).value(), 2000);
+}
+
+// A file no entry lists that cannot be moved aside (here it is immutable) would be replaced
+// by the take about to take its number: no take begins, and the file stays as it was.
+TEST(RecordingPanel, AnUnlistedFileThatCannotBeMovedAsideIsNotRecordedOver) {
+    Panel a;
+    writeSilence(a.file(1), 500);
+    const std::string before = testsupport::readFile(a.file(1));
+    const int fd = ::open(a.file(1).c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    int flags = 0;
+    const bool immutable = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                           (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+    if (!immutable) {
+        ::close(fd);
+        GTEST_SKIP() << "no immutable files here (root on a file system that has them)";
+    }
+    engine::LogCapture log;
+    a.press("btn_record");
+    a.press("r_btn_add");
+    a.wait(1000);
+    const bool recording = a.panel().recording();
+    const std::string status = a.status();
+    a.press("btn_record");
+    flags &= ~FS_IMMUTABLE_FL;
+    ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    ::close(fd);
+    EXPECT_FALSE(recording);
+    EXPECT_EQ(status, "ready");
+    EXPECT_TRUE(log.contains("2_1.wav is listed nowhere and cannot be moved aside")) << testing::PrintToString(log.lines());
+    EXPECT_EQ(testsupport::readFile(a.file(1)), before);
+    EXPECT_EQ(a.entry()["howMany"], 0);
 }
 
 // Thousands of takes of one slot cut short: every one is completed and kept, the first in

@@ -351,9 +351,9 @@ void Panel::settleUnlisted(const std::map<int, std::string>& completed) {
 
 // A file that no entry lists would be overwritten by the recording about to take
 // its number: it is moved to "<book>_<n>.kept.wav", or a free name beside an earlier one.
-void Panel::keepAside(int number) {
+bool Panel::keepAside(int number) {
     const std::string from = pathOf(number);
-    if (!engine::Files::existsAt(from)) return;
+    if (!engine::Files::existsAt(from)) return true;
     int count = 1;
     const std::string to = keptPath(number, count);
     std::error_code ec;
@@ -361,6 +361,7 @@ void Panel::keepAside(int number) {
     say("recorderBox_2", ec ? fileOf(number) + " is listed nowhere and cannot be moved aside: " + ec.message()
                             : fileOf(number) + " is listed nowhere in record_data; kept as " +
                                   std::filesystem::path(to).filename().string());
+    return !ec;
 }
 
 // ---- list and strips ----
@@ -498,7 +499,12 @@ void Panel::beginRecording() {
         return;
     }
     const int n = work_.numberAt(work_.howMany + 1);
-    keepAside(n);
+    // A new take would replace what stands in its place.
+    if (!keepAside(n)) {
+        say("record_status_record", "record_status_record : cannot record " + fileOf(n) + ": a file is in its place");
+        ask("ready");
+        return;
+    }
     engine::Status started = hub_.rt.recorder().start(pathOf(n));
     if (!started) {
         // A refused recorder (no microphone, no permission) lists nothing: the list comes back.

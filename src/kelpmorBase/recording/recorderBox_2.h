@@ -88,7 +88,8 @@ private:
     void save();
     void saveToDisk();  // save, and wait until the settings are on disk
     void takeBook(int b);
-    void keepAside(int number);
+    // False when a file is in the way and could not be moved: the number is not to be recorded on.
+    bool keepAside(int number);
     // A free name "<book>_<n>.kept.wav", ".kept2.wav" ...; tried from count `from` on (1: no
     // count), which is left past the name given, so a run of names costs no search again.
     std::string keptPath(int number, int& from) const;
