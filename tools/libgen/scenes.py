@@ -891,9 +891,11 @@ def draw(scene, w, h, panels=None):
                 for side in (1, -1):
                     places.append((x + side * (bx[2] - bx[0]) * 0.5 + side * ts * 0.7, bb - ts * 0.6))
             # else elsewhere on the ground, never in the air
-            places += [(sw * i / 20, foot - ts * 0.6) for foot in (b, b + sh * 0.05, b - sh * 0.05, b + sh * 0.1)
-                       if ground_top < foot < sh * 0.99 for i in range(1, 20)]
-            places = [(x, y) for x, y in places if ts < x < sw - ts] or places[:1]
+            places += [(sw * i / 20, foot - ts * 0.6) for foot in (b, b + sh * 0.05, b - sh * 0.05, b + sh * 0.1,
+                                                                     ground_top + sh * 0.03, ground_top + sh * 0.07)
+                       if ground_top < foot < sh * 0.99 for i in range(1, 40)]
+            places = [(x, y) for x, y in places if thing_box(thing, x, y, ts)[0] > 0
+                      and thing_box(thing, x, y, ts)[2] < sw] or places[:1]
             x, y = min(places, key=lambda at: _covered(thing_box(thing, at[0], at[1], ts), keep + taken) * 1e4
                        + abs(at[0] - xs[0]) + abs(at[1] - b))
             things.append((thing, x, y, ts))
