@@ -300,6 +300,9 @@ def faults(rec, sentences, lay, areas):
     check.check_scenery(PATH, rec, f)
     check.check_homes(PATH, rec, f)
     check.check_sizes(PATH, rec, sentences, f)
+    check.check_time(PATH, rec, sentences, f)
+    check.check_footing(PATH, rec, f)
+    check.check_quiet_text(PATH, rec, lay, f)
     check.check_grounds(PATH, rec, lay, f)
     check.check_clear_room(PATH, rec, lay, areas, f)
     return [line.split(" : ", 1)[1] for line in f.lines]
@@ -321,6 +324,26 @@ cases = [  # (sentences, record, activity areas, the fault)
      "the fish is drawn out of the water"),
     (["The little fox found a big carrot."], record(animals=[fox], things=[a("carrot", [400, 560, 430, 640])]), [],
      "the big carrot is drawn 80 px large beside characters 250 px tall"),
+    (["That night, the little fox slept well."], record(time="night", place="meadow", animals=[fox]), [],
+     "the text tells of sleep, the picture draws no one asleep at home at night"),
+    (["That night, the little fox slept well."], record(time="night", place="bedroom", animals=[dict(fox, pose="asleep")]),
+     [], None),
+    (["The sun began to go down."], record(time="night", weather=["sun"]), [],
+     "the text tells of the sunset, the picture's time is night"),
+    (["The little fox went home happily."], record(time="sunset", animals=[fox]), [],
+     "the text tells of going home, the picture draws no home"),
+    (["\u201cLet's go to the lake!\u201d said the little fox."], record(animals=[fox]), [],
+     "the text names the lake, the picture does not draw it"),
+    ([], record(ground=300, scenery=[a("tree", [900, 250, 1000, 500])], water=[a("lake", [800, 450, 1200, 550])]), [],
+     "the tree stands in the water"),
+    ([], record(ground=300, scenery=[a("bench", [900, 200, 1000, 260])]), [], "the bench stands in the air"),
+    ([], record(ground=300, animals=[fox], things=[a("carrot", [900, 100, 960, 250])]), [],
+     "the carrot hangs in the air, neither on the ground nor held"),
+    ([], record(ground=300, animals=[fox], things=[a("apple", [250, 500, 320, 560])]), [], None),
+    (["I see a fish."], record(animals=[a("fish", [100, 500, 300, 650])], water=[a("pond", [90, 520, 320, 680])]), [],
+     "the fish swims in water hardly larger than itself"),
+    ([], record(ground=100, scenery=[a("tree", [500, 50, 600, 300])]), [], "the tree is drawn under frame_1"),
+    ([], record(sky=[a("star", [600, 100, 610, 110])]), [], "the star is drawn under frame_1"),
 ]
 for sentences, rec, areas, fault in cases:
     got = faults(rec, sentences, layout, areas)
@@ -335,9 +358,12 @@ for book, k, sentences in (
                  "A rainbow appeared in the sky."]),
         (40, 7, ["The frog has a hat.", "I see a fish."]),
         (28, 16, ["The little cat found a big carrot.", "The little cat counted the birds: one, two, three."]),
-        (11, 4, ["One morning, the little fox looked out of the window."])):
-    for place in [p[0] for p in texts.PLACES]:
-        scenes.draw(dict(scenes.describe(book, k, sentences, "story"), place=place, clear_of=area), 1280, 800, frames)
+        (11, 4, ["One morning, the little fox went outside."]),
+        (26, 24, ["The little rabbit went home happily.", "That night, the little rabbit slept well."]),
+        (27, 20, ["The sun began to go down.", "\u201cSee you tomorrow!\u201d said the little bear."])):
+    scene = scenes.describe(book, k, sentences, "story")
+    for place in [scene["place"]] if scene["place"] == "bedroom" else [p[0] for p in texts.PLACES]:
+        scenes.draw(dict(scene, place=place, clear_of=area), 1280, 800, frames)
         got = faults(scenes.last_drawn, sentences, frames_layout(frames), area)
         if got or not scenes.last_drawn["animals"]:
             sys.exit("content_library : book %d page %d in the %s: %s" % (book, k, place, got or "no animals"))

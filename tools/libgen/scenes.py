@@ -149,8 +149,9 @@ def describe(book, k, sentences_en, role):
     if "night" in weather or _has(text, *NIGHT_WORDS):
         scene["sky"] = "night"
     if _has(text, *SLEEP_WORDS) or (role == "story" and night_page(book, k)):
-        # at home in bed, asleep at night, alone
-        scene.update(place="bedroom", sky="night", asleep=[hero], friend=None, others=[])
+        # at home in bed, asleep at night: the animals the text names, else the hero alone
+        sleepers = [a for a in named if a != "bird"] or [hero]
+        scene.update(place="bedroom", sky="night", hero=sleepers[0], asleep=sleepers, friend=None, others=sleepers[1:])
         scene["weather"] = [w for w in weather if w not in ("sun", "rainbow", "rain", "wind")]
         return scene
     if _has(text, "early", "morning", "outside"):
@@ -221,6 +222,10 @@ SPECIES = {
 }
 
 
+# Animals smaller than the rest (a bee is no duck, a mouse no bear).
+SIZES = {"bee": 0.6, "mouse": 0.75}
+
+
 class Pen:
     """Drawing on a supersampled canvas with the book's line weight."""
 
@@ -270,7 +275,11 @@ def _smile(p, cx, cy, s, face):
 def _head(p, kind, detail, cx, cy, s, body, belly, face, asleep=False):
     """A round head at (cx, cy) of radius s looking `face` (-1 left, 1 right)."""
     ear = body
-    if detail in ("pointy", "tiger"):
+    if detail == "tiger":
+        for dx in (-0.7, 0.7):  # round ears, dark behind
+            p.ellipse(cx + dx * s, cy - s * 0.75, s * 0.3, s * 0.3, ear)
+            p.ellipse(cx + dx * s, cy - s * 0.75, s * 0.15, s * 0.15, (60, 40, 30, 255), outline=False)
+    if detail == "pointy":
         for dx in (-0.6, 0.6):
             x = cx + dx * s
             p.poly([(x - s * 0.35, cy - s * 0.55), (x + dx * 0.2 * s, cy - s * 1.35), (x + s * 0.35, cy - s * 0.55)], ear)
@@ -283,11 +292,14 @@ def _head(p, kind, detail, cx, cy, s, body, belly, face, asleep=False):
         for dx in (-1.0, 1.0):
             p.ellipse(cx + dx * s, cy + s * 0.05, s * 0.34, s * 0.38, ear)
             p.ellipse(cx + dx * s, cy + s * 0.05, s * 0.2, s * 0.24, (240, 185, 165, 255), outline=False)
-    elif detail in ("round", "mouse"):
-        r = {"round": 0.32, "mouse": 0.55}[detail]
+    elif detail == "round":
         for dx in (-0.75, 0.75):
-            p.ellipse(cx + dx * s, cy - s * 0.65, s * r, s * r, ear)
-            p.ellipse(cx + dx * s, cy - s * 0.65, s * r * 0.55, s * r * 0.55, belly, outline=False)
+            p.ellipse(cx + dx * s, cy - s * 0.65, s * 0.32, s * 0.32, ear)
+            p.ellipse(cx + dx * s, cy - s * 0.65, s * 0.32 * 0.55, s * 0.32 * 0.55, belly, outline=False)
+    elif detail == "mouse":
+        for dx in (-0.85, 0.85):  # big thin ears, pink inside
+            p.ellipse(cx + dx * s, cy - s * 0.7, s * 0.62, s * 0.62, ear)
+            p.ellipse(cx + dx * s, cy - s * 0.7, s * 0.42, s * 0.42, (245, 180, 195, 255), outline=False)
     elif detail == "elephant":
         for dx in (-1, 1):
             p.ellipse(cx + dx * s * 0.85, cy, s * 0.6, s * 0.75, ear)
@@ -316,8 +328,12 @@ def _head(p, kind, detail, cx, cy, s, body, belly, face, asleep=False):
             p.poly([(x - s * 0.25, cy - s * 0.6), (x, cy - s * 1.15), (x + s * 0.25, cy - s * 0.6)], ear)
     p.ellipse(cx, cy, s, s, body)
     if detail == "tiger":
-        for dx in (-0.5, 0, 0.5):
-            p.lines([(cx + dx * s, cy - s * 0.95), (cx + dx * s, cy - s * 0.6)], (60, 40, 30, 255), s * 0.09)
+        stripe = (50, 35, 30, 255)
+        for dx in (-0.3, 0, 0.3):  # stripes on the forehead, and on the cheeks
+            p.lines([(cx + dx * s, cy - s * 0.97), (cx + dx * s * 0.7, cy - s * 0.55)], stripe, s * 0.09)
+        for side in (-1, 1):
+            for dy in (0.05, 0.3):
+                p.lines([(cx + side * s * 0.98, cy + dy * s), (cx + side * s * 0.62, cy + dy * s + s * 0.06)], stripe, s * 0.08)
     if detail == "giraffe":
         p.ellipse(cx - s * 0.5, cy + s * 0.3, s * 0.15, s * 0.12, (160, 100, 50, 255), outline=False)
     mx = cx + 0.25 * face * s
@@ -328,7 +344,18 @@ def _head(p, kind, detail, cx, cy, s, body, belly, face, asleep=False):
         p.ellipse(cx + 0.15 * face * s, cy + s * 0.35, s * 0.55, s * 0.4, belly, outline=False)
         for dx in (-0.07, 0.07):
             p.ellipse(cx + (dx + 0.15 * face) * s, cy + s * 0.2, s * 0.04, s * 0.03, (60, 40, 35, 255), outline=False)
-    if detail in ("pointy", "tiger", "fox", "dog", "lion", "deer", "squirrel", "mouse", "round"):
+    if detail == "mouse":
+        # a pointed snout, a pink nose and whiskers
+        tip = mx + face * s * 0.75
+        p.poly([(mx - face * s * 0.1, cy + s * 0.05), (tip, cy + s * 0.3), (mx - face * s * 0.1, cy + s * 0.55)], body)
+        p.ellipse(tip, cy + s * 0.3, s * 0.1, s * 0.09, (235, 120, 150, 255), outline=False)
+        for dy in (-0.08, 0.08):
+            p.lines([(tip - face * s * 0.2, cy + s * 0.3), (tip + face * s * 0.25, cy + s * (0.3 + dy * 2))],
+                    (70, 60, 60, 255), s * 0.025)
+    if detail == "deer":
+        p.ellipse(mx, cy + s * 0.45, s * 0.33, s * 0.42, belly, outline=False)
+        p.ellipse(mx + 0.05 * face * s, cy + s * 0.22, s * 0.13, s * 0.1, (50, 35, 35, 255), outline=False)
+    if detail in ("pointy", "tiger", "fox", "dog", "lion", "squirrel", "round"):
         p.ellipse(mx, cy + s * 0.38, s * 0.45, s * 0.32, belly, outline=False)
         p.ellipse(mx + 0.05 * face * s, cy + s * 0.25, s * 0.12, s * 0.09, (50, 35, 35, 255), outline=False)
     if detail == "pig":
@@ -354,6 +381,7 @@ def animal(p, name, x, ground, s, face=1, tint=None, jump=False, asleep=False):
     (centre x, centre y, radius), where a hat sits."""
     spec = SPECIES.get(name) or SPECIES["cat"]
     kind, body, belly, detail = spec
+    s *= SIZES.get(name, 1.0)
     body = tuple(TINTS[tint]) + (255,) if tint else tuple(body) + (255,)
     belly = tuple(belly) + (255,)
     if jump:
@@ -367,8 +395,15 @@ def animal(p, name, x, ground, s, face=1, tint=None, jump=False, asleep=False):
     if kind == "quad":
         if detail == "squirrel":
             p.ellipse(x - face * s * 0.9, ground - s * 1.4, s * 0.55, s * 0.95, _darker(body, 0.9))
+        elif detail == "mouse":
+            tail = [(x - face * s * (0.7 + 0.9 * t), ground - s * (0.5 + 0.5 * math.sin(t * 3.2))) for t in (i / 10 for i in range(11))]
+            p.lines(tail, (230, 170, 180, 255), s * 0.07)
         elif detail in ("pointy", "tiger", "lion", "cat"):
             p.lines([(x - face * s * 0.6, ground - s * 0.7), (x - face * s * 1.3, ground - s * 1.3)], body, s * 0.28)
+            if detail == "tiger":
+                for t in (0.35, 0.6, 0.85):
+                    tx, ty = x - face * s * (0.6 + 0.7 * t), ground - s * (0.7 + 0.6 * t)
+                    p.lines([(tx - s * 0.1, ty - s * 0.1), (tx + s * 0.1, ty + s * 0.1)], (50, 35, 30, 255), s * 0.08)
             if name == "fox":
                 p.ellipse(x - face * s * 1.3, ground - s * 1.35, s * 0.22, s * 0.22, belly, outline=False)
         elif detail == "pig":
@@ -397,8 +432,14 @@ def animal(p, name, x, ground, s, face=1, tint=None, jump=False, asleep=False):
             for i in range(3):
                 p.ellipse(x - s * 0.3 + i * s * 0.3, ground - s * 0.85, s * 0.1, s * 0.08, belly, outline=False)
         if detail == "tiger":
-            for dx in (-0.3, 0, 0.3):
-                p.lines([(x + dx * s, ground - s * 1.3), (x + dx * s, ground - s * 1.05)], (60, 40, 30, 255), s * 0.08)
+            for dx in (-0.55, -0.3, -0.05, 0.2, 0.45):  # stripes across the back and down the sides
+                p.lines([(x + dx * s, ground - s * 1.33), (x + dx * s + s * 0.06, ground - s * 0.95)], (50, 35, 30, 255), s * 0.1)
+            for dx in (-0.45, 0.45):
+                p.lines([(x + dx * s - s * 0.17, ground - s * 0.35), (x + dx * s + s * 0.17, ground - s * 0.3)],
+                        (50, 35, 30, 255), s * 0.07)
+        if detail == "deer":
+            for dx, dy in ((-0.4, 1.05), (-0.1, 1.15), (0.2, 1.05), (-0.25, 0.9), (0.05, 0.92)):  # a fawn's white spots
+                p.ellipse(x + dx * s, ground - dy * s, s * 0.07, s * 0.06, (255, 250, 240, 255), outline=False)
         head = (x + face * s * 0.2, ground - s * (1.55 + neck), s * 0.62)
         _head(p, kind, detail, head[0], head[1], head[2], body, belly, face, asleep)
     elif kind == "bird":
@@ -860,7 +901,8 @@ def draw(scene, w, h, panels=None):
     p = Pen(img, max(2, min(sw, sh) / 220))
     horizon = sh * rnd.uniform(0.52, 0.62)
     ground_top = horizon + sh * 0.08
-    frames = [(a * SS, b * SS, c * SS, d * SS) for a, b, c, d in _spots(panels or [], w, h)]
+    frames = [(a * SS, b * SS, c * SS, d * SS) for a, b, c, d in _spots(panels or [], w, h)] + \
+        [tuple(v * SS for v in box) for box in scene.get("quiet", [])]  # places to keep as quiet as the text's
     areas = [tuple(v * SS for v in box) for box in scene.get("clear_of", [])]
     keep = frames + areas
     # the characters' places first: the scenery keeps clear of them
@@ -1284,7 +1326,14 @@ def cover(scene, w, h, panels=None):
     book = scene["book"]
     hue = book_hue(book)
     border = max(6, int(min(w, h) * 0.025))
-    img = draw(clear_of_edges(dict(scene, big=True), w, h, border + min(w, h) * 0.04), w, h, None)
+    # the title ribbon with its tails and stars, and the cover-text panel's language buttons
+    # (right of x 1000 on the screen): the characters, the sun and the scenery keep clear of them
+    left, ry, right, bottom = ribbon_box(w, h)
+    rw, rh = right - left, bottom - ry
+    quiet = [[w / 2 - rw * 0.62, ry - rh * 0.2, w / 2 + rw * 0.62, ry + rh * 1.4],
+             [w * 1000 / 1280, h * 20 / 800, w * 1110 / 1280, h * 400 / 800]]
+    scene = dict(scene, big=True, quiet=scene.get("quiet", []) + quiet, clear_of=scene.get("clear_of", []) + quiet)
+    img = draw(clear_of_edges(scene, w, h, border + min(w, h) * 0.04), w, h, None)
     sw, sh = w, h
     d = ImageDraw.Draw(img, "RGBA")
     d.rectangle([0, 0, sw - 1, sh - 1], outline=hsv(hue, 0.55, 0.75), width=border)
