@@ -807,16 +807,13 @@ def control_image(name, w, h, scene=None, panels=None):
     if base == "background":
         return ImageOps.colorize(Image.linear_gradient("L").resize((w, h)), (250, 246, 236), (236, 228, 210))
     if base.startswith("curl_"):
-        # a sheet over a curl page (book 26, page 5 or 6): the scene of the page it lies over (its
-        # weather and animals, grounds under its text), each sheet drawn anew, a soft edge round it;
-        # its grounds are clouds, as its back shows them (mirrored and brightened, no text on them)
+        # a sheet over a curl page (book 26, page 5 or 6): the picture of the page it lies over,
+        # drawn as the page draws it (its scene and the grounds under its text), so that nothing
+        # moves or changes when the sheet is peeled off
         k = int(base[5:])
         scene = scene or scenes.describe(26, 5, [], "story")
-        img = scenes.draw(dict(scene, k=scene["k"] + 10 * k, cloud_grounds=True), w, h, panels)
-        scenes.last_drawn["page"] = scene["k"]
-        d = ImageDraw.Draw(img, "RGBA")
-        d.rectangle([0, 0, w - 1, h - 1], outline=(255, 253, 246, 200), width=4)
-        label(d, w, h, ["curl %d" % k])
+        img = page_picture(model.CURL_SHEETS.get(k, 0), w, h, scene, panels)
+        label(ImageDraw.Draw(img, "RGBA"), w, h, ["curl %d" % k])
         return img
     if base == "door_back":
         img = Image.new("RGB", (w, h), (170, 115, 70))

@@ -975,7 +975,7 @@ def draw(scene, w, h, panels=None):
             ww, wh = sh * 0.34 * k_, sh * 0.28 * k_
 
             def window_at(rnd, ww=ww, wh=wh):
-                wx, wy = sw * rnd.uniform(0.05, 0.95) - ww / 2, rnd.uniform(sh * 0.06, max(sh * 0.06, horizon - wh - sh * 0.04))
+                wx, wy = rnd.uniform(sw * 0.03, sw * 0.97 - ww), rnd.uniform(sh * 0.06, max(sh * 0.06, horizon - wh - sh * 0.04))
                 return (wx, wy), (wx - sh * 0.02, wy - sh * 0.02, wx + ww + sh * 0.02, wy + wh + sh * 0.02)
             (wx, wy), box = _sky_spot(window_at, frames + boxes, rnd, 60)
             if not _covered(_grow(box, sh * 0.02), frames + boxes):

@@ -209,6 +209,7 @@ NIGHT_SHORT = [
     ("All was quiet.", "사방이 조용했어요.", "四周静悄悄的。", "Mọi thứ yên tĩnh."),
     ("Sweet dreams!", "좋은 꿈 꿔!", "做个好梦！", "Mơ đẹp nhé!"),
     ("Good night!", "잘 자!", "晚安！", "Ngủ ngon nhé!"),
+    ("Hush!", "쉿, 조용!", "安静！", "Khẽ thôi!"),
     ("Shh!", "쉿!", "嘘！", "Suỵt!"),
 ]
 RETELL_SHORT = [
