@@ -224,6 +224,17 @@ for text, width, want in (
     got = t.set_lines(text, "xx", width)
     if got != want or t.join_lines(got) != text:
         sys.exit("content_library : %r in %d px is set as %r, not %r" % (text, width, got, want))
+# no break inside a phrase the lines can keep whole, but no more lines for it
+said = "\u201cHello, my friend!\u201d said the wise bee."
+width = W("\u201cHello, my friend!\u201d said the") + 2
+if t.set_lines(said, "en", width) != ["\u201cHello, my friend!\u201d said the", "wise bee."] or \
+        t.set_lines(said, "en", width, keep=["the wise bee"]) != ["\u201cHello, my friend!\u201d said", "the wise bee."]:
+    sys.exit("content_library : %r keeps 'the wise bee' as %r" % (said, t.set_lines(said, "en", width, keep=["the wise bee"])))
+ran = "The little tiger ran and played happily."
+if t.wrap(ran, "en", W("ran and played happily.") + 2, keep=["ran and played"]) != ["The little tiger", "ran and played happily."]:
+    sys.exit("content_library : %r breaks 'ran and played'" % ran)
+if t.wrap(ran, "en", W("ran and played") + 2, keep=["ran and played"]) != t.wrap(ran, "en", W("ran and played") + 2):
+    sys.exit("content_library : keeping a phrase whole took more lines")
 try:
     t.wrap("Suddenly, it rained.", "en", W("Sudden"))
     sys.exit("content_library : a word wider than the line was not refused")
@@ -452,12 +463,38 @@ for k in range(3, model.PAGES_PER_BOOK[0] - 1):
 EOF
 )"
 [ -n "$LONE" ] || fail "book 1 has no frame to set a lone word in"
+# a sentence of book 1 broken inside the hero's name, though its frame holds it whole
+SPLIT="$(/usr/bin/python3 - "$COVERS" "$SRC/tools" "$LONE" <<'EOF'
+import json, os, sys
+root = sys.argv[1]
+sys.path.insert(0, sys.argv[2])
+from libgen import model
+for k in range(3, model.PAGES_PER_BOOK[0] - 1):
+    path = os.path.join(root, model.text_data_path(1, k))
+    d = json.load(open(path, encoding="utf-8"))
+    if k == int(sys.argv[3]) or "textSource" not in d or "haveImg" in json.dumps(d["textSource"].get("rooms")):
+        continue
+    for frame, groups in enumerate(d["textSource"]["en"], start=1):
+        for group in groups:
+            line = group["lines"][0]
+            at = line.lower().find("the little fox ")
+            if len(group["lines"]) == 1 and at >= 0:
+                group["lines"] = [line[:at + len("the little")], line[at + len("the little "):]]
+                json.dump(d, open(path, "w", encoding="utf-8"), ensure_ascii=False)
+                print(k, frame)
+                sys.exit(0)
+EOF
+)"
+[ -n "$SPLIT" ] || fail "book 1 has no sentence to break inside its hero's name"
 if "$SRC/tools/check-library" "$COVERS" --books 1,37 > "$TMP/covers.log"; then fail "check-library passed broken covers"; fi
 grep -q "images/p19_pagein.png : the title ribbon is empty" "$TMP/covers.log" || fail "an empty title ribbon not reported"
 grep -q "images/p1_items_01_[0-9]*.png : the shelf's cover shows pig, the book's cover (images/p[0-9]*_pagein.png) " \
   "$TMP/covers.log" || fail "a shelf cover of other animals than its book's not reported"
 grep -q "insertText_$LONE.json : frame 1 en: 'smile.' stands alone on the last line" "$TMP/covers.log" \
   || fail "a last line of one word not reported"
+read -r SPLIT_PAGE SPLIT_FRAME <<< "$SPLIT"
+grep -q "insertText_$SPLIT_PAGE.json : frame $SPLIT_FRAME en: the lines .* break inside 'the little fox'" "$TMP/covers.log" \
+  || fail "a line break inside a character's name not reported"
 
 # no such book
 if "$SRC/tools/make-library" "$TMP/none" --books 41 2> "$TMP/none.log"; then fail "book 41 accepted"; fi

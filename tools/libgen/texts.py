@@ -467,13 +467,37 @@ def short_sentences(book, k, retell=False, night=False, together=True):
     b = Book(book)
     if night:
         return [b.sentence(t, k) for t in NIGHT_SHORT]
-    return [b.sentence(t, k) for t in SHORT if together or not ("They" in t[0] or "{F" in t[0])]
+    return [b.sentence(t, k) for t in SHORT if together or not re.search(r"\bthey\b|\{F", t[0], re.I)]
+
+
+# Phrases a line does not break, besides the book's names and things.
+SET_PHRASES = {"en": ["ran and played", "hide and seek", "one, two, three", "a big smile", "for Mom"],
+               "ko": ["숨바꼭질을 했어요"], "ch": [], "vn": ["chạy nhảy", "trốn tìm"]}
+
+
+def phrases(book):
+    """{lang: phrases} no line of the book breaks inside: its characters' names ("the little
+    fox", "the wise bee"), its visitors' and things' names, and a few set phrases."""
+    b = Book(book)
+    out = {}
+    for lang in model.LANGS:
+        li = _lang_index(lang)
+        if b.level_one:
+            names = [a[li] for a in LEVEL_ONE_ANIMALS] + [c[li] for c in COLOURS]
+        else:
+            names = [b.hero[lang], b.friend[lang]]
+            names += [{"en": "the " + v[li], "vn": "bạn " + v[li]}.get(lang, v[li]) for v in b.visitors]
+            for thing in THINGS:
+                names += [thing[li]] if lang == "ko" else list(thing[li])
+        out[lang] = sorted({n for n in names + SET_PHRASES[lang] if len(n) > 1}, key=len, reverse=True)
+    return out
 
 
 def tells_of_two(sentence_en, book):
     """Whether an English sentence of the book names the friend or tells of two ("They")."""
     b = Book(book)
-    return b.level_one or bool(re.search(r"\b(they|together|%s)\b" % b.nouns["friend"][0], sentence_en.lower()))
+    return b.level_one or bool(re.search(r"\b(they|together|along came|and the|%s)\b" % b.nouns["friend"][0],
+                                         sentence_en.lower()))
 
 
 def cover_texts(book, story):
