@@ -674,10 +674,25 @@ def _soft(img, box, alpha=170, blur=6, cloud=False):
     img.paste(colour, (int(left - pad), int(top - pad), int(left - pad) + w, int(top - pad) + h), mask)
 
 
+def stacked(panels, gap=24):
+    """The panels ([left, top, w, h]) with each run of frames stacked one under another (their
+    spans across overlapping, little room between them) made one: one ground, lined up."""
+    out = []
+    for left, top, w, h in sorted(panels, key=lambda p: p[1]):
+        last = out[-1] if out else None
+        if last and top - (last[1] + last[3]) < gap and min(left + w, last[0] + last[2]) - max(left, last[0]) > \
+                0.5 * min(w, last[2]):
+            l, t = min(left, last[0]), last[1]
+            out[-1] = [l, t, max(left + w, last[0] + last[2]) - l, max(top + h, last[1] + last[3]) - t]
+        else:
+            out.append([left, top, w, h])
+    return out
+
+
 def grounds(img, panels, cloud=False):
     """Light soft-edged grounds under the text frames ([left, top, w, h] on the picture), clouds
-    with `cloud`."""
-    for left, top, w, h in panels:
+    with `cloud`; frames stacked one under another share one."""
+    for left, top, w, h in stacked(panels):
         _soft(img, (left - 8, top - 3, left + w + 8, top + h + 3), alpha=215, cloud=cloud)
     return img
 
@@ -896,7 +911,7 @@ def draw(scene, w, h, panels=None):
     weather = scene.get("weather", [])
     drawn = {"page": k, "place": scene["place"], "time": TIMES.get(scene["sky"], "day"),
              "weather": [], "animals": [], "things": [], "sky": [], "scenery": [], "water": [],
-             "grounds": [[round(v) for v in (l, t, l + pw, t + ph)] for l, t, pw, ph in panels or []]}
+             "grounds": [[round(v) for v in (l, t, l + pw, t + ph)] for l, t, pw, ph in stacked(panels or [])]}
     img = _sky(sw, sh, sky, hue)
     p = Pen(img, max(2, min(sw, sh) / 220))
     horizon = sh * rnd.uniform(0.52, 0.62)
