@@ -675,13 +675,13 @@ def _soft(img, box, alpha=170, blur=6, cloud=False):
 
 
 def stacked(panels, gap=24):
-    """The panels ([left, top, w, h]) with each run of frames stacked one under another (their
-    spans across overlapping, little room between them) made one: one ground, lined up."""
+    """The panels ([left, top, w, h]) with each run of frames stacked one under another (of about
+    one width, their spans across overlapping, little room between them) made one: one ground, lined up."""
     out = []
     for left, top, w, h in sorted(panels, key=lambda p: p[1]):
         last = out[-1] if out else None
         if last and top - (last[1] + last[3]) < gap and min(left + w, last[0] + last[2]) - max(left, last[0]) > \
-                0.5 * min(w, last[2]):
+                0.75 * max(w, last[2]):
             l, t = min(left, last[0]), last[1]
             out[-1] = [l, t, max(left + w, last[0] + last[2]) - l, max(top + h, last[1] + last[3]) - t]
         else:
