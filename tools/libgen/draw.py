@@ -497,9 +497,9 @@ def home_background(w, h):
     return img
 
 
-# The shelf's read mark over a cover (the app's "imgAdd/done.png", 35 px wide, its centre 92 px
-# left of the cover's): the title keeps right of it.
-READ_MARK_W, READ_MARK_LEFT_OF_CENTRE = 35, 92
+# The shelf's read mark over a cover (the app's "imgAdd/done.png", 35 x 105 px, its centre 92 px
+# left of the cover's and 57 above): the title keeps right of it.
+READ_MARK_W, READ_MARK_H, READ_MARK_LEFT_OF_CENTRE, READ_MARK_ABOVE_CENTRE = 35, 105, 92, 57
 
 
 def shelf_band(w, h):
@@ -538,16 +538,20 @@ def home_cover(kk, w, h, scene=None):
                         width=3)
     m = max(6, w // 14)
     scene = scene or scenes.describe(book, 2, [], "front_cover")
-    inner = scenes.draw(scenes.clear_of_edges(dict(scene, big=True), w - 2 * m, h - 2 * m, m * 0.6), w - 2 * m, h - 2 * m)
+    # the title band and the read mark's corner: nothing of the scene under them
+    band = shelf_band(w, h)
+    mark = [0, 0, w / 2 - READ_MARK_LEFT_OF_CENTRE + READ_MARK_W / 2, h / 2 - READ_MARK_ABOVE_CENTRE + READ_MARK_H / 2]
+    quiet = [[band[0] - m, band[1] - m, band[2] - m, band[3] - m], [-m, -m, mark[2] - m, mark[3] - m]]
+    scene = dict(scene, big=True, quiet=scene.get("quiet", []) + quiet, clear_of=scene.get("clear_of", []) + quiet)
+    inner = scenes.draw(scenes.clear_of_edges(scene, w - 2 * m, h - 2 * m, m * 0.6), w - 2 * m, h - 2 * m)
     for e in scenes.last_drawn["animals"] + scenes.last_drawn["things"]:
         e["box"] = [v + m for v in e["box"]]
     img.paste(_round_corners(inner.convert("RGBA"), 10), (m, m), _round_corners(inner.convert("RGBA"), 10))
-    band = shelf_band(w, h)
     d.rounded_rectangle(band, radius=8, fill=hsv(hue, 0.35, 0.98, 235), outline=hsv(hue, 0.6, 0.6), width=2)
     letter_title(img, book, band, hsv(hue, 0.7, 0.35), size=shelf_title_size(w, h))
     if book in model.LEVEL_ONE:
-        # the level's star, in the corner below the band
-        scenes.star(d, m + 18, band[3] + 20, 16, (255, 215, 70, 255))
+        # the level's star, in the corner below the band (the read mark takes the other)
+        scenes.star(d, w - m - 18, band[3] + 20, 16, (255, 215, 70, 255))
     label(d, w, h, ["p1 items_01_%02d" % kk])
     return img
 

@@ -674,18 +674,28 @@ def _soft(img, box, alpha=170, blur=6, cloud=False):
     img.paste(colour, (int(left - pad), int(top - pad), int(left - pad) + w, int(top - pad) + h), mask)
 
 
-def stacked(panels, gap=24):
-    """The panels ([left, top, w, h]) with each run of frames stacked one under another (of about
-    one width, their spans across overlapping, little room between them) made one: one ground, lined up."""
+def stacks(panels, gap=24):
+    """The runs of frames (panels [left, top, w, h]) stacked one under another, of about one
+    width, their spans across overlapping, little room between them: lists of panel numbers."""
     out = []
-    for left, top, w, h in sorted(panels, key=lambda p: p[1]):
-        last = out[-1] if out else None
+    for i in sorted(range(len(panels)), key=lambda i: panels[i][1]):
+        left, top, w, h = panels[i]
+        last = panels[out[-1][-1]] if out else None
         if last and top - (last[1] + last[3]) < gap and min(left + w, last[0] + last[2]) - max(left, last[0]) > \
                 0.75 * max(w, last[2]):
-            l, t = min(left, last[0]), last[1]
-            out[-1] = [l, t, max(left + w, last[0] + last[2]) - l, max(top + h, last[1] + last[3]) - t]
+            out[-1].append(i)
         else:
-            out.append([left, top, w, h])
+            out.append([i])
+    return out
+
+
+def stacked(panels):
+    """The panels with each stack of them made one: one ground, lined up."""
+    out = []
+    for run in stacks(panels):
+        l, t = min(panels[i][0] for i in run), min(panels[i][1] for i in run)
+        out.append([l, t, max(panels[i][0] + panels[i][2] for i in run) - l,
+                    max(panels[i][1] + panels[i][3] for i in run) - t])
     return out
 
 
@@ -919,6 +929,7 @@ def draw(scene, w, h, panels=None):
     frames = [(a * SS, b * SS, c * SS, d * SS) for a, b, c, d in _spots(panels or [], w, h)] + \
         [tuple(v * SS for v in box) for box in scene.get("quiet", [])]  # places to keep as quiet as the text's
     areas = [tuple(v * SS for v in box) for box in scene.get("clear_of", [])]
+    controls = [tuple(v * SS for v in box) for box in scene.get("controls", [])]  # the overlay's, over the picture
     keep = frames + areas
     # the characters' places first: the scenery keeps clear of them
     cast = [c for c in [scene.get("hero"), scene.get("friend")] + scene.get("others", []) if c]
@@ -992,8 +1003,8 @@ def draw(scene, w, h, panels=None):
             def window_at(rnd, ww=ww, wh=wh):
                 wx, wy = rnd.uniform(sw * 0.03, sw * 0.97 - ww), rnd.uniform(sh * 0.06, max(sh * 0.06, horizon - wh - sh * 0.04))
                 return (wx, wy), (wx - sh * 0.02, wy - sh * 0.02, wx + ww + sh * 0.02, wy + wh + sh * 0.02)
-            (wx, wy), box = _sky_spot(window_at, frames + boxes, rnd, 60)
-            if not _covered(_grow(box, sh * 0.02), frames + boxes):
+            (wx, wy), box = _sky_spot(window_at, frames + boxes + controls, rnd, 60)
+            if not _covered(_grow(box, sh * 0.02), frames + boxes + controls):
                 break
         if not _covered(box, frames + boxes):
             night_sky = (wx, wy, wx + ww, wy + wh)
@@ -1012,6 +1023,7 @@ def draw(scene, w, h, panels=None):
             if _covered(_grow(star_box, sh * 0.02), frames):
                 continue  # no star over the text's ground
             star(p.d, x, y, sr * 2.2, (255, 250, 210, 255))
+            _record(drawn, "sky", "star", star_box)
         mr = sh * 0.07 if place != "bedroom" else (ny1 - ny0) * 0.22
 
         def moon_at(rnd):

@@ -457,14 +457,16 @@ def frame_size(texts, frame_w, size=FONT_SIZE):
     return min((size,) + FRAME_SIZES)
 
 
-def source_data(frames, sentences, title=None, size=FONT_SIZE, keep=None):
+def source_data(frames, sentences, title=None, size=FONT_SIZE, keep=None, shifts=None):
     """Text data in the source form at font size `size`: frames are (w, h); sentences a list of {lang: text}.
 
     With `title` (the page's title picture: w, h, x, y), sentence 1 is the book's title,
     alone in frame 1 and shown as that picture ("haveImg"). `keep`: {lang: phrases} no line
-    breaks inside.
+    breaks inside; `shifts`: px by frame its lines start left of its own left gap (frames
+    stacked one under another start their lines in one column).
     """
     keep = keep or {}
+    shifts = list(shifts or [0] * len(frames))
     source, rooms = {lang: [] for lang in model.LANGS}, []
     if title:
         w, h, x, y = title
@@ -472,11 +474,11 @@ def source_data(frames, sentences, title=None, size=FONT_SIZE, keep=None):
         for lang in model.LANGS:
             source[lang].append([{"lines": [sentences[0][lang]]}])
         rooms.append([["dot", [marker]], ["positions", ["center"]]])
-        frames, offset = frames[1:], 1
+        frames, offset, shifts = frames[1:], 1, shifts[1:]
     else:
         offset = 0
     blocks = [[n + offset for n in b] for b in fit_blocks(len(sentences) - offset, frames, size)]
-    for (w, h), block in zip(frames, blocks):
+    for (w, h), block, shift in zip(frames, blocks, shifts + [0] * len(frames)):
         most = 0
         fsize = frame_size([sentences[n][lang] for n in block for lang in model.LANGS], w, size)
         for lang in model.LANGS:
@@ -486,7 +488,10 @@ def source_data(frames, sentences, title=None, size=FONT_SIZE, keep=None):
             most = max(most, sum(len(g["lines"]) for g in groups))
         held = most * LINE_GAP * fsize <= h
         scale = 1 if fsize == size else round(fsize / size, 4)
-        rooms.append(centring_room(most, scale) if held else scaling_room(most, scale) if scale != 1 else None)
+        room = centring_room(most, scale) if held else scaling_room(most, scale) if scale != 1 else None
+        if shift:
+            room = (room or []) + [["gapX_add", [round(1 - shift / GAP_LEFT, 3)] * most]]
+        rooms.append(room)
     if any(rooms):
         source["rooms"] = rooms
     return {"fontSize": size, "gapLeft": GAP_LEFT, "gapTop": GAP_TOP, "textSource": source}
