@@ -345,6 +345,8 @@ cases = [  # (sentences, record, activity areas, the fault)
      "the text tells of going home, the picture draws no home"),
     (["\u201cLet's go to the lake!\u201d said the little fox."], record(animals=[fox]), [],
      "the text names the lake, the picture does not draw it"),
+    (["The kind owl helped the little fox over a big rock."], record(animals=[fox, a("owl", [400, 400, 500, 650])]), [],
+     "the text names the rock, the picture does not draw it"),
     ([], record(ground=300, scenery=[a("tree", [900, 250, 1000, 500])], water=[a("lake", [800, 450, 1200, 550])]), [],
      "the tree stands in the water"),
     ([], record(ground=300, scenery=[a("bench", [900, 200, 1000, 260])]), [], "the bench stands in the air"),

@@ -1188,6 +1188,14 @@ def draw(scene, w, h, panels=None):
                 p.rect([bx - sh * 0.08, by - sh * 0.05, bx + sh * 0.08, by - sh * 0.03], wood)
                 p.rect([bx - sh * 0.08, by - sh * 0.09, bx + sh * 0.08, by - sh * 0.07], wood)
                 break
+    if "rock" in props:  # the rock the text names, before the trees: smaller where it must
+        spots_ = [(x + side * s * 2.2, b) for x, b in spots for side in (1, -1)] + \
+            [(sw * rnd.uniform(0.08, 0.92), rnd.uniform(ground_top + sh * 0.05, sh * 0.95)) for _ in range(60)]
+        for rs, (rx, ry) in [(sh * k, at) for k in (0.12, 0.09, 0.07) for at in spots_]:
+            box = (rx - rs, ry - rs * 0.7, rx + rs, ry + rs * 0.1)
+            if rs < rx < sw - rs and scenery("rock", box):
+                p.d.ellipse(box, fill=(150, 145, 140, 255), outline=(60, 45, 40, 255), width=p.line)
+                break
     trees = {"forest": 9, "park": 3, "garden": 1, "farm": 2, "river": 2, "lake": 2, "hill": 2, "meadow": 1,
              "beach": 0}.get(place, 0)
     for _ in range(trees):
@@ -1227,14 +1235,6 @@ def draw(scene, w, h, panels=None):
             continue  # no flower through the text's ground
         _flower(p, fx, fy, sh * 0.008,
                 hsv(rnd.choice([0, 40, 300, 200, 55]) + hue * 0.2, 0.5, dim))
-    if "rock" in props:
-        rs = sh * 0.12
-        for rx, ry in [(x + side * (s * 2.2 + rs), b) for x, b in spots for side in (1, -1)] + \
-                [(sw * rnd.uniform(0.1, 0.9), sh * rnd.uniform(0.75, 0.9)) for _ in range(12)]:
-            box = (rx - rs, ry - rs * 0.7, rx + rs, ry + rs * 0.1)
-            if rs < rx < sw - rs and scenery("rock", box):
-                p.d.ellipse(box, fill=(150, 145, 140, 255), outline=(60, 45, 40, 255), width=p.line)
-                break
     for x, y, r in flock:
         _flying_bird(p, x, y, r, 1)
         _record(drawn, "animals", "bird", (x - r * 1.5, y - r * 1.3, x + r * 1.7, y + r * 0.6))
