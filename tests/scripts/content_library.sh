@@ -224,6 +224,17 @@ for text, width, want in (
     got = t.set_lines(text, "xx", width)
     if got != want or t.join_lines(got) != text:
         sys.exit("content_library : %r in %d px is set as %r, not %r" % (text, width, got, want))
+# no break inside a phrase the lines can keep whole, but no more lines for it
+said = "\u201cHello, my friend!\u201d said the wise bee."
+width = W("\u201cHello, my friend!\u201d said the") + 2
+if t.set_lines(said, "en", width) != ["\u201cHello, my friend!\u201d said the", "wise bee."] or \
+        t.set_lines(said, "en", width, keep=["the wise bee"]) != ["\u201cHello, my friend!\u201d said", "the wise bee."]:
+    sys.exit("content_library : %r keeps 'the wise bee' as %r" % (said, t.set_lines(said, "en", width, keep=["the wise bee"])))
+ran = "The little tiger ran and played happily."
+if t.wrap(ran, "en", W("ran and played happily.") + 2, keep=["ran and played"]) != ["The little tiger", "ran and played happily."]:
+    sys.exit("content_library : %r breaks 'ran and played'" % ran)
+if t.wrap(ran, "en", W("ran and played") + 2, keep=["ran and played"]) != t.wrap(ran, "en", W("ran and played") + 2):
+    sys.exit("content_library : keeping a phrase whole took more lines")
 try:
     t.wrap("Suddenly, it rained.", "en", W("Sudden"))
     sys.exit("content_library : a word wider than the line was not refused")
@@ -300,6 +311,9 @@ def faults(rec, sentences, lay, areas):
     check.check_scenery(PATH, rec, f)
     check.check_homes(PATH, rec, f)
     check.check_sizes(PATH, rec, sentences, f)
+    check.check_time(PATH, rec, sentences, f)
+    check.check_footing(PATH, rec, f)
+    check.check_quiet_text(PATH, rec, lay, f)
     check.check_grounds(PATH, rec, lay, f)
     check.check_clear_room(PATH, rec, lay, areas, f)
     return [line.split(" : ", 1)[1] for line in f.lines]
@@ -321,6 +335,28 @@ cases = [  # (sentences, record, activity areas, the fault)
      "the fish is drawn out of the water"),
     (["The little fox found a big carrot."], record(animals=[fox], things=[a("carrot", [400, 560, 430, 640])]), [],
      "the big carrot is drawn 80 px large beside characters 250 px tall"),
+    (["That night, the little fox slept well."], record(time="night", place="meadow", animals=[fox]), [],
+     "the text tells of sleep, the picture draws no one asleep at home at night"),
+    (["That night, the little fox slept well."], record(time="night", place="bedroom", animals=[dict(fox, pose="asleep")]),
+     [], None),
+    (["The sun began to go down."], record(time="night", weather=["sun"]), [],
+     "the text tells of the sunset, the picture's time is night"),
+    (["The little fox went home happily."], record(time="sunset", animals=[fox]), [],
+     "the text tells of going home, the picture draws no home"),
+    (["\u201cLet's go to the lake!\u201d said the little fox."], record(animals=[fox]), [],
+     "the text names the lake, the picture does not draw it"),
+    (["The kind owl helped the little fox over a big rock."], record(animals=[fox, a("owl", [400, 400, 500, 650])]), [],
+     "the text names the rock, the picture does not draw it"),
+    ([], record(ground=300, scenery=[a("tree", [900, 250, 1000, 500])], water=[a("lake", [800, 450, 1200, 550])]), [],
+     "the tree stands in the water"),
+    ([], record(ground=300, scenery=[a("bench", [900, 200, 1000, 260])]), [], "the bench stands in the air"),
+    ([], record(ground=300, animals=[fox], things=[a("carrot", [900, 100, 960, 250])]), [],
+     "the carrot hangs in the air, neither on the ground nor held"),
+    ([], record(ground=300, animals=[fox], things=[a("apple", [250, 500, 320, 560])]), [], None),
+    (["I see a fish."], record(animals=[a("fish", [100, 500, 300, 650])], water=[a("pond", [90, 520, 320, 680])]), [],
+     "the fish swims in water hardly larger than itself"),
+    ([], record(ground=100, scenery=[a("tree", [500, 50, 600, 300])]), [], "the tree is drawn under frame_1"),
+    ([], record(sky=[a("star", [600, 100, 610, 110])]), [], "the star is drawn under frame_1"),
 ]
 for sentences, rec, areas, fault in cases:
     got = faults(rec, sentences, layout, areas)
@@ -335,9 +371,12 @@ for book, k, sentences in (
                  "A rainbow appeared in the sky."]),
         (40, 7, ["The frog has a hat.", "I see a fish."]),
         (28, 16, ["The little cat found a big carrot.", "The little cat counted the birds: one, two, three."]),
-        (11, 4, ["One morning, the little fox looked out of the window."])):
-    for place in [p[0] for p in texts.PLACES]:
-        scenes.draw(dict(scenes.describe(book, k, sentences, "story"), place=place, clear_of=area), 1280, 800, frames)
+        (11, 4, ["One morning, the little fox went outside."]),
+        (26, 24, ["The little rabbit went home happily.", "That night, the little rabbit slept well."]),
+        (27, 20, ["The sun began to go down.", "\u201cSee you tomorrow!\u201d said the little bear."])):
+    scene = scenes.describe(book, k, sentences, "story")
+    for place in [scene["place"]] if scene["place"] == "bedroom" else [p[0] for p in texts.PLACES]:
+        scenes.draw(dict(scene, place=place, clear_of=area), 1280, 800, frames)
         got = faults(scenes.last_drawn, sentences, frames_layout(frames), area)
         if got or not scenes.last_drawn["animals"]:
             sys.exit("content_library : book %d page %d in the %s: %s" % (book, k, place, got or "no animals"))
@@ -426,12 +465,38 @@ for k in range(3, model.PAGES_PER_BOOK[0] - 1):
 EOF
 )"
 [ -n "$LONE" ] || fail "book 1 has no frame to set a lone word in"
+# a sentence of book 1 broken inside the hero's name, though its frame holds it whole
+SPLIT="$(/usr/bin/python3 - "$COVERS" "$SRC/tools" "$LONE" <<'EOF'
+import json, os, sys
+root = sys.argv[1]
+sys.path.insert(0, sys.argv[2])
+from libgen import model
+for k in range(3, model.PAGES_PER_BOOK[0] - 1):
+    path = os.path.join(root, model.text_data_path(1, k))
+    d = json.load(open(path, encoding="utf-8"))
+    if k == int(sys.argv[3]) or "textSource" not in d or "haveImg" in json.dumps(d["textSource"].get("rooms")):
+        continue
+    for frame, groups in enumerate(d["textSource"]["en"], start=1):
+        for group in groups:
+            line = group["lines"][0]
+            at = line.lower().find("the little fox ")
+            if len(group["lines"]) == 1 and at >= 0:
+                group["lines"] = [line[:at + len("the little")], line[at + len("the little "):]]
+                json.dump(d, open(path, "w", encoding="utf-8"), ensure_ascii=False)
+                print(k, frame)
+                sys.exit(0)
+EOF
+)"
+[ -n "$SPLIT" ] || fail "book 1 has no sentence to break inside its hero's name"
 if "$SRC/tools/check-library" "$COVERS" --books 1,37 > "$TMP/covers.log"; then fail "check-library passed broken covers"; fi
 grep -q "images/p19_pagein.png : the title ribbon is empty" "$TMP/covers.log" || fail "an empty title ribbon not reported"
 grep -q "images/p1_items_01_[0-9]*.png : the shelf's cover shows pig, the book's cover (images/p[0-9]*_pagein.png) " \
   "$TMP/covers.log" || fail "a shelf cover of other animals than its book's not reported"
 grep -q "insertText_$LONE.json : frame 1 en: 'smile.' stands alone on the last line" "$TMP/covers.log" \
   || fail "a last line of one word not reported"
+read -r SPLIT_PAGE SPLIT_FRAME <<< "$SPLIT"
+grep -q "insertText_$SPLIT_PAGE.json : frame $SPLIT_FRAME en: the lines .* break inside 'the little fox'" "$TMP/covers.log" \
+  || fail "a line break inside a character's name not reported"
 
 # no such book
 if "$SRC/tools/make-library" "$TMP/none" --books 41 2> "$TMP/none.log"; then fail "book 41 accepted"; fi

@@ -350,7 +350,11 @@ PUZZLE_SIDE = 3
 
 def puzzle_piece(n, w, h):
     """Piece n (1 top left, row by row) of a landscape cut into a 3 x 3 grid, a tile with a bevel."""
-    whole = landscape(w * PUZZLE_SIDE, h * PUZZLE_SIDE, 200, random.Random(655)).convert("RGBA")
+    # a bright scene a child knows again piece by piece: two friends, a house, the sun and a rainbow
+    scene = {"book": 26, "k": 0, "role": "story", "place": "garden", "sky": "rainbow", "props": ["house"],
+             "weather": ["sun", "rainbow"], "hero": "fox", "friend": "duck", "others": []}
+    whole = scenes.draw(scene, w * PUZZLE_SIDE, h * PUZZLE_SIDE).convert("RGBA")
+    scenes.last_drawn = None
     d = ImageDraw.Draw(whole)
     cx, cy = w * PUZZLE_SIDE / 2, h * PUZZLE_SIDE / 2
     r = min(w, h) * 0.9
@@ -493,10 +497,17 @@ def home_background(w, h):
     return img
 
 
+# The shelf's read mark over a cover (the app's "imgAdd/done.png", 35 x 105 px, its centre 92 px
+# left of the cover's and 57 above): the title keeps right of it.
+READ_MARK_W, READ_MARK_H, READ_MARK_LEFT_OF_CENTRE, READ_MARK_ABOVE_CENTRE = 35, 105, 92, 57
+
+
 def shelf_band(w, h):
-    """[left, top, right, bottom] of the title band across the top of a shelf cover w x h."""
+    """[left, top, right, bottom] of the title band across the top of a shelf cover w x h,
+    clear of the read mark at its left."""
     m = max(6, w // 14)
-    return [m + 4, m + 4, w - m - 4, m + 4 + (h - 2 * m) * 0.3]
+    mark_right = w / 2 - READ_MARK_LEFT_OF_CENTRE + READ_MARK_W / 2
+    return [max(m + 4, mark_right + 4), m + 4, w - m - 4, m + 4 + (h - 2 * m) * 0.3]
 
 
 def shelf_title_size(w, h):
@@ -527,16 +538,20 @@ def home_cover(kk, w, h, scene=None):
                         width=3)
     m = max(6, w // 14)
     scene = scene or scenes.describe(book, 2, [], "front_cover")
-    inner = scenes.draw(scenes.clear_of_edges(dict(scene, big=True), w - 2 * m, h - 2 * m, m * 0.6), w - 2 * m, h - 2 * m)
+    # the title band and the read mark's corner: nothing of the scene under them
+    band = shelf_band(w, h)
+    mark = [0, 0, w / 2 - READ_MARK_LEFT_OF_CENTRE + READ_MARK_W / 2, h / 2 - READ_MARK_ABOVE_CENTRE + READ_MARK_H / 2]
+    quiet = [[band[0] - m, band[1] - m, band[2] - m, band[3] - m], [-m, -m, mark[2] - m, mark[3] - m]]
+    scene = dict(scene, big=True, quiet=scene.get("quiet", []) + quiet, clear_of=scene.get("clear_of", []) + quiet)
+    inner = scenes.draw(scenes.clear_of_edges(scene, w - 2 * m, h - 2 * m, m * 0.6), w - 2 * m, h - 2 * m)
     for e in scenes.last_drawn["animals"] + scenes.last_drawn["things"]:
         e["box"] = [v + m for v in e["box"]]
     img.paste(_round_corners(inner.convert("RGBA"), 10), (m, m), _round_corners(inner.convert("RGBA"), 10))
-    band = shelf_band(w, h)
     d.rounded_rectangle(band, radius=8, fill=hsv(hue, 0.35, 0.98, 235), outline=hsv(hue, 0.6, 0.6), width=2)
     letter_title(img, book, band, hsv(hue, 0.7, 0.35), size=shelf_title_size(w, h))
     if book in model.LEVEL_ONE:
-        # the level's star, in the corner below the band
-        scenes.star(d, m + 18, band[3] + 20, 16, (255, 215, 70, 255))
+        # the level's star, in the corner below the band (the read mark takes the other)
+        scenes.star(d, w - m - 18, band[3] + 20, 16, (255, 215, 70, 255))
     label(d, w, h, ["p1 items_01_%02d" % kk])
     return img
 
@@ -807,16 +822,13 @@ def control_image(name, w, h, scene=None, panels=None):
     if base == "background":
         return ImageOps.colorize(Image.linear_gradient("L").resize((w, h)), (250, 246, 236), (236, 228, 210))
     if base.startswith("curl_"):
-        # a sheet over a curl page (book 26, page 5 or 6): the scene of the page it lies over (its
-        # weather and animals, grounds under its text), each sheet drawn anew, a soft edge round it;
-        # its grounds are clouds, as its back shows them (mirrored and brightened, no text on them)
+        # a sheet over a curl page (book 26, page 5 or 6): the picture of the page it lies over,
+        # drawn as the page draws it (its scene and the grounds under its text), so that nothing
+        # moves or changes when the sheet is peeled off
         k = int(base[5:])
         scene = scene or scenes.describe(26, 5, [], "story")
-        img = scenes.draw(dict(scene, k=scene["k"] + 10 * k, cloud_grounds=True), w, h, panels)
-        scenes.last_drawn["page"] = scene["k"]
-        d = ImageDraw.Draw(img, "RGBA")
-        d.rectangle([0, 0, w - 1, h - 1], outline=(255, 253, 246, 200), width=4)
-        label(d, w, h, ["curl %d" % k])
+        img = page_picture(model.CURL_SHEETS.get(k, 0), w, h, scene, panels)
+        label(ImageDraw.Draw(img, "RGBA"), w, h, ["curl %d" % k])
         return img
     if base == "door_back":
         img = Image.new("RGB", (w, h), (170, 115, 70))
@@ -979,6 +991,34 @@ def _cloud(w, h, hue):
     return img
 
 
+def _drag_knob(w, h, hue):
+    """A ball with arrows to its sides: a thing to drag."""
+    img = _ball(w, h, hue)
+    d = ImageDraw.Draw(img)
+    for dx in (-1, 1):
+        x = w / 2 + dx * w * 0.22
+        d.polygon([(x + dx * w * 0.12, h / 2), (x, h / 2 - h * 0.1), (x, h / 2 + h * 0.1)], fill=(255, 255, 255))
+    return img
+
+
+def _boat(w, h):
+    """A sailing boat on a wave: what the scrubber moves, drawn unlike its knob."""
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    ink = (60, 45, 40, 255)
+    line = max(2, w // 60)
+    d.polygon([(w * 0.08, h * 0.66), (w * 0.92, h * 0.66), (w * 0.76, h * 0.88), (w * 0.24, h * 0.88)],
+              fill=(185, 110, 60, 255), outline=ink)
+    d.line([(w * 0.5, h * 0.66), (w * 0.5, h * 0.06)], fill=ink, width=line)
+    d.polygon([(w * 0.53, h * 0.1), (w * 0.53, h * 0.6), (w * 0.88, h * 0.6)], fill=(255, 255, 255, 255), outline=ink)
+    d.polygon([(w * 0.47, h * 0.2), (w * 0.47, h * 0.6), (w * 0.2, h * 0.6)], fill=(240, 90, 80, 255), outline=ink)
+    d.polygon([(w * 0.5, h * 0.04), (w * 0.64, h * 0.08), (w * 0.5, h * 0.12)], fill=(250, 210, 60, 255))
+    for i in range(4):
+        x = w * (0.04 + i * 0.24)
+        d.arc([x, h * 0.84, x + w * 0.24, h * 0.98], 180, 360, fill=(70, 140, 220, 255), width=line * 2)
+    return img
+
+
 def activity_picture(page, e):
     """Pictures of the activities on their host pages (docs/host-pages.md), or None."""
     name, w, h = e.name, e.w, e.h
@@ -1001,12 +1041,11 @@ def activity_picture(page, e):
             return _ring(w, h, {6: 0, 7: 120, 8: 210, 9: 290}.get(k, 50))
         return _ball(w, h, {2: 0, 3: 120, 4: 210, 5: 290}.get(k, 50))
     if name == "itemSwipe_drag":
-        img = _ball(w, h, 10)
-        d = ImageDraw.Draw(img)
-        for dx in (-1, 1):  # arrows: it can be dragged
-            x = w / 2 + dx * w * 0.22
-            d.polygon([(x + dx * w * 0.12, h / 2), (x, h / 2 - h * 0.1), (x, h / 2 + h * 0.1)], fill=(255, 255, 255))
-        return img
+        return _drag_knob(w, h, 10)
+    if name == "scrub_knob":
+        return _drag_knob(w, h, 200)
+    if name == "scrub_boat":
+        return _boat(w, h)
     if name.startswith("itemSwipe_follow_"):
         return _cloud(w, h, 200)
     if name == "itemSwipe_target":

@@ -412,8 +412,10 @@ def _row(page, order, name, box, alpha):
     return model.Entry(page, order, name, int(box.w), int(box.h), int(box.x), int(box.y), alpha, "")
 
 
-def make_book(book, layouts, rows):
-    """Layouts of the book's own pages: page -> [Entry], from the given layouts of its other pages."""
+def make_book(book, layouts, rows, current=None):
+    """Layouts of the book's own pages: page -> [Entry], from the given layouts of its other pages;
+    a story page's frames in `current` (its layouts as they stand) are kept, as many as it needs."""
+    current = current or {}
     last = model.PAGES_PER_BOOK[book - 1]
     pages = {k: model.get_gap(book - 1) + k for k in range(1, last + 1)}
 
@@ -449,7 +451,11 @@ def make_book(book, layouts, rows):
         page_role = model.role(book, k)
         if page_role == "story" and chosen[k] > 0:
             blocks = [[story[k][n] for n in b] for b in textdata.split_sentences(len(story[k]), chosen[k])]
-            boxes = story_frames(page, blocks, host=page in HOST_PAGES, stacked=k == 3)
+            kept = [e for e in current.get(page, []) if e.is_frame()]
+            if len(kept) == len(blocks):  # make-library fits the text to them (short sentences, a smaller size)
+                boxes = [Box(e.w, e.h, e.x, e.y) for e in kept]
+            else:
+                boxes = story_frames(page, blocks, host=page in HOST_PAGES, stacked=k == 3)
             for i, box in enumerate(boxes, start=1):
                 entries.append(_row(page, len(entries) + 1, "frame_%d" % i, box, FRAME_ALPHA))
         elif page_role == "retell":

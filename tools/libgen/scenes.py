@@ -91,6 +91,18 @@ def owned_things(text):
     return out
 
 
+# Words of sleep: the sleeper lies in its bed at home, at night.
+SLEEP_WORDS = ("slept", "sweet dreams", "good night")
+# Words of the night and of the sunset: the picture's time.
+NIGHT_WORDS = ("night", "moon", "stars")
+SUNSET_WORDS = ("go down",)
+
+
+def night_page(book, k):
+    """Whether page k is the book's night page (its last story page: the hero asleep at home)."""
+    return book not in model.LEVEL_ONE and k == model.PAGES_PER_BOOK[book - 1] - 2
+
+
 def describe(book, k, sentences_en, role):
     """What page k of the book shows, from its English sentences (a list of strings)."""
     b = texts.Book(book)
@@ -132,11 +144,17 @@ def describe(book, k, sentences_en, role):
         scene["sky"] = "rainbow"
     elif _has(text, "rain"):
         scene["sky"] = "after"
-    if _has(text, "go down", "see you tomorrow", "went home"):
+    if _has(text, "see you tomorrow", "went home", *SUNSET_WORDS):
         scene["sky"] = "evening"
-    if "night" in weather:
+    if "night" in weather or _has(text, *NIGHT_WORDS):
         scene["sky"] = "night"
-    if _has(text, "early", "morning", "window"):
+    if _has(text, *SLEEP_WORDS) or (role == "story" and night_page(book, k)):
+        # at home in bed, asleep at night: the animals the text names, else the hero alone
+        sleepers = [a for a in named if a != "bird"] or [hero]
+        scene.update(place="bedroom", sky="night", hero=sleepers[0], asleep=sleepers, friend=None, others=sleepers[1:])
+        scene["weather"] = [w for w in weather if w not in ("sun", "rainbow", "rain", "wind")]
+        return scene
+    if _has(text, "early", "morning", "outside"):
         scene["props"].append("house")
     for word, prop in THING_WORDS.items():
         if _has(text, word):
@@ -204,6 +222,10 @@ SPECIES = {
 }
 
 
+# Animals smaller than the rest (a bee is no duck, a mouse no bear).
+SIZES = {"bee": 0.6, "mouse": 0.75}
+
+
 class Pen:
     """Drawing on a supersampled canvas with the book's line weight."""
 
@@ -229,9 +251,17 @@ class Pen:
         self.d.line(pts, fill=fill, width=max(1, int(width)), joint="curve")
 
 
-def _eyes(p, cx, cy, s, face):
+def _closed_eye(p, x, y, r):
+    """A closed eye: a lid's curve, as a sleeper's."""
+    p.d.arc([x - r, y - r * 0.6, x + r, y + r * 0.9], 20, 160, fill=(40, 30, 30, 255), width=max(1, int(r * 0.45)))
+
+
+def _eyes(p, cx, cy, s, face, closed=False):
     for dx in (-0.35, 0.35):
         x = cx + (dx + 0.15 * face) * s
+        if closed:
+            _closed_eye(p, x, cy, s * 0.13)
+            continue
         p.ellipse(x, cy, s * 0.11, s * 0.13, (40, 30, 30, 255), outline=False)
         p.ellipse(x + s * 0.03, cy - s * 0.04, s * 0.035, s * 0.035, (255, 255, 255, 255), outline=False)
 
@@ -242,10 +272,14 @@ def _smile(p, cx, cy, s, face):
             width=max(1, int(s * 0.06)))
 
 
-def _head(p, kind, detail, cx, cy, s, body, belly, face):
+def _head(p, kind, detail, cx, cy, s, body, belly, face, asleep=False):
     """A round head at (cx, cy) of radius s looking `face` (-1 left, 1 right)."""
     ear = body
-    if detail in ("pointy", "tiger"):
+    if detail == "tiger":
+        for dx in (-0.7, 0.7):  # round ears, dark behind
+            p.ellipse(cx + dx * s, cy - s * 0.75, s * 0.3, s * 0.3, ear)
+            p.ellipse(cx + dx * s, cy - s * 0.75, s * 0.15, s * 0.15, (60, 40, 30, 255), outline=False)
+    if detail == "pointy":
         for dx in (-0.6, 0.6):
             x = cx + dx * s
             p.poly([(x - s * 0.35, cy - s * 0.55), (x + dx * 0.2 * s, cy - s * 1.35), (x + s * 0.35, cy - s * 0.55)], ear)
@@ -258,11 +292,14 @@ def _head(p, kind, detail, cx, cy, s, body, belly, face):
         for dx in (-1.0, 1.0):
             p.ellipse(cx + dx * s, cy + s * 0.05, s * 0.34, s * 0.38, ear)
             p.ellipse(cx + dx * s, cy + s * 0.05, s * 0.2, s * 0.24, (240, 185, 165, 255), outline=False)
-    elif detail in ("round", "mouse"):
-        r = {"round": 0.32, "mouse": 0.55}[detail]
+    elif detail == "round":
         for dx in (-0.75, 0.75):
-            p.ellipse(cx + dx * s, cy - s * 0.65, s * r, s * r, ear)
-            p.ellipse(cx + dx * s, cy - s * 0.65, s * r * 0.55, s * r * 0.55, belly, outline=False)
+            p.ellipse(cx + dx * s, cy - s * 0.65, s * 0.32, s * 0.32, ear)
+            p.ellipse(cx + dx * s, cy - s * 0.65, s * 0.32 * 0.55, s * 0.32 * 0.55, belly, outline=False)
+    elif detail == "mouse":
+        for dx in (-0.85, 0.85):  # big thin ears, pink inside
+            p.ellipse(cx + dx * s, cy - s * 0.7, s * 0.62, s * 0.62, ear)
+            p.ellipse(cx + dx * s, cy - s * 0.7, s * 0.42, s * 0.42, (245, 180, 195, 255), outline=False)
     elif detail == "elephant":
         for dx in (-1, 1):
             p.ellipse(cx + dx * s * 0.85, cy, s * 0.6, s * 0.75, ear)
@@ -291,8 +328,12 @@ def _head(p, kind, detail, cx, cy, s, body, belly, face):
             p.poly([(x - s * 0.25, cy - s * 0.6), (x, cy - s * 1.15), (x + s * 0.25, cy - s * 0.6)], ear)
     p.ellipse(cx, cy, s, s, body)
     if detail == "tiger":
-        for dx in (-0.5, 0, 0.5):
-            p.lines([(cx + dx * s, cy - s * 0.95), (cx + dx * s, cy - s * 0.6)], (60, 40, 30, 255), s * 0.09)
+        stripe = (50, 35, 30, 255)
+        for dx in (-0.3, 0, 0.3):  # stripes on the forehead, and on the cheeks
+            p.lines([(cx + dx * s, cy - s * 0.97), (cx + dx * s * 0.7, cy - s * 0.55)], stripe, s * 0.09)
+        for side in (-1, 1):
+            for dy in (0.05, 0.3):
+                p.lines([(cx + side * s * 0.98, cy + dy * s), (cx + side * s * 0.62, cy + dy * s + s * 0.06)], stripe, s * 0.08)
     if detail == "giraffe":
         p.ellipse(cx - s * 0.5, cy + s * 0.3, s * 0.15, s * 0.12, (160, 100, 50, 255), outline=False)
     mx = cx + 0.25 * face * s
@@ -303,7 +344,18 @@ def _head(p, kind, detail, cx, cy, s, body, belly, face):
         p.ellipse(cx + 0.15 * face * s, cy + s * 0.35, s * 0.55, s * 0.4, belly, outline=False)
         for dx in (-0.07, 0.07):
             p.ellipse(cx + (dx + 0.15 * face) * s, cy + s * 0.2, s * 0.04, s * 0.03, (60, 40, 35, 255), outline=False)
-    if detail in ("pointy", "tiger", "fox", "dog", "lion", "deer", "squirrel", "mouse", "round"):
+    if detail == "mouse":
+        # a pointed snout, a pink nose and whiskers
+        tip = mx + face * s * 0.75
+        p.poly([(mx - face * s * 0.1, cy + s * 0.05), (tip, cy + s * 0.3), (mx - face * s * 0.1, cy + s * 0.55)], body)
+        p.ellipse(tip, cy + s * 0.3, s * 0.1, s * 0.09, (235, 120, 150, 255), outline=False)
+        for dy in (-0.08, 0.08):
+            p.lines([(tip - face * s * 0.2, cy + s * 0.3), (tip + face * s * 0.25, cy + s * (0.3 + dy * 2))],
+                    (70, 60, 60, 255), s * 0.025)
+    if detail == "deer":
+        p.ellipse(mx, cy + s * 0.45, s * 0.33, s * 0.42, belly, outline=False)
+        p.ellipse(mx + 0.05 * face * s, cy + s * 0.22, s * 0.13, s * 0.1, (50, 35, 35, 255), outline=False)
+    if detail in ("pointy", "tiger", "fox", "dog", "lion", "squirrel", "round"):
         p.ellipse(mx, cy + s * 0.38, s * 0.45, s * 0.32, belly, outline=False)
         p.ellipse(mx + 0.05 * face * s, cy + s * 0.25, s * 0.12, s * 0.09, (50, 35, 35, 255), outline=False)
     if detail == "pig":
@@ -316,7 +368,7 @@ def _head(p, kind, detail, cx, cy, s, body, belly, face):
     if detail == "elephant":
         p.lines([(mx, cy + s * 0.2), (mx + face * s * 0.2, cy + s * 0.9), (mx + face * s * 0.55, cy + s * 1.15)],
                 _darker(body, 0.8), s * 0.3)
-    _eyes(p, cx, cy - s * 0.1, s, face)
+    _eyes(p, cx, cy - s * 0.1, s, face, asleep)
     if detail != "elephant":
         _smile(p, cx, cy + s * 0.38, s, face)
     # cheeks
@@ -324,11 +376,12 @@ def _head(p, kind, detail, cx, cy, s, body, belly, face):
         p.ellipse(cx + (dx + 0.15 * face) * s, cy + s * 0.3, s * 0.13, s * 0.08, (250, 150, 150, 150), outline=False)
 
 
-def animal(p, name, x, ground, s, face=1, tint=None, jump=False):
+def animal(p, name, x, ground, s, face=1, tint=None, jump=False, asleep=False):
     """An animal standing on `ground` at x, about 2.6 s tall, looking `face`; returns its head
     (centre x, centre y, radius), where a hat sits."""
     spec = SPECIES.get(name) or SPECIES["cat"]
     kind, body, belly, detail = spec
+    s *= SIZES.get(name, 1.0)
     body = tuple(TINTS[tint]) + (255,) if tint else tuple(body) + (255,)
     belly = tuple(belly) + (255,)
     if jump:
@@ -342,13 +395,22 @@ def animal(p, name, x, ground, s, face=1, tint=None, jump=False):
     if kind == "quad":
         if detail == "squirrel":
             p.ellipse(x - face * s * 0.9, ground - s * 1.4, s * 0.55, s * 0.95, _darker(body, 0.9))
+        elif detail == "mouse":
+            tail = [(x - face * s * (0.7 + 0.9 * t), ground - s * (0.5 + 0.5 * math.sin(t * 3.2))) for t in (i / 10 for i in range(11))]
+            p.lines(tail, (230, 170, 180, 255), s * 0.07)
         elif detail in ("pointy", "tiger", "lion", "cat"):
             p.lines([(x - face * s * 0.6, ground - s * 0.7), (x - face * s * 1.3, ground - s * 1.3)], body, s * 0.28)
+            if detail == "tiger":
+                for t in (0.35, 0.6, 0.85):
+                    tx, ty = x - face * s * (0.6 + 0.7 * t), ground - s * (0.7 + 0.6 * t)
+                    p.lines([(tx - s * 0.1, ty - s * 0.1), (tx + s * 0.1, ty + s * 0.1)], (50, 35, 30, 255), s * 0.08)
             if name == "fox":
                 p.ellipse(x - face * s * 1.3, ground - s * 1.35, s * 0.22, s * 0.22, belly, outline=False)
         elif detail == "pig":
-            p.d.arc([x - face * s * 1.1 - s * 0.2, ground - s * 1.0, x - face * s * 1.1 + s * 0.2, ground - s * 0.6],
-                    0, 300, fill=(60, 45, 40, 255), width=p.line)
+            # a curly tail on the rump
+            tx = x - face * s * 0.85
+            p.d.arc([tx - s * 0.18, ground - s * 1.05, tx + s * 0.18, ground - s * 0.7], 0, 300,
+                    fill=_darker(body, 0.8), width=max(p.line, int(s * 0.07)))
         elif detail == "monkey":
             # a long tail curling up behind, and long arms
             tail = [(x - face * s * (0.6 + 0.9 * t), ground - s * (0.7 + 1.5 * t * t)) for t in (i / 8 for i in range(9))]
@@ -370,10 +432,16 @@ def animal(p, name, x, ground, s, face=1, tint=None, jump=False):
             for i in range(3):
                 p.ellipse(x - s * 0.3 + i * s * 0.3, ground - s * 0.85, s * 0.1, s * 0.08, belly, outline=False)
         if detail == "tiger":
-            for dx in (-0.3, 0, 0.3):
-                p.lines([(x + dx * s, ground - s * 1.3), (x + dx * s, ground - s * 1.05)], (60, 40, 30, 255), s * 0.08)
+            for dx in (-0.55, -0.3, -0.05, 0.2, 0.45):  # stripes across the back and down the sides
+                p.lines([(x + dx * s, ground - s * 1.33), (x + dx * s + s * 0.06, ground - s * 0.95)], (50, 35, 30, 255), s * 0.1)
+            for dx in (-0.45, 0.45):
+                p.lines([(x + dx * s - s * 0.17, ground - s * 0.35), (x + dx * s + s * 0.17, ground - s * 0.3)],
+                        (50, 35, 30, 255), s * 0.07)
+        if detail == "deer":
+            for dx, dy in ((-0.4, 1.05), (-0.1, 1.15), (0.2, 1.05), (-0.25, 0.9), (0.05, 0.92)):  # a fawn's white spots
+                p.ellipse(x + dx * s, ground - dy * s, s * 0.07, s * 0.06, (255, 250, 240, 255), outline=False)
         head = (x + face * s * 0.2, ground - s * (1.55 + neck), s * 0.62)
-        _head(p, kind, detail, head[0], head[1], head[2], body, belly, face)
+        _head(p, kind, detail, head[0], head[1], head[2], body, belly, face, asleep)
     elif kind == "bird":
         tall = {"penguin": 1.3, "owl": 1.1, "goose": 1.0, "duck": 0.9, "hen": 0.95, "small": 0.8}[detail]
         for dx in (-0.25, 0.25):
@@ -405,15 +473,22 @@ def animal(p, name, x, ground, s, face=1, tint=None, jump=False):
             p.ellipse(bx + face * hr * 0.2, hy + hr * 0.25, hr * 0.45, hr * 0.18, beak)
         else:
             p.poly([(bx, hy), (bx + face * hr * 0.5, hy + hr * 0.2), (bx, hy + hr * 0.4)], beak)
-        for dx in (-0.3, 0.3):
-            p.ellipse(hx + (dx + 0.2 * face) * hr, hy - hr * 0.05, hr * 0.12, hr * 0.14, (40, 30, 30, 255), outline=False)
+        # eyes in the middle of an owl's eye discs, else a little to the side it looks
+        for dx in ((-0.42, 0.42) if detail == "owl" else (-0.3 + 0.2 * face, 0.3 + 0.2 * face)):
+            if asleep:
+                _closed_eye(p, hx + dx * hr, hy - hr * 0.05, hr * 0.14)
+            else:
+                p.ellipse(hx + dx * hr, hy - hr * 0.05, hr * 0.12, hr * 0.14, (40, 30, 30, 255), outline=False)
         head = (hx, hy, hr)
     elif kind == "frog":
         p.ellipse(x, ground - s * 0.55, s * 0.95, s * 0.6, body)
         p.ellipse(x, ground - s * 0.45, s * 0.6, s * 0.35, belly, outline=False)
         for dx in (-0.45, 0.45):
             p.ellipse(x + dx * s, ground - s * 1.1, s * 0.3, s * 0.3, body)
-            p.ellipse(x + dx * s, ground - s * 1.1, s * 0.15, s * 0.17, (40, 30, 30, 255), outline=False)
+            if asleep:
+                _closed_eye(p, x + dx * s, ground - s * 1.1, s * 0.15)
+            else:
+                p.ellipse(x + dx * s, ground - s * 1.1, s * 0.15, s * 0.17, (40, 30, 30, 255), outline=False)
         _smile(p, x, ground - s * 0.85, s * 1.2, 0)
         for dx in (-0.8, 0.8):
             p.ellipse(x + dx * s, ground - s * 0.08, s * 0.35, s * 0.12, body)
@@ -471,6 +546,19 @@ def animal(p, name, x, ground, s, face=1, tint=None, jump=False):
 
 
 # ---- places and weather ----
+
+# The time of day a sky shows.
+TIMES = {"evening": "sunset", "night": "night"}
+
+
+def _snores(p, box, s, face, keep):
+    """Three z's rising over a sleeper's head (lines, not letters), clear of the text."""
+    x = box[2] - s * 0.6 if face > 0 else box[0] + s * 0.6
+    for i, k in enumerate((0.13, 0.17, 0.21)):
+        zx, zy, r = x + face * s * 0.4 * i, box[1] - s * (0.1 + 0.42 * i), s * k
+        if _covered((zx - r, zy - r, zx + r, zy + r), keep):
+            continue
+        p.lines([(zx - r, zy - r), (zx + r, zy - r), (zx - r, zy + r), (zx + r, zy + r)], (250, 250, 255, 255), s * 0.08)
 
 PLACE_GROUND = {"forest": 110, "park": 95, "river": 100, "beach": 45, "garden": 100, "hill": 90, "farm": 80,
                 "lake": 105, "meadow": 85}
@@ -551,6 +639,8 @@ def _thing(p, name, x, y, s):
         p.rect([x - s * 0.5, y - s * 0.35, x + s * 0.5, y - s * 0.1], (240, 130, 160, 255), radius=s * 0.08)
         p.ellipse(x, y - s * 0.48, s * 0.1, s * 0.1, (220, 40, 50, 255))
     elif name == "berries":
+        p.d.arc([x - s * 0.42, y - s * 0.45, x + s * 0.42, y + s * 0.65], 180, 360, fill=(150, 105, 60, 255),
+                width=max(2, int(s * 0.09)))
         p.d.chord([x - s * 0.55, y - s * 0.4, x + s * 0.55, y + s * 0.6], 0, 180, fill=(190, 140, 80, 255),
                   outline=(60, 45, 40, 255), width=p.line)
         for dx in (-0.3, -0.1, 0.1, 0.3):
@@ -584,11 +674,36 @@ def _soft(img, box, alpha=170, blur=6, cloud=False):
     img.paste(colour, (int(left - pad), int(top - pad), int(left - pad) + w, int(top - pad) + h), mask)
 
 
+def stacks(panels, gap=24):
+    """The runs of frames (panels [left, top, w, h]) stacked one under another, of about one
+    width, their spans across overlapping, little room between them: lists of panel numbers."""
+    out = []
+    for i in sorted(range(len(panels)), key=lambda i: panels[i][1]):
+        left, top, w, h = panels[i]
+        last = panels[out[-1][-1]] if out else None
+        if last and top - (last[1] + last[3]) < gap and min(left + w, last[0] + last[2]) - max(left, last[0]) > \
+                0.75 * max(w, last[2]):
+            out[-1].append(i)
+        else:
+            out.append([i])
+    return out
+
+
+def stacked(panels):
+    """The panels with each stack of them made one: one ground, lined up."""
+    out = []
+    for run in stacks(panels):
+        l, t = min(panels[i][0] for i in run), min(panels[i][1] for i in run)
+        out.append([l, t, max(panels[i][0] + panels[i][2] for i in run) - l,
+                    max(panels[i][1] + panels[i][3] for i in run) - t])
+    return out
+
+
 def grounds(img, panels, cloud=False):
     """Light soft-edged grounds under the text frames ([left, top, w, h] on the picture), clouds
-    with `cloud`."""
-    for left, top, w, h in panels:
-        _soft(img, (left - 8, top - 3, left + w + 8, top + h + 3), alpha=185, cloud=cloud)
+    with `cloud`; frames stacked one under another share one."""
+    for left, top, w, h in stacked(panels):
+        _soft(img, (left - 8, top - 3, left + w + 8, top + h + 3), alpha=215, cloud=cloud)
     return img
 
 
@@ -608,6 +723,30 @@ def _covered(box, spots):
 
 def _grow(box, m):
     return (box[0] - m, box[1] - m, box[2] + m, box[3] + m)
+
+
+def arch_boxes(cx, cy, r, width, n=12):
+    """Boxes along a rainbow's arch (centre, outer radius, band width), each a slice of it."""
+    out = []
+    for i in range(n):
+        a0, a1 = math.pi * (1 + i / n), math.pi * (1 + (i + 1) / n)
+        xs = [cx + math.cos(a) * rr for a in (a0, a1) for rr in (r, r - width)]
+        ys = [cy + math.sin(a) * rr for a in (a0, a1) for rr in (r, r - width)]
+        if i in (n // 2 - 1, n // 2):
+            ys.append(cy - r)
+        out.append((min(xs), min(ys), max(xs), max(ys)))
+    return out
+
+
+def pond_box(x, ground, s):
+    """The pond of a fish standing (swimming) at x on `ground`, at size s."""
+    fish_y = ground - s * 0.9
+    return (x - s * 2.3, fish_y - s * 0.3, x + s * 2.3, fish_y + s * 0.8)
+
+
+def in_water(box, water):
+    """Whether a thing standing in `box` has its foot in the water `water` (boxes)."""
+    return water[1] < box[3] < water[3] and min(box[2], water[2]) - max(box[0], water[0]) > 0
 
 
 # ---- outlines ----
@@ -640,10 +779,41 @@ def hat(p, head):
     return (hx - hr * 1.0, y - hr * 1.0, hx + hr * 1.0, y + hr * 0.12)
 
 
-def character(p, name, x, ground, s, face, tint=None, jump=False, with_hat=False):
-    """An animal (with its hat); returns the hat's box or None."""
-    head = animal(p, name, x, ground, s, face, tint, jump)
+def character(p, name, x, ground, s, face, tint=None, jump=False, with_hat=False, asleep=False):
+    """An animal (with its hat; asleep: in its bed under a blanket); returns the hat's box or None."""
+    if asleep:
+        bed = bed_box(character_box(name, x, ground, s, face), s)
+        _bed(p, bed, s, face)
+    head = animal(p, name, x, ground, s, face, tint, jump, asleep)
+    if asleep:
+        _blanket(p, bed, head, s)
     return hat(p, head) if with_hat else None
+
+
+def bed_box(box, s):
+    """The bed round a sleeper whose outline standing is `box`."""
+    return (box[0] - s * 0.35, box[1] + s * 0.2, box[2] + s * 0.35, box[3] + s * 0.25)
+
+
+def _bed(p, bed, s, face):
+    """A bed's headboard, legs and pillow (the sleeper lies in it, the blanket over it comes after)."""
+    x0, y0, x1, y1 = bed
+    wood = (150, 100, 65, 255)
+    head_x = x1 if face > 0 else x0
+    p.rect([head_x - s * 0.2, y0 - s * 0.3, head_x + s * 0.2, y1], wood, radius=s * 0.12)
+    for lx in (x0 + s * 0.15, x1 - s * 0.15):
+        p.rect([lx - s * 0.12, y1 - s * 0.4, lx + s * 0.12, y1], wood)
+    p.ellipse((x0 + x1) / 2 + face * (x1 - x0) * 0.22, y0 + s * 0.55, s * 0.9, s * 0.35, (250, 250, 245, 255))
+
+
+def _blanket(p, bed, head, s):
+    """The blanket up to the sleeper's chin."""
+    x0, y0, x1, y1 = bed
+    top = max(y0 + s * 0.5, head[1] + head[2] * 0.7)
+    p.rect([x0 + s * 0.1, top, x1 - s * 0.1, y1 - s * 0.3], (120, 150, 220, 255), radius=s * 0.2)
+    for i in range(1, 4):
+        x = x0 + (x1 - x0) * i / 4
+        p.lines([(x, top + s * 0.1), (x, y1 - s * 0.4)], (100, 125, 195, 255), s * 0.05)
 
 
 def character_box(name, x, ground, s, face, jump=False, with_hat=False):
@@ -687,8 +857,10 @@ def _place_cast(cast, scene, sw, sh, ground_top, s0, keep, rnd):
 
     def box(i, x, b, s):
         bx = character_box(cast[i], x, b, s, faces[i], cast[i] in jumps, cast[i] in hats)
+        if cast[i] in scene.get("asleep", []):
+            bx = bed_box(bx, s)
         if cast[i] in IN_WATER:  # its pond and the ripples round it, as draw() makes them
-            bx = (min(bx[0] - s * 0.15, x - s * 1.6), bx[1], max(bx[2] + s * 0.15, x + s * 1.6), max(bx[3], b - s * 0.3))
+            bx = (min(bx[0], x - s * 2.3), bx[1], max(bx[2], x + s * 2.3), max(bx[3], b - s * 0.1))
         return bx
 
     for k in (1.0, 0.86, 0.74, 0.64, 0.55, 0.47, 0.4):
@@ -745,16 +917,19 @@ def draw(scene, w, h, panels=None):
     rnd = random.Random(book * 1009 + k * 7919 + w * 3 + h)
     hue = book_hue(book)
     sw, sh = w * SS, h * SS
-    sky = scene["sky"]
+    sky, place = scene["sky"], scene["place"]
     weather = scene.get("weather", [])
-    drawn = {"page": k, "weather": [], "animals": [], "things": [], "sky": [], "scenery": [], "water": [],
-             "grounds": [[round(v) for v in (l, t, l + pw, t + ph)] for l, t, pw, ph in panels or []]}
+    drawn = {"page": k, "place": scene["place"], "time": TIMES.get(scene["sky"], "day"),
+             "weather": [], "animals": [], "things": [], "sky": [], "scenery": [], "water": [],
+             "grounds": [[round(v) for v in (l, t, l + pw, t + ph)] for l, t, pw, ph in stacked(panels or [])]}
     img = _sky(sw, sh, sky, hue)
     p = Pen(img, max(2, min(sw, sh) / 220))
     horizon = sh * rnd.uniform(0.52, 0.62)
     ground_top = horizon + sh * 0.08
-    frames = [(a * SS, b * SS, c * SS, d * SS) for a, b, c, d in _spots(panels or [], w, h)]
+    frames = [(a * SS, b * SS, c * SS, d * SS) for a, b, c, d in _spots(panels or [], w, h)] + \
+        [tuple(v * SS for v in box) for box in scene.get("quiet", [])]  # places to keep as quiet as the text's
     areas = [tuple(v * SS for v in box) for box in scene.get("clear_of", [])]
+    controls = [tuple(v * SS for v in box) for box in scene.get("controls", [])]  # the overlay's, over the picture
     keep = frames + areas
     # the characters' places first: the scenery keeps clear of them
     cast = [c for c in [scene.get("hero"), scene.get("friend")] + scene.get("others", []) if c]
@@ -767,6 +942,7 @@ def draw(scene, w, h, panels=None):
         hats = {o for t, o in owners.items() if t == "hat"}
         boxes = [character_box(c, x, b, s, f, c in scene.get("jumps", []), c in hats)
                  for c, (x, b), f in zip(cast, spots, faces)]
+        boxes = [bed_box(bx, s) if c in scene.get("asleep", []) else bx for c, bx in zip(cast, boxes)]
     else:
         s, spots, faces, boxes = sh * 0.1, [], [], []
     # the things the sentences name beside the characters, at a size a child sees (a big one
@@ -782,9 +958,13 @@ def draw(scene, w, h, panels=None):
             for (x, bb), bx in zip(spots, boxes):
                 for side in (1, -1):
                     places.append((x + side * (bx[2] - bx[0]) * 0.5 + side * ts * 0.7, bb - ts * 0.6))
-            places += [(sw * i / 20, y) for y in (b - ts * 0.6, b - s * 3.9, sh * 0.45) for i in range(1, 20)]
-            places = [(x, y) for x, y in places if ts < x < sw - ts] or places[:1]
-            x, y = min(places, key=lambda at: _covered(thing_box(thing, at[0], at[1], ts), keep + taken) * 4
+            # else elsewhere on the ground, never in the air
+            places += [(sw * i / 20, foot - ts * 0.6) for foot in (b, b + sh * 0.05, b - sh * 0.05, b + sh * 0.1,
+                                                                     ground_top + sh * 0.03, ground_top + sh * 0.07)
+                       if ground_top < foot < sh * 0.99 for i in range(1, 40)]
+            places = [(x, y) for x, y in places if thing_box(thing, x, y, ts)[0] > 0
+                      and thing_box(thing, x, y, ts)[2] < sw] or places[:1]
+            x, y = min(places, key=lambda at: _covered(thing_box(thing, at[0], at[1], ts), keep + taken) * 1e4
                        + abs(at[0] - xs[0]) + abs(at[1] - b))
             things.append((thing, x, y, ts))
             taken.append(thing_box(thing, x, y, ts))
@@ -796,28 +976,59 @@ def draw(scene, w, h, panels=None):
     for r, low in ((sh * 0.08, False), (sh * 0.065, True), (sh * 0.05, True)):
         def sun_at(rnd, r=r, low=low):
             cx = sw * rnd.uniform(0.1, 0.9)
-            cy = rnd.uniform(r * 1.2, max(r * 1.2, hills - r * 1.2)) if low else \
-                sh * (rnd.uniform(0.3, 0.4) if sky == "evening" else rnd.uniform(0.1, 0.3))
+            if sky == "evening":  # the sun going down: low, half behind the hills
+                cy = hills + r * 0.1
+            else:
+                cy = rnd.uniform(r * 1.2, max(r * 1.2, hills - r * 1.2)) if low else sh * rnd.uniform(0.1, 0.3)
             return (cx, cy), (cx - r * 1.5, cy - r * 1.5, cx + r * 1.5, cy + r * 1.5)
         (cx, cy), box = _sky_spot(sun_at, frames, rnd, 60)
         if not _covered(box, frames):
             break
     # the sun of a fine day where the sky has room for it beside the text; a sun the text names in any case
-    if (sky in ("day", "after", "rainbow", "evening") and not _covered(box, frames)) or "sun" in weather:
+    if place == "bedroom":
+        pass  # no sun indoors at night
+    elif (sky in ("day", "after", "rainbow", "evening") and not _covered(box, frames)) or "sun" in weather:
         drawn["weather"].append("sun")
         p.ellipse(cx, cy, r * 1.5, r * 1.5, (255, 250, 220, 110), outline=False)
         p.ellipse(cx, cy, r, r, (255, 215, 90, 255) if sky != "evening" else (255, 150, 80, 255), outline=False)
         _record(drawn, "sky", "sun", box)
         sky_taken.append(box)
+    night_sky = (0, 0, sw, hills)  # where the night's moon and stars shine: the sky, or a bedroom's window
+    if place == "bedroom":
+        # a room at night: the wall, and a window onto the night clear of the text and the bed
+        p.rect([0, 0, sw, sh], hsv(hue + 20, 0.3, 0.5), outline=False)
+        for k_ in (1.0, 0.8, 0.6):
+            ww, wh = sh * 0.34 * k_, sh * 0.28 * k_
+
+            def window_at(rnd, ww=ww, wh=wh):
+                wx, wy = rnd.uniform(sw * 0.03, sw * 0.97 - ww), rnd.uniform(sh * 0.06, max(sh * 0.06, horizon - wh - sh * 0.04))
+                return (wx, wy), (wx - sh * 0.02, wy - sh * 0.02, wx + ww + sh * 0.02, wy + wh + sh * 0.02)
+            (wx, wy), box = _sky_spot(window_at, frames + boxes + controls, rnd, 60)
+            if not _covered(_grow(box, sh * 0.02), frames + boxes + controls):
+                break
+        if not _covered(box, frames + boxes):
+            night_sky = (wx, wy, wx + ww, wy + wh)
+            p.rect(list(night_sky), (40, 50, 100, 255))
+            _record(drawn, "scenery", "window", box)
+        else:
+            night_sky = None
     if sky == "night" or "night" in weather:
         drawn["weather"].append("night")
-        for _ in range(40):
-            x, y = sw * rnd.random(), horizon * rnd.random() * 0.9
-            p.ellipse(x, y, sh * 0.004, sh * 0.004, (255, 250, 210, 255), outline=False)
-        mr = sh * 0.07
+    if (sky == "night" or "night" in weather) and night_sky:
+        nx0, ny0, nx1, ny1 = night_sky
+        sr = sh * 0.005
+        for _ in range(40 if place != "bedroom" else 8):
+            x, y = rnd.uniform(nx0 + sr * 2, nx1 - sr * 2), rnd.uniform(ny0 + sr * 2, ny0 + (ny1 - ny0) * 0.9)
+            star_box = (x - sr * 3, y - sr * 3, x + sr * 3, y + sr * 3)
+            if _covered(_grow(star_box, sh * 0.02), frames):
+                continue  # no star over the text's ground
+            star(p.d, x, y, sr * 2.2, (255, 250, 210, 255))
+            _record(drawn, "sky", "star", star_box)
+        mr = sh * 0.07 if place != "bedroom" else (ny1 - ny0) * 0.22
 
         def moon_at(rnd):
-            mx, my = sw * rnd.uniform(0.1, 0.9), rnd.uniform(mr * 1.2, max(mr * 1.2, hills - mr))
+            mx = rnd.uniform(nx0 + mr * 1.3, max(nx0 + mr * 1.3, nx1 - mr * 1.3))
+            my = rnd.uniform(ny0 + mr * 1.2, max(ny0 + mr * 1.2, ny1 - mr * 1.3))
             return (mx, my), (mx - mr, my - mr, mx + mr, my + mr)
         (mx, my), box = _sky_spot(moon_at, frames, rnd)
         if not _covered(box, frames):
@@ -825,9 +1036,26 @@ def draw(scene, w, h, panels=None):
             p.ellipse(mx + mr * 0.45, my - mr * 0.2, mr * 0.85, mr * 0.85, (40, 50, 100, 255), outline=False)
             _record(drawn, "sky", "moon", box)
             sky_taken.append(box)
+    if place == "bedroom":
+        wx0, wy0, wx1, wy1 = night_sky or (0, 0, 0, 0)
+        if night_sky:  # the window's frame over the night
+            frame = (250, 245, 235, 255)
+            p.rect([wx0 - sh * 0.015, wy0 - sh * 0.015, wx1 + sh * 0.015, wy1 + sh * 0.015], None)
+            p.lines([((wx0 + wx1) / 2, wy0), ((wx0 + wx1) / 2, wy1)], frame, sh * 0.012)
+            p.lines([(wx0, (wy0 + wy1) / 2), (wx1, (wy0 + wy1) / 2)], frame, sh * 0.012)
+            for side in (wx0, wx1):
+                p.lines([(side, wy0 - sh * 0.01), (side, wy1 + sh * 0.01)], frame, sh * 0.02)
+            for y_ in (wy0, wy1):
+                p.lines([(wx0 - sh * 0.01, y_), (wx1 + sh * 0.01, y_)], frame, sh * 0.02)
     if sky == "rainbow" or "rainbow" in weather:
         drawn["weather"].append("rainbow")
-        cx, cy, r = sw * rnd.uniform(0.35, 0.65), horizon + sh * 0.05, sw * 0.36
+        # an arch whose bands keep off the text's ground (narrower or off centre where they must)
+        room = [_grow(f, sh * 0.02) for f in frames]
+        arches = [(sw * rnd.uniform(0.2, 0.8), horizon + sh * 0.05, sw * k) for k in (0.36, 0.3, 0.24, 0.18, 0.13)
+                  for _ in range(10)]
+        cx, cy, r = min(arches, key=lambda a: sum(_covered(b, room) for b in arch_boxes(*a, sh * 0.13)) * 10 - a[2])
+        for b in arch_boxes(cx, cy, r, sh * 0.13):
+            _record(drawn, "sky", "rainbow", b)
         for i, c in enumerate(((235, 80, 80), (245, 160, 60), (245, 225, 80), (110, 200, 100), (90, 150, 230),
                                (150, 110, 210))):
             rr = r - i * sh * 0.022
@@ -872,7 +1100,14 @@ def draw(scene, w, h, panels=None):
     dim = 0.55 if sky == "night" else (0.85 if sky in ("rain", "evening") else 1.0)
     green = hsv(gh, 0.5, 0.72 * dim)
     far = hsv(gh + 10, 0.3, 0.85 * dim)
-    if place == "beach":
+    if place == "bedroom":
+        # the floor, boards along it
+        p.rect([0, horizon, sw, sh], hsv(30, 0.45, 0.55), outline=False)
+        p.lines([(0, horizon), (sw, horizon)], hsv(30, 0.5, 0.35), sh * 0.008)
+        for i in range(1, 5):
+            y_ = horizon + (sh - horizon) * i / 5
+            p.lines([(0, y_), (sw, y_)], hsv(30, 0.45, 0.48), sh * 0.004)
+    elif place == "beach":
         p.rect([0, horizon - sh * 0.02, sw, horizon + sh * 0.1], hsv(200, 0.55, 0.9 * dim), outline=False)
         p.d.ellipse([-sw * 0.2, horizon + sh * 0.05, sw * 1.2, sh * 1.6], fill=hsv(42, 0.35, 0.97 * dim))
     elif place == "hill":
@@ -893,32 +1128,45 @@ def draw(scene, w, h, panels=None):
         lift = max(lift, horizon - sh * 0.02 - (ground_top + sh * 0.08))  # no higher than the hills
         p.d.polygon([(0, ground_top + sh * 0.08 + lift), (sw, ground_top + sh * 0.02 + lift),
                      (sw, ground_top + sh * 0.1 + lift), (0, ground_top + sh * 0.18 + lift)], fill=hsv(205, 0.5, 0.92 * dim))
+        for i in range(8):  # the slanting band as slices
+            x0_, x1_ = sw * i / 8, sw * (i + 1) / 8
+            _record(drawn, "water", "river", (x0_, ground_top + sh * (0.08 - 0.06 * (i + 1) / 8) + lift, x1_,
+                                              ground_top + sh * (0.18 - 0.08 * i / 8) + lift))
     if place == "lake":
         on_land = [bx for c, bx in zip(cast, boxes) if c not in IN_WATER]
-        for lw, lx in [(sw * k, sw * rnd.uniform(0.15, 0.85)) for k in (0.3, 0.22, 0.15) for _ in range(8)]:
-            lake = (lx - lw, ground_top - sh * 0.02, lx + lw, ground_top + sh * 0.12)
-            if not _covered(lake, on_land):
+        for lw, lx, ly in [(sw * k, sw * rnd.uniform(0.15, 0.85), ground_top + sh * dy) for k in (0.3, 0.22, 0.15, 0.1)
+                           for dy in (0, -0.03, 0.03) for _ in range(6)]:
+            lake = (lx - lw, ly - sh * 0.02, lx + lw, ly + sh * (0.12 if k > 0.1 else 0.09))
+            # behind the characters: each one's feet in front of it
+            if not any(min(lake[2], bx[2]) > max(lake[0], bx[0]) and lake[3] > bx[3] - s * 0.3 for bx in on_land):
                 p.d.ellipse(lake, fill=hsv(205, 0.45, 0.93 * dim))
+                _record(drawn, "water", "lake", lake)
                 break
+    if place == "beach":
+        _record(drawn, "water", "sea", (0, horizon - sh * 0.02, sw, horizon + sh * 0.08))
     # scenery, each piece clear of the characters and what they hold
+    # scenery stands on dry land, off the text's ground; buildings, benches and rocks stand
+    # apart from everything, trees only from them
+    waters = [tuple(e["box"]) for e in drawn["water"]] + [pond_box(x, b, s) for c, (x, b) in zip(cast, spots)
+                                                          if c in IN_WATER]
+    text_room = [_grow(f, sh * 0.02) for f in frames]
+    trees_at = []
+
     def scenery(name, box):
-        if _covered(box, scenery_clear):
+        if _covered(box, scenery_clear + text_room) or (name != "tree" and _covered(box, trees_at)):
+            return False
+        if any(in_water(box, w) for w in waters):
             return False
         _record(drawn, "scenery", name, box)
-        if name != "tree":
-            scenery_clear.append(box)  # buildings, benches and rocks stand apart
+        (trees_at if name == "tree" else scenery_clear).append(box)
         return True
 
-    trees = {"forest": 9, "park": 3, "garden": 1, "farm": 2, "river": 2, "lake": 2, "hill": 2, "meadow": 1,
-             "beach": 0}[place]
-    for _ in range(trees):
-        for _try in range(12):
-            x, ts = sw * rnd.random(), sh * rnd.uniform(0.09, 0.15)
-            base = ground_top + sh * rnd.uniform(-0.02, 0.06)
-            kind = 1 if place == "forest" and rnd.random() < 0.6 else 0
-            box = (x - ts * 0.8, base - ts * (2.65 if kind else 2.3), x + ts * 0.8, base)
-            if scenery("tree", box):
-                _tree(p, x, base, ts, hsv(gh + rnd.uniform(-15, 15), 0.55, 0.55 * dim), kind)
+    if "house" in props:  # the house the text names first: in sight
+        hs, base = sh * 0.09, ground_top + sh * 0.04
+        for hx in [sw * v for v in (0.12, 0.88)] + [sw * rnd.uniform(0.08, 0.92) for _ in range(12)]:
+            box = (hx - hs * 1.3, base - hs * 2.25, hx + hs * 1.3, base)
+            if not _covered(box, frames) and scenery("house", box):  # the house the text names: in sight
+                _house(p, hx, base, hs, hue)
                 break
     if place == "farm":
         base, bs = ground_top + sh * 0.02, sh * 0.1
@@ -930,12 +1178,42 @@ def draw(scene, w, h, panels=None):
                        (150, 60, 50, 255))
                 p.rect([bx - bs * 0.35, base - bs * 0.7, bx + bs * 0.35, base], (250, 240, 220, 255))
                 break
+    if place == "park":
+        for _try in range(12):
+            bx, by = sw * rnd.uniform(0.1, 0.9), ground_top + sh * 0.06
+            if scenery("bench", (bx - sh * 0.08, by - sh * 0.09, bx + sh * 0.08, by)):
+                wood, dark = (170, 110, 70, 255), (120, 80, 50, 255)
+                for lx in (bx - sh * 0.065, bx + sh * 0.05):  # legs to the ground, posts up to the back
+                    p.rect([lx, by - sh * 0.09, lx + sh * 0.015, by], dark)
+                p.rect([bx - sh * 0.08, by - sh * 0.05, bx + sh * 0.08, by - sh * 0.03], wood)
+                p.rect([bx - sh * 0.08, by - sh * 0.09, bx + sh * 0.08, by - sh * 0.07], wood)
+                break
+    if "rock" in props:  # the rock the text names, before the trees: smaller where it must
+        spots_ = [(x + side * s * 2.2, b) for x, b in spots for side in (1, -1)] + \
+            [(sw * rnd.uniform(0.08, 0.92), rnd.uniform(ground_top + sh * 0.05, sh * 0.95)) for _ in range(60)]
+        for rs, (rx, ry) in [(sh * k, at) for k in (0.12, 0.09, 0.07) for at in spots_]:
+            box = (rx - rs, ry - rs * 0.7, rx + rs, ry + rs * 0.1)
+            if rs < rx < sw - rs and scenery("rock", box):
+                p.d.ellipse(box, fill=(150, 145, 140, 255), outline=(60, 45, 40, 255), width=p.line)
+                break
+    trees = {"forest": 9, "park": 3, "garden": 1, "farm": 2, "river": 2, "lake": 2, "hill": 2, "meadow": 1,
+             "beach": 0}.get(place, 0)
+    for _ in range(trees):
+        for _try in range(12):
+            x, ts = sw * rnd.random(), sh * rnd.uniform(0.09, 0.15)
+            base = ground_top + sh * rnd.uniform(-0.02, 0.06)
+            kind = 1 if place == "forest" and rnd.random() < 0.6 else 0
+            box = (x - ts * 0.8, base - ts * (2.65 if kind else 2.3), x + ts * 0.8, base)
+            if scenery("tree", box):
+                _tree(p, x, base, ts, hsv(gh + rnd.uniform(-15, 15), 0.55, 0.55 * dim), kind)
+                break
     if place in ("garden", "farm"):
         # a fence along the back of the garden, whole behind the characters (its foot above
         # their feet), open only at the buildings and at a character standing too far back
         y = max(horizon + sh * 0.07, min([ground_top + sh * 0.09] + [bx[3] - s * 0.15 for bx in boxes]))
         step = int(sh * 0.05)
-        gaps = scenery_clear[len(taken):] + [_grow(bx, s * 0.15) for bx in boxes if bx[3] - s * 0.1 < y]
+        gaps = scenery_clear[len(taken):] + [_grow(bx, s * 0.15) for bx in boxes if bx[3] - s * 0.1 < y] + \
+            text_room + [_grow(w, sh * 0.01) for w in waters]
         posts = [x for x in range(0, sw, step) if not _covered((x - step * 0.5, y - sh * 0.06, x + step * 0.5 + sh * 0.02, y),
                                                                gaps)]
         runs = []
@@ -950,32 +1228,13 @@ def draw(scene, w, h, panels=None):
             if len(run) > 1:
                 p.rect([run[0], y - sh * 0.045, run[-1] + sh * 0.02, y - sh * 0.035], (250, 245, 230, 255), outline=False)
             _record(drawn, "scenery", "fence", (run[0], y - sh * 0.06, run[-1] + sh * 0.02, y))
-    if place == "park":
-        for _try in range(12):
-            bx, by = sw * rnd.uniform(0.1, 0.9), ground_top + sh * 0.06
-            if scenery("bench", (bx - sh * 0.08, by - sh * 0.09, bx + sh * 0.08, by - sh * 0.03)):
-                p.rect([bx - sh * 0.08, by - sh * 0.05, bx + sh * 0.08, by - sh * 0.03], (170, 110, 70, 255))
-                p.rect([bx - sh * 0.08, by - sh * 0.09, bx + sh * 0.08, by - sh * 0.07], (170, 110, 70, 255))
-                break
-    if "house" in props:
-        hs, base = sh * 0.09, ground_top + sh * 0.04
-        for hx in [sw * v for v in (0.12, 0.88)] + [sw * rnd.uniform(0.08, 0.92) for _ in range(12)]:
-            box = (hx - hs * 1.3, base - hs * 2.25, hx + hs * 1.3, base)
-            if not _covered(box, frames) and scenery("house", box):  # the house the text names: in sight
-                _house(p, hx, base, hs, hue)
-                break
-    flowers = {"garden": 30, "meadow": 25, "park": 10}.get(place, 6)
+    flowers = {"garden": 30, "meadow": 25, "park": 10, "bedroom": 0}.get(place, 6)
     for _ in range(flowers):
-        _flower(p, sw * rnd.random(), sh * rnd.uniform(0.78, 0.98), sh * 0.008,
+        fx, fy = sw * rnd.random(), sh * rnd.uniform(0.78, 0.98)
+        if _covered((fx - sh * 0.03, fy - sh * 0.03, fx + sh * 0.03, fy + sh * 0.03), text_room):
+            continue  # no flower through the text's ground
+        _flower(p, fx, fy, sh * 0.008,
                 hsv(rnd.choice([0, 40, 300, 200, 55]) + hue * 0.2, 0.5, dim))
-    if "rock" in props:
-        rs = sh * 0.12
-        for rx, ry in [(x + side * (s * 2.2 + rs), b) for x, b in spots for side in (1, -1)] + \
-                [(sw * rnd.uniform(0.1, 0.9), sh * rnd.uniform(0.75, 0.9)) for _ in range(12)]:
-            box = (rx - rs, ry - rs * 0.7, rx + rs, ry + rs * 0.1)
-            if rs < rx < sw - rs and scenery("rock", box):
-                p.d.ellipse(box, fill=(150, 145, 140, 255), outline=(60, 45, 40, 255), width=p.line)
-                break
     for x, y, r in flock:
         _flying_bird(p, x, y, r, 1)
         _record(drawn, "animals", "bird", (x - r * 1.5, y - r * 1.3, x + r * 1.7, y + r * 0.6))
@@ -985,12 +1244,15 @@ def draw(scene, w, h, panels=None):
         pond = None
         if name in IN_WATER:
             fish_y = b - s * 0.9  # the fish swims half in its pond
-            pond = (boxes[i][0] - s * 0.15, fish_y - s * 0.35, boxes[i][2] + s * 0.15, fish_y + s * 0.6)
+            pond = pond_box(x, b, s)
             p.d.ellipse(pond, fill=hsv(205, 0.5, 0.9 * dim), outline=(60, 45, 40, 255), width=p.line)
             _record(drawn, "water", "pond", pond)
         with_hat = owners.get("hat") == name
+        asleep = name in scene.get("asleep", [])
         hat_box = character(p, name, x, b, s, face, scene.get("tints", {}).get(name), name in scene.get("jumps", []),
-                            with_hat)
+                            with_hat, asleep)
+        if asleep:
+            _snores(p, boxes[i], s, face, keep)
         if pond:
             # the water in front of the fish's belly, ripples round it
             p.d.chord(pond, 0, 180, fill=hsv(205, 0.5, 0.9 * dim, 215))
@@ -998,6 +1260,8 @@ def draw(scene, w, h, panels=None):
                 p.d.arc([x + dx * s - s * 0.3, fish_y, x + dx * s + s * 0.3, fish_y + s * 0.25], 200, 340,
                         fill=(255, 255, 255, 220), width=p.line)
         _record(drawn, "animals", name, boxes[i])
+        if asleep:
+            drawn["animals"][-1]["pose"] = "asleep"
         if hat_box:
             drawn["things"].append({"name": "hat", "box": [round(v) for v in hat_box], "owner": name})
     for thing, x, y, ts in things:
@@ -1046,14 +1310,19 @@ def draw(scene, w, h, panels=None):
         for i in range(3):
             y = sh * (0.35 + i * 0.05)
             x = sw * rnd.uniform(0.1, 0.6)
+            if _covered((x, y - sh * 0.03, x + sw * 0.2, y + sh * 0.03), text_room):
+                continue
             p.d.arc([x, y - sh * 0.03, x + sw * 0.2, y + sh * 0.03], 200, 340, fill=(255, 255, 255, 200),
                     width=p.line * 2)
     if "rain" in weather or sky == "rain":
         drawn["weather"].append("rain")
         for _ in range(160):
             x, y = sw * rnd.random(), sh * rnd.random()
+            if _covered((x - sh * 0.01, y, x, y + sh * 0.035), text_room):
+                continue  # no rain over the text's ground
             p.lines([(x, y), (x - sh * 0.01, y + sh * 0.035)], (200, 215, 240, 200), max(1, sh * 0.003))
     out = img.reduce(SS)
+    drawn["ground"] = horizon
     _finish_record(drawn, SS)
     if panels:
         grounds(out, panels, scene.get("cloud_grounds", False))
@@ -1071,6 +1340,8 @@ def _record(drawn, kind, name, box):
 
 def _finish_record(drawn, scale):
     global last_drawn
+    if "ground" in drawn:
+        drawn["ground"] = round(drawn["ground"] / scale)
     for kind in ("animals", "things", "sky", "scenery", "water"):
         for e in drawn[kind]:
             e["box"] = [round(v / scale) for v in e["box"]]
@@ -1082,7 +1353,14 @@ def cover(scene, w, h, panels=None):
     book = scene["book"]
     hue = book_hue(book)
     border = max(6, int(min(w, h) * 0.025))
-    img = draw(clear_of_edges(dict(scene, big=True), w, h, border + min(w, h) * 0.04), w, h, None)
+    # the title ribbon with its tails and stars, and the cover-text panel's language buttons
+    # (right of x 1000 on the screen): the characters, the sun and the scenery keep clear of them
+    left, ry, right, bottom = ribbon_box(w, h)
+    rw, rh = right - left, bottom - ry
+    quiet = [[w / 2 - rw * 0.62, ry - rh * 0.2, w / 2 + rw * 0.62, ry + rh * 1.4],
+             [w * 1000 / 1280, h * 20 / 800, w * 1110 / 1280, h * 400 / 800]]
+    scene = dict(scene, big=True, quiet=scene.get("quiet", []) + quiet, clear_of=scene.get("clear_of", []) + quiet)
+    img = draw(clear_of_edges(scene, w, h, border + min(w, h) * 0.04), w, h, None)
     sw, sh = w, h
     d = ImageDraw.Draw(img, "RGBA")
     d.rectangle([0, 0, sw - 1, sh - 1], outline=hsv(hue, 0.55, 0.75), width=border)

@@ -153,12 +153,52 @@ class TooWide(ValueError):
     """A unit between two break opportunities is wider than the line."""
 
 
-def wrap(text, lang, wrap_width, size=FONT_SIZE, cut=False):
+def inside_phrases(text, keep):
+    """Offsets of the text inside a phrase of `keep` (case aside): no line breaks there."""
+    low = text.lower()
+    out = set()
+    for phrase in keep:
+        at = low.find(phrase.lower())
+        while at >= 0:
+            out.update(range(at + 1, at + len(phrase)))
+            at = low.find(phrase.lower(), at + 1)
+    return out
+
+
+def broken_phrase(lines, keep):
+    """The phrase of `keep` that the lines of a sentence break, or None."""
+    text, breaks = lines[0] if lines else "", []
+    for line in lines[1:]:
+        breaks.append(len(join_lines([text, line])) - len(line))
+        text = join_lines([text, line])
+    low = text.lower()
+    for phrase in keep:
+        at = low.find(phrase.lower())
+        while at >= 0:
+            if any(at < b < at + len(phrase) for b in breaks):
+                return phrase
+            at = low.find(phrase.lower(), at + 1)
+    return None
+
+
+def wrap(text, lang, wrap_width, size=FONT_SIZE, cut=False, keep=()):
     """Visual lines of one sentence in a line `wrap_width` px wide, broken as the app breaks
     them: at the last opportunity whose line fits, trailing spaces dropped. A unit wider
-    than the line raises TooWide, or with `cut` is cut between characters as the app does."""
-    del lang  # the rule is the same for every language: it follows the characters
-    opps = break_opportunities(text)
+    than the line raises TooWide, or with `cut` is cut between characters as the app does.
+    With `keep` (phrases), no break falls inside one of them where that takes no more lines."""
+    plain = _wrap(text, wrap_width, size, cut, break_opportunities(text))
+    if keep and inside_phrases(text, keep):
+        inside = inside_phrases(text, keep)
+        try:
+            kept = _wrap(text, wrap_width, size, False, [o for o in break_opportunities(text) if o not in inside])
+            if len(kept) <= len(plain):
+                return kept
+        except TooWide:
+            pass
+    return plain
+
+
+def _wrap(text, wrap_width, size, cut, opps):
     lines = []
     start = 0
     while start < len(text) and text[start] in SPACES:
@@ -199,17 +239,18 @@ def lone(line):
     return bool(line) and len(break_opportunities(line)) == 1
 
 
-def set_lines(text, lang, wrap_width, size=FONT_SIZE):
+def set_lines(text, lang, wrap_width, size=FONT_SIZE, keep=()):
     """The lines the library sets a sentence in: as `wrap` breaks them (cut as the app cuts),
     but where the last line would hold one word alone, broken at the narrowest width that
-    keeps their number, so that the lines balance and the last one holds more."""
-    lines = wrap(text, lang, wrap_width, size, cut=True)
+    keeps their number, so that the lines balance and the last one holds more; no break
+    inside a phrase of `keep` where the lines allow."""
+    lines = wrap(text, lang, wrap_width, size, cut=True, keep=keep)
     if len(lines) < 2 or not lone(lines[-1]):
         return lines
 
     def count(w):
         try:
-            return len(wrap(text, lang, w, size))
+            return len(wrap(text, lang, w, size, keep=keep))
         except TooWide:
             return None
     if count(wrap_width) != len(lines):
@@ -222,7 +263,7 @@ def set_lines(text, lang, wrap_width, size=FONT_SIZE):
             hi = mid
         else:
             lo = mid
-    balanced = wrap(text, lang, hi, size)
+    balanced = wrap(text, lang, hi, size, keep=keep)
     return balanced if len(balanced) == len(lines) and not lone(balanced[-1]) else lines
 
 
@@ -416,12 +457,16 @@ def frame_size(texts, frame_w, size=FONT_SIZE):
     return min((size,) + FRAME_SIZES)
 
 
-def source_data(frames, sentences, title=None, size=FONT_SIZE):
+def source_data(frames, sentences, title=None, size=FONT_SIZE, keep=None, shifts=None):
     """Text data in the source form at font size `size`: frames are (w, h); sentences a list of {lang: text}.
 
     With `title` (the page's title picture: w, h, x, y), sentence 1 is the book's title,
-    alone in frame 1 and shown as that picture ("haveImg").
+    alone in frame 1 and shown as that picture ("haveImg"). `keep`: {lang: phrases} no line
+    breaks inside; `shifts`: px by frame its lines start left of its own left gap (frames
+    stacked one under another start their lines in one column).
     """
+    keep = keep or {}
+    shifts = list(shifts or [0] * len(frames))
     source, rooms = {lang: [] for lang in model.LANGS}, []
     if title:
         w, h, x, y = title
@@ -429,20 +474,24 @@ def source_data(frames, sentences, title=None, size=FONT_SIZE):
         for lang in model.LANGS:
             source[lang].append([{"lines": [sentences[0][lang]]}])
         rooms.append([["dot", [marker]], ["positions", ["center"]]])
-        frames, offset = frames[1:], 1
+        frames, offset, shifts = frames[1:], 1, shifts[1:]
     else:
         offset = 0
     blocks = [[n + offset for n in b] for b in fit_blocks(len(sentences) - offset, frames, size)]
-    for (w, h), block in zip(frames, blocks):
+    for (w, h), block, shift in zip(frames, blocks, shifts + [0] * len(frames)):
         most = 0
         fsize = frame_size([sentences[n][lang] for n in block for lang in model.LANGS], w, size)
         for lang in model.LANGS:
-            groups = [{"lines": set_lines(sentences[n][lang], lang, wrap_width(w), fsize)} for n in block]
+            groups = [{"lines": set_lines(sentences[n][lang], lang, wrap_width(w), fsize, keep.get(lang, ()))}
+                      for n in block]
             source[lang].append(groups)
             most = max(most, sum(len(g["lines"]) for g in groups))
         held = most * LINE_GAP * fsize <= h
         scale = 1 if fsize == size else round(fsize / size, 4)
-        rooms.append(centring_room(most, scale) if held else scaling_room(most, scale) if scale != 1 else None)
+        room = centring_room(most, scale) if held else scaling_room(most, scale) if scale != 1 else None
+        if shift:
+            room = (room or []) + [["gapX_add", [round(1 - shift / GAP_LEFT, 3)] * most]]
+        rooms.append(room)
     if any(rooms):
         source["rooms"] = rooms
     return {"fontSize": size, "gapLeft": GAP_LEFT, "gapTop": GAP_TOP, "textSource": source}

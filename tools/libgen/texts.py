@@ -91,8 +91,7 @@ OPENING = ("Once upon a time, there lived {Ha}.", "옛날 옛날에 {H|이} 살�
 STORY = [
     ("One morning, {H} woke up early.", "어느 날 아침, {H|은} 일찍 일어났어요.",
      "一天早上，{H}很早就起床了。", "Một buổi sáng, {H} thức dậy thật sớm."),
-    ("{H^} looked out of the window.", "{H|은} 창밖을 내다보았어요.", "{H}看了看窗外。",
-     "{H^} nhìn ra ngoài cửa sổ."),
+    ("{H^} went outside.", "{H|은} 밖으로 나갔어요.", "{H}走到了外面。", "{H^} đi ra ngoài."),
     ("The sun was shining brightly.", "햇살이 밝게 빛나고 있었어요.", "太阳明亮地照耀着。",
      "Mặt trời chiếu sáng rực rỡ."),
     ("{H^} walked to the {P}.", "{H|은} {P|으로} 걸어갔어요.", "{H}走到了{P}。", "{H^} đi bộ đến {P}."),
@@ -137,7 +136,7 @@ STORY = [
      "{H^} hái vài bông hoa tặng mẹ."),
     ("{H^} counted the birds: one, two, three.", "{H|은} 새를 세었어요. 하나, 둘, 셋.",
      "{H}数小鸟：一只、两只、三只。", "{H^} đếm những chú chim: một, hai, ba."),
-    ("The sun began to go down.", "해가 지기 시작했어요.", "太阳开始落山了。", "Mặt trời bắt đầu lặn."),
+    ("The sun began to go down.", "해가 지기 시작했어요.", "太阳开始落山了。", "Mặt trời bắt đầu lặn."),  # 25
     ("\u201cSee you tomorrow!\u201d said {H}.", "\u201c내일 또 만나!\u201d {H|이} 말했어요.", "\u201c明天见！\u201d{H}说。",
      "\u201cHẹn gặp lại ngày mai!\u201d {H} nói."),
     ("{H^} went home happily.", "{H|은} 기쁜 마음으로 집에 돌아갔어요.", "{H}高高兴兴地回家了。",
@@ -158,10 +157,9 @@ VISITS = [
     ("{V^} waved goodbye.", "{V|은} 손을 흔들며 인사했어요.", "{V}挥手说再见。", "{V^} vẫy tay chào tạm biệt."),
     ("{H^} and {V} raced to the {P}.", "{H|과} {V|은} {P|으로} 달리기 시합을 했어요.", "{H}和{V}赛跑到{P}。",
      "{H^} và {V} chạy đua đến {P}."),
-    ("{V^} showed {H} a secret path.", "{V|은} {H}에게 비밀 길을 알려 주었어요.", "{V}带{H}走了一条秘密小路。",
-     "{V^} chỉ cho {H} một lối đi bí mật."),
-    ("{H^} drew a picture of {V}.", "{H|은} {V|을} 그림으로 그렸어요.", "{H}给{V}画了一幅画。",
-     "{H^} vẽ một bức tranh về {V}."),
+    ("{H^} and {V} became friends.", "{H|과} {V|은} 친구가 되었어요.", "{H}和{V}成了好朋友。",
+     "{H^} và {V} trở thành bạn bè."),
+    ("{V^} smiled at {H}.", "{V|은} {H}에게 방긋 웃었어요.", "{V}对{H}笑了笑。", "{V^} mỉm cười với {H}."),
     ("{V^} told a funny story.", "{V|은} 재미있는 이야기를 들려주었어요.", "{V}讲了一个有趣的故事。",
      "{V^} kể một câu chuyện vui."),
 ]
@@ -188,7 +186,6 @@ SHORT = [
     ("They held hands.", "둘은 손을 잡았어요.", "他们手拉着手。", "Hai bạn nắm tay nhau."),
     ("All was quiet.", "사방이 조용했어요.", "四周静悄悄的。", "Mọi thứ yên tĩnh."),
     ("They felt glad.", "둘은 기뻤어요.", "他们很高兴。", "Hai bạn thấy vui."),
-    ("They sat down.", "둘은 앉았어요.", "他们坐了下来。", "Hai bạn ngồi xuống."),
     ("Off they went.", "둘은 길을 떠났어요.", "他们出发了。", "Hai bạn lên đường."),
     ("It was fun.", "정말 재미있었어요.", "真好玩。", "Thật là vui."),
     ("What a day!", "정말 멋진 날이에요!", "多美好的一天！", "Một ngày thật vui!"),
@@ -202,12 +199,18 @@ SHORT = [
     ("Hello!", "안녕!", "你好！", "Xin chào!"),
     ("Ha, ha!", "하하!", "哈哈！", "Ha ha!"),
     ("Oh my!", "어머나!", "天哪！", "Ôi chao!"),
-    ("Look!", "저기 봐요!", "看！", "Nhìn kìa!"),
-    ("Yum!", "냠냠!", "真香！", "Ngon quá!"),
     ("Yes!", "응!", "好！", "Vâng!"),
     ("Hooray!", "야호!", "好耶！", "Hoan hô!"),
     ("Wow!", "와!", "哇！", "Ồ!"),
     ("Oh!", "오!", "哦！", "Ồ!"),
+]
+# Short sentences of the night's page (the hero asleep at home)
+NIGHT_SHORT = [
+    ("All was quiet.", "사방이 조용했어요.", "四周静悄悄的。", "Mọi thứ yên tĩnh."),
+    ("Sweet dreams!", "좋은 꿈 꿔!", "做个好梦！", "Mơ đẹp nhé!"),
+    ("Good night!", "잘 자!", "晚安！", "Ngủ ngon nhé!"),
+    ("Hush!", "쉿, 조용!", "安静！", "Khẽ thôi!"),
+    ("Shh!", "쉿!", "嘘！", "Suỵt!"),
 ]
 RETELL_SHORT = [
     ("Let's retell!", "다시 말해 봐요!", "再讲一讲吧！", "Kể lại nhé!"),
@@ -365,18 +368,38 @@ class Book:
 BEGINNING = [[0, 1], [3, 4, 5], [2, 22]]
 MIDDLE = [[6], [7, 8, 9], [10, 11, 12, 13, 14], [15], [16, 17], [18], [19], [20], [21], [23], [24],
           ["v0", "v1", "v2", "v4"], ["v0", "v3", "v4"], ["v0", "v5", "v6", "v4"], ["v0", "v7", "v8", "v4"]]
-ENDING = [[25, 26, 27, 28, 29]]
+ENDING = [[25, 26]]
+
+# The last story page: the hero at home, asleep at night ("n<i>" into NIGHT_EXTRA), each
+# page of n sentences taking the first n of NIGHT_KEPT in the order of NIGHT_ORDER.
+NIGHT_EXTRA = [
+    ("The moon came up.", "달이 떴어요.", "月亮升起来了。", "Mặt trăng đã lên."),
+    ("\u201cGood night!\u201d said {H}.", "\u201c잘 자!\u201d {H|이} 말했어요.", "\u201c晚安！\u201d{H}说。",
+     "\u201cChúc ngủ ngon!\u201d {H} nói."),
+    ("The stars twinkled in the sky.", "하늘에서 별이 반짝였어요.", "天上的星星一闪一闪。",
+     "Những ngôi sao lấp lánh trên bầu trời."),
+]
+NIGHT_ORDER = [27, "n0", "n1", 28, "n2", 29]
+NIGHT_KEPT = [28, 27, 29, "n1", "n0", "n2"]
+
+
+def night_plan(n):
+    """The templates of the night's page of n sentences (at most len(NIGHT_ORDER))."""
+    kept = NIGHT_KEPT[:n]
+    return [t for t in NIGHT_ORDER if t in kept]
 
 
 def _template(t):
-    return VISITS[int(t[1:])] if isinstance(t, str) else STORY[t]
+    if isinstance(t, str):
+        return (NIGHT_EXTRA if t[0] == "n" else VISITS)[int(t[1:])]
+    return STORY[t]
 
 
 def story_plan(book, total):
     """(template, episode) of a book's `total` story sentences after the opening one; each
     round of the middle's episodes is shuffled anew, and every episode has its own number."""
     rng = random.Random(book)
-    end = min(5, max(1, round(total * 0.1)))
+    end = min(len(ENDING[0]), max(1, round(total * 0.1)))
     opening = [t for u in BEGINNING for t in u]
     begin = min(total - end, max(5, round(total * 0.25)), len(opening))
     middle = []
@@ -409,7 +432,10 @@ def story_sentences(book, counts):
     else:
         spare = [t for unit in MIDDLE for t in unit]
         seen = set()
-        plan = [(None, 0)] + story_plan(book, max(0, total - 1))
+        # the last story page is the night's: the hero goes home and sleeps
+        night = night_plan(counts[max(counts)]) if len(counts) > 1 else []
+        plan = [(None, 0)] + story_plan(book, max(0, total - 1 - len(night)))
+        plan += [(t, plan[-1][1] + 1) for t in night]
         for n, (t, episode) in enumerate(plan[:total]):
             k = pages_of[n]
             made = b.sentence(OPENING if t is None else _template(t), k, episode)
@@ -433,12 +459,45 @@ def retell_sentences():
     return [{lang: t[_lang_index(lang)] for lang in model.LANGS} for t in RETELL]
 
 
-def short_sentences(book, k, retell=False):
-    """Short sentences that stand in for ones too long for a small frame (page k of the book)."""
+def short_sentences(book, k, retell=False, night=False, together=True):
+    """Short sentences that stand in for ones too long for a small frame (page k of the book):
+    on the night's page quiet ones; before the hero meets anyone, none that tells of two."""
     if retell:
         return [{lang: t[_lang_index(lang)] for lang in model.LANGS} for t in RETELL_SHORT]
     b = Book(book)
-    return [b.sentence(t, k) for t in SHORT]
+    if night:
+        return [b.sentence(t, k) for t in NIGHT_SHORT]
+    return [b.sentence(t, k) for t in SHORT if together or not re.search(r"\bthey\b|\{F", t[0], re.I)]
+
+
+# Phrases a line does not break, besides the book's names and things.
+SET_PHRASES = {"en": ["ran and played", "hide and seek", "one, two, three", "a big smile", "for Mom"],
+               "ko": ["숨바꼭질을 했어요"], "ch": [], "vn": ["chạy nhảy", "trốn tìm"]}
+
+
+def phrases(book):
+    """{lang: phrases} no line of the book breaks inside: its characters' names ("the little
+    fox", "the wise bee"), its visitors' and things' names, and a few set phrases."""
+    b = Book(book)
+    out = {}
+    for lang in model.LANGS:
+        li = _lang_index(lang)
+        if b.level_one:
+            names = [a[li] for a in LEVEL_ONE_ANIMALS] + [c[li] for c in COLOURS]
+        else:
+            names = [b.hero[lang], b.friend[lang]]
+            names += [{"en": "the " + v[li], "vn": "bạn " + v[li]}.get(lang, v[li]) for v in b.visitors]
+            for thing in THINGS:
+                names += [thing[li]] if lang == "ko" else list(thing[li])
+        out[lang] = sorted({n for n in names + SET_PHRASES[lang] if len(n) > 1}, key=len, reverse=True)
+    return out
+
+
+def tells_of_two(sentence_en, book):
+    """Whether an English sentence of the book names the friend or tells of two ("They")."""
+    b = Book(book)
+    return b.level_one or bool(re.search(r"\b(they|together|along came|and the|%s)\b" % b.nouns["friend"][0],
+                                         sentence_en.lower()))
 
 
 def cover_texts(book, story):
