@@ -67,10 +67,7 @@ private:
     void button_act_1() {
         std::weak_ptr<engine::Text> screen = screen_;
         // The whole-content archive: it writes nothing but the content tree.
-        engine::UnzipOptions options;
-        options.refuseEntry = [tree = contentInstall::contentTree(hub_.book)](const std::string& entry) {
-            return tree.refuses(entry);
-        };
+        engine::UnzipOptions options = contentInstall::unzipOptions(contentInstall::contentTree(hub_.book));
         hub_.rt.zip().extract(kBoardArchive, hub_.rt.files().dir(engine::Folder::Documents),
                               [screen](const engine::UnzipEvent& e) {
                                   auto s = screen.lock();

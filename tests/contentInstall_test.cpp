@@ -9,6 +9,8 @@
 
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/content/contentInstall.h"
+#include "platform/Log.h"
+#include "platform/ProcessIdentity.h"
 #include "support/content_server.h"
 
 using fablorin::contentInstall::install;
@@ -122,6 +124,53 @@ TEST(ContentInstall, TheInstallerReportsOnTheEventLoopAndRemovesWhatEarlierProce
     EXPECT_EQ(events[0].entries, std::vector<std::string>{"images/p2_pagein.png"});
     EXPECT_FALSE(fs::exists(stale));
     EXPECT_EQ(namesIn(app.docs.path()), std::vector<std::string>{"images"});
+}
+
+// A run killed while it unpacked, with the pid this process has (as the first process of a
+// fresh container has at every launch), left its staging folders and their temporary files:
+// under the names of the pid alone (earlier versions) and under its mark (the pid and
+// another start time). They fail nothing; the next install removes them and puts the
+// archive in place, the reader's settings and recording byte-identical. As found, the next
+// launch said "cannot extract images/p1_pagein.png: File exists" and the 83 MB download was
+// wasted.
+TEST(ContentInstall, WhatADeadRunWithThisPidLeftStagedNeverFailsTheNextInstall) {
+    testsupport::HeadlessApp app;
+    fablorin::Hub hub(*app.rt);
+    const std::string pid = std::to_string(::getpid());
+    const auto start = engine::processIdentity::startOf(::getpid());
+    ASSERT_TRUE(start);
+    std::vector<std::string> left;
+    for (const std::string& mark : {pid, pid + "." + std::to_string(*start + 1)})
+        for (int k = 0; k < 8; ++k) {
+            const std::string staging = fablorin::contentInstall::kStagingPrefix + mark + "_" + std::to_string(k);
+            for (int n = 0; n < 8; ++n)
+                testsupport::writeFile(app.docs.file(staging + "/images/.p1_pagein.png." + mark + "_" + std::to_string(n) + ".unz"),
+                                       "half a picture");
+            testsupport::writeFile(app.docs.file(staging + ".markers/0"), "a marker held aside");
+            left.push_back(staging);
+            left.push_back(staging + ".markers");
+        }
+    testsupport::writeFile(app.docs.file("jsonDataFile.json"), R"({"dataDownloaded":1,"text":"ko"})");
+    testsupport::writeFile(app.docs.file("1_1.wav"), "RIFF the child's own recording");
+    TempDir work;
+    const std::vector<ZipEntry> entries{{"images/p1_pagein.png", "home"}, {"effect/qm_r_b01/p3_en_1.mp3", "marker"}};
+    engine::LogCapture log;
+    std::vector<fablorin::contentInstall::InstallEvent> events;
+    fablorin::contentInstall::installer(hub).start(archiveOf(work, entries), [&](const auto& e) { events.push_back(e); },
+                                                   fablorin::contentInstall::wholeArchiveNeeds(hub));
+    ASSERT_TRUE(app->runUntil([&] { return !events.empty(); }, 1000));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_TRUE(events[0].ok) << events[0].reason;
+    for (const ZipEntry& e : entries) EXPECT_EQ(testsupport::readFile(app.docs.file(e.name)), e.data) << e.name;
+    for (const std::string& n : left) {
+        EXPECT_FALSE(fs::exists(app.docs.file(n))) << n;
+        EXPECT_TRUE(log.contains("install : removed " + n + ", left by an install that was cut short")) << n;
+    }
+    std::vector<std::string> names = namesIn(app.docs.path());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"1_1.wav", "effect", "images", "jsonDataFile.json"}));
+    EXPECT_EQ(testsupport::readFile(app.docs.file("jsonDataFile.json")), R"({"dataDownloaded":1,"text":"ko"})");
+    EXPECT_EQ(testsupport::readFile(app.docs.file("1_1.wav")), "RIFF the child's own recording");
 }
 
 TEST(ContentInstall, AnArchiveThatIsNotContentInstallsNothing) {
@@ -265,18 +314,23 @@ TEST(ContentInstall, AnArchiveLargerThanItsKindMayHoldIsRefused) {
     TempDir work;
     const std::string archive = archiveOf(work, {{"images/p256_pagein.png", std::string(60000, 'p')},
                                                  {"effect/qm_r_b15/p3_en_1.mp3", std::string(40001, 'm')}});
-    for (const std::uint64_t bound : {std::uint64_t(100000), std::uint64_t(100001)}) {
+    // 100,001 bytes of files, and a block of 4096 bytes for each of their 3 folders.
+    const std::vector<std::pair<std::uint64_t, std::string>> cases{
+        {100000, "archive too large (more than 100000 bytes)"},
+        {112288, "archive too large (more than 112288 bytes) with a block of 4096 bytes for each of its 3 folders"},
+        {112289, ""}};
+    for (const auto& [bound, reason] : cases) {
         SCOPED_TRACE(bound);
         TempDir docs;
         auto needs = fablorin::contentInstall::bookArchiveNeeds(hub, "qm_r_b15");
         needs.maxBytes = bound;
         auto r = install(archive, docs.path(), needs);
-        if (bound > 100000) {
+        if (reason.empty()) {
             EXPECT_TRUE(r) << r.error();
             continue;
         }
         ASSERT_FALSE(r);
-        EXPECT_EQ(r.error(), "archive too large (more than 100000 bytes)");
+        EXPECT_EQ(r.error(), reason);
         EXPECT_TRUE(namesIn(docs.path()).empty());
     }
 }

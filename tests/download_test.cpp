@@ -283,6 +283,13 @@ INSTANTIATE_TEST_SUITE_P(
                         auto e = wholeEntries();
                         e.push_back({"images/p2_pagein.png", std::string(24 << 20, '\0'), false});
                         return ContentServer::Answer{200, zipBytes(e)};
+                    }},
+        // 99,000 folders take 405 MB from next to nothing packed.
+        FailureCase{"FolderBomb",
+                    [] {
+                        auto e = wholeEntries();
+                        for (int i = 0; i < 99000; ++i) e.push_back({"effect/f" + std::to_string(i) + "/", ""});
+                        return ContentServer::Answer{200, zipBytes(e)};
                     }}),
     [](const ::testing::TestParamInfo<FailureCase>& i) { return i.param.name; });
 
@@ -444,6 +451,18 @@ std::string bombOf(const std::string& marker, int n, std::size_t size) {
     return testsupport::readFile(path);
 }
 
+// 25 files of book 15 each 2,000 folders deep, the marker last.
+std::vector<ZipEntry> deepEntries(const std::string& marker) {
+    std::vector<ZipEntry> out;
+    for (int i = 0; i < 25; ++i) {
+        std::string name = "effect/qm_r_b15/" + std::string(1, static_cast<char>('a' + i));
+        for (int k = 0; k < 1999; ++k) name += "/a";
+        out.push_back({name + "/f.mp3", "deep"});
+    }
+    out.push_back({marker, "marker"});
+    return out;
+}
+
 // Hostile archives of book 15, each refused whole before anything is written, with its line
 // and the server-problem message; the reader's recording and settings stay byte-identical.
 // One also carries a recording and a settings file (a new server address, another text
@@ -468,10 +487,23 @@ TEST_F(BookDownload, HostileBookArchivesAreRefusedWholeAndTheReadersFilesStay) {
     } cases[] = {
         {"the reader's files in it", [&] { return zipBytes(readersFiles); },
          "refused entry \"1_1.wav\": outside the content folders this archive may write"},
+        // (and a block for each of its two folders)
         {"3,000 entries of 64 KiB of zeros", [&] { return bombOf(marker, 3000, 64 << 10); },
-         "archive unpacks to 196608006 bytes from "},
+         "archive unpacks to 196616198 bytes from "},
         {"256 entries of 1 MiB of zeros", [&] { return bombOf(marker, 256, 1 << 20); },
          "archive too large (more than " + std::to_string(fablorin::contentInstall::kBookArchiveMaxBytes) + " bytes)"},
+        // As found, these installed and the book counted as installed: 50,026 folders
+        // (195 MB) from 1.0 MB, and 388 MB from 13 MB.
+        {"25 entries 2,000 folders deep", [&] { return zipBytes(deepEntries(marker)); },
+         "refused entry \"" + deepEntries(marker)[0].name.substr(0, 120) +
+             "... (4021 bytes)\": a path of 4021 bytes (at most 255)"},
+        {"99,000 folder entries",
+         [&] {
+             std::vector<ZipEntry> e{{marker, "marker"}};
+             for (int i = 0; i < 99000; ++i) e.push_back({"effect/qm_r_b15/f" + std::to_string(i) + "/", ""});
+             return zipBytes(e);
+         },
+         "archive too large (more than 209715200 bytes) with a block of 4096 bytes for each of its 99002 folders"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -539,4 +571,44 @@ TEST_F(BookDownload, ASecondBookInTheSameRunBuildsTheSceneAnewAndLeavesTheIdleTi
     EXPECT_EQ(l.overlay->builds, 1);
     EXPECT_EQ(l.overlay->ui->shown, 2);
     EXPECT_EQ(server.asked().back(), "/base/QM/split/qm_r_all/qm_r_0_1_b37.zip");
+}
+
+// An endless answer for book 15 (in chunks, or with neither chunks nor a length) stops at
+// the most a book's archive may unpack to, and one that declares more is refused before its
+// body: the server's fault, with its line, the temporary folder empty again and the reader's
+// files as they were. As found, on a TMPDIR of 400 MB the temp file grew to 372 MB and then,
+// as for a declared 10^15 bytes, "There is not enough storage space." The disk is 240 MiB here.
+TEST_F(BookDownload, AnEndlessOrHugeBookAnswerStopsAtTheBooksBoundAndBlamesTheServer) {
+    const std::string path = "/base/QM/split/qm_r_all/qm_r_b15.zip";
+    const std::string bound = std::to_string(fablorin::contentInstall::kBookArchiveMaxBytes);
+    const struct {
+        ContentServer::Answer::Kind kind;
+        std::string line;
+    } cases[] = {
+        {ContentServer::Answer::Endless, "stopped after "},
+        {ContentServer::Answer::Unsized, "stopped after "},
+        {ContentServer::Answer::Huge, "the answer declares 1000000000000000 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line + std::to_string(c.kind));
+        fs::remove_all(docs);
+        server.set(path, {200, noise(64 << 10), c.kind});
+        testsupport::writeFile(docs + "/1_1.wav", "RIFF the child's own recording");
+        auto options = quick();
+        options.freeBytes = testsupport::smallDisk(240u << 20);
+        engine::LogCapture log;
+        Launch l(docs, base, options);
+        tapMissingBook(l, true, "qm_r_b15/");
+        const std::string settings = testsupport::readFile(l.docs("jsonDataFile.json"));
+        engine::System& sys = l.rt->system();
+        ASSERT_TRUE(l.runUntil([&] { return sys.alertOpen(); }, 1000000));
+        EXPECT_EQ(sys.alerts().back().message, kServerProblem);
+        ASSERT_TRUE(l.runUntil([&] { return l.scene() == "page_1"; }));
+        EXPECT_TRUE(log.contains("download : " + server.url(path) + ": " + c.line)) << c.line;
+        EXPECT_TRUE(log.contains(", more than the " + bound + " bytes a body may have"));
+        EXPECT_TRUE(fs::is_empty(l.temp.path()));
+        EXPECT_EQ(testsupport::readFile(l.docs("1_1.wav")), "RIFF the child's own recording");
+        EXPECT_EQ(testsupport::readFile(l.docs("jsonDataFile.json")), settings);
+        EXPECT_EQ(treeOf(docs), (std::set<std::string>{"1_1.wav", "jsonDataFile.json", "startJsonCheck.txt"}));
+    }
 }

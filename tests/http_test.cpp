@@ -81,6 +81,14 @@ protected:
                                                  return true;
                                              });
         });
+        // Neither a declared length nor chunks: the body ends with the connection, here never.
+        s.Get("/endless-unsized", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider("application/octet-stream", [this](std::size_t offset, httplib::DataSink& sink) {
+                if (offset >= (std::size_t{256} << 20) || released()) return false;
+                sink.write(body_.data(), 64 << 10);
+                return true;
+            });
+        });
         s.Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.set_content("", "text/plain"); });
         s.Get("/agent", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.has_header("User-Agent") ? req.get_header_value("User-Agent") : "(none)", "text/plain");
@@ -424,4 +432,65 @@ TEST_F(Http, TwoDownloadsRunSideBySide) {
     EXPECT_EQ(b.events.back().phase, Phase::Ended);
     EXPECT_EQ(testsupport::readFile(app.temp.file("dl/file.bin")), body_);
     EXPECT_EQ(testsupport::readFile(app.temp.file("dl/other.bin")), body_);
+}
+
+// A body longer than the request's bound stops: an answer of no declared length (chunked,
+// or ending with the connection) at the block that would pass the bound, one that declares
+// more before its body. It is no lack of room, also when the disk is small; a body of the
+// bound's length is saved.
+TEST_F(Http, ABodyLongerThanTheBoundStopsAndIsNoLackOfRoom) {
+    const std::uint64_t mb = 1u << 20;
+    struct Case {
+        const char* name;
+        std::string path;
+        std::uint64_t maxBytes;
+        std::function<std::uint64_t(const std::string&)> freeBytes;  // empty: the disk's own
+        std::string reason;                                          // empty: saved
+    };
+    const std::vector<Case> cases = {
+        {"chunked and endless", "/endless", 4 * mb, {}, "stopped after "},
+        {"unsized and endless", "/endless-unsized", 4 * mb, {}, "stopped after "},
+        {"endless, on a disk of 40 MB", "/endless", 4 * mb, testsupport::smallDisk(40 * mb),
+         "more than the 4194304 bytes a body may have"},
+        {"a petabyte declared", "/huge", 200 * mb, {}, "the answer declares 1125899906842624 bytes, more than the 209715200"},
+        {"a petabyte declared on a small disk", "/huge", 200 * mb, testsupport::smallDisk(8 * mb),
+         "the answer declares 1125899906842624 bytes, more than"},
+        {"declared, a byte over", "/file.bin", kSize - 1, {}, "the answer declares 1048576 bytes, more than the 1048575"},
+        {"chunked, a byte over", "/chunked", kSize - 1, {}, "stopped after "},
+        {"declared, as long as the bound", "/file.bin", kSize, {}, ""},
+        {"chunked, as long as the bound", "/chunked", kSize, {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::HeadlessApp app;
+        auto req = request(app, server_.url(c.path));
+        req.maxBytes = c.maxBytes;
+        req.freeBytes = c.freeBytes;
+        req.progressEveryMs = 20;
+        engine::LogCapture log;
+        Run run = fetch(app, req);
+        ASSERT_TRUE(run.finished());
+        const DownloadEvent& last = run.events.back();
+        if (c.reason.empty()) {
+            EXPECT_EQ(last.phase, Phase::Ended) << last.reason;
+            EXPECT_EQ(testsupport::readFile(last.path), body_);
+            continue;
+        }
+        EXPECT_EQ(last.phase, Phase::Error);
+        EXPECT_TRUE(last.tooLong);
+        EXPECT_FALSE(last.noRoom);
+        EXPECT_EQ(last.status, 0);
+        EXPECT_NE(last.reason.find(c.reason), std::string::npos) << last.reason;
+        EXPECT_TRUE(log.contains("download : " + server_.url(c.path) + ": " + last.reason));
+        EXPECT_NE(last.reason.find(", more than the " + std::to_string(c.maxBytes) + " bytes a body may have"),
+                  std::string::npos)
+            << last.reason;
+        EXPECT_LE(last.bytes, static_cast<long long>(c.maxBytes));
+        if (c.path == "/huge" || c.path == "/file.bin") {
+            EXPECT_EQ(run.count(Phase::Progress), 0);  // refused before the body
+        } else {
+            EXPECT_GT(last.bytes + (512 << 10), static_cast<long long>(c.maxBytes)) << "stopped within a block of the bound";
+        }
+        EXPECT_TRUE(listFolder(app.temp.file("dl")).empty());
+    }
 }

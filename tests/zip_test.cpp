@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <random>
 
 #include "platform/Log.h"
+#include "platform/ProcessIdentity.h"
 #include "platform/zip/EntryPath.h"
 #include "support/test_support.h"
 
@@ -254,14 +256,15 @@ TEST(Zip, TruncatedOrCorruptArchivesFailAndWriteNothing) {
 
 TEST(Zip, ArchivesOverTheLimitsAreRefused) {
     testsupport::TempDir work;
-    makeZip(work.file("a.zip"), goodEntries());  // 6 entries, 325011 bytes
+    makeZip(work.file("a.zip"), goodEntries());  // 6 entries, 325011 bytes, 5 folders of 4096 bytes
     struct Case {
         engine::UnzipOptions options;
         std::string reason;
     };
     const std::vector<Case> cases = {{{.maxEntries = 5}, "too many entries"},
                                      {{.maxTotalBytes = 325010}, "too large"},
-                                     {{.maxEntries = 6, .maxTotalBytes = 325011}, ""}};
+                                     {{.maxTotalBytes = 345490}, "each of its 5 folders"},
+                                     {{.maxEntries = 6, .maxTotalBytes = 345491}, ""}};
     for (const auto& c : cases) {
         testsupport::HeadlessApp app;
         const std::string dest = work.file("out" + std::to_string(c.options.maxEntries) + c.reason);
@@ -347,8 +350,9 @@ TEST(Zip, ABombAndAnArchiveBeyondTheFreeSpaceAreRefusedBeforeAnythingIsWritten) 
     const std::vector<Case> cases = {
         {"bomb", "bomb.zip", {}, "more than 100 to 1"},
         {"plain", "plain.zip", {}, ""},
-        {"200 entries of 64 KiB of zeros", "small-bomb.zip", {}, "archive unpacks to 13107200 bytes from "},
-        {"20 entries of 1 MiB of zeros", "floor-bomb.zip", {}, "archive unpacks to 20971520 bytes from "},
+        // (and a block for their folder)
+        {"200 entries of 64 KiB of zeros", "small-bomb.zip", {}, "archive unpacks to 13111296 bytes from "},
+        {"20 entries of 1 MiB of zeros", "floor-bomb.zip", {}, "archive unpacks to 20975616 bytes from "},
         {"10 entries of 64 KiB of zeros, under the floor", "few-zeros.zip", {}, ""},
         {"200 entries of 64 KiB of zeros, a ratio of 2000 allowed", "small-bomb.zip", {.maxRatio = 2000}, ""},
         // About 2.6 MB to unpack: the margin is 1 MiB or a tenth of the total, the larger.
@@ -393,4 +397,148 @@ TEST(Zip, AFailureWhilePlacingPutsBackTheFilesItHadReplaced) {
                                                                       {"b/c.txt", "old c"},
                                                                       {"z.txt/", ""},
                                                                       {"z.txt/in-the-way", "a folder where the last file goes"}}));
+}
+
+// A path deeper or longer than the options allow refuses the archive before any
+// folder is made: as found, 25 entries 2,000 folders deep (1.0 MB) made 50,026
+// folders (195 MB). A refusal's line shows a long name cut short.
+TEST(Zip, PathsDeeperOrLongerThanTheBoundsAreRefusedBeforeAnythingIsWritten) {
+    const auto deep = [](int parts, const std::string& leaf) {
+        std::string path;
+        for (int i = 1; i < parts; ++i) path += "d/";
+        return path + leaf;
+    };
+    std::vector<Entry> deepFiles;
+    for (int i = 0; i < 25; ++i) deepFiles.push_back({deep(2001, "f" + std::to_string(i)), "x"});
+    struct Case {
+        const char* name;
+        std::vector<Entry> entries;
+        engine::UnzipOptions options;
+        std::string reason;  // empty: extracts
+    };
+    const std::vector<Case> cases = {
+        {"25 files 2,000 folders deep", deepFiles, {}, "\": a path of 4002 bytes (at most 1024)"},
+        {"2,000 folders deep, a ratio and length that let it", deepFiles,
+         {.maxPathBytes = 1u << 20, .maxRatio = 1e9}, "\": a path 2001 parts deep (at most 64)"},
+        {"a folder entry one part too deep", {{deep(10, ""), "", Entry::Dir}}, {.maxPathParts = 8},
+         "\": a path 9 parts deep (at most 8)"},
+        {"as deep as allowed", {{deep(8, "f"), "x"}, {deep(9, ""), "", Entry::Dir}}, {.maxPathParts = 8}, ""},
+        {"a byte too long", {{std::string(40, 'a') + "/" + std::string(60, 'b'), "x"}}, {.maxPathBytes = 100},
+         "\": a path of 101 bytes (at most 100)"},
+        {"as long as allowed", {{std::string(40, 'a') + "/" + std::string(59, 'b'), "x"}}, {.maxPathBytes = 100}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir work;
+        makeZip(work.file("a.zip"), c.entries);
+        const std::string dest = work.file("docs");
+        testsupport::writeFile(dest + "/keep.txt", "kept");
+        testsupport::HeadlessApp app;
+        engine::LogCapture log;
+        Outcome o = extract(app, work.file("a.zip"), dest, c.options);
+        ASSERT_TRUE(o.finished());
+        if (c.reason.empty()) {
+            EXPECT_EQ(o.last().phase, Phase::Done) << o.last().reason;
+            EXPECT_EQ(o.last().entries.size(), 1u);
+            continue;
+        }
+        EXPECT_EQ(o.last().phase, Phase::Error);
+        EXPECT_EQ(o.last().reason.rfind("refused entry \"", 0), 0u) << o.last().reason;
+        EXPECT_NE(o.last().reason.find(c.reason), std::string::npos) << o.last().reason;
+        EXPECT_LT(o.last().reason.size(), 300u) << "the name cut short";
+        EXPECT_TRUE(log.contains("unzip : " + work.file("a.zip") + ": " + o.last().reason));
+        EXPECT_EQ(tree(dest), (std::map<std::string, std::string>{{"keep.txt", "kept"}}));
+    }
+}
+
+// A folder takes a block on disk however little its entry packs to: folders count
+// in the size bound, the ratio and the free space. As found, 99,000 folder
+// entries (13 MB) took 388 MB.
+TEST(Zip, EveryFolderCountsABlockInTheBounds) {
+    const auto folders = [](int n, const std::string& file = "") {
+        std::vector<Entry> out;
+        for (int i = 0; i < n; ++i) out.push_back({"effect/f" + std::to_string(i) + "/", "", Entry::Dir});
+        if (!file.empty()) out.push_back({"effect/clip.mp3", file, Entry::File, true});
+        return out;
+    };
+    const std::string clip = randomBytes(2 << 20, 5);
+    struct Case {
+        const char* name;
+        std::vector<Entry> entries;
+        engine::UnzipOptions options;
+        std::string reason;  // empty: extracts
+    };
+    const auto freeBytes = [](std::uint64_t n) { return [n](const std::string&) { return n; }; };
+    const std::vector<Case> cases = {
+        // 300 folders and effect/: 301 blocks of 4096 bytes from nothing packed.
+        {"300 folder entries", folders(300), {}, "archive unpacks to 1232896 bytes from 0 (more than 100 to 1)"},
+        {"20 folder entries, under the floor", folders(20), {}, ""},
+        {"300 folders beside a clip that packs to 2 MiB", folders(300, clip), {}, ""},
+        {"300 folders, a bound of 1 MiB", folders(300), {.maxTotalBytes = 1 << 20, .maxRatio = 1e9},
+         "archive too large (more than 1048576 bytes) with a block of 4096 bytes for each of its 301 folders"},
+        {"300 folders and a clip, a bound of the clip and 300 folders", folders(300, clip),
+         {.maxTotalBytes = (2 << 20) + 300 * 4096}, "for each of its 301 folders"},
+        {"300 folders and a clip, a bound of the clip and 301 folders", folders(300, clip),
+         {.maxTotalBytes = (2 << 20) + 301 * 4096}, ""},
+        {"300 folders and a clip, room for the clip alone", folders(300, clip),
+         {.freeBytes = freeBytes((2u << 20) + (1u << 20) + 4096)}, "not enough free space: 3330048 bytes to unpack"},
+        {"300 folders, a block of nothing", folders(300), {.folderBytes = 0}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir work;
+        makeZip(work.file("a.zip"), c.entries);
+        const std::string dest = work.file("docs");
+        testsupport::HeadlessApp app;
+        Outcome o = extract(app, work.file("a.zip"), dest, c.options);
+        ASSERT_TRUE(o.finished());
+        if (c.reason.empty()) {
+            EXPECT_EQ(o.last().phase, Phase::Done) << o.last().reason;
+            continue;
+        }
+        EXPECT_EQ(o.last().phase, Phase::Error);
+        EXPECT_NE(o.last().reason.find(c.reason), std::string::npos) << o.last().reason;
+        EXPECT_TRUE(tree(dest).empty());
+    }
+}
+
+// Temporary names beside the files, and the second names of the files replaced, that
+// a killed run left with this process's pid (as in a fresh container, where every
+// launch has the same pid) fail nothing: the run takes other temporary names, and
+// replaces a second name left where it needs one.
+TEST(Zip, TempNamesThatADeadRunLeftArePassedOver) {
+    testsupport::TempDir work;
+    const auto entries = goodEntries();
+    makeZip(work.file("good.zip"), entries);
+    const std::string dest = work.file("docs");
+    testsupport::writeFile(dest + "/top.txt", "an older file, replaced");
+    std::map<std::string, std::string> temps, seconds;
+    for (const std::string& mark : {std::to_string(::getpid()), engine::processIdentity::own()})
+        for (int n = 0; n < 64; ++n) {
+            const std::string tag = "." + mark + "_" + std::to_string(n) + ".unz";
+            temps["images/.p1_a.png" + tag] = "a dead run's half picture";
+            seconds[".top.txt" + tag + ".old"] = "a dead run's second name";
+        }
+    for (const auto* left : {&temps, &seconds})
+        for (const auto& [name, data] : *left) testsupport::writeFile(dest + "/" + name, data);
+    testsupport::HeadlessApp app;
+    Outcome o = extract(app, work.file("good.zip"), dest);
+    ASSERT_TRUE(o.finished());
+    ASSERT_EQ(o.last().phase, Phase::Done) << o.last().reason;
+    std::map<std::string, std::string> expected = temps;
+    for (const auto& [name, data] : std::map<std::string, std::string>{{"dot/", ""},
+                                                                        {"dot/x.txt", "dotted"},
+                                                                        {"effect/", ""},
+                                                                        {"effect/qm_r_b01/", ""},
+                                                                        {"effect/qm_r_b01/p3_en_1.mp3", entries[1].data},
+                                                                        {"emptydir/", ""},
+                                                                        {"images/", ""},
+                                                                        {"images/p1_a.png", entries[0].data},
+                                                                        {"images/p2_b.png", entries[5].data},
+                                                                        {"top.txt", "hello"}})
+        expected[name] = data;
+    auto got = tree(dest);
+    for (const auto& [name, data] : expected) EXPECT_EQ(got.count(name) ? got.at(name) : "(none)", data) << name;
+    for (const auto& [name, data] : seconds) got.erase(name);
+    EXPECT_EQ(got.size(), expected.size()) << "nothing but the files and what the dead run left";
 }

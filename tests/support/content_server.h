@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -64,10 +66,12 @@ public:
         int status = 200;
         std::string body;
         // Trickle: 50 bytes every 10 ms (5 KB/s). Endless: the body again and
-        // again with no declared length (at most 256 MB, until the server goes).
+        // again in chunks (at most 256 MB, until the server goes); Unsized: so with
+        // neither chunks nor a length (the body ends with the connection); Huge: so,
+        // declaring 10^15 bytes.
         // HeldBack: a byte every 5 ms until letGo(), then the rest as Slow, so that
         // the download is still running however many frames the test runs first.
-        enum Kind { Whole, Slow, Stall, Chunked, Trickle, Endless, HeldBack } kind = Whole;
+        enum Kind { Whole, Slow, Stall, Chunked, Trickle, Endless, Unsized, Huge, HeldBack } kind = Whole;
     };
 
     ContentServer() = default;
@@ -127,11 +131,14 @@ private:
                 });
                 break;
             case Answer::Endless:
-                res.set_chunked_content_provider("application/zip", [this, body](std::size_t offset, httplib::DataSink& sink) {
-                    if (release_ || body->empty() || offset >= (std::size_t{256} << 20)) return false;
-                    sink.write(body->data(), body->size());
-                    return true;
-                });
+                res.set_chunked_content_provider("application/zip", again(body));
+                break;
+            case Answer::Unsized: res.set_content_provider("application/zip", again(body)); break;
+            case Answer::Huge:
+                res.set_content_provider(std::size_t{1'000'000'000'000'000}, "application/zip",
+                                         [again = again(body)](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                             return again(offset, sink);
+                                         });
                 break;
             case Answer::HeldBack:
                 res.set_content_provider(body->size(), "application/zip",
@@ -165,6 +172,15 @@ private:
                                          });
                 break;
         }
+    }
+
+    // Writes the body once more each call, up to 256 MB and while the server stays.
+    std::function<bool(std::size_t, httplib::DataSink&)> again(const std::shared_ptr<std::string>& body) {
+        return [this, body](std::size_t offset, httplib::DataSink& sink) {
+            if (release_ || body->empty() || offset >= (std::size_t{256} << 20)) return false;
+            sink.write(body->data(), body->size());
+            return true;
+        };
     }
 
     mutable std::mutex m_;

@@ -12,6 +12,7 @@
 #include "kelpmorBase/shell/bookModel.h"
 #include "platform/Files.h"
 #include "platform/ImageCache.h"
+#include "platform/ProcessIdentity.h"
 #include "platform/Log.h"
 #include "platform/zip/Extract.h"
 
@@ -25,7 +26,9 @@ std::string withoutTrailingSlash(std::string path) {
     return path;
 }
 
-std::string processTag() { return std::to_string(::getpid()) + "_"; }
+// The staging folders of this process begin so: the prefix, its mark (pid and start
+// time, so that a dead run with the same pid, as in a fresh container, is told from it), "_".
+std::string ownStaging() { return std::string(kStagingPrefix) + engine::processIdentity::own() + "_"; }
 
 bool lstatOf(const std::string& path, struct stat& st) { return ::lstat(path.c_str(), &st) == 0; }
 
@@ -75,7 +78,7 @@ engine::Status makeParents(const std::string& docs, const std::string& rel) {
 void removeStaleStaging(const std::string& documents) {
     auto names = engine::Files::listAt(documents);
     if (!names) return;
-    const std::string prefix = kStagingPrefix, mine = prefix + processTag();
+    const std::string prefix = kStagingPrefix, mine = ownStaging();
     for (const auto& n : names.value()) {
         if (n.rfind(prefix, 0) != 0 || n.rfind(mine, 0) == 0) continue;
         if (engine::Files::removeTreeAt(documents + "/" + n))
@@ -146,6 +149,15 @@ Holds bookShare(const BookConstants& book, int b) {
     return {{"effect/" + id + "/", "text_data/" + id + "/"}, book.getGap(b - 1) + 1, book.getGap(b)};
 }
 
+engine::UnzipOptions unzipOptions(Holds holds, std::uint64_t maxBytes) {
+    engine::UnzipOptions options;
+    options.refuseEntry = [holds = std::move(holds)](const std::string& entry) { return holds.refuses(entry); };
+    options.maxTotalBytes = maxBytes;
+    options.maxPathParts = kMaxEntryParts;
+    options.maxPathBytes = kMaxEntryPathBytes;
+    return options;
+}
+
 Needs wholeArchiveNeeds(const Hub& hub) {
     return {{kHomePicture},
             std::vector<std::string>(hub.book.bookGaps.begin(), hub.book.bookGaps.end()),
@@ -172,16 +184,15 @@ engine::Result<std::vector<std::string>> install(const std::string& archive, con
         engine::Status made = engine::Files::mkdirsAt(docs);
         if (!made) return engine::fail(made.error());
     }
-    const std::string staging = docs + "/" + kStagingPrefix + processTag() + std::to_string(g_stagingCounter++);
+    const std::string staging = docs + "/" + ownStaging() + std::to_string(g_stagingCounter++);
     const std::string held = staging + ".markers";
     auto cleanUp = [&] {
         (void)engine::Files::removeTreeAt(staging);
         (void)engine::Files::removeTreeAt(held);
     };
-    engine::UnzipOptions options;
-    options.refuseEntry = [&needs](const std::string& entry) { return needs.holds.refuses(entry); };
-    options.maxTotalBytes = needs.maxBytes;
-    auto extracted = engine::extractArchive(archive, staging, options, cancel);
+    // No run of this process took these names: what stands there a dead one left.
+    cleanUp();
+    auto extracted = engine::extractArchive(archive, staging, unzipOptions(needs.holds, needs.maxBytes), cancel);
     if (!extracted) {
         cleanUp();
         return engine::fail(extracted.error());

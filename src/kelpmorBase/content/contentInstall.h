@@ -18,6 +18,7 @@
 #include "kelpmorBase/shell/bookModel.h"
 #include "platform/Result.h"
 #include "platform/net/BackgroundJobs.h"
+#include "platform/zip/Extract.h"
 
 namespace fablorin {
 struct Hub;
@@ -48,9 +49,16 @@ Holds contentTree(const BookConstants& book);
 Holds bookShare(const BookConstants& book, int b);
 
 // The most an archive may unpack to: a book's (the largest sample book is under 10 MB)
-// and the whole content's (40 books, and the home page).
+// and the whole content's (40 books, and the home page). Its download may be as long.
 inline constexpr std::uint64_t kBookArchiveMaxBytes = 200ull << 20;
 inline constexpr std::uint64_t kWholeArchiveMaxBytes = 4ull << 30;
+// The deepest and longest path of an entry: the content's go 3 parts and 41 bytes deep
+// ("text_data/qm_r_0_1_b37/insertText_12.json").
+inline constexpr std::size_t kMaxEntryParts = 12;
+inline constexpr std::size_t kMaxEntryPathBytes = 255;
+// The extractor's options for an archive that may hold what holds allows and
+// unpack to maxBytes: the content's path bounds among them.
+engine::UnzipOptions unzipOptions(Holds holds, std::uint64_t maxBytes = kWholeArchiveMaxBytes);
 
 // What an archive must hold to count as content, and what it may hold.
 struct Needs {
@@ -69,7 +77,9 @@ Needs wholeArchiveNeeds(const Hub& hub);
 Needs bookArchiveNeeds(const Hub& hub, const std::string& bookId);
 
 // Removes the staging folders that installs of processes now gone left in
-// the documents folder (start-up, and before every install).
+// the documents folder (start-up, and before every install): every one but
+// this process's, whose names hold its pid and start time (one app at a time
+// uses a documents folder; a dead run with the same pid started at another time).
 void removeStaleStaging(const std::string& documents);
 
 // Installs the archive on the calling thread; returns the files put in place

@@ -187,6 +187,7 @@ private:
         req.lowSpeedBytesPerSecond = options_.lowSpeedBytesPerSecond;
         req.lowSpeedWindowMs = options_.lowSpeedWindowMs;
         req.freeBytes = options_.freeBytes;
+        req.maxBytes = needs().maxBytes;  // an archive may be no longer than it may unpack to
         req.userAgent = services::kUserAgent;
         req.progress = true;
         transfer_ = hub_.rt.http().download(std::move(req), [this](const engine::DownloadEvent& e) { onTransfer(e); });
@@ -258,9 +259,7 @@ private:
                     failed(Cause::Server);
                     break;
                 }
-                startInstall(e.path, [this](const contentInstall::InstallEvent& ev) { onInstall(ev); },
-                             bookId_.empty() ? contentInstall::wholeArchiveNeeds(hub_)
-                                             : contentInstall::bookArchiveNeeds(hub_, bookId_));
+                startInstall(e.path, [this](const contentInstall::InstallEvent& ev) { onInstall(ev); }, needs());
                 vars_.status = "setup";
                 say("file transter has been finished");
                 break;
@@ -268,9 +267,15 @@ private:
                 transfer_ = 0;
                 say(e.status ? "Network error - download failed " + std::to_string(e.status)
                              : std::string("Network error - download failed"));
-                failed(e.status ? Cause::Server : e.noRoom ? Cause::NoRoom : Cause::NoConnection);
+                // An answer longer than the archive may be is the server's, not the device's.
+                failed(e.status || e.tooLong ? Cause::Server : e.noRoom ? Cause::NoRoom : Cause::NoConnection);
                 break;
         }
+    }
+
+    // What the archive fetched must be: the book's, or the whole content's.
+    contentInstall::Needs needs() const {
+        return bookId_.empty() ? contentInstall::wholeArchiveNeeds(hub_) : contentInstall::bookArchiveNeeds(hub_, bookId_);
     }
 
     void onInstall(const contentInstall::InstallEvent& e) {

@@ -24,6 +24,7 @@ void zipHandle(Hub& hub, engine::DownloadRequest options, const std::string& add
         return;
     }
     if (!options.progress) options.progress = true;
+    if (options.maxBytes == 0) options.maxBytes = contentInstall::Needs{}.maxBytes;  // what it installs with
     options.url = address;
     options.folder = hub.rt.files().dir(engine::Folder::Temporary);
     options.fileName = fileName;

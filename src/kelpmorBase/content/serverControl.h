@@ -13,7 +13,8 @@ struct Hub;
 namespace fablorin::serverControl {
 
 // GETs address into the temporary folder as fileName (a plain file name), with
-// the request's timeouts and headers, then installs it (contentInstall). done
+// the request's timeouts and headers (and, unless it sets one, the whole
+// archive's bound on its length), then installs it (contentInstall). done
 // runs once, after the last installed entry has been printed, and only when at
 // least one entry was installed. Failures print their line and call nothing;
 // the downloaded file stays in the temporary folder.

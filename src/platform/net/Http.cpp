@@ -27,7 +27,7 @@ struct Transfer {
     int fd = -1;
     bool began = false;
     long status = 0;
-    bool badStatus = false, noRoom = false;
+    bool badStatus = false, noRoom = false, tooLong = false;
     long long bytes = 0, estimated = -1, reportedBytes = -1;
     std::string writeError;
     Clock::time_point lastData = Clock::now(), lastProgress = Clock::now();
@@ -64,6 +64,13 @@ struct Transfer {
     void noRoomFor(std::string why) {
         writeError = std::move(why);
         noRoom = true;
+    }
+
+    bool beyondBound(std::uint64_t size) const { return req.maxBytes > 0 && size > req.maxBytes; }
+
+    void tooLongBecause(std::string why) {
+        writeError = std::move(why) + ", more than the " + std::to_string(req.maxBytes) + " bytes a body may have";
+        tooLong = true;
     }
 
     // Whether the folder has room for a declared size and its margin (unknown free space: yes).
@@ -103,6 +110,10 @@ struct Transfer {
         curl_off_t length = -1;
         curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         estimated = length >= 0 ? static_cast<long long>(length) : -1;
+        if (estimated > 0 && beyondBound(static_cast<std::uint64_t>(estimated))) {
+            tooLongBecause("the answer declares " + std::to_string(estimated) + " bytes");
+            return false;
+        }
         if (!roomFor(estimated)) return false;
         if (!openTemp()) return false;
         began = true;
@@ -127,6 +138,11 @@ struct Transfer {
         const std::size_t len = size * n;
         t->lastData = Clock::now();
         if (!t->began || t->fd < 0) return 0;
+        if (t->beyondBound(static_cast<std::uint64_t>(t->bytes) + len)) {
+            t->tooLongBecause("stopped after " + std::to_string(t->bytes) + " bytes: the next " + std::to_string(len) +
+                              " would make " + std::to_string(static_cast<std::uint64_t>(t->bytes) + len));
+            return 0;
+        }
         if (!t->roomForBlock(len)) return 0;
         std::size_t done = 0;
         while (done < len) {
@@ -152,7 +168,7 @@ void fetch(const Context& ctx, const DownloadRequest& req) {
     t.tempPath = (target.parent_path() / ("." + target.filename().string() + "." + std::to_string(ctx.id()) + "." +
                                           std::to_string(::getpid()) + ".part"))
                      .string();
-    auto failWith = [&](std::string reason, int status = 0, bool noRoom = false) {
+    auto failWith = [&](std::string reason, int status = 0, bool noRoom = false, bool tooLong = false) {
         if (t.fd >= 0) ::close(t.fd);
         t.fd = -1;
         ::unlink(t.tempPath.c_str());
@@ -164,6 +180,7 @@ void fetch(const Context& ctx, const DownloadRequest& req) {
         e.status = status;
         e.reason = std::move(reason);
         e.noRoom = noRoom;
+        e.tooLong = tooLong;
         ctx.emit(std::move(e), true);
     };
     if (req.fileName.empty() || target.filename().empty()) return failWith("no file name");
@@ -247,7 +264,7 @@ void fetch(const Context& ctx, const DownloadRequest& req) {
     if (!multiError.empty()) return failWith(multiError);
     if (!finished) return failWith("transfer did not finish");
     if (t.badStatus) return failWith("HTTP status " + std::to_string(t.status), static_cast<int>(t.status));
-    if (!t.writeError.empty()) return failWith(t.writeError, 0, t.noRoom);
+    if (!t.writeError.empty()) return failWith(t.writeError, 0, t.noRoom, t.tooLong);
     if (result != CURLE_OK) {
         std::string reason = curl_easy_strerror(result);
         if (errbuf[0]) reason += std::string(": ") + errbuf;

@@ -14,8 +14,8 @@
 //
 // The body goes to a temporary name in the folder and is renamed to fileName
 // only on success; on any failure or cancel nothing is left behind. A body
-// the folder has no room for (declared or as it arrives), a stall and a
-// trickle give up (DownloadRequest). After
+// longer than the request's bound or one the folder has no room for (declared
+// or as it arrives), a stall and a trickle give up (DownloadRequest). After
 // cancel(id) the listener is never called again. An error also prints
 // "download : URL: reason". The address always comes from the caller.
 #pragma once
@@ -50,6 +50,10 @@ struct DownloadRequest {
     FreeBytesProbe freeBytes;
     std::uint64_t freeMarginBytes = kFreeMarginBytes;
     double freeMarginShare = kFreeMarginShare;
+    // The longest body taken (0: no bound): an answer that declares more fails
+    // before its body, one of no declared length stops before the block that
+    // would pass it. Checked before the room.
+    std::uint64_t maxBytes = 0;
     int maxRedirects = 8;
     long progressEveryMs = 20;  // at most one progress event per this long (0: one per block received)
     std::optional<bool> progress;  // report progress events; unset reports none
@@ -64,6 +68,7 @@ struct DownloadEvent {
     std::string fileName, folder, path;  // Ended: the saved file
     std::string reason;        // Error
     bool noRoom = false;       // Error: the folder has no room for the body
+    bool tooLong = false;      // Error: the body is longer than the request's maxBytes
 };
 
 using DownloadListener = std::function<void(const DownloadEvent&)>;

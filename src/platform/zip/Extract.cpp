@@ -17,12 +17,13 @@
 #include <unordered_set>
 
 #include "platform/Files.h"
+#include "platform/ProcessIdentity.h"
 #include "platform/zip/EntryPath.h"
 
 namespace engine {
 namespace {
 
-std::atomic<unsigned> g_runCounter{0};
+std::atomic<unsigned> g_tempCounter{0};
 constexpr std::size_t kBufferSize = 1 << 20;
 
 struct FileEntry {
@@ -65,13 +66,44 @@ std::string baseOf(const std::string& rel) {
     return slash == std::string::npos ? rel : rel.substr(slash + 1);
 }
 
+// A temporary name beside the file rel of dest that no run of this process took
+// before (a killed run of another, with the same pid, may have: see extractOne).
+std::string freshTemp(const std::string& dest, const std::string& rel) {
+    const std::string dir = parentOf(rel);
+    return dest + "/" + (dir.empty() ? "" : dir + "/") + "." + baseOf(rel) + "." + processIdentity::own() + "_" +
+           std::to_string(g_tempCounter++) + ".unz";
+}
+
 // What the archive holds, checked whole before anything is written.
 struct Plan {
     std::vector<std::unique_ptr<FileEntry>> files;
     std::set<std::string> dirs;  // every folder to exist, parents first
     std::uint64_t totalBytes = 0;
     std::uint64_t packedBytes = 0;  // the files' compressed sizes
+    std::uint64_t folderBytes = 0;  // the blocks of the folders
+    std::uint64_t diskBytes() const { return totalBytes + folderBytes; }
 };
+
+// A name as a line shows it: a long one cut short.
+std::string shownName(const std::string& name) {
+    constexpr std::size_t kShown = 120;
+    if (name.size() <= kShown) return name;
+    return name.substr(0, kShown) + "... (" + std::to_string(name.size()) + " bytes)";
+}
+
+// Why a path is too deep or too long for the options, or "".
+std::string beyondPathBounds(const std::string& rel, const UnzipOptions& o) {
+    if (rel.size() > o.maxPathBytes)
+        return "a path of " + std::to_string(rel.size()) + " bytes (at most " + std::to_string(o.maxPathBytes) + ")";
+    const std::size_t parts = static_cast<std::size_t>(std::count(rel.begin(), rel.end(), '/')) + 1;
+    if (parts > o.maxPathParts)
+        return "a path " + std::to_string(parts) + " parts deep (at most " + std::to_string(o.maxPathParts) + ")";
+    return "";
+}
+
+std::string tooLargeText(const UnzipOptions& o) {
+    return "archive too large (more than " + std::to_string(o.maxTotalBytes) + " bytes)";
+}
 
 std::string ratioText(std::uint64_t size, std::uint64_t packed, double maxRatio) {
     return "unpacks to " + std::to_string(size) + " bytes from " + std::to_string(packed) + " (more than " +
@@ -96,9 +128,10 @@ Result<Plan> plan(zip_t* za, const UnzipOptions& o) {
         if (zip_stat_index(za, i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
             return fail(std::string("cannot read entry ") + std::to_string(i) + ": " + zip_strerror(za));
         const std::string name = st.name;
-        auto refuse = [&](const std::string& why) { return fail("refused entry \"" + name + "\": " + why); };
+        auto refuse = [&](const std::string& why) { return fail("refused entry \"" + shownName(name) + "\": " + why); };
         auto path = entryPath(name);
         if (!path) return refuse(path.error());
+        if (const std::string why = beyondPathBounds(path.value(), o); !why.empty()) return refuse(why);
         zip_uint8_t opsys = 0;
         zip_uint32_t attributes = 0;
         bool dir = name.back() == '/';
@@ -122,8 +155,7 @@ Result<Plan> plan(zip_t* za, const UnzipOptions& o) {
         const std::uint64_t size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
         const std::uint64_t packed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : size;
         if (beyondRatio(size, packed, o)) return refuse(ratioText(size, packed, o.maxRatio));
-        if (size > o.maxTotalBytes || p.totalBytes > o.maxTotalBytes - size)
-            return fail("archive too large (more than " + std::to_string(o.maxTotalBytes) + " bytes)");
+        if (size > o.maxTotalBytes || p.totalBytes > o.maxTotalBytes - size) return fail(tooLargeText(o));
         p.totalBytes += size;
         p.packedBytes += packed;
         if (!fileNames.insert(rel).second) return refuse("duplicate name");
@@ -133,9 +165,6 @@ Result<Plan> plan(zip_t* za, const UnzipOptions& o) {
         f->size = size;
         p.files.push_back(std::move(f));
     }
-    // Many small entries, each below the floor, may still be a bomb together.
-    if (beyondRatio(p.totalBytes, p.packedBytes, o))
-        return fail("archive " + ratioText(p.totalBytes, p.packedBytes, o.maxRatio));
     // Every parent folder, and no file where a folder must be.
     std::set<std::string> parents;
     auto addParents = [&](std::string rel) {
@@ -144,8 +173,17 @@ Result<Plan> plan(zip_t* za, const UnzipOptions& o) {
     for (const auto& d : p.dirs) addParents(d);
     for (const auto& f : p.files) addParents(f->path);
     p.dirs.insert(parents.begin(), parents.end());
+    // A folder takes a block however little its entry packs to: many of them fill a disk too.
+    const std::uint64_t folders = p.dirs.size();
+    if (o.folderBytes > 0 && folders > (o.maxTotalBytes - p.totalBytes) / o.folderBytes)
+        return fail(tooLargeText(o) + " with a block of " + std::to_string(o.folderBytes) + " bytes for each of its " +
+                    std::to_string(folders) + " folders");
+    p.folderBytes = folders * o.folderBytes;
+    // Many small entries, each below the floor, may still be a bomb together.
+    if (beyondRatio(p.diskBytes(), p.packedBytes, o))
+        return fail("archive " + ratioText(p.diskBytes(), p.packedBytes, o.maxRatio));
     for (const auto& f : p.files)
-        if (p.dirs.count(f->path)) return fail("refused entry \"" + f->path + "\": a folder of the same name");
+        if (p.dirs.count(f->path)) return fail("refused entry \"" + shownName(f->path) + "\": a folder of the same name");
     return p;
 }
 
@@ -199,6 +237,7 @@ Status writeAll(int fd, const char* data, std::size_t len) {
 // Shared state of the workers of one run.
 struct Run {
     Plan& plan;
+    const std::string& dest;
     const std::atomic<bool>* cancel;
     std::atomic<std::size_t> next{0}, entriesDone{0};
     std::atomic<std::uint64_t> bytesDone{0};
@@ -217,8 +256,14 @@ struct Run {
 };
 
 Status extractOne(zip_t* z, FileEntry& f, Run& run, std::vector<char>& buf) {
-    const int fd = ::open(f.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return fail(std::strerror(errno));
+    // A name taken is another's, or a dead run's: it stays as it is and another name is taken.
+    int fd = -1;
+    for (int tries = 0; fd < 0; ++tries) {
+        fd = ::open(f.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) break;
+        if (errno != EEXIST || tries == 100) return fail(std::strerror(errno));
+        f.temp = freshTemp(run.dest, f.path);
+    }
     f.tempMade = true;
     zip_file_t* zf = zip_fopen_index(z, f.index, 0);
     if (!zf) {
@@ -299,7 +344,7 @@ Result<std::vector<std::string>> extractArchive(const std::string& archive, cons
     std::string dest = destination;
     while (dest.size() > 1 && dest.back() == '/') dest.pop_back();
 
-    Status room = checkFreeSpace(dest, p.totalBytes, options);
+    Status room = checkFreeSpace(dest, p.diskBytes(), options);
     if (!room) return fail(room.error());
 
     std::vector<std::string> madeDirs;
@@ -308,11 +353,7 @@ Result<std::vector<std::string>> extractArchive(const std::string& archive, cons
         rollBack(p, madeDirs);
         return fail(made.error());
     }
-    const std::string tag = std::to_string(::getpid()) + "_" + std::to_string(g_runCounter++);
-    for (auto& f : p.files) {
-        const std::string dir = parentOf(f->path);
-        f->temp = dest + "/" + (dir.empty() ? "" : dir + "/") + "." + baseOf(f->path) + "." + tag + ".unz";
-    }
+    for (auto& f : p.files) f->temp = freshTemp(dest, f->path);
 
     // One archive handle per worker (a handle is not shared between threads).
     const int threads = threadCount(options, p);
@@ -325,7 +366,7 @@ Result<std::vector<std::string>> extractArchive(const std::string& archive, cons
         }
         handles.push_back(std::move(h.value()));
     }
-    Run run{p, cancel};
+    Run run{p, dest, cancel};
     run.workersLeft = threads;
     std::vector<std::thread> workers;
     workers.reserve(static_cast<std::size_t>(threads));
@@ -383,7 +424,10 @@ Result<std::vector<std::string>> extractArchive(const std::string& archive, cons
         const std::string final = dest + "/" + f.path;
         struct stat old;
         if (::lstat(final.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-            if (::link(final.c_str(), backupOf(i).c_str()) != 0) return undo(i, std::strerror(errno));
+            // A second name of this run's temp is this run's: one left by a dead run is replaced.
+            if (::link(final.c_str(), backupOf(i).c_str()) != 0 &&
+                (errno != EEXIST || ::unlink(backupOf(i).c_str()) != 0 || ::link(final.c_str(), backupOf(i).c_str()) != 0))
+                return undo(i, std::strerror(errno));
             kept[i] = true;
         }
         if (::rename(f.temp.c_str(), final.c_str()) != 0) return undo(i, std::strerror(errno));

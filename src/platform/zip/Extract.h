@@ -2,14 +2,16 @@
 // Zip's worker; also usable directly).
 //
 // Everything is checked before anything is written: entry names (see
-// entryPath and UnzipOptions::refuseEntry), links and other special files, encryption, compression methods,
-// duplicate or clashing names, the entry count and the total size, each
-// entry's size and the total against their compressed sizes, and the free space. Folders
-// in the way that are links or files fail the archive, so nothing is written
+// entryPath and UnzipOptions::refuseEntry), their depth and length, links and
+// other special files, encryption, compression methods, duplicate or clashing
+// names, the entry count and the total size, each entry's size and the total
+// against their compressed sizes, and the free space. Every folder the archive
+// makes, named or implied by a path, counts a block in the total. Folders in
+// the way that are links or files fail the archive, so nothing is written
 // outside the destination. Files are written under temporary names (in
-// parallel) and renamed into place only when every entry was read whole and
-// its checksum matched; on any error or cancel, what this run wrote is
-// removed again.
+// parallel; a name taken, as a killed run may leave it, is passed over) and
+// renamed into place only when every entry was read whole and its checksum
+// matched; on any error or cancel, what this run wrote is removed again.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -24,7 +26,13 @@ namespace engine {
 
 struct UnzipOptions {
     std::size_t maxEntries = 100000;
-    std::uint64_t maxTotalBytes = 8ull << 30;  // uncompressed
+    std::uint64_t maxTotalBytes = 8ull << 30;  // uncompressed, folders' blocks included
+    // An entry's path (relative, as entryPath gives it) may have at most
+    // maxPathParts parts ("a/b/c.png": 3) and maxPathBytes bytes.
+    std::size_t maxPathParts = 64;
+    std::size_t maxPathBytes = 1024;
+    // What a folder takes on disk: it counts in the total, the ratio and the free space.
+    std::uint64_t folderBytes = 4096;
     // An entry above ratioFloorBytes may be at most maxRatio times its compressed
     // size (pictures and clips barely compress; a bomb is a thousand to one), and
     // so may all the files together, above the same floor.
