@@ -342,13 +342,18 @@ TEST_F(Http, GivesUpOnATrickleAndOnASizeWithoutRoom) {
 // size is checked before its body, a body of no declared length block by
 // block on a disk it fills (the fake counts what the folder holds). A body
 // stopped for room is a no-room failure with its line, and leaves no file.
-TEST_F(Http, ABodyStopsBeforeItWouldLeaveLessThanItsMarginFree) {
+// A body longer than the request's bound stops so too, checked first: one that
+// declares more before its body, one of no declared length (chunked, or ending
+// with the connection) at the block that would pass the bound. That is no lack
+// of room, also on a small disk; a body of the bound's length is saved.
+TEST_F(Http, ABodyStopsAtItsBoundOrBeforeItWouldLeaveLessThanItsMarginFree) {
     const auto disk = testsupport::smallDisk;
     struct Case {
         const char* name;
         std::string path;
-        std::function<std::uint64_t(const std::string&)> freeBytes;
-        std::string reason;  // empty: saved
+        std::function<std::uint64_t(const std::string&)> freeBytes;  // empty: the disk's own
+        std::string reason;                                          // empty: saved
+        std::uint64_t maxBytes = 0;
     };
     const std::uint64_t mb = 1u << 20;
     const std::vector<Case> cases = {
@@ -358,12 +363,23 @@ TEST_F(Http, ABodyStopsBeforeItWouldLeaveLessThanItsMarginFree) {
         {"no declared length, the margin short", "/chunked", disk(2 * mb - 200000), "would leave less than 1048576 bytes free"},
         {"no declared length and no end", "/endless", disk(8 * mb), "would leave less than 1048576 bytes free"},
         {"no end, a margin of a tenth", "/endless", disk(40 * mb), "bytes free"},
+        {"chunked and endless, a bound", "/endless", {}, "stopped after ", 4 * mb},
+        {"unsized and endless, a bound", "/endless-unsized", {}, "stopped after ", 4 * mb},
+        {"endless, a bound, on a disk of 40 MB", "/endless", disk(40 * mb), "stopped after ", 4 * mb},
+        {"a petabyte declared, a bound", "/huge", {}, "the answer declares 1125899906842624 bytes", 200 * mb},
+        {"a petabyte declared, a bound, on a small disk", "/huge", disk(8 * mb), "the answer declares 1125899906842624 bytes",
+         200 * mb},
+        {"declared, a byte over the bound", "/file.bin", {}, "the answer declares 1048576 bytes", kSize - 1},
+        {"chunked, a byte over the bound", "/chunked", {}, "stopped after ", kSize - 1},
+        {"declared, as long as the bound", "/file.bin", {}, "", kSize},
+        {"chunked, as long as the bound", "/chunked", {}, "", kSize},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::HeadlessApp app;
         auto req = request(app, server_.url(c.path));
         req.freeBytes = c.freeBytes;
+        req.maxBytes = c.maxBytes;
         engine::LogCapture log;
         Run run = fetch(app, req);
         ASSERT_TRUE(run.finished());
@@ -374,11 +390,22 @@ TEST_F(Http, ABodyStopsBeforeItWouldLeaveLessThanItsMarginFree) {
             continue;
         }
         EXPECT_EQ(last.phase, Phase::Error);
-        EXPECT_TRUE(last.noRoom);
+        EXPECT_EQ(last.noRoom, c.maxBytes == 0);
+        EXPECT_EQ(last.tooLong, c.maxBytes != 0);
         EXPECT_NE(last.reason.find(c.reason), std::string::npos) << last.reason;
         EXPECT_TRUE(log.contains("download : " + server_.url(c.path) + ": " + last.reason));
         EXPECT_TRUE(listFolder(app.temp.file("dl")).empty());
-        if (c.path == "/endless") {
+        if (c.maxBytes != 0) {
+            EXPECT_NE(last.reason.find(", more than the " + std::to_string(c.maxBytes) + " bytes a body may have"),
+                      std::string::npos)
+                << last.reason;
+            EXPECT_LE(last.bytes, static_cast<long long>(c.maxBytes));
+            if (c.path == "/huge" || c.path == "/file.bin") {
+                EXPECT_EQ(run.count(Phase::Progress), 0);  // refused before the body
+            } else {
+                EXPECT_GT(last.bytes + (512 << 10), static_cast<long long>(c.maxBytes)) << "stopped within a block";
+            }
+        } else if (c.path == "/endless") {
             // It stopped with the margin of what it had left free, not at the disk's end.
             const std::uint64_t capacity = c.freeBytes(app.temp.file("dl"));
             const auto got = static_cast<std::uint64_t>(last.bytes);
@@ -434,63 +461,3 @@ TEST_F(Http, TwoDownloadsRunSideBySide) {
     EXPECT_EQ(testsupport::readFile(app.temp.file("dl/other.bin")), body_);
 }
 
-// A body longer than the request's bound stops: an answer of no declared length (chunked,
-// or ending with the connection) at the block that would pass the bound, one that declares
-// more before its body. It is no lack of room, also when the disk is small; a body of the
-// bound's length is saved.
-TEST_F(Http, ABodyLongerThanTheBoundStopsAndIsNoLackOfRoom) {
-    const std::uint64_t mb = 1u << 20;
-    struct Case {
-        const char* name;
-        std::string path;
-        std::uint64_t maxBytes;
-        std::function<std::uint64_t(const std::string&)> freeBytes;  // empty: the disk's own
-        std::string reason;                                          // empty: saved
-    };
-    const std::vector<Case> cases = {
-        {"chunked and endless", "/endless", 4 * mb, {}, "stopped after "},
-        {"unsized and endless", "/endless-unsized", 4 * mb, {}, "stopped after "},
-        {"endless, on a disk of 40 MB", "/endless", 4 * mb, testsupport::smallDisk(40 * mb),
-         "more than the 4194304 bytes a body may have"},
-        {"a petabyte declared", "/huge", 200 * mb, {}, "the answer declares 1125899906842624 bytes, more than the 209715200"},
-        {"a petabyte declared on a small disk", "/huge", 200 * mb, testsupport::smallDisk(8 * mb),
-         "the answer declares 1125899906842624 bytes, more than"},
-        {"declared, a byte over", "/file.bin", kSize - 1, {}, "the answer declares 1048576 bytes, more than the 1048575"},
-        {"chunked, a byte over", "/chunked", kSize - 1, {}, "stopped after "},
-        {"declared, as long as the bound", "/file.bin", kSize, {}, ""},
-        {"chunked, as long as the bound", "/chunked", kSize, {}, ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        testsupport::HeadlessApp app;
-        auto req = request(app, server_.url(c.path));
-        req.maxBytes = c.maxBytes;
-        req.freeBytes = c.freeBytes;
-        req.progressEveryMs = 20;
-        engine::LogCapture log;
-        Run run = fetch(app, req);
-        ASSERT_TRUE(run.finished());
-        const DownloadEvent& last = run.events.back();
-        if (c.reason.empty()) {
-            EXPECT_EQ(last.phase, Phase::Ended) << last.reason;
-            EXPECT_EQ(testsupport::readFile(last.path), body_);
-            continue;
-        }
-        EXPECT_EQ(last.phase, Phase::Error);
-        EXPECT_TRUE(last.tooLong);
-        EXPECT_FALSE(last.noRoom);
-        EXPECT_EQ(last.status, 0);
-        EXPECT_NE(last.reason.find(c.reason), std::string::npos) << last.reason;
-        EXPECT_TRUE(log.contains("download : " + server_.url(c.path) + ": " + last.reason));
-        EXPECT_NE(last.reason.find(", more than the " + std::to_string(c.maxBytes) + " bytes a body may have"),
-                  std::string::npos)
-            << last.reason;
-        EXPECT_LE(last.bytes, static_cast<long long>(c.maxBytes));
-        if (c.path == "/huge" || c.path == "/file.bin") {
-            EXPECT_EQ(run.count(Phase::Progress), 0);  // refused before the body
-        } else {
-            EXPECT_GT(last.bytes + (512 << 10), static_cast<long long>(c.maxBytes)) << "stopped within a block of the bound";
-        }
-        EXPECT_TRUE(listFolder(app.temp.file("dl")).empty());
-    }
-}

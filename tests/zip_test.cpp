@@ -89,6 +89,21 @@ std::vector<Entry> goodEntries() {
             {"images/p2_b.png", randomBytes(5000, 3)}};
 }
 
+// What goodEntries() extract to (tree()).
+std::map<std::string, std::string> goodTree() {
+    const auto entries = goodEntries();
+    return {{"dot/", ""},
+            {"dot/x.txt", "dotted"},
+            {"effect/", ""},
+            {"effect/qm_r_b01/", ""},
+            {"effect/qm_r_b01/p3_en_1.mp3", entries[1].data},
+            {"emptydir/", ""},
+            {"images/", ""},
+            {"images/p1_a.png", entries[0].data},
+            {"images/p2_b.png", entries[5].data},
+            {"top.txt", "hello"}};
+}
+
 }  // namespace
 
 TEST(EntryPath, AcceptsPlainRelativePathsOnly) {
@@ -117,19 +132,7 @@ TEST(Zip, AGoodArchiveExtractsByteIdenticalAndListsItsFiles) {
     const std::vector<std::string> listed = {"images/p1_a.png", "effect/qm_r_b01/p3_en_1.mp3", "top.txt", "dot/x.txt",
                                              "images/p2_b.png"};
     EXPECT_EQ(o.last().entries, listed);
-    const std::map<std::string, std::string> expected = {
-        {"dot/", ""},
-        {"dot/x.txt", "dotted"},
-        {"effect/", ""},
-        {"effect/qm_r_b01/", ""},
-        {"effect/qm_r_b01/p3_en_1.mp3", entries[1].data},
-        {"emptydir/", ""},
-        {"images/", ""},
-        {"images/p1_a.png", entries[0].data},
-        {"images/p2_b.png", entries[5].data},
-        {"top.txt", "hello"},
-    };
-    EXPECT_EQ(tree(dest), expected);  // no temporary files left
+    EXPECT_EQ(tree(dest), goodTree());  // no temporary files left
     // Progress: totals fixed, counts growing, ending complete.
     std::uint64_t bytes = 0;
     for (std::size_t i = 0; i + 1 < o.events.size(); ++i) {
@@ -325,7 +328,7 @@ TEST(Zip, AnEmptyArchiveSucceedsWithNoEntries) {
     EXPECT_EQ(tree(work.file("docs")), (std::map<std::string, std::string>{{"only/", ""}}));
 }
 
-TEST(Zip, ABombAndAnArchiveBeyondTheFreeSpaceAreRefusedBeforeAnythingIsWritten) {
+TEST(Zip, ABombOfFilesOrFoldersAndAnArchiveBeyondTheFreeSpaceAreRefusedBeforeAnythingIsWritten) {
     testsupport::TempDir work;
     // 16 MB of zeros deflate to about 16 KB: a thousand to one.
     makeZip(work.file("bomb.zip"), {{"images/p1_pagein.png", "small"}, {"images/huge.png", std::string(16 << 20, '\0')}});
@@ -340,6 +343,18 @@ TEST(Zip, ABombAndAnArchiveBeyondTheFreeSpaceAreRefusedBeforeAnythingIsWritten) 
     makeZip(work.file("small-bomb.zip"), zeros(200, 64 << 10));
     makeZip(work.file("floor-bomb.zip"), zeros(20, 1 << 20));
     makeZip(work.file("few-zeros.zip"), zeros(10, 64 << 10));
+    // A folder takes a block on disk however little its entry packs to: folders count in the
+    // size bound, the ratio and the free space. As found, 99,000 folder entries (13 MB) took
+    // 388 MB. Here 300 folders and effect/: 301 blocks of 4096 bytes.
+    const auto folders = [](int n, const std::string& clip = "") {
+        std::vector<Entry> out;
+        for (int i = 0; i < n; ++i) out.push_back({"effect/f" + std::to_string(i) + "/", "", Entry::Dir});
+        if (!clip.empty()) out.push_back({"effect/clip.mp3", clip, Entry::File, true});
+        return out;
+    };
+    makeZip(work.file("folders.zip"), folders(300));
+    makeZip(work.file("few-folders.zip"), folders(20));
+    makeZip(work.file("folders-and-clip.zip"), folders(300, randomBytes(2 << 20, 5)));  // packs to 2 MiB
     struct Case {
         const char* name;
         const char* archive;
@@ -363,6 +378,18 @@ TEST(Zip, ABombAndAnArchiveBeyondTheFreeSpaceAreRefusedBeforeAnythingIsWritten) 
         {"room by the default margin, none by half the total", "plain.zip",
          {.freeMarginBytes = 0, .freeMarginShare = 0.5, .freeBytes = freeBytes(3800000)}, "not enough free space"},
         {"room by the default margin", "plain.zip", {.freeBytes = freeBytes(3800000)}, ""},
+        {"300 folder entries", "folders.zip", {}, "archive unpacks to 1232896 bytes from 0 (more than 100 to 1)"},
+        {"20 folder entries, under the floor", "few-folders.zip", {}, ""},
+        {"300 folders beside a clip", "folders-and-clip.zip", {}, ""},
+        {"300 folders, a bound of 1 MiB", "folders.zip", {.maxTotalBytes = 1 << 20, .maxRatio = 1e9},
+         "archive too large (more than 1048576 bytes) with a block of 4096 bytes for each of its 301 folders"},
+        {"300 folders and a clip, a bound of the clip and 300 folders", "folders-and-clip.zip",
+         {.maxTotalBytes = (2 << 20) + 300 * 4096}, "for each of its 301 folders"},
+        {"300 folders and a clip, a bound of the clip and 301 folders", "folders-and-clip.zip",
+         {.maxTotalBytes = (2 << 20) + 301 * 4096}, ""},
+        {"300 folders and a clip, room for the clip alone", "folders-and-clip.zip",
+         {.freeBytes = freeBytes((2u << 20) + (1u << 20) + 4096)}, "not enough free space: 3330048 bytes to unpack"},
+        {"300 folders, a block of nothing", "folders.zip", {.folderBytes = 0}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -451,57 +478,6 @@ TEST(Zip, PathsDeeperOrLongerThanTheBoundsAreRefusedBeforeAnythingIsWritten) {
     }
 }
 
-// A folder takes a block on disk however little its entry packs to: folders count
-// in the size bound, the ratio and the free space. As found, 99,000 folder
-// entries (13 MB) took 388 MB.
-TEST(Zip, EveryFolderCountsABlockInTheBounds) {
-    const auto folders = [](int n, const std::string& file = "") {
-        std::vector<Entry> out;
-        for (int i = 0; i < n; ++i) out.push_back({"effect/f" + std::to_string(i) + "/", "", Entry::Dir});
-        if (!file.empty()) out.push_back({"effect/clip.mp3", file, Entry::File, true});
-        return out;
-    };
-    const std::string clip = randomBytes(2 << 20, 5);
-    struct Case {
-        const char* name;
-        std::vector<Entry> entries;
-        engine::UnzipOptions options;
-        std::string reason;  // empty: extracts
-    };
-    const auto freeBytes = [](std::uint64_t n) { return [n](const std::string&) { return n; }; };
-    const std::vector<Case> cases = {
-        // 300 folders and effect/: 301 blocks of 4096 bytes from nothing packed.
-        {"300 folder entries", folders(300), {}, "archive unpacks to 1232896 bytes from 0 (more than 100 to 1)"},
-        {"20 folder entries, under the floor", folders(20), {}, ""},
-        {"300 folders beside a clip that packs to 2 MiB", folders(300, clip), {}, ""},
-        {"300 folders, a bound of 1 MiB", folders(300), {.maxTotalBytes = 1 << 20, .maxRatio = 1e9},
-         "archive too large (more than 1048576 bytes) with a block of 4096 bytes for each of its 301 folders"},
-        {"300 folders and a clip, a bound of the clip and 300 folders", folders(300, clip),
-         {.maxTotalBytes = (2 << 20) + 300 * 4096}, "for each of its 301 folders"},
-        {"300 folders and a clip, a bound of the clip and 301 folders", folders(300, clip),
-         {.maxTotalBytes = (2 << 20) + 301 * 4096}, ""},
-        {"300 folders and a clip, room for the clip alone", folders(300, clip),
-         {.freeBytes = freeBytes((2u << 20) + (1u << 20) + 4096)}, "not enough free space: 3330048 bytes to unpack"},
-        {"300 folders, a block of nothing", folders(300), {.folderBytes = 0}, ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        testsupport::TempDir work;
-        makeZip(work.file("a.zip"), c.entries);
-        const std::string dest = work.file("docs");
-        testsupport::HeadlessApp app;
-        Outcome o = extract(app, work.file("a.zip"), dest, c.options);
-        ASSERT_TRUE(o.finished());
-        if (c.reason.empty()) {
-            EXPECT_EQ(o.last().phase, Phase::Done) << o.last().reason;
-            continue;
-        }
-        EXPECT_EQ(o.last().phase, Phase::Error);
-        EXPECT_NE(o.last().reason.find(c.reason), std::string::npos) << o.last().reason;
-        EXPECT_TRUE(tree(dest).empty());
-    }
-}
-
 // Temporary names beside the files, and the second names of the files replaced, that
 // a killed run left with this process's pid (as in a fresh container, where every
 // launch has the same pid) fail nothing: the run takes other temporary names, and
@@ -526,17 +502,7 @@ TEST(Zip, TempNamesThatADeadRunLeftArePassedOver) {
     ASSERT_TRUE(o.finished());
     ASSERT_EQ(o.last().phase, Phase::Done) << o.last().reason;
     std::map<std::string, std::string> expected = temps;
-    for (const auto& [name, data] : std::map<std::string, std::string>{{"dot/", ""},
-                                                                        {"dot/x.txt", "dotted"},
-                                                                        {"effect/", ""},
-                                                                        {"effect/qm_r_b01/", ""},
-                                                                        {"effect/qm_r_b01/p3_en_1.mp3", entries[1].data},
-                                                                        {"emptydir/", ""},
-                                                                        {"images/", ""},
-                                                                        {"images/p1_a.png", entries[0].data},
-                                                                        {"images/p2_b.png", entries[5].data},
-                                                                        {"top.txt", "hello"}})
-        expected[name] = data;
+    for (const auto& [name, data] : goodTree()) expected[name] = data;
     auto got = tree(dest);
     for (const auto& [name, data] : expected) EXPECT_EQ(got.count(name) ? got.at(name) : "(none)", data) << name;
     for (const auto& [name, data] : seconds) got.erase(name);

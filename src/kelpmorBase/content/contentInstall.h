@@ -53,7 +53,7 @@ Holds bookShare(const BookConstants& book, int b);
 inline constexpr std::uint64_t kBookArchiveMaxBytes = 200ull << 20;
 inline constexpr std::uint64_t kWholeArchiveMaxBytes = 4ull << 30;
 // The deepest and longest path of an entry: the content's go 3 parts and 41 bytes deep
-// ("text_data/qm_r_0_1_b37/insertText_12.json").
+// ("text_data/qm_r_0_1_b37/insertText_10.json").
 inline constexpr std::size_t kMaxEntryParts = 12;
 inline constexpr std::size_t kMaxEntryPathBytes = 255;
 // The extractor's options for an archive that may hold what holds allows and
