@@ -3,7 +3,8 @@
 # library from a content server on 127.0.0.1, again and again. After every kill
 # the settings file parses, an installed book is whole and the recording is
 # untouched; after a last run to the end no temp file is left and all content
-# is there.
+# is there. Where unshare can, every launch is the first process of a fresh pid
+# namespace, as in a container: the same pid each time, told apart by its start time.
 # Run as: bash crash_safety.sh <fablorin binary> <source dir> [RUNS]
 #   RUNS (or CRASH_RUNS): the number of kills, 20 by default (CI); 300 on demand.
 set -euo pipefail
@@ -48,9 +49,13 @@ bookWhole() {
 }
 recordingKept() { cmp -s "$TMP/recording.wav" "$DOCS/1_1.wav" || fail "run $1: the recording was lost or changed"; }
 
-# The app replaces the shell that runs it, so a kill of $! reaches the app itself.
+# The app (or unshare, whose kill ends the app with it) replaces the shell that runs it,
+# so a kill of $! reaches the app itself.
+SAME_PID=()
+if unshare --pid --fork --mount-proc --kill-child true 2>/dev/null; then SAME_PID=(unshare --pid --fork --mount-proc --kill-child); fi
 runApp() {
-  TMPDIR="$TMP/apptmp" exec "$BIN" --headless --server "$ADDRESS" --documents "$DOCS" --steps "$1" >"$TMP/out.txt" 2>&1
+  TMPDIR="$TMP/apptmp" exec "${SAME_PID[@]}" "$BIN" --headless --server "$ADDRESS" --documents "$DOCS" --steps "$1" \
+    >"$TMP/out.txt" 2>&1
 }
 
 for run in $(seq 1 "$RUNS"); do
@@ -89,4 +94,4 @@ LEFT="$(ls -A "$TMP/apptmp")"
 while read -r f; do
   cmp -s "$LIB/documents/$f" "$DOCS/$f" || fail "content lost: $f"
 done <"$TMP/all.list"
-echo "crash_safety : $RUNS kills; settings parse, no temp file left, content and recording whole"
+echo "crash_safety : $RUNS kills${SAME_PID:+, each launch as pid 1}; settings parse, no temp file left, content and recording whole"
