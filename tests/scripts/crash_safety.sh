@@ -73,6 +73,10 @@ for run in $(seq 1 "$RUNS"); do
   kill -9 "$APP" 2>/dev/null || true
   wait "$APP" 2>/dev/null || true
   APP=""
+  # unshare's end sends the app its kill: it is gone once the documents folder's lock is free.
+  if [ ${#SAME_PID[@]} -gt 0 ]; then
+    flock -w 60 "$DOCS/.instance.lock" true || fail "run $run: the killed app still holds the documents folder"
+  fi
   settingsParse "$run"
   bookWhole "$run"
   recordingKept "$run"
