@@ -36,6 +36,16 @@ TEST_F(Physics, TheWorldStartsWithoutGravity) {
     EXPECT_NEAR(b->y, 400, 1e-3);
 }
 
+// A body left at rest long enough to sleep still falls when the gravity changes.
+TEST_F(Physics, ABodyAtRestFeelsANewGravity) {
+    auto b = ball(640, 400);
+    app->advance(3000);
+    world.setGravity(0, 10);
+    app->advance(500);
+    EXPECT_GT(b->y, 420);
+    EXPECT_NEAR(b->x, 640, 1e-3);
+}
+
 TEST_F(Physics, ABodyPushedIntoAWallStaysInside) {
     const auto walls = CP::makeWalls(hub, *page);
     ASSERT_EQ(walls.size(), 4u);
