@@ -1,6 +1,7 @@
 #include "appScenes.h"
 
 #include "board.h"
+#include "kelpmorBase/activities/physicsScene.h"
 #include "kelpmorBase/activities/shadowQuiz.h"
 #include "tapesScene.h"
 #include "kelpmorBase/page/pageFrame.h"
@@ -15,6 +16,7 @@ void registerPageSide(Hub& hub) {
     installNamedPages(hub);
     registerBoard(hub);
     shadowQuiz::registerScene(hub);
+    physicsScene::registerScene(hub);
     registerTapesScene(hub);
     // The page frame and the swipe placeholder; `fileExists` and the book-delete
     // operations are plain functions (bookDelete.h).

@@ -240,7 +240,7 @@ TEST_F(CardGame, TheEighthPairStoresTheRecordAndEndsTheGame) {
     EXPECT_TRUE(heard({11, 1000}));
     const auto settings = fablorin::useJson::read(hub);
     EXPECT_EQ(settings.value("cardRecord_test", 0), 16);
-    EXPECT_EQ(settings.value("project", ""), "ours");  // left as it was
+    EXPECT_EQ(settings.value("project", ""), "tovrelle");  // written before the record is read
     app->advance(4000);                                  // the left counter flips to the best: 0, 1, 6
     EXPECT_EQ(game->objects.spritesC[3]->sequence(), "count_0");
     EXPECT_EQ(game->objects.spritesC[4]->sequence(), "count_1");

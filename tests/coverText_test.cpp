@@ -323,9 +323,9 @@ TEST_F(Covers, ALongListFollowsTheFingerAndSpringsBack) {
 }
 
 // In each language a long list scrolls until its last entry is wholly in the panel, and the
-// ball runs the whole track, which runs down the panel: at rest the ball's top is on the
-// track's top at the panel's top, at the end its bottom on the track's bottom.
-TEST_F(Covers, TheLastEntryScrollsIntoViewAndTheBallRunsTheTrackDownThePanel) {
+// ball runs the whole track, 497 px centred on the panel: at rest its centre is on the
+// track's top at y 141.5, at the end on the track's bottom at y 638.5.
+TEST_F(Covers, TheLastEntryScrollsIntoViewAndTheBallRunsTheTrackCentredOnThePanel) {
     constexpr float kTop = coverText::kPanelY - coverText::kPanelHeight / 2;
     constexpr float kBottom = coverText::kPanelY + coverText::kPanelHeight / 2;
     write("qm_r_b01/end.json", coverFile("end", 24).dump());
@@ -340,9 +340,11 @@ TEST_F(Covers, TheLastEntryScrollsIntoViewAndTheBallRunsTheTrackDownThePanel) {
         const float trackBottom = track->localToContent(track->points.back()).y;
         auto top = [&](const engine::NodePtr& n) { return n->localToContent({0, n->localBox().yMin}).y; };
         auto bottom = [&](const engine::NodePtr& n) { return n->localToContent({0, n->localBox().yMax}).y; };
-        EXPECT_NEAR(trackTop, kTop, 10);
-        EXPECT_NEAR(trackBottom, kBottom, 10);
-        EXPECT_FLOAT_EQ(top(ball), trackTop);
+        EXPECT_FLOAT_EQ(trackTop, 141.5f);
+        EXPECT_FLOAT_EQ(trackBottom, 638.5f);
+        EXPECT_FLOAT_EQ(track->localToContent(track->points.front()).x, 270);
+        auto centre = [](const engine::NodePtr& n) { return n->localToContent({0, 0}).y; };
+        EXPECT_FLOAT_EQ(centre(ball), 141.5f);
 
         int n = 0;
         while (find("coverText_" + std::to_string(n + 1))) ++n;
@@ -362,7 +364,7 @@ TEST_F(Covers, TheLastEntryScrollsIntoViewAndTheBallRunsTheTrackDownThePanel) {
         }
         EXPECT_LE(bottom(last), kBottom);
         EXPECT_GE(top(last), kTop);
-        EXPECT_FLOAT_EQ(bottom(ball), trackBottom);
+        EXPECT_FLOAT_EQ(centre(ball), 638.5f);
         a.rt().scenes().removeAll();
     }
 }

@@ -270,6 +270,9 @@ TEST_F(DemoBuild, TheFirstPagesQuestionIsTheExitQuestionWhoseOkClosesTheApp) {
     EXPECT_EQ(a.scene(), "page_82");
     EXPECT_TRUE(pop().isOpen());
     EXPECT_EQ(hub.overlay.pop_style, "alert_exit");
+    back();  // the back key asks it again
+    EXPECT_TRUE(pop().isOpen());
+    EXPECT_EQ(hub.overlay.pop_style, "alert_exit");
     back();  // its Cancel
     EXPECT_FALSE(pop().isOpen());
     EXPECT_FALSE(a.rt().system().closeRequested());

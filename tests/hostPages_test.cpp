@@ -54,7 +54,6 @@ TEST_F(HostPage, ACardGamePlayedToItsEndStoresTheRecord) {
     enterPage(566);
     auto game = hub.handOver[566].vars.cardGame;
     ASSERT_TRUE(game);
-    const std::string project = fablorin::useJson::read(hub).value("project", "");
     const float dir[5][2] = {{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}};
     auto open = [&](int card, int d) {
         const auto& c = game->allCards.cards[card];
@@ -82,7 +81,7 @@ TEST_F(HostPage, ACardGamePlayedToItsEndStoresTheRecord) {
     EXPECT_EQ(game->counter, 16);
     const auto settings = fablorin::useJson::read(hub);
     EXPECT_EQ(settings.value("cardGame_566", 0), 16);
-    EXPECT_EQ(settings.value("project", ""), project);
+    EXPECT_EQ(settings.value("project", ""), "tovrelle");  // the record check writes it first
     rt().advance(3000);
     for (int i = 1; i <= 4; ++i) EXPECT_LT(game->allCards.cards[i]->alpha, 0.05);
     EXPECT_EQ(current(), "page_566");  // the swipes turned no page

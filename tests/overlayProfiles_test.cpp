@@ -91,6 +91,10 @@ TEST_F(DemoOverlay, TheFirstPageQuestionIsTheExitQuestionAndItsOkClosesTheApp) {
     a.wait(800);
     ASSERT_TRUE(a.pop().isOpen());
     EXPECT_EQ(a.pop().message()->text(), a.hub.overlay.pop_messages.at("alert_exit"));
+    a.back();  // the back key asks it again
+    a.wait(400);
+    ASSERT_TRUE(a.pop().isOpen());
+    EXPECT_EQ(a.pop().message()->text(), a.hub.overlay.pop_messages.at("alert_exit"));
     a.back();  // Cancel: nothing else happens
     a.wait(400);
     EXPECT_FALSE(a.pop().isOpen());

@@ -7,7 +7,10 @@
 #include "kelpmorBase/page/pageFrame.h"
 #include "kelpmorBase/shell/useJson.h"
 #include "platform/ImageCache.h"
+#include "kelpmorBase/services/EngineSoundPlayer.h"
+#include "support/earlier_fixtures.h"
 #include "support/frame_fakes.h"
+#include "support/overlay_app.h"
 #include "support/held_decodes.h"
 
 using testsupport::FrameApp;
@@ -208,37 +211,46 @@ TEST_F(Frame, SwipeTravelStopsTheReadingPastTenPixelsAndTurnsPastTwentyFive) {
     }
 }
 
-// A swipe that starts on a sentence turns through the page swipe's checks:
-// more than 25 px, the last page asks, the first page asks, the level-1 notice.
-TEST_F(Frame, GoPageTurnsAsThePageSwipeDoes) {
+// A swipe that starts on a sentence turns from 25 px sideways on (the catcher needs 26), and
+// with none of the catcher's checks: no question at the book's ends, no level-1 notice, and
+// no narration, recording or retell reset (the sentence's own touch stops the narration).
+TEST_F(Frame, GoPageTurnsFrom25PxWithNoneOfTheCatchersChecks) {
     struct Case {
         const char* name;
         int book, N, from;
         float dx;
-        bool turned;
-        int page;
-        const char* question;
+        int page;  // shown after
     };
     const int last = 19, first = 2, levelOneThird = 799;
-    for (const Case& c : {Case{"too short", 1, 5, 4, 25, false, 5, ""}, Case{"forward", 1, 5, 4, -26, true, 6, ""},
-                          Case{"back", 1, 5, 4, 26, true, 4, ""},
-                          Case{"past the last page", 1, last, last - 1, -60, false, last, "alert_lastPage"},
-                          Case{"before the first page", 1, first, 1, 60, false, first, "alert_firstPage"},
-                          Case{"level-1 third page", 37, levelOneThird, levelOneThird - 1, -60, false, levelOneThird,
-                               "alert_level_1"}}) {
+    for (const Case& c : {Case{"24 px forward", 1, 5, 4, -24, 5}, Case{"24 px back", 1, 5, 4, 24, 5},
+                          Case{"25 px forward", 1, 5, 4, -25, 6}, Case{"25 px back", 1, 5, 4, 25, 4},
+                          Case{"26 px forward", 1, 5, 4, -26, 6}, Case{"26 px back", 1, 5, 4, 26, 4},
+                          Case{"past the last page", 1, last, last - 1, -60, last + 1},
+                          Case{"before the first page", 1, first, 1, 60, first - 1},
+                          Case{"level-1 third page", 37, levelOneThird, levelOneThird - 1, -60, levelOneThird + 1}}) {
         SCOPED_TRACE(c.name);
         FrameApp f;
         f.openBook(c.book);
         f.enter(c.N, c.from);
+        f.hub.reading.retellTheStory = 1;
+        f.hub.narration.autoPlayBox_order = 7;
+        f.hub.reading.readStyle = fablorin::ReadStyle::By;
+        fablorin::useJson::put(f.hub, "text", "ko");
         engine::TouchEvent e;
         e.xStart = 600;
         e.x = 600 + c.dx;
-        EXPECT_EQ(f.hub.ops.goPage(e), c.turned);
+        engine::LogCapture log;
+        EXPECT_EQ(f.hub.ops.goPage(e), c.page != c.N);
         EXPECT_EQ(f.shownPage(), c.page);
-        EXPECT_EQ(f.hub.overlay.pop_style, c.question);
-        // Every swipe past 10 px stops the reading, but not a recording.
-        EXPECT_EQ(f.narration->count("autoPlay_reset_timer"), 1);
+        EXPECT_EQ(log.contains("turns no page"), c.page == c.N);
+        EXPECT_TRUE(f.pop().shown.empty());
+        EXPECT_EQ(f.narration->count("autoPlay_reset_timer"), 0);
         EXPECT_EQ(f.narration->count("rec_play_reset"), 0);
+        EXPECT_EQ(f.narration->count("retellTheStory_reset"), 0);
+        EXPECT_EQ(f.narration->count("autoPlay_part_anotherSound_stop"), 0);
+        EXPECT_EQ(f.hub.narration.autoPlayBox_order, 7);
+        EXPECT_EQ(f.hub.reading.readStyle, fablorin::ReadStyle::By);
+        EXPECT_EQ(fablorin::useJson::read(f.hub).value("text", ""), "ko");
     }
 }
 
@@ -284,9 +296,16 @@ TEST_F(Frame, PastTheLastPageTheEndOfBookQuestionBeforeTheFirstTheLeaveBookQuest
     a.swipe(60);
     EXPECT_EQ(a.pop().shown.back(), "alert_firstPage");
     EXPECT_EQ(a.shownPage(), 2);
-    // The back key runs the question's Cancel.
+    // The back key is pointed at the question once it is up: the first release asks it
+    // again, the next one runs its Cancel.
+    const std::size_t asked = a.pop().shown.size();
+    backKey();
+    EXPECT_TRUE(a.pop().open);
+    EXPECT_EQ(a.pop().shown.size(), asked + 1);
+    EXPECT_EQ(a.pop().shown.back(), "alert_firstPage");
     backKey();
     EXPECT_FALSE(a.pop().open);
+    EXPECT_EQ(a.pop().shown.size(), asked + 1);
     EXPECT_EQ(a.ui().wentHome, 0);
     EXPECT_EQ(a.shownPage(), 2);
 }
@@ -358,16 +377,21 @@ TEST_F(Frame, OtherBooksKeepReadByMyselfAndTheirPanels) {
     EXPECT_FALSE(a.ui().recin_g_2->isVisible);
 }
 
-TEST_F(Frame, MusicPlaysOnTheHomePageAndABooksFirstThreePagesAsOneStream) {
+TEST_F(Frame, MusicStartsAnewOnEachVisitOfTheHomePageAndABooksFirstThreePages) {
     hub.app.backgroundVolume = 0.3f;
-    a.enter(1, 1);
-    for (int N = 2; N <= 4; ++N) a.enter(N, N - 1);
-    EXPECT_EQ(a.sound->playsOn(fablorin::kMusicChannel), 1);
-    const auto& play = a.sound->channels.at(fablorin::kMusicChannel);
-    EXPECT_EQ(play.path, a.docs("effect/backgroundMusic_main.mp3"));
-    EXPECT_EQ(play.loops, -1);
-    EXPECT_EQ(play.fadeInMs, 500);
-    EXPECT_FLOAT_EQ(play.volume.value_or(-1), 0.3f);
+    for (int N = 1; N <= 4; ++N) {
+        SCOPED_TRACE(N);
+        if (auto it = a.sound->channels.find(fablorin::kMusicChannel); it != a.sound->channels.end())
+            it->second.fadeInMs = 0;
+        a.enter(N, N == 1 ? 1 : N - 1);
+        // Played again though it was playing, with its fade-in.
+        EXPECT_EQ(a.sound->playsOn(fablorin::kMusicChannel), N);
+        const auto& play = a.sound->channels.at(fablorin::kMusicChannel);
+        EXPECT_EQ(play.path, a.docs("effect/backgroundMusic_main.mp3"));
+        EXPECT_EQ(play.loops, -1);
+        EXPECT_EQ(play.fadeInMs, 500);
+        EXPECT_FLOAT_EQ(play.volume.value_or(-1), 0.3f);
+    }
 
     a.enter(5, 4);  // the book's page 4
     EXPECT_FALSE(a.sound->isChannelPlaying(fablorin::kMusicChannel));
@@ -375,7 +399,7 @@ TEST_F(Frame, MusicPlaysOnTheHomePageAndABooksFirstThreePagesAsOneStream) {
     EXPECT_FALSE(a.sound->isChannelPlaying(fablorin::kMusicChannel));
     a.enter(4, 5);  // back on page 3
     EXPECT_TRUE(a.sound->isChannelPlaying(fablorin::kMusicChannel));
-    EXPECT_EQ(a.sound->playsOn(fablorin::kMusicChannel), 2);
+    EXPECT_EQ(a.sound->playsOn(fablorin::kMusicChannel), 5);
 
     // A music file that does not load leaves the channel silent, with a line.
     FrameApp f;
@@ -384,6 +408,42 @@ TEST_F(Frame, MusicPlaysOnTheHomePageAndABooksFirstThreePagesAsOneStream) {
     f.enter(1, 1);
     EXPECT_FALSE(f.sound->isChannelPlaying(fablorin::kMusicChannel));
     EXPECT_TRUE(log.contains("no music"));
+}
+
+// On the real audio channels: each of these pages plays the music from its start, so
+// 2.5 s into a page the stream is 2.5 s in, however long it played on the page before.
+TEST(FrameMusic, EachVisitPlaysTheStreamFromItsStartWithItsFadeIn) {
+    testsupport::OverlayApp a;
+    a.hub.services.soundPlayer = std::make_shared<fablorin::services::EngineSoundPlayer>(a.rt().audio());
+    testsupport::writeSilentWav(a.docs("effect/backgroundMusic_main.mp3"), 60000);
+    a.install(1);
+    a.start();
+    auto music = [&a]() -> double {
+        for (const auto& c : a.rt().audio().activeChannels())
+            if (c.channel == fablorin::kMusicChannel) return c.positionMs;
+        return -1;
+    };
+    auto fadedPlays = [&a] {
+        int n = 0;
+        for (const auto& c : a.rt().audio().calls())
+            n += c.rfind("play 1 ", 0) == 0 && c.find("backgroundMusic_main.mp3 loops=-1 fade=500") != std::string::npos;
+        return n;
+    };
+    a.wait(2500);
+    ASSERT_GT(music(), 2500);
+    const int before = fadedPlays();
+    for (int k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        const double entered = a.rt().now();
+        if (k == 1) a.enterBook(1, 1);  // waits 400 ms
+        else fablorin::cleanGo(a.hub, a.page() + 1, a.page() + 1);
+        a.wait(2500 - (a.rt().now() - entered));
+        EXPECT_NEAR(music(), 2500, 2 * engine::Runtime::kFrameMs);
+        EXPECT_EQ(fadedPlays(), before + k);
+    }
+    fablorin::cleanGo(a.hub, a.page() + 1, a.page() + 1);  // page 4
+    a.wait(100);
+    EXPECT_EQ(music(), -1);
 }
 
 TEST_F(Frame, TheRetellPageMarksTheBookReadOnce) {

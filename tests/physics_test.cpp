@@ -36,6 +36,16 @@ TEST_F(Physics, TheWorldStartsWithoutGravity) {
     EXPECT_NEAR(b->y, 400, 1e-3);
 }
 
+// A body left at rest long enough to sleep still falls when the gravity changes.
+TEST_F(Physics, ABodyAtRestFeelsANewGravity) {
+    auto b = ball(640, 400);
+    app->advance(3000);
+    world.setGravity(0, 10);
+    app->advance(500);
+    EXPECT_GT(b->y, 420);
+    EXPECT_NEAR(b->x, 640, 1e-3);
+}
+
 TEST_F(Physics, ABodyPushedIntoAWallStaysInside) {
     const auto walls = CP::makeWalls(hub, *page);
     ASSERT_EQ(walls.size(), 4u);
@@ -114,7 +124,7 @@ TEST_F(Physics, ACentredDragAnchorsAtTheBodysCentreWithTheGivenSpring) {
     EXPECT_EQ(b->alpha, 0.5f);
 }
 
-TEST_F(Physics, TheWanderingGravityIsWholeWithinTenAndLeavesWithItsPage) {
+TEST_F(Physics, TheWanderingGravityIsWholeWithinTenAndStaysAtItsLastDrawWhenThePageIsLeft) {
     hub.reading.curPage = 30;
     world.setGravity(0, 3);
     CP::changeGravity(hub);
@@ -130,13 +140,15 @@ TEST_F(Physics, TheWanderingGravityIsWholeWithinTenAndLeavesWithItsPage) {
         changed = changed || g.x != 0 || g.y != 3;
     }
     EXPECT_TRUE(changed);
-    // Leaving the page: its timers end and its clean-up runs, as the page scene's hide does.
+    // Leaving the page: its timers end and its clean-up runs, as the page scene's hide does;
+    // the gravity is the last one drawn, and no longer changes.
+    const engine::Vec2 last = world.gravity();
+    EXPECT_TRUE(hub.removeBox[30].empty());
     fablorin::cancelAllTimers(hub);
     for (auto& [key, fn] : hub.removeBox[30]) fn();
-    EXPECT_EQ(world.gravity().x, 0);
-    EXPECT_EQ(world.gravity().y, 3);
-    app->advance(2000);
-    EXPECT_EQ(world.gravity().y, 3);
+    app->advance(3000);
+    EXPECT_EQ(world.gravity().x, last.x);
+    EXPECT_EQ(world.gravity().y, last.y);
 }
 
 TEST_F(Physics, ThePushLiftsOnlyTheItemsBelowTheLine) {

@@ -209,10 +209,15 @@ TEST_F(PopupTest, TheBackKeyInEveryState) {
     EXPECT_FALSE(a.pop().isOpen());
     EXPECT_EQ(a.page(), 6);
 
-    // A backward swipe on the opening page asks it too; the back key then runs its Cancel.
+    // A backward swipe on the opening page asks it too and points the back key at the
+    // question: the first release asks it again, the next one runs its Cancel.
     a.enterBook(1, 1);
     a.wait(500);
     a.drag(300, 200, 900, 200);
+    EXPECT_TRUE(a.pop().isOpen());
+    EXPECT_EQ(a.pop().message()->text(), a.hub.overlay.pop_messages.at("alert_firstPage"));
+    a.back();
+    a.wait(400);
     EXPECT_TRUE(a.pop().isOpen());
     EXPECT_EQ(a.pop().message()->text(), a.hub.overlay.pop_messages.at("alert_firstPage"));
     a.back();

@@ -161,7 +161,7 @@ TEST_F(TryPage, ABoardSentenceReadsItsClipAndShowsTheKoreanSentenceOfItsNumber) 
     EXPECT_EQ(board.textStep, 1);
     int texts = 0;
     for (const auto& child : static_cast<engine::Group&>(group).children())
-        if (child->kind() == engine::NodeKind::Text && child->name != "board_close_label") ++texts;
+        if (child->kind() == engine::NodeKind::Text) ++texts;
     EXPECT_EQ(texts, static_cast<int>(board.box.size() + panel.box.size()));
 
     // The test buttons act over the board; closing it hides it.
@@ -186,6 +186,54 @@ TEST_F(TryPage, InKoreanTheTranslationShowsTheSentenceTheBoardShows) {
     for (const auto& w : find("translate_text").ensureExt<TD::Frame>().box) said += (said.empty() ? "" : " ") + w->text();
     EXPECT_EQ(said, tapped);
     EXPECT_EQ(playsOn23().back(), clip("ko", 4));
+}
+
+// The close button and the three test buttons are plain 100 x 50 rectangles: the close
+// button unlabelled, 60 px right of the board panel's right edge and 25 px below its top;
+// the test buttons red, green and blue, 70 px in from the right edge, each with its white label.
+TEST_F(TryPage, TheCloseAndTestButtonsArePlainRectangles) {
+    auto plain = [](engine::Node& n, float x, float y) {
+        ASSERT_EQ(n.kind(), engine::NodeKind::Rect);
+        auto& r = static_cast<engine::Rect&>(n);
+        EXPECT_FLOAT_EQ(r.width, 100);
+        EXPECT_FLOAT_EQ(r.height, 50);
+        EXPECT_FLOAT_EQ(r.cornerRadius, 0);
+        EXPECT_EQ(r.stroke.kind, engine::Fill::Kind::None);
+        EXPECT_FLOAT_EQ(r.x, x);
+        EXPECT_FLOAT_EQ(r.y, y);
+    };
+    {
+        SCOPED_TRACE("close");
+        // The board panel: 896 x 560 centred at (640, 310).
+        plain(find("board_close"), 640 + 448 + 60, 310 - 280 + 25);
+        int labels = 0;
+        for (const auto& child : static_cast<engine::Group&>(find("boardGroup")).children())
+            labels += child->kind() == engine::NodeKind::Text;
+        EXPECT_EQ(labels, 0);  // the closed board holds no text at all
+    }
+    struct Case {
+        const char* name;
+        float y;
+        engine::Color color;
+    };
+    for (const Case& c : {Case{"size", 700, {1, 0, 0, 1}}, Case{"board", 600, {0, 1, 0, 1}},
+                          Case{"lan", 500, {0, 0, 1, 1}}}) {
+        SCOPED_TRACE(c.name);
+        engine::Node& button = find(c.name);
+        plain(button, 1210, c.y);
+        const auto& fill = static_cast<engine::Rect&>(button).fill;
+        EXPECT_EQ(fill.kind, engine::Fill::Kind::Solid);
+        EXPECT_FLOAT_EQ(fill.color.r, c.color.r);
+        EXPECT_FLOAT_EQ(fill.color.g, c.color.g);
+        EXPECT_FLOAT_EQ(fill.color.b, c.color.b);
+        EXPECT_FLOAT_EQ(fill.color.a, 1);
+        auto& label = static_cast<engine::Text&>(find(std::string(c.name) + "_label"));
+        EXPECT_EQ(label.text(), c.name);
+        EXPECT_FLOAT_EQ(label.x, 1210);
+        EXPECT_FLOAT_EQ(label.y, c.y);
+        EXPECT_FLOAT_EQ(label.fontSize, 23);
+        EXPECT_FLOAT_EQ(label.fill.color.r + label.fill.color.g + label.fill.color.b, 3);
+    }
 }
 
 }  // namespace

@@ -101,15 +101,8 @@ Board makeBoard(Hub& hub, engine::Group& textBox) {
     b.board = textArea(*b.group, W / 2, py, pw * 0.97f, ph * 0.95f, "board_text");
 
     const float cx = W / 2 + pw / 2 + 60, cy = py - ph / 2 + 25;
-    auto close = engine::newRoundedRect(b.group.get(), cx, cy, 100, 50, 12);
+    auto close = engine::newRect(b.group.get(), cx, cy, 100, 50);
     close->name = "board_close";
-    close->setFillColor(0.97f, 0.97f, 0.95f, 1);
-    close->stroke = engine::Fill::solid({0.55f, 0.55f, 0.55f, 1});
-    close->strokeWidth = 2;
-    auto closeLabel = engine::newText(b.group.get(), "close", cx, cy, 0, hub.texts.SS.style_normal.font, 23,
-                                      engine::Text::Align::Center);
-    closeLabel->name = "board_close_label";
-    closeLabel->setFillColor(0.2f, 0.2f, 0.2f, 1);
     link(*close, b.board);
     onTap(hub, *close, [&hub](const engine::TouchEvent& e) { TD::close_board(hub, e); });
 
@@ -144,7 +137,7 @@ void makeTestButtons(Hub& hub, engine::Group& sceneGroup, const engine::NodePtr&
         std::function<void(const engine::TouchEvent&)> act;
     };
     const std::array<Spec, 3> specs{{
-        {"size", {0.84f, 0.27f, 0.25f}, 100,
+        {"size", {1, 0, 0}, 100,
          [&hub, tests](const engine::TouchEvent&) {
              TD::sayHold(hub);
              tests->size += tests->step;
@@ -163,8 +156,8 @@ void makeTestButtons(Hub& hub, engine::Group& sceneGroup, const engine::NodePtr&
              style.specificData = {};
              layOutAgain(hub, style);
          }},
-        {"board", {0.22f, 0.6f, 0.32f}, 200, [&hub](const engine::TouchEvent& e) { TD::call_board(hub, e); }},
-        {"lan", {0.2f, 0.42f, 0.8f}, 300,
+        {"board", {0, 1, 0}, 200, [&hub](const engine::TouchEvent& e) { TD::call_board(hub, e); }},
+        {"lan", {0, 0, 1}, 300,
          [&hub, tests](const engine::TouchEvent&) {
              TD::sayHold(hub);
              tests->korean = !tests->korean;
@@ -176,11 +169,9 @@ void makeTestButtons(Hub& hub, engine::Group& sceneGroup, const engine::NodePtr&
     const float x = config::screenW - 70;
     for (const Spec& spec : specs) {
         const float y = config::screenH - spec.above;
-        auto button = engine::newRoundedRect(group.get(), x, y, 100, 50, 12);
+        auto button = engine::newRect(group.get(), x, y, 100, 50);
         button->name = spec.label;
         button->setFillColor(spec.color[0], spec.color[1], spec.color[2], 1);
-        button->stroke = engine::Fill::solid({1, 1, 1, 0.8f});
-        button->strokeWidth = 2;
         auto label = engine::newText(group.get(), spec.label, x, y, 0, hub.texts.SS.style_normal.font, 23,
                                      engine::Text::Align::Center);
         label->name = std::string(spec.label) + "_label";

@@ -28,7 +28,14 @@ PhysicsWorld::PhysicsWorld(Runtime& rt) : rt_(rt), world_(std::make_unique<b2Wor
 
 PhysicsWorld::~PhysicsWorld() { rt_.removeEnterFrame(frameListener_); }
 
-void PhysicsWorld::setGravity(float x, float y) { world_->SetGravity({x, y}); }
+void PhysicsWorld::setGravity(float x, float y) {
+    const b2Vec2 g(x, y);
+    if (g == world_->GetGravity()) return;
+    world_->SetGravity(g);
+    // Bodies that fell asleep at rest feel the new pull too.
+    for (b2Body* b = world_->GetBodyList(); b; b = b->GetNext())
+        if (b->GetType() == b2_dynamicBody) b->SetAwake(true);
+}
 
 Vec2 PhysicsWorld::gravity() const {
     const b2Vec2 g = world_->GetGravity();

@@ -46,6 +46,7 @@ public:
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
+    // A changed gravity wakes every dynamic body.
     void setGravity(float x, float y);
     Vec2 gravity() const;
 

@@ -381,8 +381,7 @@ void returnAct(Hub& hub, CardGame& game) {
 }
 
 void gameRecord(Hub& hub, CardGame& game) {
-    // The settings' "project" is left as it is: only the record key is written.
-    const useJson::Json settings = useJson::read(hub);
+    const useJson::Json settings = useJson::readAfter(hub, "project", "tovrelle");
     const auto it = settings.find(game.gameName);
     if (it == settings.end() || !it->is_number()) {
         say("gameRecord : this is first time, there is no record so mark this record anyway");

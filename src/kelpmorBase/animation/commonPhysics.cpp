@@ -34,13 +34,7 @@ engine::PhysicsWorld& world(Hub& hub) {
 }
 
 void changeGravity(Hub& hub) {
-    engine::PhysicsWorld& w = world(hub);
-    // The gravity before this page's changes comes back with the page's clean-up.
-    auto& clean = hub.removeBox[hub.reading.curPage];
-    if (!clean.count("changeGravity")) {
-        const engine::Vec2 before = w.gravity();
-        clean["changeGravity"] = [&hub, before] { world(hub).setGravity(before.x, before.y); };
-    }
+    world(hub);
     hub.timerStash.put("changeGravityInID", hub.rt.timers().every(1000, [&hub] {
         engine::logLine("", "changeGravityIn");
         world(hub).setGravity(static_cast<float>(randomWhole(hub, -10, 10)), static_cast<float>(randomWhole(hub, -10, 10)));

@@ -4,7 +4,7 @@
 //
 // The world is made on first use with gravity (0, 0) and runs for the rest of
 // the process. The gravity timer and the push are page timers (hub
-// `timerStash`); the gravity a page changed is put back when the page is left.
+// `timerStash`); a page left keeps the gravity last drawn.
 #pragma once
 #include <memory>
 #include <optional>

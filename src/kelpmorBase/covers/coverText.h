@@ -28,13 +28,13 @@ CoverState& coverState(Hub& hub);
 // Panel geometry on the 1280 x 800 page.
 constexpr float kPanelWidth = 750, kPanelHeight = 710;  // screen height less 90
 constexpr float kPanelX = 640, kPanelY = 390;
-// The scroll track runs down the panel's left edge, 10 px inside its top and
-// bottom; the ball's travel keeps the whole ball on the track, its top on the
-// track's top at rest.
+// The scroll track: 0.7 of the panel's height, centred on it, 5 px inside its
+// left edge. The ball's centre runs from the track's top (at rest) to its bottom.
 constexpr float kTrackX = 270;
-constexpr float kTrackTop = kPanelY - kPanelHeight / 2 + 10, kTrackBottom = kPanelY + kPanelHeight / 2 - 10;
+constexpr float kTrackLength = 0.7f * kPanelHeight;  // 497
+constexpr float kTrackTop = kPanelY - kTrackLength / 2, kTrackBottom = kPanelY + kTrackLength / 2;
 constexpr float kBallSize = 10;
-constexpr float kScrollTop = kTrackTop + kBallSize / 2, kScrollBottom = kTrackBottom - kBallSize / 2;
+constexpr float kScrollTop = kTrackTop, kScrollBottom = kTrackBottom;
 
 // Builds the panel and its buttons into parentGroup (the page's "items" layer)
 // and adds putText, reload_page and pick_text to funcs. textLanguage (the settings' "text"

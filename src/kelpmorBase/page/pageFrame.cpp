@@ -1,6 +1,7 @@
 #include "kelpmorBase/page/pageFrame.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "kelpmorBase/shell/Hub.h"
@@ -106,14 +107,13 @@ void pageAndTitle(Hub& hub, services::OverlayUi& ui, int k, int L, const std::st
     }
 }
 
-// Music on the home page and a book's first three pages, one stream on channel 1.
+// Music on the home page and a book's first three pages: each visit starts it
+// anew on channel 1, fading in.
 void backgroundMusic(Hub& hub, int N, int k) {
     services::SoundPlayer* sound = hub.services.soundPlayer.get();
     if (!sound) return;
     const bool playing = sound->isChannelPlaying(kMusicChannel);
     if (N == 1 || (k >= 1 && k <= 3)) {
-        // Moving among these pages leaves the music running.
-        if (playing) return;
         const std::string path = contentPath(hub, kMusic);
         if (!sound->play(kMusicChannel, path, -1, hub.app.backgroundVolume, 500)) say("no music " + path);
     } else if (playing) {
@@ -136,6 +136,13 @@ void hidePanels(Hub& hub, int k) {
     }
 }
 
+// The back key's action on a book page: the leave-book question.
+std::function<void()> askToLeave(Hub& hub) {
+    return [&hub] {
+        if (hub.services.ui) hub.services.ui->first_cont();
+    };
+}
+
 void levelOneNotice(Hub& hub) {
     hub.overlay.pop_style = "alert_level_1";
     useJson::put(hub, "voice", "en");
@@ -156,24 +163,24 @@ void levelOneNotice(Hub& hub) {
     hub.services.pop->pop_say_ok();
 }
 
-// True when the page turned. A swipe on the text leaves a recording running, so a
-// reader records their reading of several pages.
-bool swipeEnded(Hub& hub, float dx, bool keepRecording = false) {
+// The catcher's release: past 10 px it stops the reading, past 25 px it turns
+// the page, but asks at the book's ends and on a level-1 book's third page.
+void swipeEnded(Hub& hub, float dx) {
     const int k = pageInBook(hub);
     if (std::fabs(dx) > kStopGap) {
         if (services::NarrationPlayer* narration = hub.services.narration.get()) {
             narration->autoPlay_reset_timer();
-            if (!keepRecording) narration->rec_play_reset();
+            narration->rec_play_reset();
             // A retell still waiting for its first row keeps waiting.
             if (hub.reading.retellTheStory > 0) narration->retellTheStory_reset();
         }
         hub.narration.autoPlayBox_order = 1;
     }
-    if (std::fabs(dx) <= hub.narration.pageTurnAvail) return false;
+    if (std::fabs(dx) <= hub.narration.pageTurnAvail) return;
     if (dx < 0) {
         if (hub.reading.curPage == hub.reading.allPage) {
             if (hub.services.ui) hub.services.ui->close_cont();
-            return false;
+            return;
         }
         if (levelOne(hub)) {
             if (hub.reading.readStyle == ReadStyle::By) {
@@ -182,18 +189,31 @@ bool swipeEnded(Hub& hub, float dx, bool keepRecording = false) {
             }
             if (k == 3) {
                 levelOneNotice(hub);
-                return false;
+                return;
             }
         }
         commonFuncs::turnPage(hub, "next");
-        return true;
+        return;
     }
     if (k == 1) {
-        // The question points the back key at its own Cancel.
+        // The back key asks the question again once it is up; its next release cancels.
         if (hub.services.ui) hub.services.ui->first_cont();
-        return false;
+        hub.ops.onKeyEvent_act = askToLeave(hub);
+        return;
     }
     commonFuncs::turnPage(hub, "prev");
+}
+
+// The swipe turn of a swipe that starts on a sentence: from 25 px sideways on,
+// with none of the catcher's checks. True when the page turned.
+bool goPage(Hub& hub, const engine::TouchEvent& e) {
+    const float dx = e.x - e.xStart;
+    if (std::fabs(dx) < hub.narration.pageTurnAvail) {
+        engine::logLine("goPage", "a swipe of " + std::to_string(static_cast<int>(std::lround(dx))) +
+                                      " px turns no page");
+        return false;
+    }
+    commonFuncs::turnPage(hub, dx < 0 ? "next" : "prev");
     return true;
 }
 
@@ -418,9 +438,7 @@ void prepare_common_2(Hub& hub, PageVars& vars, PageFuncs& funcs, int N, engine:
     if (N == 1) hub.ops.onKeyEvent_act = [&hub] {
         if (hub.services.ui) hub.services.ui->exit();
     };
-    else hub.ops.onKeyEvent_act = [&hub] {
-        if (hub.services.ui) hub.services.ui->first_cont();
-    };
+    else hub.ops.onKeyEvent_act = askToLeave(hub);
     if (ui) {
         if (k == 3) modeLabels(*ui, lan);
         pageAndTitle(hub, *ui, k, L, lan);
@@ -430,8 +448,7 @@ void prepare_common_2(Hub& hub, PageVars& vars, PageFuncs& funcs, int N, engine:
     hub.ok_cont_with.erase(N);
     if (funcs.ok_cont_with) hub.ok_cont_with[N] = funcs.ok_cont_with;
 
-    // A swipe on text turns as a swipe on the page does: first and last page, level-1 rules.
-    hub.ops.goPage = [&hub](const engine::TouchEvent& e) { return swipeEnded(hub, e.x - e.xStart, true); };
+    hub.ops.goPage = [&hub](const engine::TouchEvent& e) { return fablorin::goPage(hub, e); };
 
     const std::string direction = revealDirection(hub, N);
     if (direction == "reLoad") {

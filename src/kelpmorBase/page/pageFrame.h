@@ -20,7 +20,7 @@ inline constexpr int kMusicChannel = 1, kPageTurnChannel = 2, kClickChannel = 3,
                      kSlideChannel = 22;
 
 // Puts `prepare_common_2` on the hub, seeds `goPage` (each page's frame points
-// it at the page swipe's turn, for swipes that start on text), and gives the hub a
+// it at its own turn for swipes that start on text), and gives the hub a
 // `click_sound` when the narration player has not.
 void installPageFrame(Hub& hub);
 
