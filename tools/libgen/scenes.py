@@ -393,7 +393,9 @@ def animal(p, name, x, ground, s, face=1, tint=None, jump=False, asleep=False):
     else:
         p.ellipse(x, ground, s * 1.1, s * 0.18, (0, 0, 0, 45), outline=False)
     if kind == "quad":
-        if detail == "squirrel":
+        if asleep:
+            pass  # tail and arms under the blanket: none of them beside the bed
+        elif detail == "squirrel":
             p.ellipse(x - face * s * 0.9, ground - s * 1.4, s * 0.55, s * 0.95, _darker(body, 0.9))
         elif detail == "mouse":
             tail = [(x - face * s * (0.7 + 0.9 * t), ground - s * (0.5 + 0.5 * math.sin(t * 3.2))) for t in (i / 10 for i in range(11))]
@@ -711,6 +713,14 @@ def _spots(panels, w, h):
     return [(l, t, l + pw, t + ph) for l, t, pw, ph in panels]
 
 
+def on_head(box, animal_box):
+    """Whether a thing (its box) stands on the ground just behind an animal, over it and its
+    foot about the animal's top, so that it looks set on the animal's head."""
+    h = animal_box[3] - animal_box[1]
+    over = min(box[2], animal_box[2]) - max(box[0], animal_box[0])
+    return over > 0 and animal_box[1] - 0.5 * h <= box[3] <= animal_box[1] + 0.6 * h
+
+
 def _covered(box, spots):
     x0, y0, x1, y1 = box
     area = 0
@@ -953,19 +963,33 @@ def draw(scene, w, h, panels=None):
         xs = [x for x, _b in spots]
         b = spots[0][1]
         for thing in [t for t in props if t in THING_WORDS]:
-            ts = s * (2.6 if thing in scene.get("big_things", []) else 1.1)
-            places = []
-            for (x, bb), bx in zip(spots, boxes):
-                for side in (1, -1):
-                    places.append((x + side * (bx[2] - bx[0]) * 0.5 + side * ts * 0.7, bb - ts * 0.6))
-            # else elsewhere on the ground, never in the air
-            places += [(sw * i / 20, foot - ts * 0.6) for foot in (b, b + sh * 0.05, b - sh * 0.05, b + sh * 0.1,
-                                                                     ground_top + sh * 0.03, ground_top + sh * 0.07)
-                       if ground_top < foot < sh * 0.99 for i in range(1, 40)]
-            places = [(x, y) for x, y in places if thing_box(thing, x, y, ts)[0] > 0
-                      and thing_box(thing, x, y, ts)[2] < sw] or places[:1]
-            x, y = min(places, key=lambda at: _covered(thing_box(thing, at[0], at[1], ts), keep + taken) * 1e4
-                       + abs(at[0] - xs[0]) + abs(at[1] - b))
+            # smaller where no place at its size is clear of the text, the characters and their heads
+            best = None
+            for shrink in (1.0, 0.85, 0.75):
+                ts = s * (2.6 if thing in scene.get("big_things", []) else 1.1) * shrink
+                places = []
+                for (x, bb), bx in zip(spots, boxes):
+                    for side in (1, -1):
+                        places.append((x + side * (bx[2] - bx[0]) * 0.5 + side * ts * 0.7, bb - ts * 0.6))
+                # else elsewhere on the ground, never in the air
+                feet = [b, b + sh * 0.05, b - sh * 0.05, b + sh * 0.1] + \
+                    [ground_top + sh * 0.01 * j for j in range(1, 40)]
+                places += [(sw * i / 20, foot - ts * 0.6) for foot in feet
+                           if ground_top < foot < sh * 0.99 for i in range(1, 40)]
+                places = [(x, y) for x, y in places if thing_box(thing, x, y, ts)[0] > 0
+                          and thing_box(thing, x, y, ts)[2] < sw] or places[:1]
+
+                def cost(at, ts=ts):
+                    box = thing_box(thing, at[0], at[1], ts)
+                    covered = _covered(box, keep + taken)
+                    faults = (covered > 0) + any(on_head(box, bx) for bx in boxes)
+                    return (faults, covered, abs(at[0] - xs[0]) + abs(at[1] - b))
+                at = min(places, key=cost)
+                if best is None or cost(at)[:2] < best[0][:2]:
+                    best = (cost(at), at, ts)
+                if best[0][0] == 0:
+                    break
+            _cost, (x, y), ts = best
             things.append((thing, x, y, ts))
             taken.append(thing_box(thing, x, y, ts))
     # sun or moon, clouds: clear of the text frames
@@ -1053,7 +1077,9 @@ def draw(scene, w, h, panels=None):
         room = [_grow(f, sh * 0.02) for f in frames]
         arches = [(sw * rnd.uniform(0.2, 0.8), horizon + sh * 0.05, sw * k) for k in (0.36, 0.3, 0.24, 0.18, 0.13)
                   for _ in range(10)]
-        cx, cy, r = min(arches, key=lambda a: sum(_covered(b, room) for b in arch_boxes(*a, sh * 0.13)) * 10 - a[2])
+        # and off the sun: an arch never passes over it
+        cx, cy, r = min(arches, key=lambda a: sum(_covered(b, room) * 10 + _covered(b, sky_taken) * 20
+                                                  for b in arch_boxes(*a, sh * 0.13)) - a[2])
         for b in arch_boxes(cx, cy, r, sh * 0.13):
             _record(drawn, "sky", "rainbow", b)
         for i, c in enumerate(((235, 80, 80), (245, 160, 60), (245, 225, 80), (110, 200, 100), (90, 150, 230),

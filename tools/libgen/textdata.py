@@ -181,17 +181,18 @@ def broken_phrase(lines, keep):
     return None
 
 
-def wrap(text, lang, wrap_width, size=FONT_SIZE, cut=False, keep=()):
+def wrap(text, lang, wrap_width, size=FONT_SIZE, cut=False, keep=(), spare=0):
     """Visual lines of one sentence in a line `wrap_width` px wide, broken as the app breaks
     them: at the last opportunity whose line fits, trailing spaces dropped. A unit wider
     than the line raises TooWide, or with `cut` is cut between characters as the app does.
-    With `keep` (phrases), no break falls inside one of them where that takes no more lines."""
+    With `keep` (phrases), no break falls inside one of them where that takes no more lines
+    than `spare` lines more."""
     plain = _wrap(text, wrap_width, size, cut, break_opportunities(text))
     if keep and inside_phrases(text, keep):
         inside = inside_phrases(text, keep)
         try:
             kept = _wrap(text, wrap_width, size, False, [o for o in break_opportunities(text) if o not in inside])
-            if len(kept) <= len(plain):
+            if len(kept) <= len(plain) + spare:
                 return kept
         except TooWide:
             pass
@@ -239,12 +240,12 @@ def lone(line):
     return bool(line) and len(break_opportunities(line)) == 1
 
 
-def set_lines(text, lang, wrap_width, size=FONT_SIZE, keep=()):
+def set_lines(text, lang, wrap_width, size=FONT_SIZE, keep=(), spare=0):
     """The lines the library sets a sentence in: as `wrap` breaks them (cut as the app cuts),
     but where the last line would hold one word alone, broken at the narrowest width that
     keeps their number, so that the lines balance and the last one holds more; no break
-    inside a phrase of `keep` where the lines allow."""
-    lines = wrap(text, lang, wrap_width, size, cut=True, keep=keep)
+    inside a phrase of `keep` where the lines allow (`spare` lines more than otherwise)."""
+    lines = wrap(text, lang, wrap_width, size, cut=True, keep=keep, spare=spare)
     if len(lines) < 2 or not lone(lines[-1]):
         return lines
 
@@ -366,13 +367,22 @@ def page_size(sentences, frames, shorter, taken=None):
 MOST_USES = 2
 
 
+def lonely(sentence, frame, size=FONT_SIZE):
+    """Whether a sentence of one English word ("Wow!") alone in the frame would stand in a frame
+    far bigger than its text: one that holds two lines or more, or over twice as wide as the word."""
+    text = sentence["en"].strip()
+    return (" " not in text and
+            (capacity(frame[1], size) >= 2 or wrap_width(frame[0]) > 2 * width(text, size)))
+
+
 def fit_frames(sentences, frames, shorter, size=FONT_SIZE, taken=None):
     """Fits the sentences to the frames: (blocks, sentences) where blocks are the sentence
     numbers per frame and a sentence too long for its frame is replaced by the first of
     `shorter` (a list of sentences) that lets the frame hold its text; unchanged where
     nothing helps (the frame cannot hold even a short sentence). `taken` counts the English
     sentences standing in the book so far: a short one that stands there already is taken
-    only when no fresh one fits, and never more than MOST_USES times."""
+    only when no fresh one fits, and never more than MOST_USES times; a word alone only in a
+    frame about its size (`lonely`)."""
     taken = taken or {}
     sentences = list(sentences)
     blocks = fit_blocks(len(sentences), frames, size)
@@ -390,7 +400,8 @@ def fit_frames(sentences, frames, shorter, size=FONT_SIZE, taken=None):
             # a short sentence not used in the book yet, else one used less than MOST_USES times
             def uses(i):
                 return taken.get(shorter[i]["en"], 0) + used[i]
-            allowed = [i for i in range(len(shorter)) if uses(i) < MOST_USES]
+            allowed = [i for i in range(len(shorter)) if uses(i) < MOST_USES
+                       and not (len(block) == 1 and lonely(shorter[i], frame, size))]
             for i in sorted(allowed, key=lambda i: uses(i) > 0):
                 alt = shorter[i]
                 trial = [alt if n == longest else sentences[n] for n in block]
@@ -457,6 +468,31 @@ def frame_size(texts, frame_w, size=FONT_SIZE):
     return min((size,) + FRAME_SIZES)
 
 
+def few_words(groups, lang):
+    """Whether a frame's English lines (its groups' lines) hold fewer than WORDS_A_LINE words
+    on average where its sentences wrap over more lines than they are."""
+    lines = [line for g in groups for line in g["lines"]]
+    return (lang == "en" and len(lines) > len(groups)
+            and sum(len(line.split()) for line in lines) < WORDS_A_LINE * len(lines))
+
+
+def kept_whole(groups, texts, lang, frame, size, keep):
+    """Sets again, one more line each, the sentences of a frame's groups whose lines break
+    inside a phrase of `keep`, as long as the frame holds the lines without scrolling and
+    they keep a few words each."""
+    room = capacity(frame[1], size) - sum(len(g["lines"]) for g in groups)
+    for n, (g, text) in enumerate(zip(groups, texts)):
+        if room <= 0:
+            break
+        if broken_phrase(g["lines"], keep):
+            whole = set_lines(text, lang, wrap_width(frame[0]), size, keep, spare=1)
+            trial = groups[:n] + [{"lines": whole}] + groups[n + 1:]
+            if not broken_phrase(whole, keep) and len(whole) - len(g["lines"]) <= room \
+                    and not few_words(trial, lang):
+                room -= len(whole) - len(g["lines"])
+                g["lines"] = whole
+
+
 def source_data(frames, sentences, title=None, size=FONT_SIZE, keep=None, shifts=None):
     """Text data in the source form at font size `size`: frames are (w, h); sentences a list of {lang: text}.
 
@@ -482,8 +518,10 @@ def source_data(frames, sentences, title=None, size=FONT_SIZE, keep=None, shifts
         most = 0
         fsize = frame_size([sentences[n][lang] for n in block for lang in model.LANGS], w, size)
         for lang in model.LANGS:
-            groups = [{"lines": set_lines(sentences[n][lang], lang, wrap_width(w), fsize, keep.get(lang, ()))}
+            phrases = keep.get(lang, ())
+            groups = [{"lines": set_lines(sentences[n][lang], lang, wrap_width(w), fsize, phrases)}
                       for n in block]
+            kept_whole(groups, [sentences[n][lang] for n in block], lang, (w, h), fsize, phrases)
             source[lang].append(groups)
             most = max(most, sum(len(g["lines"]) for g in groups))
         held = most * LINE_GAP * fsize <= h

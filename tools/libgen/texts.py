@@ -174,7 +174,8 @@ RETELL = [
 ]
 
 # Short sentences for frames too small for the story's own, the longest first; each stands
-# in a book at most twice, so a book has many.
+# in a book at most twice, so a book has many. One of a single word stands alone only in a
+# frame about its size (textdata.lonely).
 SHORT = [
     ("They clapped their hands.", "둘은 손뼉을 쳤어요.", "他们拍了拍手。", "Hai bạn vỗ tay."),
     ("They looked around.", "둘은 주위를 둘러보았어요.", "他们四处看看。", "Hai bạn nhìn quanh."),
@@ -192,6 +193,13 @@ SHORT = [
     ("{H^} smiled.", "{H|은} 웃었어요.", "{H}笑了。", "{H^} mỉm cười."),
     ("They laughed.", "둘은 웃었어요.", "他们笑了。", "Hai bạn cười vang."),
     ("Birds sang.", "새들이 노래했어요.", "小鸟唱歌。", "Chim hót."),
+    ("Look at that!", "저것 좀 봐!", "快看那个！", "Nhìn kìa!"),
+    ("Ha, ha, ha!", "하하하!", "哈哈哈！", "Ha ha ha!"),
+    ("So happy!", "정말 기뻐!", "真开心！", "Vui quá đi!"),
+    ("How nice!", "참 좋다!", "真好呀！", "Thật tuyệt!"),
+    ("Oh, wow!", "우와!", "哇，真棒！", "Ồ, tuyệt quá!"),
+    ("Oh, look!", "어, 저기 봐!", "咦，快看！", "Ồ, nhìn kìa!"),
+    ("Hi there!", "안녕, 친구!", "你好呀！", "Chào bạn!"),
     ("What fun!", "정말 재미있어요!", "真好玩！", "Vui quá!"),
     ("Let's go!", "가자!", "走吧！", "Đi thôi!"),
     ("Come on!", "어서 와!", "快来！", "Lại đây!"),
@@ -208,6 +216,8 @@ SHORT = [
 NIGHT_SHORT = [
     ("All was quiet.", "사방이 조용했어요.", "四周静悄悄的。", "Mọi thứ yên tĩnh."),
     ("Sweet dreams!", "좋은 꿈 꿔!", "做个好梦！", "Mơ đẹp nhé!"),
+    ("Night, night!", "잘 자, 잘 자!", "晚安，晚安！", "Ngủ ngon nha!"),
+    ("Sleep tight!", "푹 자!", "睡个好觉！", "Ngủ thật say!"),
     ("Good night!", "잘 자!", "晚安！", "Ngủ ngon nhé!"),
     ("Hush!", "쉿, 조용!", "安静！", "Khẽ thôi!"),
     ("Shh!", "쉿!", "嘘！", "Suỵt!"),
