@@ -235,6 +235,21 @@ if t.wrap(ran, "en", W("ran and played happily.") + 2, keep=["ran and played"]) 
     sys.exit("content_library : %r breaks 'ran and played'" % ran)
 if t.wrap(ran, "en", W("ran and played") + 2, keep=["ran and played"]) != t.wrap(ran, "en", W("ran and played") + 2):
     sys.exit("content_library : keeping a phrase whole took more lines")
+# where a frame holds one more line, a phrase is kept whole in it (its lines a few words each)
+bee = "One day, the little fox and the wise bee went to see the big tree."
+width = W("One day, the little fox and the wise") + 2
+for h, want in ((100, ["One day, the little fox", "and the wise bee went", "to see the big tree."]),
+                (90, ["One day, the little fox and the wise", "bee went to see the big tree."])):
+    groups = [{"lines": t.set_lines(bee, "en", width, keep=["the wise bee"])}]
+    t.kept_whole(groups, [bee], "en", (width + 10, h), t.FONT_SIZE, ["the wise bee"])
+    if groups[0]["lines"] != want:
+        sys.exit("content_library : %r in a frame %d px high is set as %r" % (bee, h, groups[0]["lines"]))
+friends = "The little duck and the hen became friends."
+width = W("The little duck and the") + 2
+groups = [{"lines": t.set_lines(friends, "en", width, keep=["the hen"])}]
+t.kept_whole(groups, [friends], "en", (width + 10, 200), t.FONT_SIZE, ["the hen"])
+if groups[0]["lines"] != ["The little duck and the", "hen became friends."]:
+    sys.exit("content_library : %r kept whole in lines of few words: %r" % (friends, groups[0]["lines"]))
 try:
     t.wrap("Suddenly, it rained.", "en", W("Sudden"))
     sys.exit("content_library : a word wider than the line was not refused")
@@ -261,14 +276,22 @@ long = [{"en": "One morning, the little fox woke up early and looked out of the 
          "ko": "어느 날 아침, 아기 여우는 일찍 일어나서 창밖을 내다보았어요.",
          "ch": "一天早上，小狐狸很早就起床了，看了看窗外。",
          "vn": "Một buổi sáng, chú cáo nhỏ thức dậy thật sớm và nhìn ra ngoài cửa sổ."}]
-short = [{"en": "Wow!", "ko": "와!", "ch": "哇！", "vn": "Ồ!"}]
+short = [{"en": "What a day!", "ko": "정말 멋진 날이에요!", "ch": "多美好的一天！", "vn": "Một ngày thật vui!"}]
 blocks, got = t.fit_frames(long, [(396, 42)], short)
 if got != short or blocks != [[0]]:
     sys.exit("content_library : a long sentence kept in a one-line frame: %r" % (got,))
 # a short sentence that stands twice in the book already gives way to another
-oh = [{"en": "Oh!", "ko": "오!", "ch": "哦！", "vn": "Ồ!"}]
-if t.fit_frames(long, [(396, 42)], short + oh, taken={"Wow!": 2})[1] != oh:
+fun = [{"en": "It was fun.", "ko": "정말 재미있었어요.", "ch": "真好玩。", "vn": "Thật là vui."}]
+if t.fit_frames(long, [(396, 42)], short + fun, taken={"What a day!": 2})[1] != fun:
     sys.exit("content_library : a short sentence taken a third time in a book")
+# a word alone stands only in a frame about its size: not in one of two lines, nor in one
+# more than twice as wide as the word, where a longer short sentence does
+oh = [{"en": "Oh!", "ko": "오!", "ch": "哦！", "vn": "Ồ!"}]
+for frame, offered, want in (((396, 42), oh + short, short), ((120, 90), oh + fun, fun), ((396, 42), oh, long),
+                             ((70, 42), oh + short, oh)):
+    got = t.fit_frames(long, [frame], offered)[1]
+    if got != want:
+        sys.exit("content_library : a frame %r offered %r takes %r" % (frame, [o["en"] for o in offered], got))
 blocks, got = t.fit_frames(long * 3, [(396, 42), (600, 120)], short)
 if [len(b) for b in blocks] != [1, 2]:
     sys.exit("content_library : sentences not moved to the frame with room: %r" % (blocks,))
@@ -357,11 +380,45 @@ cases = [  # (sentences, record, activity areas, the fault)
      "the fish swims in water hardly larger than itself"),
     ([], record(ground=100, scenery=[a("tree", [500, 50, 600, 300])]), [], "the tree is drawn under frame_1"),
     ([], record(sky=[a("star", [600, 100, 610, 110])]), [], "the star is drawn under frame_1"),
+    ([], record(ground=300, animals=[fox], things=[a("honey", [150, 330, 210, 400])]), [],
+     "the honey stands just behind the fox, as if on its head"),
+    ([], record(ground=300, animals=[fox], things=[a("honey", [310, 560, 370, 650])]), [], None),
+    ([], record(ground=300, animals=[fox], things=[dict(a("hat", [150, 350, 250, 410]), owner="fox")]), [], None),
+    ([], record(sky=[a("sun", [900, 200, 1000, 300]), a("rainbow", [950, 250, 1050, 320])]), [],
+     "the rainbow passes over the sun"),
+    ([], record(sky=[a("sun", [900, 200, 1000, 300]), a("rainbow", [1010, 250, 1100, 320])]), [], None),
 ]
 for sentences, rec, areas, fault in cases:
     got = faults(rec, sentences, layout, areas)
     if got != ([fault] if fault else []):
         sys.exit("content_library : %r of %r gives %r, not %r" % (rec, sentences, got, [fault]))
+# a line break inside a phrase that one more line would keep whole: a fault where the frame
+# holds that line, and a word alone in a frame far bigger than it
+from libgen import textdata as t
+turtle = "One day, the little fox and the kind turtle went to see the big tree."
+width = t.width("One day, the little fox and the kind") + 2
+plain = t.set_lines(turtle, "en", width)
+if t.broken_phrase(plain, ["the kind turtle"]) != "the kind turtle":
+    sys.exit("content_library : %r in %d px does not break inside its phrase: %r" % (turtle, width, plain))
+def text_faults(en, frame):
+    data = {"fontSize": t.FONT_SIZE, "gapLeft": t.GAP_LEFT, "gapTop": t.GAP_TOP,
+            "textSource": {lang: [[{"lines": en if lang == "en" else ["x"]}]] for lang in model.LANGS}}
+    lay = [model.Entry(9, 1, "pageIn", 1280, 800, 640, 400, 255, ""),
+           model.Entry(9, 2, "frame_1", frame[0], frame[1], 400, 400, 128, "")]
+    f = check.Faults()
+    check.check_phrase_breaks(PATH, data, 1, lay, f)
+    check.check_lone_sentences(PATH, data, lay, f)
+    return [line.split(" : ", 1)[1] for line in f.lines]
+for en, frame, want in (
+        (plain, (width + 10, 100), ["frame 1 en: the lines %r break inside 'the kind turtle'" % plain]),
+        (plain, (width + 10, 90), []),
+        (["Wow!"], (300, 42), ["frame 1 (300 x 42) holds 'Wow!' alone, a frame far bigger than its text"]),
+        (["Wow!"], (100, 100), ["frame 1 (100 x 100) holds 'Wow!' alone, a frame far bigger than its text"]),
+        (["Wow!"], (100, 42), []),
+        (["Come on!"], (300, 100), [])):
+    got = text_faults(en, frame)
+    if got != want:
+        sys.exit("content_library : %r in a frame %r gives %r, not %r" % (en, frame, got, want))
 # the generator keeps every rule on crowded pages: a frame at the top and one in the middle, an
 # activity's area over the ground, the scenery of every kind of place
 frames = [[60, 20, 540, 130], [700, 300, 500, 120]]

@@ -251,7 +251,7 @@ def set_lines(text, lang, wrap_width, size=FONT_SIZE, keep=(), spare=0):
 
     def count(w):
         try:
-            return len(wrap(text, lang, w, size, keep=keep))
+            return len(wrap(text, lang, w, size, keep=keep, spare=spare))
         except TooWide:
             return None
     if count(wrap_width) != len(lines):
@@ -264,8 +264,9 @@ def set_lines(text, lang, wrap_width, size=FONT_SIZE, keep=(), spare=0):
             hi = mid
         else:
             lo = mid
-    balanced = wrap(text, lang, hi, size, keep=keep)
-    return balanced if len(balanced) == len(lines) and not lone(balanced[-1]) else lines
+    balanced = wrap(text, lang, hi, size, keep=keep, spare=spare)
+    whole = not broken_phrase(balanced, keep) or broken_phrase(lines, keep)
+    return balanced if len(balanced) == len(lines) and not lone(balanced[-1]) and whole else lines
 
 
 def join_lines(lines):
