@@ -971,6 +971,7 @@ def draw(scene, w, h, panels=None):
                 for (x, bb), bx in zip(spots, boxes):
                     for side in (1, -1):
                         places.append((x + side * (bx[2] - bx[0]) * 0.5 + side * ts * 0.7, bb - ts * 0.6))
+                beside = set(places)
                 # else elsewhere on the ground, never in the air
                 feet = [b, b + sh * 0.05, b - sh * 0.05, b + sh * 0.1] + \
                     [ground_top + sh * 0.01 * j for j in range(1, 40)]
@@ -983,9 +984,9 @@ def draw(scene, w, h, panels=None):
                     box = thing_box(thing, at[0], at[1], ts)
                     covered = _covered(box, keep + taken)
                     faults = (covered > 0) + any(on_head(box, bx) for bx in boxes)
-                    return (faults, covered, abs(at[0] - xs[0]) + abs(at[1] - b))
+                    return (faults, covered, at not in beside, abs(at[0] - xs[0]) + abs(at[1] - b))
                 at = min(places, key=cost)
-                if best is None or cost(at)[:2] < best[0][:2]:
+                if best is None or cost(at)[:3] < best[0][:3]:
                     best = (cost(at), at, ts)
                 if best[0][0] == 0:
                     break
