@@ -1328,8 +1328,12 @@ def draw(scene, w, h, panels=None):
             p.poly([(hx - r * 1.55, hy + r * 0.3), (hx + r * 1.55, hy + r * 0.3), (hx, hy + r * 2.0)],
                    (240, 90, 120, 255), outline=False)
     if spots and "thought" in props:
-        tx, ty = x0 + s * 1.3, b - s * 3.8
-        if not _covered((tx - s * 0.8, ty - s * 0.55, tx + s * 0.8, ty + s * 0.55), keep):
+        # over the first character's right, else its left, else as far right as the picture allows
+        ty = b - s * 3.8
+        sides = [tx for tx in (x0 + s * 1.3, x0 - s * 1.3, sw - s * 0.85) if s * 0.8 <= tx <= sw - s * 0.8]
+        tx = next((tx for tx in sides if not _covered((tx - s * 0.8, ty - s * 0.55, tx + s * 0.8, ty + s * 0.55), keep)),
+                  None)
+        if tx is not None:
             p.ellipse(tx, ty, s * 0.8, s * 0.55, (255, 255, 255, 240))
             _thing(p, "apple", tx, ty, s * 0.55)
     if "wind" in weather:
