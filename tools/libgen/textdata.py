@@ -265,7 +265,8 @@ def set_lines(text, lang, wrap_width, size=FONT_SIZE, keep=(), spare=0):
         else:
             lo = mid
     balanced = wrap(text, lang, hi, size, keep=keep, spare=spare)
-    whole = not broken_phrase(balanced, keep) or broken_phrase(lines, keep)
+    # lines set one longer to keep a phrase whole balance only where that keeps it whole
+    whole = not spare or not broken_phrase(balanced, keep) or broken_phrase(lines, keep)
     return balanced if len(balanced) == len(lines) and not lone(balanced[-1]) and whole else lines
 
 
@@ -479,8 +480,8 @@ def few_words(groups, lang):
 
 def kept_whole(groups, texts, lang, frame, size, keep):
     """Sets again, one more line each, the sentences of a frame's groups whose lines break
-    inside a phrase of `keep`, as long as the frame holds the lines without scrolling and
-    they keep a few words each."""
+    inside a phrase of `keep`, as long as the frame holds the lines without scrolling, the
+    last holds more than a word and they keep a few words each."""
     room = capacity(frame[1], size) - sum(len(g["lines"]) for g in groups)
     for n, (g, text) in enumerate(zip(groups, texts)):
         if room <= 0:
@@ -489,7 +490,7 @@ def kept_whole(groups, texts, lang, frame, size, keep):
             whole = set_lines(text, lang, wrap_width(frame[0]), size, keep, spare=1)
             trial = groups[:n] + [{"lines": whole}] + groups[n + 1:]
             if not broken_phrase(whole, keep) and len(whole) - len(g["lines"]) <= room \
-                    and not few_words(trial, lang):
+                    and not lone(whole[-1]) and not few_words(trial, lang):
                 room -= len(whole) - len(g["lines"])
                 g["lines"] = whole
 
