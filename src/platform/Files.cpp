@@ -229,6 +229,13 @@ Status Files::mkdirsAt(const std::string& p) {
     return okStatus();
 }
 
+void Files::syncDiskOf(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::syncfs(fd);
+    ::close(fd);
+}
+
 void Files::failNextWriteAfter(long bytes) { g_failAfter = bytes; }
 
 Result<std::string> Files::defaultDocumentsDir(const std::string& appName) {

@@ -56,6 +56,8 @@ public:
     static Status removeTreeAt(const std::string& path);
     static Result<std::vector<std::string>> listAt(const std::string& path);
     static Status mkdirsAt(const std::string& path);
+    // Flushes everything written to the disk that holds the folder.
+    static void syncDiskOf(const std::string& folder);
 
     // A temp file of path for this process: path + tag + the writer's mark (its pid and
     // start time, see ProcessIdentity.h) + "_" + counter. Tags: ".tmp" for atomic

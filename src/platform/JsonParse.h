@@ -32,14 +32,14 @@ struct ParsedJson {
     std::string reason;  // why it was refused ("not valid JSON", "nested deeper than ..."); empty when parsed
 };
 
-// text parsed (as nlohmann::json or ordered_json), unless it does not parse or is nested
-// deeper than kMaxJsonDepth.
 // An object keeping its keys in order (ordered_json) finds a key by a linear search, so
 // nlohmann's own parse of one is quadratic in its keys (a million took hours); this one
 // indexes each object's keys while it is built: linear. A key given twice keeps its first
 // place and its last value, as nlohmann's parse does. Discarded when the text does not parse.
 nlohmann::ordered_json parseOrderedLinear(std::string_view text);
 
+// text parsed (as nlohmann::json or ordered_json), unless it does not parse or is nested
+// deeper than kMaxJsonDepth.
 template <class Json = nlohmann::json>
 ParsedJson<Json> parseJson(std::string_view text) {
     ParsedJson<Json> out;

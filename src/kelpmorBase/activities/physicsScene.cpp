@@ -1,10 +1,13 @@
 #include "kelpmorBase/activities/physicsScene.h"
 
 #include <array>
+#include <memory>
+#include <vector>
 
 #include "kelpmorBase/animation/commonPhysics.h"
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/shell/resourceStores.h"
+#include "platform/Display.h"
 #include "platform/Scenes.h"
 
 namespace fablorin::physicsScene {

@@ -2,10 +2,6 @@
 // between the screen's walls under the wandering gravity, pushed up while they
 // lie below the push line, and dragged by touch. Entered by scene name only.
 #pragma once
-#include <memory>
-#include <vector>
-
-#include "platform/Display.h"
 
 namespace fablorin {
 

@@ -34,7 +34,7 @@ engine::PhysicsWorld& world(Hub& hub) {
 }
 
 void changeGravity(Hub& hub) {
-    world(hub);
+    world(hub);  // made now, with its gravity (0, 0), should no item have made it
     hub.timerStash.put("changeGravityInID", hub.rt.timers().every(1000, [&hub] {
         engine::logLine("", "changeGravityIn");
         world(hub).setGravity(static_cast<float>(randomWhole(hub, -10, 10)), static_cast<float>(randomWhole(hub, -10, 10)));

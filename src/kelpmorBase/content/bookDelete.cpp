@@ -166,7 +166,8 @@ void fileDelete(Hub& hub, const std::string& bookId) {
     }
 
     for (const auto& name : list) {
-        if (!fileExists(files, name, engine::Folder::Documents) && !engine::Files::isLinkAt(files.path(name, engine::Folder::Documents))) {
+        const bool link = engine::Files::isLinkAt(files.path(name, engine::Folder::Documents));
+        if (!link && !fileExists(files, name, engine::Folder::Documents)) {
             say("cannot remove " + name + " : no such file");
             continue;
         }

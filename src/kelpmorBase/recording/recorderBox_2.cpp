@@ -263,7 +263,7 @@ std::map<int, std::string> Panel::completeCutShort() {
             }
         }
     }
-    if (!whole.empty()) engine::WavWriter::syncFolderDisk(hub_.rt.files().dir(Folder::Documents));
+    if (!whole.empty()) engine::Files::syncDiskOf(hub_.rt.files().dir(Folder::Documents));
     std::map<int, std::string> completed;
     std::map<int, int> keptFrom;
     for (const auto& [n, temp] : whole) {

@@ -137,13 +137,6 @@ Status WavWriter::finish() {
     return okStatus();
 }
 
-void WavWriter::syncFolderDisk(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::syncfs(fd);
-    ::close(fd);
-}
-
 Result<std::uint64_t> WavWriter::complete(const std::string& path, bool sync) {
     const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {

@@ -42,10 +42,8 @@ public:
     // the whole frames it holds; returns their count. Fails on a file with no
     // header of ours (code 0), or that cannot be opened or written (its errno).
     // Without sync the header is not flushed to the disk: for many files, whose
-    // disk is then synced once (syncFolderDisk).
+    // disk is then synced once (Files::syncDiskOf).
     static Result<std::uint64_t> complete(const std::string& path, bool sync = true);
-    // Flushes everything written to the disk that holds folder.
-    static void syncFolderDisk(const std::string& folder);
     std::uint64_t frames() const { return dataBytes_ / (2u * static_cast<unsigned>(channels_)); }
     int sampleRate() const { return rate_; }
 
