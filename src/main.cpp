@@ -53,6 +53,8 @@ int endForDocuments(fablorin::config::CommandLine& cl, const std::string& reason
 int main(int argc, char** argv) {
     // A closed output (its reader gone) fails the write with EPIPE; the lines are dropped.
     std::signal(SIGPIPE, SIG_IGN);
+    // Under a umask of 000 the documents folder would be made open to all, and then refused.
+    engine::Files::keepOthersFromWriting();
     auto parsed = fablorin::config::parseCommandLine(argc, argv);
     if (!parsed) {
         engine::logLine("fablorin", parsed.error());
@@ -68,6 +70,15 @@ int main(int argc, char** argv) {
     if (cl.start.switches.isDemo && !fablorin::config::holdsDemoBook(cl.runtime.resourceDir)) {
         engine::logLine("fablorin", fablorin::config::demoResourcesMissing(cl.runtime.resourceDir));
         return 2;
+    }
+    if (cl.runtime.temporaryDir.empty()) {
+        std::string passedOver;
+        const auto root = engine::Files::temporaryRoot(&passedOver);
+        if (!root) {
+            engine::logLine("fablorin", root.error() + ": this one ends");
+            return 3;
+        }
+        if (!passedOver.empty()) engine::logLine("fablorin", passedOver + ": using " + root.value());
     }
     if (cl.runtime.documentsDir.empty()) {
         const auto dir = engine::Files::defaultDocumentsDir(cl.runtime.appName);

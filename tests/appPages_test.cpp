@@ -74,6 +74,7 @@ TEST(AppPages, TheBinaryShowsTheHomePageAndEntersBookOnesPagesWithTheirPictures)
     testsupport::writeFile(docs.file("jsonDataFile.json"), R"({"page_1":"","dataDownloaded":1})");
     // The pages shown and their neighbours, whose pictures the page turn shows.
     testsupport::writePagePictures(docs.path(), {1, 3, 4, 17, 18});
+    testsupport::writeFirstContent(docs.path());
     std::filesystem::create_directories(docs.file("imgAdd"));
     for (const char* name : {"imgAdd/mask.png", "imgAdd/shadow_reverse.png"})
         testsupport::makePng(docs.file(name), 8, 8, [](int, int) { return Rgba{255, 255, 255, 255}; });

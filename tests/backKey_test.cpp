@@ -15,6 +15,7 @@ struct Running : ShellApp {
     explicit Running(int page = 1) {
         testsupport::registerScenes(rt(), {"page_1", "kelpmorBase.downloadData"});
         earlierRun(R"({"page_1":"","dataDownloaded":1})");
+        firstContent();
         start();
         rt().frame();
         hub.reading.curPage = page;

@@ -271,3 +271,43 @@ TEST_F(Delete, LinksAreRemovedThemselvesNeverWhatTheyPointAt) {
         a.pop().pressOk();
     }
 }
+
+// A pass that cannot remove a file leaves the book either whole and installed (its marker
+// cannot go: nothing goes, and the reader is told) or not installed (a later file fails:
+// the marker is gone first, so the shelf offers the book for download again).
+TEST_F(Delete, AFileThatCannotBeRemovedLeavesTheBookWholeOrNotInstalledNeverBetween) {
+    const int whole = 33 * 16 * 2 + 1 + 33 + 2;
+    const struct {
+        const char* failing;
+        bool markerStays;
+        int remaining;
+        const char* message;
+    } cases[] = {
+        {"effect/qm_r_b35/p3_en_1.mp3", true, whole, "delete_fail"},
+        {"images/p750_layer_4.png", false, 1, "delete_done"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failing);
+        installBook35();
+        installNeighbours();
+        engine::Files::failRemovalOf(hub.rt.files().path(c.failing, engine::Folder::Documents));
+        a.openBook(35);
+        fablorin::delete_ask(hub);
+        a.pop().pressOk();
+        engine::LogCapture log;
+        a.rt().advance(1100);
+        engine::Files::failRemovalOf("");
+        EXPECT_TRUE(log.contains(std::string("cannot remove ") + a.docs(c.failing))) << c.failing;
+        EXPECT_EQ(has("effect/qm_r_b35/p3_en_1.mp3"), c.markerStays);
+        EXPECT_TRUE(has(c.failing));
+        EXPECT_EQ(remaining35(), c.remaining);
+        expectKept();
+        EXPECT_EQ(a.pop().style, c.message);
+        EXPECT_EQ(a.pop().form, "say_ok");
+        EXPECT_EQ(refreshed, c.markerStays ? 0 : 1);
+        a.pop().pressOk();
+        EXPECT_FALSE(a.pop().open);
+        refreshed = 0;
+        fs::remove_all(a.docs("effect/qm_r_b35"));
+    }
+}

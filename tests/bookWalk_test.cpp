@@ -59,6 +59,7 @@ TEST(BookWalk, EveryBookPageEntersWithAllItsPicturesAndEveryRetellPageStacksItsR
     std::vector<int> pages;
     for (int page = 1; page <= 855; ++page) pages.push_back(page);
     testsupport::writePagePictures(docs.path(), pages);
+    testsupport::writeFirstContent(docs.path());
     std::filesystem::create_directories(docs.file("imgAdd"));
     for (const char* name : {"imgAdd/mask.png", "imgAdd/shadow_reverse.png", "imgAdd/shadow.png"})
         testsupport::makePng(docs.file(name), 8, 8, [](int, int) { return testsupport::Rgba{255, 255, 255, 255}; });

@@ -200,7 +200,8 @@ TEST(DocumentsFolder, OneThatIsNotTheUsersEndsTheStartAndIsLeftAsItIs) {
         std::string command, line;
     } cases[] = {
         {std::string(FABLORIN_BINARY) + " --headless --documents '" + open + "'",
-         "fablorin : the documents folder " + open + " can be written by other users: not used, this one ends"},
+         "fablorin : the documents folder " + open + " can be written by other users (chmod o-w " + open +
+             " makes it usable): not used, this one ends"},
         {"env -u XDG_DATA_HOME HOME='" + missingHome + "' " + FABLORIN_BINARY + " --headless",
          "fablorin : the home folder " + missingHome + " does not exist (it is not made): this one ends"},
     };
@@ -214,4 +215,73 @@ TEST(DocumentsFolder, OneThatIsNotTheUsersEndsTheStartAndIsLeftAsItIs) {
     }
     EXPECT_TRUE(std::filesystem::is_empty(open));
     EXPECT_FALSE(std::filesystem::exists(missingHome));
+}
+
+namespace {
+
+// Runs the app with a shell prefix (environment, umask) and its flags; the exit code and the output.
+std::pair<int, std::string> runApp(const std::string& prefix, const std::string& flags, const std::string& out) {
+    const std::string cmd = prefix + " " + FABLORIN_BINARY + " --headless " + flags + " > '" + out + "' 2>&1";
+    const int status = std::system(cmd.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, testsupport::readFile(out)};
+}
+
+}  // namespace
+
+// A TMPDIR that cannot take temporaries (missing, empty, relative, a file) is passed over for
+// /tmp with a line; the app starts and quits as usual.
+TEST(TemporaryFolder, AnUnusableTmpdirIsPassedOverForTmpAndTheAppStarts) {
+    testsupport::TempDir dir;
+    const struct {
+        const char* tmpdir;
+        const char* reason;
+    } cases[] = {{"/nonexistent", "No such file or directory"},
+                 {"", "empty"},
+                 {"rel/tmp", "not an absolute path"},
+                 {"/etc/passwd", "not a folder"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tmpdir);
+        const auto [code, printed] =
+            runApp(std::string("TMPDIR='") + c.tmpdir + "'", "--documents '" + dir.file("docs") + "' --steps quit",
+                   dir.file("out.txt"));
+        EXPECT_EQ(code, 0) << printed;
+        EXPECT_NE(printed.find(std::string("fablorin : TMPDIR \"") + c.tmpdir + "\" cannot take temporary files (" +
+                               c.reason + "): using /tmp"),
+                  std::string::npos)
+            << printed;
+        EXPECT_EQ(printed.find("terminate called"), std::string::npos) << printed;
+    }
+}
+
+// Under a umask of 000 the folders and files the app makes are still closed to others' writes,
+// so its own folder passes its own check at the next start (before, that start was refused).
+TEST(DocumentsFolder, UnderAUmaskOf000TheAppsOwnFolderIsNotOpenToOthersAndStartsAgain) {
+    namespace fs = std::filesystem;
+    testsupport::TempDir dir;
+    const std::string home = dir.file("home"), docs = dir.file("docs");
+    fs::create_directory(home);
+    const struct {
+        std::string env, flags, documents;
+        std::vector<std::string> made;
+    } cases[] = {
+        {"env -u XDG_DATA_HOME HOME='" + home + "'", "", home + "/.local/share/fablorin",
+         {home + "/.local", home + "/.local/share"}},
+        {"", "--documents '" + docs + "'", docs, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.documents);
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE(start);
+            const auto [code, printed] = runApp("umask 000; " + c.env, c.flags + " --steps quit", dir.file("out.txt"));
+            EXPECT_EQ(code, 0) << printed;
+        }
+        std::vector<std::string> made = c.made;
+        made.push_back(c.documents);
+        made.push_back(c.documents + "/jsonDataFile.json");
+        for (const std::string& path : made) {
+            struct stat st;
+            ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
+            EXPECT_EQ(st.st_mode & 022, 0u) << path << " is " << std::oct << (st.st_mode & 0777);
+        }
+    }
 }

@@ -304,6 +304,60 @@ TEST_F(Download, AFirstLaunchThatCannotReachTheServerSaysThereIsNoConnection) {
     EXPECT_TRUE(sys.exitRequested());
 }
 
+// Content removed under settings that say installed (a cleaner emptied the content folders, a
+// backup restored only the small files) is fetched again as at a first launch, with its
+// progress and alert; the settings' other keys and the takes stay byte for byte. A single
+// picture missing elsewhere is no reason to fetch anything.
+TEST_F(Download, ContentGoneUnderInstalledSettingsIsFetchedAgainAndTheRestStays) {
+    server.set(kWholePath, {200, zipBytes(wholeEntries())});
+    const struct {
+        const char* name;
+        std::vector<std::string> removed;
+        bool fetched;
+    } cases[] = {
+        {"the content folders", {"images", "effect", "imgAdd", "text_data"}, true},
+        {"the home music", {"effect/backgroundMusic_main.mp3"}, true},
+        {"the text data", {"text_data"}, true},
+        {"a book's picture", {"images/p2_pagein.png"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(docs);
+        {
+            Launch first(docs, base, quick());
+            first.start();
+            ASSERT_TRUE(first.runUntil([&] { return first.scene() == "page_1"; }));
+        }
+        testsupport::writeFile(docs + "/images/p2_pagein.png", "picture");
+        testsupport::writeFile(docs + "/12_3.wav", "a child's recording");
+        nlohmann::ordered_json settings = nlohmann::ordered_json::parse(testsupport::readFile(docs + "/jsonDataFile.json"));
+        settings["text"] = "ko";
+        settings["rec_12"] = {1, 2, 3};
+        testsupport::writeFile(docs + "/jsonDataFile.json", settings.dump());
+        const std::string before = testsupport::readFile(docs + "/jsonDataFile.json");
+        for (const std::string& r : c.removed) fs::remove_all(docs + "/" + r);
+        const std::size_t askedBefore = server.asked().size();
+
+        engine::LogCapture log;
+        Launch later(docs, base, quick());
+        later.start();
+        later.rt->frame();
+        EXPECT_EQ(later.scene(), c.fetched ? "kelpmorBase.downloadData" : "page_1");
+        EXPECT_EQ(log.contains("check_dataIn : the settings say installed but the content is gone"), c.fetched);
+        ASSERT_TRUE(later.runUntil([&] { return later.scene() == "page_1"; }));
+        later.rt->advance(1000);
+        EXPECT_EQ(server.asked().size(), askedBefore + (c.fetched ? 1 : 0));
+        EXPECT_EQ(later.rt->system().alerts().size(), c.fetched ? 1u : 0u);
+        if (c.fetched) {
+            for (const ZipEntry& e : wholeEntries()) EXPECT_TRUE(later.has(e.name)) << e.name;
+            EXPECT_EQ(later.rt->system().alerts()[0].message, "Book is ready.");
+        }
+        later.rt->writer().flush();
+        EXPECT_EQ(testsupport::readFile(docs + "/jsonDataFile.json"), before);
+        EXPECT_EQ(testsupport::readFile(docs + "/12_3.wav"), "a child's recording");
+    }
+}
+
 // ---- a book's archive, as the shelf asks for it ----
 
 class BookDownload : public Download {
@@ -311,6 +365,7 @@ protected:
     // A reader on the home page of an installed library taps book 1, whose content is missing.
     void tapMissingBook(Launch& l, bool overlayBuilt, const std::string& bookGap = "qm_r_b01/") {
         earlierRun(R"({"page_1":"","dataDownloaded":1})");
+        testsupport::writeFirstContent(docs);
         if (!overlayBuilt) l.options.enterScene = "page_1";  // the start decision (and go_main) skipped
         l.start();
         l.rt->frame();
@@ -320,6 +375,13 @@ protected:
         l.hub->content.dataDownloadEach = bookGap;
         l.hub->reading.jumpPage = 2;
         l.rt->scenes().gotoScene("kelpmorBase.downloadData");
+    }
+    // The tree of the documents folder: these files beside the whole content's own ones.
+    static std::set<std::string> withFirstContent(std::set<std::string> files) {
+        for (const char* p : {"effect/", "effect/backgroundMusic_main.mp3", "images/", "images/p1_pagein.png",
+                              "text_data/", "text_data/qm_r_b40/"})
+            files.insert(p);
+        return files;
     }
     std::vector<ZipEntry> book() const {
         return {{kMarker, "marker"}, {"images/p2_pagein.png", "picture"}, {"effect/qm_r_b01/p3_en_2.mp3", noise(200 << 10)}};
@@ -527,7 +589,7 @@ TEST_F(BookDownload, HostileBookArchivesAreRefusedWholeAndTheReadersFilesStay) {
             << c.reason;
         EXPECT_EQ(testsupport::readFile(l.docs("1_1.wav")), "RIFF the child's own recording");
         EXPECT_EQ(testsupport::readFile(l.docs("jsonDataFile.json")), settings);
-        EXPECT_EQ(treeOf(docs), (std::set<std::string>{"1_1.wav", "jsonDataFile.json", "startJsonCheck.txt"}));
+        EXPECT_EQ(treeOf(docs), withFirstContent({"1_1.wav", "jsonDataFile.json", "startJsonCheck.txt"}));
         EXPECT_FALSE(l.has(marker));
         EXPECT_EQ(l.hub->content.domain, base + "/");
     }
@@ -609,6 +671,6 @@ TEST_F(BookDownload, AnEndlessOrHugeBookAnswerStopsAtTheBooksBoundAndBlamesTheSe
         EXPECT_TRUE(fs::is_empty(l.temp.path()));
         EXPECT_EQ(testsupport::readFile(l.docs("1_1.wav")), "RIFF the child's own recording");
         EXPECT_EQ(testsupport::readFile(l.docs("jsonDataFile.json")), settings);
-        EXPECT_EQ(treeOf(docs), (std::set<std::string>{"1_1.wav", "jsonDataFile.json", "startJsonCheck.txt"}));
+        EXPECT_EQ(treeOf(docs), withFirstContent({"1_1.wav", "jsonDataFile.json", "startJsonCheck.txt"}));
     }
 }

@@ -105,6 +105,44 @@ TEST(Files, TheDefaultDocumentsFolderFollowsXdgAndTheHomeFolder) {
     EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
+// A TMPDIR that is empty, relative, missing or not a folder is passed over for the fallback,
+// with the reason; with no usable fallback either there is no temporary folder at all.
+TEST(Files, AnUnusableTmpdirFallsBackAndOnlyNoUsableFolderAtAllFails) {
+    testsupport::TempDir dir;
+    const std::string good = dir.file("tmp"), file = dir.file("plain");
+    std::filesystem::create_directory(good);
+    testsupport::writeFile(file, "x");
+    struct Case {
+        const char* tmpdir;
+        std::string fallback, root, passedOver;  // root empty: fails
+    };
+    const Case cases[] = {
+        {good.c_str(), "/tmp", good, ""},
+        {nullptr, good, good, ""},
+        {"", good, good, "TMPDIR \"\" cannot take temporary files (empty)"},
+        {"rel/tmp", good, good, "TMPDIR \"rel/tmp\" cannot take temporary files (not an absolute path)"},
+        {"/nonexistent", good, good, "TMPDIR \"/nonexistent\" cannot take temporary files (No such file or directory)"},
+        {file.c_str(), good, good, "TMPDIR \"" + file + "\" cannot take temporary files (not a folder)"},
+        {"/nonexistent", file, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tmpdir ? c.tmpdir : "(unset)") + " / " + c.fallback);
+        EnvSet t("TMPDIR", c.tmpdir);
+        std::string passedOver = "stale";
+        const auto root = engine::Files::temporaryRoot(&passedOver, c.fallback);
+        if (c.root.empty()) {
+            ASSERT_FALSE(root.ok());
+            EXPECT_EQ(root.error(), "no temporary folder can be used: " + file +
+                                        " (not a folder), TMPDIR \"/nonexistent\" cannot take temporary files "
+                                        "(No such file or directory)");
+        } else {
+            ASSERT_TRUE(root.ok()) << root.error();
+            EXPECT_EQ(root.value(), c.root);
+            EXPECT_EQ(passedOver, c.passedOver);
+        }
+    }
+}
+
 // A documents folder owned by another user, or open to all, is refused; so is a link of
 // another user's. The app's own folder, or one not there yet, is fine.
 TEST(Files, AnotherUsersDocumentsFolderIsRefused) {
@@ -116,7 +154,8 @@ TEST(Files, AnotherUsersDocumentsFolderIsRefused) {
     ::chmod(open.c_str(), 0777);
     EXPECT_EQ(engine::Files::documentsFolderFault(own), "");
     EXPECT_EQ(engine::Files::documentsFolderFault(dir.file("not yet")), "");
-    EXPECT_EQ(engine::Files::documentsFolderFault(open), "the documents folder " + open + " can be written by other users");
+    EXPECT_EQ(engine::Files::documentsFolderFault(open),
+              "the documents folder " + open + " can be written by other users (chmod o-w " + open + " makes it usable)");
     const std::string theirs = dir.file("theirs"), theirLink = dir.file("their link");
     fs::create_directory(theirs);
     fs::create_directory_symlink(own, theirLink);

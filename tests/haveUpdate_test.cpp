@@ -44,6 +44,7 @@ protected:
     void enter(Launch& l, const std::string& settings = R"({"page_1":"","dataDownloaded":1})") {
         testsupport::writeFile(docs + "/startJsonCheck.txt", "1");
         testsupport::writeFile(docs + "/jsonDataFile.json", settings);
+        testsupport::writeFirstContent(docs);
         l.options.enterScene = fablorin::downloadData::kUpdateSceneName;
         l.start();
         l.rt->frame();

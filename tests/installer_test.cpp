@@ -23,7 +23,10 @@ namespace {
 
 // The home picture and every book's marker: what makes the archive content.
 const std::vector<ZipEntry> kContent = [] {
-    std::vector<ZipEntry> e{{"images/p1_pagein.png", "home"}, {"imgAdd/mainUI/bar.png", "bar"}};
+    std::vector<ZipEntry> e{{"images/p1_pagein.png", "home"},
+                            {"imgAdd/mainUI/bar.png", "bar"},
+                            {"effect/backgroundMusic_main.mp3", "music"},
+                            {"text_data/qm_r_b01/front.json", "{}", false}};
     for (auto& m : testsupport::bookMarkerEntries()) e.push_back(std::move(m));
     return e;
 }();

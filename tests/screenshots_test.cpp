@@ -57,6 +57,7 @@ void writeDocuments(const std::string& docs) {
     });
     testsupport::makePng(docs + "/imgAdd/shadow_reverse.png", 50, 800,
                          [](int x, int) { return Rgba{0, 0, 0, 40 + x * 4}; });
+    testsupport::writeFirstContent(docs);
 }
 
 int worstChannel(const Rgba& a, const Rgba& b) {

@@ -157,7 +157,10 @@ class SettingsRecovery : public ::testing::Test {
 protected:
     ShellApp a;
     engine::LogCapture log;
-    void SetUp() override { testsupport::registerScenes(a.rt(), {"kelpmorBase.downloadData", "page_1"}); }
+    void SetUp() override {
+        testsupport::registerScenes(a.rt(), {"kelpmorBase.downloadData", "page_1"});
+        a.firstContent();
+    }
     void startAndRun() {
         a.start();
         a.rt().advance(50);

@@ -25,6 +25,7 @@ std::shared_ptr<engine::Rect> flashOf(engine::Runtime& rt) {
 
 struct DecisionCase {
     int dataDownloaded;
+    bool content;  // the whole content's own files are there
     const char* dataWhere;
     const char* scene;
 };
@@ -36,6 +37,7 @@ TEST_P(StartDecision, EntersTheSceneOnTheFirstTimerTick) {
     ShellApp a;
     registerScenes(a.rt(), kStartScenes);
     a.earlierRun(R"({"page_1":"","dataDownloaded":)" + std::to_string(c.dataDownloaded) + "}");
+    if (c.content) a.firstContent();
     a.options.switches.dataWhere = c.dataWhere;
     a.start();
     EXPECT_EQ(a.rt().scenes().currentName(), "");  // the pass itself enters nothing
@@ -52,10 +54,13 @@ TEST_P(StartDecision, EntersTheSceneOnTheFirstTimerTick) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartDecision,
-                         ::testing::Values(DecisionCase{0, "server", "kelpmorBase.downloadData"},
-                                           DecisionCase{0, "inside", "kelpmorBase.downloadData_fromInside"},
-                                           DecisionCase{1, "server", "page_1"},
-                                           DecisionCase{1, "inside", "page_1"}));
+                         ::testing::Values(DecisionCase{0, false, "server", "kelpmorBase.downloadData"},
+                                           DecisionCase{0, false, "inside", "kelpmorBase.downloadData_fromInside"},
+                                           DecisionCase{1, true, "server", "page_1"},
+                                           DecisionCase{1, true, "inside", "page_1"},
+                                           // installed, then the content removed: fetched again
+                                           DecisionCase{1, false, "server", "kelpmorBase.downloadData"},
+                                           DecisionCase{1, false, "inside", "kelpmorBase.downloadData_fromInside"}));
 
 TEST(StartUp, FirstLaunchEntersTheDownloadScene) {
     ShellApp a;
@@ -298,7 +303,7 @@ namespace {
 
 // The content of a complete install: the home picture and every book's marker.
 void installedLibrary(ShellApp& a) {
-    testsupport::writeFile(a.docs("images/p1_pagein.png"), "home");
+    a.firstContent();
     for (const std::string& path : fablorin::completeInstallNeeds(a.hub)) testsupport::writeFile(a.docs(path), "m");
 }
 

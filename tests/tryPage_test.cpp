@@ -22,6 +22,7 @@ struct TryPage : ::testing::Test {
 
     TryPage() {
         a.earlierRun(R"({"page_1":"","dataDownloaded":1})");
+        a.firstContent();
         a.options.enterScene = fablorin::codes::kTryPageScene;
         a.start();
         a.rt().runUntil([this] { return a.rt().scenes().currentName() == fablorin::codes::kTryPageScene; }, 600);

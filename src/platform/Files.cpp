@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "platform/FreeSpace.h"
@@ -22,6 +23,29 @@ namespace fs = std::filesystem;
 namespace {
 std::atomic<long> g_failAfter{-1};
 std::atomic<unsigned> g_tempCounter{0};
+
+// The test hook's path whose removal fails, and its error.
+std::mutex g_failRemovalLock;
+std::string g_failRemovalPath;
+int g_failRemovalError = 0;
+
+bool removalFailsHere(const std::string& p) {
+    std::lock_guard<std::mutex> hold(g_failRemovalLock);
+    if (g_failRemovalPath.empty() || p != g_failRemovalPath) return false;
+    errno = g_failRemovalError;
+    return true;
+}
+
+// Why the folder cannot take temporaries, or "" when it can.
+std::string temporaryFault(const std::string& dir) {
+    if (dir.empty()) return "empty";
+    if (dir[0] != '/') return "not an absolute path";
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0) return std::strerror(errno);
+    if (!S_ISDIR(st.st_mode)) return "not a folder";
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+    return "";
+}
 
 Error failWithErrno(const std::string& what) {
     const int code = errno;
@@ -121,8 +145,8 @@ std::vector<std::string> Files::staleTempsOf(const std::string& p, const std::st
     const std::string prefix = target.filename().string() + tag;
     std::vector<std::string> stale;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(target.parent_path(), ec)) {
-        const std::string name = e.path().filename().string();
+    for (fs::directory_iterator it(target.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
         if (name.rfind(prefix, 0) != 0) continue;
         const std::string_view rest = std::string_view(name).substr(prefix.size());
         const auto us = rest.rfind('_');
@@ -201,7 +225,7 @@ Status Files::writeAtomicAt(const std::string& p, const std::string& data) {
 }
 
 Status Files::removeAt(const std::string& p) {
-    if (::unlink(p.c_str()) != 0 && errno != ENOENT) return failWithErrno("cannot remove " + p);
+    if (removalFailsHere(p) || (::unlink(p.c_str()) != 0 && errno != ENOENT)) return failWithErrno("cannot remove " + p);
     return okStatus();
 }
 
@@ -238,6 +262,31 @@ void Files::syncDiskOf(const std::string& folder) {
 
 void Files::failNextWriteAfter(long bytes) { g_failAfter = bytes; }
 
+void Files::failRemovalOf(const std::string& path, int error) {
+    std::lock_guard<std::mutex> hold(g_failRemovalLock);
+    g_failRemovalPath = path;
+    g_failRemovalError = error;
+}
+
+Result<std::string> Files::temporaryRoot(std::string* passedOver, const std::string& fallback) {
+    if (passedOver) passedOver->clear();
+    if (const char* t = std::getenv("TMPDIR")) {
+        const std::string fault = temporaryFault(t);
+        if (fault.empty()) return std::string(t);
+        if (passedOver) *passedOver = "TMPDIR \"" + std::string(t) + "\" cannot take temporary files (" + fault + ")";
+    }
+    const std::string fault = temporaryFault(fallback);
+    if (fault.empty()) return fallback;
+    std::string why = "no temporary folder can be used: " + fallback + " (" + fault + ")";
+    if (passedOver && !passedOver->empty()) why += ", " + *passedOver;
+    return fail(why);
+}
+
+void Files::keepOthersFromWriting() {
+    const mode_t was = ::umask(0);
+    ::umask(was | S_IWGRP | S_IWOTH);
+}
+
 Result<std::string> Files::defaultDocumentsDir(const std::string& appName) {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return std::string(xdg) + "/" + appName;
     std::string home;
@@ -258,7 +307,8 @@ std::string Files::documentsFolderFault(const std::string& p) {
     if (S_ISLNK(link.st_mode) && link.st_uid != me) return "the documents folder " + p + " is a link of another user";
     if (::stat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";  // said where it is used
     if (st.st_uid != me) return "the documents folder " + p + " belongs to another user";
-    if (st.st_mode & S_IWOTH) return "the documents folder " + p + " can be written by other users";
+    if (st.st_mode & S_IWOTH)
+        return "the documents folder " + p + " can be written by other users (chmod o-w " + p + " makes it usable)";
     return "";
 }
 

@@ -1,6 +1,7 @@
 // The app's folders and file operations. Paths given with a folder are
 // relative names inside it; the *At functions take absolute paths.
 #pragma once
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -82,6 +83,18 @@ public:
     // Why a documents folder must not be used, or "" when it may: a folder (or a link to
     // one) owned by another user or writable by others. A folder not there yet is fine.
     static std::string documentsFolderFault(const std::string& path);
+
+    // The folder temporaries go under: $TMPDIR when it is an absolute path to a folder this
+    // user can write in, else the fallback, /tmp (as other programs do). When $TMPDIR is set
+    // and passed over, *passedOver says why. Fails when neither can be used.
+    static Result<std::string> temporaryRoot(std::string* passedOver = nullptr, const std::string& fallback = "/tmp");
+    // Folders and files made from now on are never writable by others, whatever the umask
+    // (folders at most 0755, files at most 0644): the umask may narrow them, never widen them.
+    static void keepOthersFromWriting();
+
+    // Test hook: removing the file at this path fails with this error until it is called
+    // again with an empty path (a file that cannot be unlinked, as an immutable one).
+    static void failRemovalOf(const std::string& path, int error = EPERM);
 
 private:
     std::string resource_, documents_, temporary_;

@@ -41,11 +41,12 @@ int g_liveRuntimes = 0;
 
 // Folders "<app>-<mark>-XXXXXX" of this user under the temporary folder whose process is gone
 // (killed, with its downloads in them) are removed.
-void removeLeftTemporaryDirs(const std::string& appName) {
+void removeLeftTemporaryDirs(const std::string& root, const std::string& appName) {
     namespace fs = std::filesystem;
     const std::string prefix = appName + "-";
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(fs::temp_directory_path(ec), ec)) {
+    for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::directory_entry& e = *it;
         const std::string name = e.path().filename().string();
         const auto dash = name.rfind('-');
         if (name.rfind(prefix, 0) != 0 || dash < prefix.size()) continue;
@@ -59,15 +60,18 @@ void removeLeftTemporaryDirs(const std::string& appName) {
     }
 }
 
-// The process's own temporary folder, named with its mark.
+// The process's own temporary folder, named with its mark. (The app has checked that a
+// temporary folder can be used before it makes a runtime.)
 std::string makeTemporaryDir(const std::string& appName) {
-    removeLeftTemporaryDirs(appName);
-    std::string base =
-        std::filesystem::temp_directory_path().string() + "/" + appName + "-" + processIdentity::own() + "-XXXXXX";
+    const Result<std::string> found = Files::temporaryRoot();
+    const std::string root = found ? found.value() : "/tmp";
+    removeLeftTemporaryDirs(root, appName);
+    const std::string named = root + "/" + appName + "-" + processIdentity::own();
+    std::string base = named + "-XXXXXX";
     std::vector<char> buf(base.begin(), base.end());
     buf.push_back('\0');
     if (::mkdtemp(buf.data())) return buf.data();
-    return std::filesystem::temp_directory_path().string() + "/" + appName + "-" + processIdentity::own();
+    return named;
 }
 }  // namespace
 

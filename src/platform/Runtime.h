@@ -42,8 +42,8 @@ struct RuntimeOptions {
     bool headless = true;
     std::string resourceDir = ".";
     std::string documentsDir;  // empty: the XDG data folder
-    // Empty: a fresh folder under TMPDIR named with the process's mark (ProcessIdentity.h);
-    // those of runs gone are removed first.
+    // Empty: a fresh folder under TMPDIR (or /tmp, see Files::temporaryRoot) named with the
+    // process's mark (ProcessIdentity.h); those of runs gone are removed first.
     std::string temporaryDir;
     std::string appName = "fablorin";
     std::string title = "Fablorin";

@@ -16,6 +16,8 @@ mkdir -p "$DOCS"
 # A later run (content counted as installed): the home page, where the app stays.
 echo 1 >"$DOCS/startJsonCheck.txt"
 echo '{"page_1":"","dataDownloaded":1}' >"$DOCS/jsonDataFile.json"
+source "$(dirname "$0")/support/first_content.bash"
+first_content "$DOCS"
 # The first runs on (a long wait on the virtual clock) until killed.
 "$BIN" --headless --documents "$DOCS" --steps "wait 100000000" >"$TMP/first.txt" 2>&1 &
 FIRST=$!

@@ -17,6 +17,8 @@ grep -q "rect name=curtain_top" "$docs/tree.txt" || fail "no curtain"
 
 # Content installed: the start decision asks for the home page, the back key does nothing yet.
 sed -i 's/"dataDownloaded":0/"dataDownloaded":1/' "$docs/jsonDataFile.json"
+source "$(dirname "$0")/support/first_content.bash"
+first_content "$docs"
 out="$("$bin" --headless --documents "$docs" --server http://127.0.0.1:1 --steps "wait 50; back; wait 50")"
 grep -q "code _ 1 is loaded" <<<"$out" || fail "later run did not enter the home page: $out"
 

@@ -60,6 +60,8 @@ for pages in model.PAGES_PER_BOOK:
 PY
 )"
 echo '{"dataDownloaded":1}' >"$DOCS/jsonDataFile.json"
+source "$(dirname "$0")/support/first_content.bash"
+first_content "$DOCS"
 printf 1 >"$DOCS/startJsonCheck.txt"
 STEPS="wait 1000"
 COUNT=0

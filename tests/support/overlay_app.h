@@ -29,6 +29,7 @@ struct OverlayApp {
         options.facts.locale = "en";
         writeFile(docs("startJsonCheck.txt"), "1");
         writeFile(docs("jsonDataFile.json"), settingsJson);
+        writeFirstContent(app.docs.path());
     }
     ~OverlayApp() { app.rt->scenes().removeAll(); }
 

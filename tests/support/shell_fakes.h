@@ -154,6 +154,7 @@ struct ShellApp {
         writeFile(docs("startJsonCheck.txt"), "1");
         writeFile(docs("jsonDataFile.json"), settingsJson);
     }
+    void firstContent() { writeFirstContent(app.docs.path()); }
 };
 
 }  // namespace testsupport

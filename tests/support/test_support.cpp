@@ -63,6 +63,14 @@ void writeFile(const std::string& path, const std::string& content) {
     out << content;
 }
 
+void writeFirstContent(const std::string& documentsDir) {
+    namespace fs = std::filesystem;
+    for (const char* name : {"images/p1_pagein.png", "effect/backgroundMusic_main.mp3"})
+        if (!fs::exists(documentsDir + "/" + name)) writeFile(documentsDir + "/" + name, "placeholder");
+    std::error_code ec;
+    if (fs::is_empty(documentsDir + "/text_data", ec) || ec) fs::create_directories(documentsDir + "/text_data/qm_r_b40");
+}
+
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream ss;

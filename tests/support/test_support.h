@@ -41,6 +41,10 @@ long framesRunSleeping(engine::Runtime& rt, double ms);
 
 // Writes a file, making its folders.
 void writeFile(const std::string& path, const std::string& content);
+// The whole content's own files as an earlier first launch left them, where none is there yet: the
+// home picture and music (placeholders that decode to nothing, as when missing) and a text data
+// folder. Without them a start on settings that say installed fetches the content again.
+void writeFirstContent(const std::string& documentsDir);
 std::string readFile(const std::string& path);
 
 // A free-space probe of a disk of capacity bytes that holds just the files of

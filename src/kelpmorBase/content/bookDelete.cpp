@@ -132,6 +132,11 @@ void delete_done(Hub& hub) {
     showPopup(hub, "delete_done", PopupForm::SayOk, nullptr, false);
 }
 
+void delete_fail(Hub& hub) {
+    hub.content.delete_status = ContentState::DeleteStatus::Done;
+    showPopup(hub, "delete_fail", PopupForm::SayOk);
+}
+
 void delete_not(Hub& hub) {
     hub.content.delete_status = ContentState::DeleteStatus::Done;
     showPopup(hub, "delete_not", PopupForm::SayOk);
@@ -149,7 +154,7 @@ void fileDelete(Hub& hub, const std::string& bookId) {
         say("unknown book " + bookId);
     } else {
         const std::string folder = "effect/" + bookId;
-        const std::string marker = folder + "/p3_en_1.mp3";
+        const std::string marker = markerOf(bookId);
         if (fileExists(files, marker, engine::Folder::Documents)) add(marker);
         for (const auto& name : filesUnder(files, folder)) add(name);
         const auto images = bookImageList(hub);
@@ -163,6 +168,21 @@ void fileDelete(Hub& hub, const std::string& bookId) {
                 if (page >= first && page <= last) add("images/" + file);
             }
         }
+    }
+
+    // The marker comes first and counts the book as installed: when it cannot go, nothing else
+    // goes either, so the book stays whole, counted and readable.
+    if (!list.empty() && b != 0 && list.front() == markerOf(bookId)) {
+        engine::Status s = files.remove(list.front(), engine::Folder::Documents);
+        if (!s) {
+            say(s.error() + "; the book stays whole, nothing of it is removed");
+            engine::Timers& timers = hub.rt.timers();
+            timers.cancel(hub.content.delete_doneID);
+            hub.content.delete_doneID = timers.after(kStepMs, [&hub] { delete_fail(hub); });
+            return;
+        }
+        say("removed " + list.front());
+        list.erase(list.begin());
     }
 
     for (const auto& name : list) {

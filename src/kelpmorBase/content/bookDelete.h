@@ -3,7 +3,8 @@
 //
 // The book is the open book at the reader's OK. The pass removes its marker
 // clip "effect/<id>/p3_en_1.mp3" first (so the book counts as not installed
-// from then on), then everything under "effect/<id>/", then every page
+// from then on; when it cannot be removed nothing else is, and the book stays
+// whole and installed), then everything under "effect/<id>/", then every page
 // picture "images/p<N>_*.png" of the book's pages; recordings stay.
 #pragma once
 #include <map>
@@ -34,7 +35,10 @@ void delete_not(Hub& hub);
 void delete_ing(Hub& hub);
 // Refreshes the home page and shows the done message (one OK).
 void delete_done(Hub& hub);
-// The removal pass for the book with this id; the done message follows 500 ms later.
+// The book's marker could not be removed, so nothing was (one OK).
+void delete_fail(Hub& hub);
+// The removal pass for the book with this id; the done message (or the failure's)
+// follows 500 ms later.
 void fileDelete(Hub& hub, const std::string& bookId);
 
 }  // namespace fablorin

@@ -51,6 +51,16 @@ bool holdsCompleteInstall(const Hub& hub) {
     return true;
 }
 
+std::vector<std::string> firstContentGone(const Hub& hub) {
+    const engine::Files& files = hub.rt.files();
+    std::vector<std::string> gone;
+    for (const char* path : {kHomePicture, kHomeMusic})
+        if (!files.exists(path, engine::Folder::Documents)) gone.push_back(path);
+    const auto textData = files.list("text_data", engine::Folder::Documents);
+    if (!textData || textData.value().empty()) gone.push_back("text_data/");
+    return gone;
+}
+
 void jumpToBook(Hub& hub, int b, int k) {
     openBook(hub, b);
     hub.reading.jumpPage = hub.reading.pageGap + k;

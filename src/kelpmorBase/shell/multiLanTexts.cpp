@@ -84,6 +84,11 @@ const TextTable& texts() {
             "책의 내용을\n삭제했습니다.",
             "这本书的内容已删除。",
             "Đã xóa nội dung của cuốn sách.");
+        add("delete_fail",
+            "The book's content could not be deleted.",
+            "책의 내용을\n삭제하지 못했습니다.",
+            "无法删除这本书的内容。",
+            "Không thể xóa nội dung của cuốn sách.");
         add("delete_not",
             "This book has no content to delete.",
             "삭제할 내용이\n없습니다.",

@@ -174,6 +174,18 @@ void check_dataIn(Hub& hub) {
         useJson::put(hub, "dataDownloaded", 1);
         downloaded = 1;
     }
+    if (downloaded == 1) {
+        // Content removed under settings that say installed (a cleaner, a partial restore):
+        // fetched again as at a first launch; the other settings and the recordings stay.
+        if (const std::vector<std::string> gone = firstContentGone(hub); !gone.empty()) {
+            std::string names;
+            for (const std::string& g : gone) names += (names.empty() ? "" : ", ") + g;
+            engine::logLine("check_dataIn", "the settings say installed but the content is gone (" + names +
+                                                "); fetching it again");
+            useJson::put(hub, "dataDownloaded", 0);
+            downloaded = 0;
+        }
+    }
     if (downloaded == 0) {
         if (hub.app.dataWhere == "inside") go_downloadData_fromInside(hub);
         else go_downloadData(hub);
