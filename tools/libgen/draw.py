@@ -450,9 +450,14 @@ def map_picture(w, h, hue):
         d.polygon([(x - s * 1.3, base - s * 2.3), (x, base - s * 3.3), (x + s * 1.3, base - s * 2.3)],
                   fill=hsv(hue + i * 50, 0.6, 0.8), outline=(90, 70, 60))
     img = big_img.reduce(SS)
+    # zoomed, the map's sky lies under the page's text: a light ground over it, as under all text
+    scenes._soft(img, (0, 0, w, h * MAP_TEXT_GROUND), alpha=215)
     d = ImageDraw.Draw(img)
     d.rounded_rectangle([0, 0, w - 1, h - 1], radius=16, outline=(255, 255, 255, 255), width=6)
     return _round_corners(img, 16)
+
+
+MAP_TEXT_GROUND = 0.3  # of the map's height from its top: where the text lies on it zoomed
 
 
 ACTIVITY_PICTURES = {
