@@ -675,26 +675,21 @@ LANG_MARK = {"ch": "中", "en": "EN", "ko": "한", "vn": "VN"}
 LANG_HUE = {"ch": 0, "en": 210, "ko": 130, "vn": 45}
 
 
-# Where the page curl shows each sheet on the screen (src/combine/pageCurl.cpp): the corners
-# (top left, bottom left, bottom right, top right) a sheet's picture is drawn into. The copies
-# stand at their first cut (squeezed into the top 739 rows) or, arrived from the page before,
-# where their swing rests, a little of the way to the second cut; the picture behind them
-# stands 31 px above the page.
+# Where the page curl shows a sheet on the screen (src/combine/pageCurl.cpp): the corners (top
+# left, bottom left, bottom right, top right) of its copies at their first cut, where a sheet
+# lies still, squeezed into the screen's top 739 rows (its centre 31 px above the page's); the
+# swing, the peel and the play-off bend it from there.
 CURL_CUT_1 = (0, 0, 0, 739, 1280, 739, 1282, 0)
-CURL_CUT_2 = (0, 0, 0, 739, 1282, 500, 1282, -253)
-CURL_SWING = 0.0303  # of the way from cut 1 to cut 2
-_SWUNG = tuple(a + (b - a) * CURL_SWING for a, b in zip(CURL_CUT_1, CURL_CUT_2))
-SHEET_QUADS = {1: CURL_CUT_1, 4: _SWUNG, 5: _SWUNG, 6: (0, -31, 0, 769, 1280, 769, 1280, -31)}
 
 
-def sheet_picture(page, quad, margin=40):
+def sheet_picture(page, quad, margin=4):
     """A curl sheet's picture: the page's picture `page` drawn so that, shown in the screen's
-    `quad`, each of its pixels meets the page's under it (the page's edges drawn on past it)."""
+    `quad`, each of its pixels meets the page's under it (its right edge drawn on past it)."""
     w, h = page.size
-    padded = Image.new(page.mode, (w + 2 * margin, h + 2 * margin))
-    padded.paste(page.resize((w + 2 * margin, h + 2 * margin), Image.Resampling.NEAREST, (0, 0, w, h)), (0, 0))
-    padded.paste(page, (margin, margin))
-    return padded.transform((w, h), Image.Transform.QUAD, tuple(v + margin for v in quad), Image.Resampling.BICUBIC)
+    padded = Image.new(page.mode, (w + margin, h))
+    padded.paste(page.crop((w - 1, 0, w, h)).resize((margin, h)), (w, 0))
+    padded.paste(page, (0, 0))
+    return padded.transform((w, h), Image.Transform.QUAD, quad, Image.Resampling.BICUBIC)
 
 
 def control_image(name, w, h, scene=None, panels=None):
@@ -854,7 +849,7 @@ def control_image(name, w, h, scene=None, panels=None):
         # moves or changes when the sheet is peeled off
         k = int(base[5:])
         scene = scene or scenes.describe(26, 5, [], "story")
-        img = sheet_picture(page_picture(model.CURL_SHEETS.get(k, 0), w, h, scene, panels), SHEET_QUADS[k])
+        img = sheet_picture(page_picture(model.CURL_SHEETS.get(k, 0), w, h, scene, panels), CURL_CUT_1)
         label(ImageDraw.Draw(img, "RGBA"), w, h, ["curl %d" % k])
         return img
     if base == "door_back":
