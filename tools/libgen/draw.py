@@ -1077,7 +1077,8 @@ def activity_picture(page, e):
                   outline=hsv(30, 0.7, 0.4))
         for i in range(1, 5):
             d.line([(w * i / 5, h * 0.3), (w * (0.15 + 0.7 * i / 5), h - 1)], fill=hsv(30, 0.7, 0.45), width=3)
-        d.arc([w * 0.15, -h * 0.3, w * 0.85, h * 0.6], 180, 360, fill=hsv(30, 0.7, 0.45), width=6)
+        # the handle a whole arch inside the picture, its ends on the rim
+        d.arc([w * 0.2, h * 0.03, w * 0.8, h * 0.57], 180, 360, fill=hsv(30, 0.7, 0.45), width=6)
         return img
     if name == "itemSwipe_glow":
         img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
