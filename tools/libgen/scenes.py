@@ -17,8 +17,8 @@ SS = 2  # supersampling
 
 # ---- what a page shows ----
 
-# Things drawn smaller than the rest beside a character (a cake is no bigger than a face).
-THING_SIZES = {"cake": 0.7}
+# Things drawn smaller than the rest beside a character (a cake or a cookie no bigger than a face).
+THING_SIZES = {"cake": 0.7, "cookie": 0.75}
 # A big thing is as big as a character; a carrot lies on the ground, as long as one is tall.
 BIG_SIZES = {"carrot": 2.3}
 
@@ -941,8 +941,9 @@ def _place_cast(cast, scene, sw, sh, ground_top, s0, keep, rnd):
                     bx = box(i, x, b, s)
                     if bx[0] < sw * 0.02 or bx[2] > sw * 0.98 or bx[3] > sh or not _clear(bx, keep, boxes, s * 0.12):
                         continue
-                    if any(min(bx[2], o[2]) > max(bx[0], o[0]) for o in boxes):
-                        continue  # never one above another, as if standing on its head
+                    if any(min(bx[2], o[2]) - max(bx[0], o[0]) > (-s * 0.6 if abs(b - pb) > s * 0.3 else 0)
+                           for o, (_px, pb) in zip(boxes, placed)):
+                        continue  # never one above another, as if standing on its head; one further back well aside
                     if i == 0 and scene.get("hands") and len(cast) > 1:
                         # room at its right for the one it holds hands with
                         partner = box(1, bx[2] + s * 0.3 - box(1, 0, b, s)[0], b, s)
