@@ -510,6 +510,30 @@ if [line for line in f.lines if line.startswith("imgAdd/curl_5.png")] != want:
     sys.exit("content_library : a curl sheet of another page gives %r" % f.lines)
 EOF
 
+# a curl sheet shown where the curl lays it still (its copies' first cut: the corners' offsets
+# of src/combine/pageCurl.cpp) meets the page under it
+/usr/bin/python3 - "$SRC/tools" <<'EOF'
+import sys
+sys.path.insert(0, sys.argv[1])
+from libgen import draw, scenes
+scene = scenes.describe(26, 5, ["The little rabbit sang a happy song.", "Suddenly, it started to rain."], "story")
+panels = [[404, 42, 470, 134]]
+page = draw.page_picture(476, 1280, 800, scene, panels).convert("RGB")
+sheet = draw.control_image("imgAdd/curl_1.png", 1280, 800, scene, panels).convert("RGB")
+tl, bl, br, tr = (0, 0), (0, 739), (1280, 739), (1282, 0)
+total, n = 0, 0
+for v in range(5, 800, 23):
+    for u in range(5, 1276, 23):
+        s, t = u / 1280, v / 800
+        x = (1 - t) * ((1 - s) * tl[0] + s * tr[0]) + t * ((1 - s) * bl[0] + s * br[0])
+        y = (1 - t) * ((1 - s) * tl[1] + s * tr[1]) + t * ((1 - s) * bl[1] + s * br[1])
+        a, b = sheet.getpixel((u, v)), page.getpixel((min(1279, round(x)), min(799, round(y))))
+        d = sum(abs(p - q) for p, q in zip(a, b)) / 3
+        total, n = total + d, n + 1
+if total / n > 4:
+    sys.exit("content_library : a curl sheet at rest differs from its page by %.1f on average" % (total / n))
+EOF
+
 # frames under the overlay's controls, as the layouts' generator and the checker see them
 /usr/bin/python3 - "$SRC/tools" <<'EOF'
 import sys

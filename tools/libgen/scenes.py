@@ -952,7 +952,8 @@ def _place_cast(cast, scene, sw, sh, ground_top, s0, keep, rnd):
                     at_tree = None
                     if i == 0 and scene.get("under_tree"):
                         # room beside it for the tree it finds something under
-                        at_tree = next((t for t in tree_beside(bx, bx[3] - bx[1], b, s, sw) if _clear(t, keep, [], sh * 0.02)), None)
+                        at_tree = next((t for t in tree_beside(bx, bx[3] - bx[1], b, s, sw)
+                                        if _clear(t, keep, [], sh * 0.02)), None)
                         if at_tree is None:
                             continue
                     elif tree and not _clear(bx, [tree], [], s * 0.12):
@@ -1325,7 +1326,8 @@ def draw(scene, w, h, panels=None):
         # the tree the first character found something under: where it was kept, else beside
         # the character or what it found
         near = [boxes[0]] + [thing_box(t, x, y, ts) for t, x, y, ts in things]
-        for box in ([tree_kept] if tree_kept else []) + [t for bx in near for t in tree_beside(bx, boxes[0][3] - boxes[0][1], spots[0][1], s, sw)]:
+        height = boxes[0][3] - boxes[0][1]
+        for box in ([tree_kept] if tree_kept else []) + [t for bx in near for t in tree_beside(bx, height, spots[0][1], s, sw)]:
             if scenery("tree", box):
                 _tree(p, (box[0] + box[2]) / 2, box[3], (box[2] - box[0]) / 1.6,
                       hsv(gh + rnd.uniform(-15, 15), 0.55, 0.55 * dim), 0)
