@@ -437,6 +437,65 @@ for book, k, sentences in (
         got = faults(scenes.last_drawn, sentences, frames_layout(frames), area)
         if got or not scenes.last_drawn["animals"]:
             sys.exit("content_library : book %d page %d in the %s: %s" % (book, k, place, got or "no animals"))
+# pictures drawn as their sentences say and drawn whole, each rule on a record that breaks it
+# and on one that keeps it, then on the records the generator writes for crowded pages
+def drawn_faults(rec, sentences):
+    f = check.Faults()
+    check.check_drawn_as_said(PATH, rec, sentences, f)
+    check.check_whole(PATH, rec, f)
+    check.check_footing(PATH, rec, f)
+    return [line.split(" : ", 1)[1] for line in f.lines]
+owl = a("owl", [320, 420, 460, 650])
+hands, tree = ["They held hands."], ["The little fox found a big carrot under a tree."]
+window = dict(a("window", [600, 100, 800, 300]), panes=[[610, 110, 695, 195], [705, 110, 790, 195],
+                                                        [610, 205, 695, 290], [705, 205, 790, 290]])
+for sentences, rec, fault in (
+        (hands, record(animals=[fox, a("owl", [700, 420, 840, 650])]),
+         "the text tells of holding hands, no two characters are drawn hand in hand"),
+        (hands, record(animals=[fox, a("owl", [320, 100, 460, 330])]),
+         "the text tells of holding hands, no two characters are drawn hand in hand"),
+        (hands, record(animals=[fox, owl]), None),
+        (tree, record(animals=[fox], things=[a("carrot", [320, 600, 520, 650])], scenery=[a("tree", [900, 300, 1050, 640])]),
+         "the text tells of a tree, no tree stands beside its characters or what they found"),
+        (tree, record(animals=[fox], things=[a("carrot", [320, 600, 520, 650])], scenery=[a("tree", [350, 250, 500, 300])]),
+         "the text tells of a tree, no tree stands beside its characters or what they found"),
+        (tree, record(animals=[fox], things=[a("carrot", [320, 600, 520, 650])], scenery=[a("tree", [540, 300, 700, 640])]), None),
+        (tree, record(animals=[fox], things=[a("carrot", [320, 600, 520, 650])], scenery=[a("tree", [0, 320, 90, 640])]), None),
+        (["\u201cLet's go to the farm!\u201d said the little fox."], record(animals=[fox], scenery=[a("tree", [500, 300, 600, 600])]),
+         "the text names the farm, the picture draws no barn"),
+        (["\u201cLet's go to the farm!\u201d said the little fox."], record(animals=[fox], scenery=[a("barn", [500, 300, 700, 600])]), None),
+        (["Suddenly, it started to rain.", "Soon the rain stopped."], record(sky=[a("cloud", [300, 100, 460, 160])]),
+         "the text tells of rain, the picture draws no rain clouds"),
+        (["Suddenly, it started to rain.", "Soon the rain stopped."], record(sky=[dict(a("cloud", [300, 100, 460, 160]), kind="rain")]), None),
+        ([], record(animals=[fox], things=[a("carrot", [320, 450, 360, 650])]), "the carrot stands on its tip"),
+        ([], record(animals=[fox], things=[a("carrot", [320, 500, 600, 650])]), "the carrot stands 150 px tall beside characters 250 px tall"),
+        ([], record(animals=[fox], things=[a("carrot", [320, 580, 600, 650])]), None),
+        ([], record(animals=[fox], things=[a("carrot", [250, 450, 290, 650])]), None),
+        ([], record(animals=[fox, a("hedgehog", [120, 330, 260, 420])]), "the hedgehog stands on the fox's head"),
+        ([], record(place="bedroom", scenery=[window], sky=[a("moon", [670, 150, 730, 210])]), "the moon is drawn over the window's bars"),
+        ([], record(place="bedroom", scenery=[window], sky=[a("star", [690, 230, 700, 240])]), "the star is drawn over the window's bars"),
+        ([], record(place="bedroom", scenery=[window], sky=[a("moon", [620, 120, 680, 180]), a("star", [720, 230, 730, 240])]), None),
+        ([], record(ground=300, scenery=[a("house", [900, 250, 1100, 500])], water=[a("sea", [0, 280, 1280, 520])]),
+         "the house stands in the water"),
+        ([], record(ground=300, scenery=[a("house", [900, 250, 1100, 560])], water=[a("sea", [0, 280, 1280, 520])]), None)):
+    got = drawn_faults(rec, sentences)
+    if got != ([fault] if fault else []):
+        sys.exit("content_library : %r of %r gives %r, not %r" % (rec, sentences, got, [fault]))
+for book, k, sentences in (
+        (13, 9, ["The gentle owl smiled too.", "They said hello.", "They held hands."]),
+        (21, 9, ["The little elephant found a big carrot under a tree.",
+                 "The little elephant shared the big carrot with the gentle lion."]),
+        (29, 12, ["The little dog found a little cake under a tree.", "Along came the bee."]),
+        (30, 21, ["\u201cLet's go to the farm!\u201d said the little duck.", "Along came the hedgehog.",
+                  "\u201cCan I play too?\u201d asked the hedgehog.", "Along came the sheep."]),
+        (16, 9, ["Suddenly, it started to rain.", "They said hello.", "Soon the rain stopped."]),
+        (1, 17, ["That night, the little fox slept well."])):
+    scene = scenes.describe(book, k, sentences, "story")
+    for place in [scene["place"]] if scene["place"] in ("bedroom", "farm") else [p[0] for p in texts.PLACES]:
+        scenes.draw(dict(scene, place=place), 1280, 800, frames)
+        got = drawn_faults(scenes.last_drawn, sentences)
+        if got:
+            sys.exit("content_library : book %d page %d in the %s: %s" % (book, k, place, got))
 # a curl sheet over page 477 that shows page 5, its ground elsewhere
 root = sys.argv[2]
 os.makedirs(os.path.join(root, "imgAdd"))
@@ -449,6 +508,30 @@ want = ["imgAdd/curl_5.png : lies over page 477, its picture shows page 5",
         "imgAdd/curl_5.png : the text of frame_1 stands outside its ground (the picture draws none there)"]
 if [line for line in f.lines if line.startswith("imgAdd/curl_5.png")] != want:
     sys.exit("content_library : a curl sheet of another page gives %r" % f.lines)
+EOF
+
+# a curl sheet shown where the curl lays it still (its copies' first cut: the corners' offsets
+# of src/combine/pageCurl.cpp) meets the page under it
+/usr/bin/python3 - "$SRC/tools" <<'EOF'
+import sys
+sys.path.insert(0, sys.argv[1])
+from libgen import draw, scenes
+scene = scenes.describe(26, 5, ["The little rabbit sang a happy song.", "Suddenly, it started to rain."], "story")
+panels = [[404, 42, 470, 134]]
+page = draw.page_picture(476, 1280, 800, scene, panels).convert("RGB")
+sheet = draw.control_image("imgAdd/curl_1.png", 1280, 800, scene, panels).convert("RGB")
+tl, bl, br, tr = (0, 0), (0, 739), (1280, 739), (1282, 0)
+total, n = 0, 0
+for v in range(5, 800, 23):
+    for u in range(5, 1276, 23):
+        s, t = u / 1280, v / 800
+        x = (1 - t) * ((1 - s) * tl[0] + s * tr[0]) + t * ((1 - s) * bl[0] + s * br[0])
+        y = (1 - t) * ((1 - s) * tl[1] + s * tr[1]) + t * ((1 - s) * bl[1] + s * br[1])
+        a, b = sheet.getpixel((u, v)), page.getpixel((min(1279, round(x)), min(799, round(y))))
+        d = sum(abs(p - q) for p, q in zip(a, b)) / 3
+        total, n = total + d, n + 1
+if total / n > 4:
+    sys.exit("content_library : a curl sheet at rest differs from its page by %.1f on average" % (total / n))
 EOF
 
 # frames under the overlay's controls, as the layouts' generator and the checker see them

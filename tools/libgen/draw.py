@@ -450,9 +450,14 @@ def map_picture(w, h, hue):
         d.polygon([(x - s * 1.3, base - s * 2.3), (x, base - s * 3.3), (x + s * 1.3, base - s * 2.3)],
                   fill=hsv(hue + i * 50, 0.6, 0.8), outline=(90, 70, 60))
     img = big_img.reduce(SS)
+    # zoomed, the map's sky lies under the page's text: a light ground over it, as under all text
+    scenes._soft(img, (0, 0, w, h * MAP_TEXT_GROUND), alpha=215)
     d = ImageDraw.Draw(img)
     d.rounded_rectangle([0, 0, w - 1, h - 1], radius=16, outline=(255, 255, 255, 255), width=6)
     return _round_corners(img, 16)
+
+
+MAP_TEXT_GROUND = 0.3  # of the map's height from its top: where the text lies on it zoomed
 
 
 ACTIVITY_PICTURES = {
@@ -670,6 +675,23 @@ LANG_MARK = {"ch": "中", "en": "EN", "ko": "한", "vn": "VN"}
 LANG_HUE = {"ch": 0, "en": 210, "ko": 130, "vn": 45}
 
 
+# Where the page curl shows a sheet on the screen (src/combine/pageCurl.cpp): the corners (top
+# left, bottom left, bottom right, top right) of its copies at their first cut, where a sheet
+# lies still, squeezed into the screen's top 739 rows (its centre 31 px above the page's); the
+# swing, the peel and the play-off bend it from there.
+CURL_CUT_1 = (0, 0, 0, 739, 1280, 739, 1282, 0)
+
+
+def sheet_picture(page, quad, margin=4):
+    """A curl sheet's picture: the page's picture `page` drawn so that, shown in the screen's
+    `quad`, each of its pixels meets the page's under it (its right edge drawn on past it)."""
+    w, h = page.size
+    padded = Image.new(page.mode, (w + margin, h))
+    padded.paste(page.crop((w - 1, 0, w, h)).resize((margin, h)), (w, 0))
+    padded.paste(page, (0, 0))
+    return padded.transform((w, h), Image.Transform.QUAD, quad, Image.Resampling.BICUBIC)
+
+
 def control_image(name, w, h, scene=None, panels=None):
     """A control picture; `scene` and `panels`: what the page curl's sheets show (their page's scene)."""
     base = name.split("/")[-1][:-4]
@@ -827,7 +849,7 @@ def control_image(name, w, h, scene=None, panels=None):
         # moves or changes when the sheet is peeled off
         k = int(base[5:])
         scene = scene or scenes.describe(26, 5, [], "story")
-        img = page_picture(model.CURL_SHEETS.get(k, 0), w, h, scene, panels)
+        img = sheet_picture(page_picture(model.CURL_SHEETS.get(k, 0), w, h, scene, panels), CURL_CUT_1)
         label(ImageDraw.Draw(img, "RGBA"), w, h, ["curl %d" % k])
         return img
     if base == "door_back":
@@ -1055,7 +1077,8 @@ def activity_picture(page, e):
                   outline=hsv(30, 0.7, 0.4))
         for i in range(1, 5):
             d.line([(w * i / 5, h * 0.3), (w * (0.15 + 0.7 * i / 5), h - 1)], fill=hsv(30, 0.7, 0.45), width=3)
-        d.arc([w * 0.15, -h * 0.3, w * 0.85, h * 0.6], 180, 360, fill=hsv(30, 0.7, 0.45), width=6)
+        # the handle a whole arch inside the picture, its ends on the rim
+        d.arc([w * 0.2, h * 0.03, w * 0.8, h * 0.57], 180, 360, fill=hsv(30, 0.7, 0.45), width=6)
         return img
     if name == "itemSwipe_glow":
         img = Image.new("RGBA", (w, h), (0, 0, 0, 0))

@@ -17,6 +17,11 @@ SS = 2  # supersampling
 
 # ---- what a page shows ----
 
+# Things drawn smaller than the rest beside a character (a cake or a cookie no bigger than a face).
+THING_SIZES = {"cake": 0.7, "cookie": 0.75}
+# A big thing is as big as a character; a carrot lies on the ground, as long as one is tall.
+BIG_SIZES = {"carrot": 2.3}
+
 THING_WORDS = {"apple": "apple", "cookie": "cookie", "banana": "banana", "carrot": "carrot", "honey": "honey",
                "cake": "cake", "berries": "berries", "pear": "pear"}
 
@@ -91,6 +96,9 @@ def owned_things(text):
     return out
 
 
+# Words of a find under a tree: the tree stands beside the one who found it.
+UNDER_TREE = ("under a tree", "under the tree", "under a big tree", "under the big tree")
+
 # Words of sleep: the sleeper lies in its bed at home, at night.
 SLEEP_WORDS = ("slept", "sweet dreams", "good night")
 # Words of the night and of the sunset: the picture's time.
@@ -160,6 +168,16 @@ def describe(book, k, sentences_en, role):
         if _has(text, word):
             scene["props"].append(prop)
     scene["big_things"] = big_things(text)
+    # what the sentences say the picture shows: two holding hands, a tree over a find, the farm
+    # they go to, the clouds a rain came from
+    if _has(text, "held hands", "hold hands", "holding hands"):
+        scene["hands"] = True
+    if _has(text, *UNDER_TREE):
+        scene["under_tree"] = True
+    if _has(text, "farm"):
+        scene["place"] = "farm"
+    if _has(text, "rain"):
+        scene["rained"] = True
     for words, prop in ((("leaf",), "leaf"), (("flowers",), "bouquet"), (("birds", "bird"), "birds"),
                         (("rock",), "rock"), (("song", "danced", "sang"), "notes"),
                         (("hungry",), "thought"), (("smile", "thank", "laughed", "happy", "hello"), "hearts"),
@@ -496,15 +514,17 @@ def animal(p, name, x, ground, s, face=1, tint=None, jump=False, asleep=False):
             p.ellipse(x + dx * s, ground - s * 0.08, s * 0.35, s * 0.12, body)
         head = (x, ground - s * 1.0, s * 0.55)
     elif kind == "turtle":
-        p.ellipse(x + face * s * 1.0, ground - s * 0.75, s * 0.38, s * 0.34, (150, 200, 110, 255))
-        _eyes(p, x + face * s * 1.0, ground - s * 0.8, s * 0.4, face)
+        # the shell's rim just above the ground, the feet and the head coming out from under it
+        rim = ground - s * 0.28
+        p.ellipse(x + face * s * 1.0, rim - s * 0.3, s * 0.38, s * 0.34, (150, 200, 110, 255))
+        _eyes(p, x + face * s * 1.0, rim - s * 0.35, s * 0.4, face)
         for dx in (-0.6, 0.6):
             p.ellipse(x + dx * s, ground - s * 0.15, s * 0.22, s * 0.18, (150, 200, 110, 255))
-        p.d.chord([x - s * 0.95, ground - s * 1.5, x + s * 0.95, ground + s * 0.2], 180, 360, fill=body,
+        p.d.chord([x - s * 0.95, rim - s * 0.85, x + s * 0.95, rim + s * 0.85], 180, 360, fill=body,
                   outline=(60, 45, 40, 255), width=p.line)
         for dx in (-0.45, 0, 0.45):
-            p.ellipse(x + dx * s, ground - s * 0.6, s * 0.2, s * 0.16, _darker(body, 0.8), outline=False)
-        head = (x + face * s * 1.0, ground - s * 0.75, s * 0.38)
+            p.ellipse(x + dx * s, rim - s * 0.35, s * 0.2, s * 0.16, _darker(body, 0.8), outline=False)
+        head = (x + face * s * 1.0, rim - s * 0.3, s * 0.38)
     elif kind == "hedgehog":
         pts = []
         for i in range(15):
@@ -553,13 +573,28 @@ def animal(p, name, x, ground, s, face=1, tint=None, jump=False, asleep=False):
 TIMES = {"evening": "sunset", "night": "night"}
 
 
-def _snores(p, box, s, face, keep):
-    """Three z's rising over a sleeper's head (lines, not letters), clear of the text."""
-    x = box[2] - s * 0.6 if face > 0 else box[0] + s * 0.6
-    for i, k in enumerate((0.13, 0.17, 0.21)):
-        zx, zy, r = x + face * s * 0.4 * i, box[1] - s * (0.1 + 0.42 * i), s * k
-        if _covered((zx - r, zy - r, zx + r, zy + r), keep):
-            continue
+def window_panes(window, sh):
+    """The four panes of a bedroom's window (its night sky's box) between its frame and bars,
+    as draw() draws them."""
+    x0, y0, x1, y1 = window
+    edge, bar = sh * 0.01, sh * 0.006
+    cx, cy = (x0 + x1) / 2, (y0 + y1) / 2
+    return [(x0 + edge, y0 + edge, cx - bar, cy - bar), (cx + bar, y0 + edge, x1 - edge, cy - bar),
+            (x0 + edge, cy + bar, cx - bar, y1 - edge), (cx + bar, cy + bar, x1 - edge, y1 - edge)]
+
+
+def _snores(p, box, s, face, keep, screen):
+    """Three z's rising over a sleeper's head (lines, not letters), clear of the text, of the
+    window and inside the screen (`screen`: w, h): towards the side it faces, else the other."""
+    def zs(side):
+        x = box[2] - s * 0.6 if side > 0 else box[0] + s * 0.6
+        return [(x + side * s * 0.4 * i, box[1] - s * (0.1 + 0.42 * i), s * k) for i, k in enumerate((0.13, 0.17, 0.21))]
+
+    def clear(z):
+        zx, zy, r = z
+        inside = s * 0.1 + r <= zx <= screen[0] - s * 0.1 - r and zy - r >= s * 0.1
+        return inside and not _covered(_grow((zx - r, zy - r, zx + r, zy + r), s * 0.08), keep)
+    for zx, zy, r in [z for z in max((zs(face), zs(-face)), key=lambda row: sum(map(clear, row))) if clear(z)]:
         p.lines([(zx - r, zy - r), (zx + r, zy - r), (zx - r, zy + r), (zx + r, zy + r)], (250, 250, 255, 255), s * 0.08)
 
 PLACE_GROUND = {"forest": 110, "park": 95, "river": 100, "beach": 45, "garden": 100, "hill": 90, "farm": 80,
@@ -569,7 +604,7 @@ PLACE_GROUND = {"forest": 110, "park": 95, "river": 100, "beach": 45, "garden": 
 def _sky(w, h, sky, hue):
     top, bottom = {
         "day": ((120, 185, 240), (215, 240, 255)),
-        "after": ((140, 190, 235), (225, 240, 250)),
+        "after": ((150, 178, 212), (222, 232, 242)),
         "rainbow": ((130, 190, 240), (225, 242, 255)),
         "rain": ((120, 130, 150), (185, 195, 210)),
         "evening": ((240, 140, 110), (255, 215, 150)),
@@ -630,9 +665,11 @@ def _thing(p, name, x, y, s):
         p.d.chord([x - s * 0.7, y - s * 0.9, x + s * 0.7, y + s * 0.4], 20, 160, fill=(250, 220, 70, 255),
                   outline=(60, 45, 40, 255), width=p.line)
     elif name == "carrot":
-        p.poly([(x - s * 0.22, y - s * 0.4), (x + s * 0.22, y - s * 0.4), (x, y + s * 0.6)], (245, 140, 40, 255))
-        for dx in (-0.1, 0.1):
-            p.ellipse(x + dx * s, y - s * 0.55, s * 0.08, s * 0.2, (90, 170, 70, 255), outline=False)
+        # lying on its side, its greens at its left, its lowest edge at y + 0.6 s where things stand
+        mid = y + s * 0.43
+        p.poly([(x - s * 0.3, mid - s * 0.17), (x - s * 0.3, mid + s * 0.17), (x + s * 0.7, mid)], (245, 140, 40, 255))
+        for dy in (-0.1, 0.1):
+            p.ellipse(x - s * 0.48, mid + dy * s, s * 0.2, s * 0.08, (90, 170, 70, 255), outline=False)
     elif name == "honey":
         p.rect([x - s * 0.4, y - s * 0.45, x + s * 0.4, y + s * 0.45], (245, 175, 40, 255), radius=s * 0.15)
         p.rect([x - s * 0.45, y - s * 0.6, x + s * 0.45, y - s * 0.4], (200, 100, 60, 255), radius=s * 0.05)
@@ -833,6 +870,13 @@ def character_box(name, x, ground, s, face, jump=False, with_hat=False):
     return _scaled(ext, x, ground, s)
 
 
+SEEN = 44  # px: the longer side of a thing, at the least
+
+
+def _size(box):
+    return (box[2] - box[0], box[3] - box[1])
+
+
 def thing_box(name, x, y, s):
     return _scaled(_extent(("thing", name), lambda p, x0, y0, s0: _thing(p, name, x0, y0, s0)), x, y, s)
 
@@ -856,10 +900,21 @@ def _clear(box, spots, boxes=(), room=0):
     return _covered(grown, spots) == 0 and _covered(grown, boxes) == 0
 
 
+def tree_beside(box, h, ground, s, sw):
+    """Boxes of a tree taller than a character h tall (at size s, standing on `ground`) right
+    beside a box, at its right and at its left, larger first, inside the picture's width sw."""
+    sizes = [h / 2.3 * k for k in (1.5, 1.3, 1.1)]
+    base = ground - s * 0.25
+    return [(x - ts * 0.8, base - ts * 2.3, x + ts * 0.8, base) for ts in sizes
+            for x in (box[2] + s * 0.25 + ts * 0.8, box[0] - s * 0.25 - ts * 0.8) if ts * 0.8 < x < sw - ts * 0.8]
+
+
 def _place_cast(cast, scene, sw, sh, ground_top, s0, keep, rnd):
-    """(size, [(x, ground)]) of the characters: near the front and beside each other, every one
-    clear of the keep spots (text frames, an activity's area) and of each other; smaller where
-    there is no room at their size. Where no size finds room, the least covered row."""
+    """(size, [(x, ground)], faces, tree) of the characters: near the front and beside each
+    other, every one clear of the keep spots (text frames, an activity's area) and of each
+    other; smaller where there is no room at their size. Where no size finds room, the least
+    covered row. `tree`: the box kept for a tree beside the first one where the text finds
+    something under a tree, else None."""
     jumps, hats = scene.get("jumps", []), {o for t, o in scene.get("owners", {}).items() if t == "hat"}
     faces = [1 if i == 0 and len(cast) > 1 else -1 for i in range(len(cast))]
     base = sh * rnd.uniform(0.8, 0.9)
@@ -878,7 +933,7 @@ def _place_cast(cast, scene, sw, sh, ground_top, s0, keep, rnd):
         gap = s * 3.4
         xs = [sw * i / 60 for i in range(1, 60)]
         bs = sorted({min(sh * 0.96, max(ground_top + s * 0.35, base + sh * d)) for d in (0, -0.04, 0.04, 0.08, 0.11, -0.08, -0.13, -0.18)})
-        placed, boxes = [], []
+        placed, boxes, tree = [], [], None
         for i in range(len(cast)):
             best = None
             for x in xs:
@@ -886,23 +941,44 @@ def _place_cast(cast, scene, sw, sh, ground_top, s0, keep, rnd):
                     bx = box(i, x, b, s)
                     if bx[0] < sw * 0.02 or bx[2] > sw * 0.98 or bx[3] > sh or not _clear(bx, keep, boxes, s * 0.12):
                         continue
+                    if any(min(bx[2], o[2]) - max(bx[0], o[0]) > (-s * 0.6 if abs(b - pb) > s * 0.3 else 0)
+                           for o, (_px, pb) in zip(boxes, placed)):
+                        continue  # never one above another, as if standing on its head; one further back well aside
+                    if i == 0 and scene.get("hands") and len(cast) > 1:
+                        # room at its right for the one it holds hands with
+                        partner = box(1, bx[2] + s * 0.3 - box(1, 0, b, s)[0], b, s)
+                        if partner[2] > sw * 0.98 or not _clear(partner, keep, [], s * 0.12):
+                            continue
+                    at_tree = None
+                    if i == 0 and scene.get("under_tree"):
+                        # room beside it for the tree it finds something under
+                        at_tree = next((t for t in tree_beside(bx, bx[3] - bx[1], b, s, sw)
+                                        if _clear(t, keep, [], sh * 0.02)), None)
+                        if at_tree is None:
+                            continue
+                    elif tree and not _clear(bx, [tree], [], s * 0.12):
+                        continue
                     if i == 0:
                         cost = abs(x - first_x) / sw + abs(b - base) / sh * 3
+                    elif i == 1 and scene.get("hands"):
+                        # hand in hand: right beside the first, on its line, facing it
+                        cost = abs(bx[0] - boxes[0][2] - s * 0.2) / sw * 10 + abs(b - placed[0][1]) / sh * 30
                     else:
                         px, pb = placed[-1]
                         cost = abs(abs(x - px) - gap) / sw + abs(b - pb) / sh * 3 + (0.5 if x < px else 0)
                     if best is None or cost < best[0]:
-                        best = (cost, x, b, bx)
+                        best = (cost, x, b, bx, at_tree)
             if best is None:
                 break
             placed.append((best[1], best[2]))
             boxes.append(best[3])
+            tree = tree or best[4]
         if len(placed) == len(cast):
-            return s, placed, faces
+            return s, placed, faces, tree
     s = s0 * 0.4
     gap = min(s * 3.4, sw * 0.8 / max(1, len(cast) - 1))
     left = sw * 0.5 - gap * (len(cast) - 1) / 2
-    return s, [(left + i * gap, base) for i in range(len(cast))], faces
+    return s, [(left + i * gap, base) for i in range(len(cast))], faces, None
 
 
 def _sky_spot(boxes_of, keep, rnd, tries=40):
@@ -948,13 +1024,13 @@ def draw(scene, w, h, panels=None):
     if cast:
         s0 = sh * rnd.uniform(0.085, 0.11) * {1: 1.25, 2: 1.0, 3: 0.85, 4: 0.72, 5: 0.62, 6: 0.55}.get(
             len(cast), 3.4 / len(cast)) * (1.5 if scene.get("big") is True else 1.0)
-        s, spots, faces = _place_cast(cast, scene, sw, sh, ground_top, s0, keep, rnd)
+        s, spots, faces, tree_kept = _place_cast(cast, scene, sw, sh, ground_top, s0, keep, rnd)
         hats = {o for t, o in owners.items() if t == "hat"}
         boxes = [character_box(c, x, b, s, f, c in scene.get("jumps", []), c in hats)
                  for c, (x, b), f in zip(cast, spots, faces)]
         boxes = [bed_box(bx, s) if c in scene.get("asleep", []) else bx for c, bx in zip(cast, boxes)]
     else:
-        s, spots, faces, boxes = sh * 0.1, [], [], []
+        s, spots, faces, boxes, tree_kept = sh * 0.1, [], [], [], None
     # the things the sentences name beside the characters, at a size a child sees (a big one
     # as tall as a character), clear of the text frames and the characters' faces
     things = []
@@ -966,7 +1042,9 @@ def draw(scene, w, h, panels=None):
             # smaller where no place at its size is clear of the text, the characters and their heads
             best = None
             for shrink in (1.0, 0.85, 0.75):
-                ts = s * (2.6 if thing in scene.get("big_things", []) else 1.1) * shrink
+                big = thing in scene.get("big_things", [])
+                ts = s * (BIG_SIZES.get(thing, 2.6) if big else 1.1 * THING_SIZES.get(thing, 1.0)) * shrink
+                ts = max(ts, SEEN * SS / max(_size(thing_box(thing, 0, 0, 1))))  # never too small to see
                 places = []
                 for (x, bb), bx in zip(spots, boxes):
                     for side in (1, -1):
@@ -982,7 +1060,7 @@ def draw(scene, w, h, panels=None):
 
                 def cost(at, ts=ts):
                     box = thing_box(thing, at[0], at[1], ts)
-                    covered = _covered(box, keep + taken)
+                    covered = _covered(box, keep + taken + ([_grow(tree_kept, s * 0.3)] if tree_kept else []))
                     faults = (covered > 0) + any(on_head(box, bx) for bx in boxes)
                     return (faults, covered, at not in beside, abs(at[0] - xs[0]) + abs(at[1] - b))
                 at = min(places, key=cost)
@@ -1035,25 +1113,30 @@ def draw(scene, w, h, panels=None):
             night_sky = (wx, wy, wx + ww, wy + wh)
             p.rect(list(night_sky), (40, 50, 100, 255))
             _record(drawn, "scenery", "window", box)
+            drawn["scenery"][-1]["panes"] = window_panes(night_sky, sh)
         else:
             night_sky = None
     if sky == "night" or "night" in weather:
         drawn["weather"].append("night")
     if (sky == "night" or "night" in weather) and night_sky:
-        nx0, ny0, nx1, ny1 = night_sky
+        # the moon and the stars in the open sky, or each inside one of the window's panes
+        panes = window_panes(night_sky, sh) if place == "bedroom" else [night_sky]
         sr = sh * 0.005
         for _ in range(40 if place != "bedroom" else 8):
-            x, y = rnd.uniform(nx0 + sr * 2, nx1 - sr * 2), rnd.uniform(ny0 + sr * 2, ny0 + (ny1 - ny0) * 0.9)
+            nx0, ny0, nx1, ny1 = rnd.choice(panes)
+            x, y = rnd.uniform(nx0 + sr * 3, nx1 - sr * 3), rnd.uniform(ny0 + sr * 3, ny0 + (ny1 - ny0) * 0.9)
             star_box = (x - sr * 3, y - sr * 3, x + sr * 3, y + sr * 3)
-            if _covered(_grow(star_box, sh * 0.02), frames):
+            if _covered(_grow(star_box, sh * 0.02), frames) or star_box[3] > ny1:
                 continue  # no star over the text's ground
             star(p.d, x, y, sr * 2.2, (255, 250, 210, 255))
             _record(drawn, "sky", "star", star_box)
-        mr = sh * 0.07 if place != "bedroom" else (ny1 - ny0) * 0.22
+        mr = sh * 0.07 if place != "bedroom" else min(min(b[2] - b[0], b[3] - b[1]) for b in panes) * 0.36
 
         def moon_at(rnd):
-            mx = rnd.uniform(nx0 + mr * 1.3, max(nx0 + mr * 1.3, nx1 - mr * 1.3))
-            my = rnd.uniform(ny0 + mr * 1.2, max(ny0 + mr * 1.2, ny1 - mr * 1.3))
+            nx0, ny0, nx1, ny1 = rnd.choice(panes)
+            room = 1.3 if place != "bedroom" else 1.05
+            mx = rnd.uniform(nx0 + mr * room, max(nx0 + mr * room, nx1 - mr * room))
+            my = rnd.uniform(ny0 + mr * room, max(ny0 + mr * room, ny1 - mr * room))
             return (mx, my), (mx - mr, my - mr, mx + mr, my + mr)
         (mx, my), box = _sky_spot(moon_at, frames, rnd)
         if not _covered(box, frames):
@@ -1087,8 +1170,10 @@ def draw(scene, w, h, panels=None):
                                (150, 110, 210))):
             rr = r - i * sh * 0.022
             p.d.arc([cx - rr, cy - rr, cx + rr, cy + rr], 180, 360, fill=c + (210,), width=int(sh * 0.022))
-    clouds = (0 if sky == "night" else rnd.randint(2, 4)) + (3 if sky == "rain" or "clouds" in weather else 0)
-    grey = (150, 155, 170, 255) if sky == "rain" else (255, 255, 255, 235)
+    # a rain the text tells of comes from grey clouds, still in the sky after it stopped
+    rained = sky == "rain" or scene.get("rained", False)
+    clouds = (0 if sky == "night" else rnd.randint(2, 4)) + (3 if rained or "clouds" in weather else 0)
+    grey = (150, 155, 170, 255) if sky == "rain" else ((172, 178, 194, 255) if rained else (255, 255, 255, 235))
     for n in range(clouds):
         cs = sh * rnd.uniform(0.035, 0.06)
 
@@ -1100,10 +1185,12 @@ def draw(scene, w, h, panels=None):
             (x, y), box = _sky_spot(cloud_at, frames + sky_taken, rnd)
             if not _covered(box, frames):
                 break
-        if _covered(box, frames) and ("clouds" not in weather or any(e["name"] == "cloud" for e in drawn["sky"])):
+        if _covered(box, frames) and (not ("clouds" in weather or rained) or any(e["name"] == "cloud" for e in drawn["sky"])):
             continue  # no room in the sky: fewer clouds
         _cloud(p, x, y, cs, grey)
         _record(drawn, "sky", "cloud", box)
+        if rained:
+            drawn["sky"][-1]["kind"] = "rain"
         sky_taken.append(box)
     if any(e["name"] == "cloud" for e in drawn["sky"]):
         drawn["weather"].append("clouds")
@@ -1135,8 +1222,11 @@ def draw(scene, w, h, panels=None):
             y_ = horizon + (sh - horizon) * i / 5
             p.lines([(0, y_), (sw, y_)], hsv(30, 0.45, 0.48), sh * 0.004)
     elif place == "beach":
+        # the sea a band along the horizon, the sand from its shore to the bottom, edge to edge
+        sand = hsv(42, 0.35, 0.97 * dim)
         p.rect([0, horizon - sh * 0.02, sw, horizon + sh * 0.1], hsv(200, 0.55, 0.9 * dim), outline=False)
-        p.d.ellipse([-sw * 0.2, horizon + sh * 0.05, sw * 1.2, sh * 1.6], fill=hsv(42, 0.35, 0.97 * dim))
+        p.rect([0, horizon + sh * 0.08, sw, sh], sand, outline=False)
+        p.d.ellipse([-sw * 0.2, horizon + sh * 0.05, sw * 1.2, horizon + sh * 0.2], fill=sand)
     elif place == "hill":
         p.d.ellipse([-sw * 0.3, horizon, sw * 1.3, sh * 1.7], fill=far)
         hx = sw * rnd.uniform(0.3, 0.7)
@@ -1148,6 +1238,13 @@ def draw(scene, w, h, panels=None):
         p.d.ellipse([sw * 0.3, horizon - sh * 0.04, sw * 1.5, sh * 1.4], fill=far)
         p.rect([0, horizon + sh * 0.06, sw, sh], green, outline=False)
         p.d.ellipse([-sw * 0.3, horizon + sh * 0.02, sw * 1.3, horizon + sh * 0.2], fill=green)
+    if scene.get("rained") and sky != "rain":
+        # puddles the rain left on the ground, off the text's ground
+        for _ in range(4):
+            px_, py_, pw_ = sw * rnd.uniform(0.05, 0.95), sh * rnd.uniform(0.8, 0.96), sh * rnd.uniform(0.04, 0.07)
+            puddle = (px_ - pw_, py_ - pw_ * 0.22, px_ + pw_, py_ + pw_ * 0.22)
+            if not _covered(_grow(puddle, sh * 0.02), frames):
+                p.d.ellipse(puddle, fill=hsv(205, 0.35, 0.95 * dim, 200))
     # a river or a lake behind the characters: none of them stands in it (a fish has its pond)
     feet = [(x, b) for c, (x, b) in zip(cast, spots) if c not in IN_WATER]
     if place == "river":
@@ -1177,7 +1274,7 @@ def draw(scene, w, h, panels=None):
     waters = [tuple(e["box"]) for e in drawn["water"]] + [pond_box(x, b, s) for c, (x, b) in zip(cast, spots)
                                                           if c in IN_WATER]
     text_room = [_grow(f, sh * 0.02) for f in frames]
-    trees_at = []
+    trees_at = [tree_kept] if tree_kept else []  # the buildings keep off the tree kept for a find
 
     def scenery(name, box):
         if _covered(box, scenery_clear + text_room) or (name != "tree" and _covered(box, trees_at)):
@@ -1196,9 +1293,11 @@ def draw(scene, w, h, panels=None):
                 _house(p, hx, base, hs, hue)
                 break
     if place == "farm":
-        base, bs = ground_top + sh * 0.02, sh * 0.1
-        for bx in rnd.sample((0.15, 0.85, 0.3, 0.7), 4):
-            bx *= sw
+        # the barn: where the text leaves room for it, smaller where it must (a farm has one)
+        tries = [(sw * v, ground_top + sh * 0.02, sh * 0.1) for v in rnd.sample((0.15, 0.85, 0.3, 0.7), 4)] + \
+            [(sw * i / 24, ground_top + sh * dy, sh * k) for k in (0.1, 0.08, 0.065) for dy in (0.02, 0, 0.05, -0.04, -0.07)
+             for i in range(2, 23)]
+        for bx, base, bs in tries:
             if scenery("barn", (bx - bs * 1.2, base - bs * 1.85, bx + bs * 1.2, base)):
                 p.rect([bx - bs, base - bs * 1.1, bx + bs, base], (200, 70, 60, 255))
                 p.poly([(bx - bs * 1.15, base - bs * 1.05), (bx, base - bs * 1.8), (bx + bs * 1.15, base - bs * 1.05)],
@@ -1222,6 +1321,16 @@ def draw(scene, w, h, panels=None):
             box = (rx - rs, ry - rs * 0.7, rx + rs, ry + rs * 0.1)
             if rs < rx < sw - rs and scenery("rock", box):
                 p.d.ellipse(box, fill=(150, 145, 140, 255), outline=(60, 45, 40, 255), width=p.line)
+                break
+    if spots and scene.get("under_tree"):
+        # the tree the first character found something under: where it was kept, else beside
+        # the character or what it found
+        near = [boxes[0]] + [thing_box(t, x, y, ts) for t, x, y, ts in things]
+        height = boxes[0][3] - boxes[0][1]
+        for box in ([tree_kept] if tree_kept else []) + [t for bx in near for t in tree_beside(bx, height, spots[0][1], s, sw)]:
+            if scenery("tree", box):
+                _tree(p, (box[0] + box[2]) / 2, box[3], (box[2] - box[0]) / 1.6,
+                      hsv(gh + rnd.uniform(-15, 15), 0.55, 0.55 * dim), 0)
                 break
     trees = {"forest": 9, "park": 3, "garden": 1, "farm": 2, "river": 2, "lake": 2, "hill": 2, "meadow": 1,
              "beach": 0}.get(place, 0)
@@ -1249,11 +1358,10 @@ def draw(scene, w, h, panels=None):
                 runs[-1].append(x)
             else:
                 runs.append([x])
-        for run in runs:
+        for run in [run for run in runs if len(run) > 1]:  # no plank standing alone
             for x in run:
                 p.rect([x, y - sh * 0.06, x + sh * 0.02, y], (250, 245, 230, 255), outline=False)
-            if len(run) > 1:
-                p.rect([run[0], y - sh * 0.045, run[-1] + sh * 0.02, y - sh * 0.035], (250, 245, 230, 255), outline=False)
+            p.rect([run[0], y - sh * 0.045, run[-1] + sh * 0.02, y - sh * 0.035], (250, 245, 230, 255), outline=False)
             _record(drawn, "scenery", "fence", (run[0], y - sh * 0.06, run[-1] + sh * 0.02, y))
     flowers = {"garden": 30, "meadow": 25, "park": 10, "bedroom": 0}.get(place, 6)
     for _ in range(flowers):
@@ -1279,7 +1387,8 @@ def draw(scene, w, h, panels=None):
         hat_box = character(p, name, x, b, s, face, scene.get("tints", {}).get(name), name in scene.get("jumps", []),
                             with_hat, asleep)
         if asleep:
-            _snores(p, boxes[i], s, face, keep)
+            window = [e["box"] for e in drawn["scenery"] if e["name"] == "window"]
+            _snores(p, boxes[i], s, face, keep + window, (sw, sh))
         if pond:
             # the water in front of the fish's belly, ripples round it
             p.d.chord(pond, 0, 180, fill=hsv(205, 0.5, 0.9 * dim, 215))
@@ -1291,6 +1400,14 @@ def draw(scene, w, h, panels=None):
             drawn["animals"][-1]["pose"] = "asleep"
         if hat_box:
             drawn["things"].append({"name": "hat", "box": [round(v) for v in hat_box], "owner": name})
+    if scene.get("hands") and len(cast) > 1 and boxes[1][0] - boxes[0][2] < s * 0.8:
+        # the first two hand in hand: an arm from each to the hands between them
+        hx, hy = (boxes[0][2] + boxes[1][0]) / 2, (spots[0][1] + spots[1][1]) / 2 - s * 0.85
+        for i in (0, 1):
+            spec = SPECIES.get(cast[i]) or SPECIES["cat"]
+            colour = tuple(TINTS[scene["tints"][cast[i]]]) if cast[i] in scene.get("tints", {}) else spec[1]
+            p.lines([(spots[i][0] + faces[i] * s * 0.45, spots[i][1] - s * 0.9), (hx, hy)], tuple(colour) + (255,), s * 0.2)
+        p.ellipse(hx, hy, s * 0.16, s * 0.14, (250, 235, 215, 255))
     for thing, x, y, ts in things:
         _thing(p, thing, x, y, ts)
         _record(drawn, "things", thing, thing_box(thing, x, y, ts))
@@ -1376,6 +1493,8 @@ def _finish_record(drawn, scale):
     for kind in ("animals", "things", "sky", "scenery", "water"):
         for e in drawn[kind]:
             e["box"] = [round(v / scale) for v in e["box"]]
+            if "panes" in e:
+                e["panes"] = [[round(v / scale) for v in pane] for pane in e["panes"]]
     last_drawn = drawn
 
 
