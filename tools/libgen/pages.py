@@ -116,7 +116,8 @@ def sentence_counts(book, frames_of, has_title, rows, room_of=lambda k: None):
         if model.role(book, k) != "story":
             continue
         title = 1 if has_title(k) else 0
-        base = base_count(book, k)
+        # the reading-mode page: a sentence a frame, its frames one column of lines
+        base = 1 if k == 3 and book not in model.LEVEL_ONE else base_count(book, k)
         room = room_of(k)
         if room is not None:
             base = min(base, max(1, room))
