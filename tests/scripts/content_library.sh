@@ -551,6 +551,50 @@ for book in (22, 25, 26, 27, 31, 35, 36):
             sys.exit("content_library : book %d page %d names %s: %s" % (book, k, sorted(cast), f.lines))
 EOF
 
+# the reading-mode page's stacked frames read as one column, its lines evenly spaced (as the
+# app places them from the rooms), and a sentence broken inside a phrase in a frame too small
+# to keep it whole gives way to a short one
+/usr/bin/python3 - "$SRC/tools" <<'EOF'
+import sys
+sys.path.insert(0, sys.argv[1])
+from libgen import model, pages, textdata as t
+def line_ys(data, layout):
+    """y of every English line as the app sets them."""
+    frames = sorted((e for e in layout if e.is_frame()), key=lambda e: int(e.name.split("_")[1]))
+    f, ys = data["fontSize"], []
+    for e, groups, room in zip(frames, data["textSource"]["en"], data["textSource"]["rooms"]):
+        mods, n = dict(room), sum(len(g["lines"]) for g in groups)
+        gaps = [t.LINE_GAP * f * v for v in mods["gapY_add"]]
+        if mods["gap_top_add"][0] == "autoMiddle":
+            y = e.y if n == 1 else e.y - e.h / 2 + f / 2 + (e.h - f - gaps[1] * (n - 1)) / 2
+        else:
+            y = data["gapTop"] + mods["gap_top_add"][0] + e.y - e.h / 2 + f / 2 + gaps[0] + f - t.LINE_GAP * 23
+        ys += [y + sum(gaps[1:i + 1]) for i in range(n)]
+    return ys
+s = {lang: "The little fox went out." for lang in model.LANGS}
+for page in (4, 474):
+    layout = model.load_layouts()[page]
+    holds = pages.column_lines(page, layout, False) or 3
+    data = t.source_data(t.page_frames(layout, "story"), [s] * holds, keep={},
+                         columns=pages.frame_columns(layout))
+    ys = line_ys(data, layout)
+    steps = [round(b - a, 1) for a, b in zip(ys, ys[1:])]
+    if len(ys) != holds or max(steps) - min(steps) > 1:
+        sys.exit("content_library : page %d's column of %d lines is set at %r apart" % (page, holds, steps))
+night = [{"en": "That night, the little rabbit slept well.", "ko": "그날 밤, 아기 토끼는 푹 잠을 잤어요.",
+          "ch": "那天晚上，小兔子睡得很香。", "vn": "Đêm đó, chú thỏ nhỏ ngủ rất ngon."},
+         {"en": "The little rabbit was very happy.", "ko": "아기 토끼는 정말 행복했어요.",
+          "ch": "小兔子非常开心。", "vn": "Chú thỏ nhỏ cảm thấy rất hạnh phúc."}]
+quiet = [{"en": "All was quiet.", "ko": "사방이 조용했어요.", "ch": "四周静悄悄的。", "vn": "Mọi thứ yên tĩnh."}]
+keep = {"en": ["the little rabbit"], "ko": ["아기 토끼"], "ch": ["小兔子"], "vn": ["chú thỏ nhỏ"]}
+frame = (282, 126)
+if t.fit_frames(night, [frame], quiet)[1] != night:
+    sys.exit("content_library : sentences that fit their frame gave way without phrases to keep")
+got = t.fit_frames(night, [frame], quiet, keep=keep)[1]
+if got != [quiet[0], night[1]] or any(t.breaks_phrase(got, [0, 1], n, frame, t.FONT_SIZE, keep) for n in (0, 1)):
+    sys.exit("content_library : a sentence broken inside its phrase stays: %r" % [g["en"] for g in got])
+EOF
+
 # frames under the overlay's controls, as the layouts' generator and the checker see them
 /usr/bin/python3 - "$SRC/tools" <<'EOF'
 import sys
@@ -607,18 +651,18 @@ for k in range(3, model.PAGES_PER_BOOK[0] - 1):
     if frame is None or "textSource" not in d or d["fontSize"] != t.FONT_SIZE:
         continue
     room = dict((d["textSource"].get("rooms") or [None])[0] or [])
-    group = d["textSource"]["en"][0][0]
-    if set(room.get("fontSize_add", [1])) != {1} or len(group["lines"]) != 2:
-        continue
     width = t.wrap_width(frame.w)
-    for i in range(len(words)):
-        text = " ".join(words[i:] + ["smile."])
-        lines = t.wrap(text, "en", width)
-        if len(lines) == 2 and t.lone(lines[-1]) and not t.lone(t.set_lines(text, "en", width)[-1]):
-            group["lines"] = lines
-            json.dump(d, open(path, "w", encoding="utf-8"), ensure_ascii=False)
-            print(k)
-            sys.exit(0)
+    for group in d["textSource"]["en"][0]:
+        if set(room.get("fontSize_add", [1])) != {1} or len(group["lines"]) != 2:
+            continue
+        for i in range(len(words)):
+            text = " ".join(words[i:] + ["smile."])
+            lines = t.wrap(text, "en", width)
+            if len(lines) == 2 and t.lone(lines[-1]) and not t.lone(t.set_lines(text, "en", width)[-1]):
+                group["lines"] = lines
+                json.dump(d, open(path, "w", encoding="utf-8"), ensure_ascii=False)
+                print(k)
+                sys.exit(0)
 EOF
 )"
 [ -n "$LONE" ] || fail "book 1 has no frame to set a lone word in"

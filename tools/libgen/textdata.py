@@ -523,27 +523,66 @@ def kept_whole(groups, texts, lang, frame, size, keep):
                 g["lines"] = whole
 
 
-def column_drops(boxes, columns):
-    """px by frame that its lines move down from the frame's middle, so that frames stacked one
-    under another read as one column, its lines evenly spaced: a frame's last line sits as far
-    above the first line of the frame under it as the closest such lines of the column do (as
-    far as the frame allows). boxes: (top, h, lines, size) by frame; columns: by frame the
-    number of the frame right under it, or None."""
-    def first(j, drop=0):
-        top, h, n, size = boxes[j]
-        return top + h / 2 - (n - 1) * LINE_GAP * size / 2 + drop
-    def last(j, drop=0):
-        return first(j, drop) + (boxes[j][2] - 1) * LINE_GAP * boxes[j][3]
-    pairs = [(j, below) for j, below in enumerate(columns) if below is not None]
-    drops = [0] * len(boxes)
+def _first_line(box, pitch):
+    """y of the first line of a frame's lines centred in it (box: top, h, lines, size)."""
+    top, h, n, _size = box
+    return top + h / 2 - (n - 1) * pitch / 2
+
+
+def column_pitch(boxes, belows):
+    """The line pitch of a column of frames stacked one under another (boxes: (top, h, lines,
+    size) by frame; belows: by frame the number of the frame right under it, or None): the
+    closest lines of two frames of it as the frames centre them, at least the text's own; None
+    without a stack."""
+    pairs = [(j, b) for j, b in enumerate(belows) if b is not None]
     if not pairs:
-        return drops
-    pitch = max(min(first(b) - last(j) for j, b in pairs), max(LINE_GAP * boxes[j][3] for j, _b in pairs))
-    for j, below in sorted(pairs, key=lambda p: -boxes[p[0]][0]):  # from the bottom up
-        top, h, _n, size = boxes[j]
-        room = top + h - size / 2 - last(j)
-        drops[j] = max(0, min(first(below, drops[below]) - pitch - last(j), room))
-    return drops
+        return None
+    def last(j):
+        return _first_line(boxes[j], LINE_GAP * boxes[j][3]) + (boxes[j][2] - 1) * LINE_GAP * boxes[j][3]
+    return max(min(_first_line(boxes[b], LINE_GAP * boxes[b][3]) - last(j) for j, b in pairs),
+               max(LINE_GAP * boxes[j][3] for j, _b in pairs))
+
+
+def column_places(boxes, belows):
+    """(first line's y, line pitch) by frame of a column of stacked frames read as one, its lines
+    evenly spaced: a frame's lines at the column's pitch where it holds them so (else at their
+    own), its last line a pitch above the first of the frame under it, as far as the frame
+    allows; None for a frame of no stack (its lines stay centred)."""
+    pitch = column_pitch(boxes, belows)
+    places = [None] * len(boxes)
+    if pitch is None:
+        return places
+    stacked = {j for j, b in enumerate(belows) if b is not None} | {b for b in belows if b is not None}
+    for j in sorted(stacked, key=lambda j: -boxes[j][0]):  # from the bottom up
+        top, h, n, size = boxes[j]
+        own = pitch if line_skip(size) + pitch * (n - 1) < boxes[j][1] else LINE_GAP * size
+        first = _first_line(boxes[j], own)
+        if belows[j] is not None:
+            under = places[belows[j]][0]
+            lo, hi = top + size / 2, top + h - size / 2 - (n - 1) * own
+            first = max(lo, min(hi, under - pitch - (n - 1) * own)) if lo <= hi else first
+        places[j] = (first, own)
+    return places
+
+
+def column_room(boxes, belows, j):
+    """Lines frame j of a column holds evenly spaced with the column's (at its pitch, the last a
+    pitch above the first line of the frame under it), the other frames' lines as `boxes` gives
+    them; 0 for a frame of no stack."""
+    n = 0
+    while n < 16:
+        trial = [(b[0], b[1], n + 1 if i == j else b[2], b[3]) for i, b in enumerate(boxes)]
+        places, pitch = column_places(trial, belows), column_pitch(trial, belows)
+        if places[j] is None:
+            return 0
+        (first, own), (top, h, _n, size) = places[j], trial[j]
+        last = first + n * own
+        under = places[belows[j]][0] if belows[j] is not None else None
+        if (n and own != pitch) or first < top + size / 2 - 0.5 or last > top + h - size / 2 + 0.5 or \
+                (under is not None and abs(under - pitch - last) > 0.5):
+            return n
+        n += 1
+    return n
 
 
 def source_data(frames, sentences, title=None, size=FONT_SIZE, keep=None, shifts=None, columns=None):
@@ -554,7 +593,7 @@ def source_data(frames, sentences, title=None, size=FONT_SIZE, keep=None, shifts
     breaks inside; `shifts`: px by frame its lines start left of its own left gap (frames
     stacked one under another start their lines in one column); `columns`: by frame (top on
     the screen, the number of the frame right under it in such a stack, or None): the lines
-    of a stack are evenly spaced (`column_drops`).
+    of a stack are evenly spaced (`column_places`).
     """
     keep = keep or {}
     shifts = list(shifts or [0] * len(frames))
@@ -583,17 +622,18 @@ def source_data(frames, sentences, title=None, size=FONT_SIZE, keep=None, shifts
             source[lang].append(groups)
             most = max(most, sum(len(g["lines"]) for g in groups))
         boxes.append((top, h, most, fsize))
-    drops = column_drops(boxes, [below for _top, below in columns[:len(frames)]])
-    for (w, h), (top, _h, most, fsize), shift, drop in zip(frames, boxes, shifts + [0] * len(frames), drops):
+    places = column_places(boxes, [below for _top, below in columns[:len(frames)]])
+    for (w, h), (top, _h, most, fsize), shift, place in zip(frames, boxes, shifts + [0] * len(frames), places):
         held = most * LINE_GAP * fsize <= h
         scale = 1 if fsize == size else round(fsize / size, 4)
         room = centring_room(most, scale) if held else scaling_room(most, scale) if scale != 1 else None
-        if held and drop >= 1:
-            # the first line where the middle's would be, moved down; the app sets a first line
-            # (its y) the top gap and half a size below the frame's top, less the size's line gap
-            middle = top + h / 2 - (most - 1) * LINE_GAP * fsize / 2
-            at = middle + drop - (top + size / 2 + GAP_TOP + fsize - LINE_GAP * FONT_SIZE)
-            room = [["gap_top_add", [round(at, 2)] + [0] * (most - 1)]] + scaling_room(most, scale)
+        centred = _first_line((top, h, most, fsize), LINE_GAP * fsize)
+        if held and place and (abs(place[0] - centred) >= 0.5 or most > 1 and abs(place[1] - LINE_GAP * fsize) >= 0.01):
+            # the app sets a first line (its y) the top gap and half a size below the frame's
+            # top, less the size's line gap; a later one its gap below the one before
+            at = place[0] - (top + size / 2 + GAP_TOP + fsize - LINE_GAP * FONT_SIZE)
+            room = [["gap_top_add", [round(at, 2)] + [0] * (most - 1)], ["fontSize_add", [scale] * most],
+                    ["gapY_add", [0] + [round(place[1] / (LINE_GAP * size), 4)] * (most - 1)]]
         if shift:
             room = (room or []) + [["gapX_add", [round(1 - shift / GAP_LEFT, 3)] * most]]
         rooms.append(room)

@@ -533,7 +533,7 @@ def short_sentences(book, k, retell=False, night=False, together=True):
 # Phrases a line does not break, besides the book's names and things.
 SET_PHRASES = {"en": ["ran and played", "hide and seek", "one, two, three", "a big smile", "for Mom", "a funny story",
                       "a happy song"],
-               "ko": ["숨바꼭질을 했어요"], "ch": [], "vn": ["chạy nhảy", "trốn tìm", "câu chuyện"]}
+               "ko": ["숨바꼭질을 했어요"], "ch": [], "vn": ["chạy nhảy", "trốn tìm", "câu chuyện", "bài hát"]}
 
 
 def phrases(book):
