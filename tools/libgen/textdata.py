@@ -532,15 +532,13 @@ def _first_line(box, pitch):
 def column_pitch(boxes, belows):
     """The line pitch of a column of frames stacked one under another (boxes: (top, h, lines,
     size) by frame; belows: by frame the number of the frame right under it, or None): the
-    closest lines of two frames of it as the frames centre them, at least the text's own; None
-    without a stack."""
-    pairs = [(j, b) for j, b in enumerate(belows) if b is not None]
-    if not pairs:
+    closest lines of two frames of one line each, one under the other, at least the text's
+    own (that without such frames); None without a stack."""
+    if all(b is None for b in belows):
         return None
-    def last(j):
-        return _first_line(boxes[j], LINE_GAP * boxes[j][3]) + (boxes[j][2] - 1) * LINE_GAP * boxes[j][3]
-    return max(min(_first_line(boxes[b], LINE_GAP * boxes[b][3]) - last(j) for j, b in pairs),
-               max(LINE_GAP * boxes[j][3] for j, _b in pairs))
+    gaps = [boxes[b][0] + boxes[b][1] / 2 - boxes[j][0] - boxes[j][1] / 2 for j, b in enumerate(belows)
+            if b is not None and boxes[j][2] == 1 and boxes[b][2] == 1]
+    return max(min(gaps or [0]), max(LINE_GAP * box[3] for box in boxes))
 
 
 def column_places(boxes, belows):
