@@ -161,6 +161,40 @@ EOF
 )"
 read -r UNDER_PAGE UNDER_THING <<< "$UNDER"
 [ -n "$UNDER_THING" ] || fail "book 1 draws no thing to move"
+# a page of book 1 on which a visitor waves goodbye and comes along, in Vietnamese only, and
+# one whose picture draws seven characters
+CROWD="$(/usr/bin/python3 - "$BAD" "$SRC/tools" <<'EOF'
+import json, os, sys
+from PIL import Image, PngImagePlugin
+bad = sys.argv[1]
+sys.path.insert(0, sys.argv[2])
+from libgen import model, texts
+b = texts.Book(1)
+for k in range(4, model.PAGES_PER_BOOK[0] - 2):
+    path = os.path.join(bad, model.text_data_path(1, k))
+    d = json.load(open(path, encoding="utf-8"))
+    groups = [g for frame in d["textSource"]["vn"] for g in frame]
+    if len(groups) >= 2 and "haveImg" not in json.dumps(d["textSource"].get("rooms")) and k not in (5, 6, 7, 8, 9, 12, 14):
+        groups[0]["lines"] = [b.sentence(texts.GOODBYE, k, 2)["vn"]]
+        groups[1]["lines"] = [b.sentence(texts.COME_ALONG, k, 2)["vn"]]
+        json.dump(d, open(path, "w", encoding="utf-8"), ensure_ascii=False)
+        break
+page = model.get_gap(0) + 15
+picture = os.path.join(bad, model.picture_path(page, "pageIn"))
+img = Image.open(picture)
+img.load()
+record = json.loads(img.info["drawn-scene"])
+record["animals"] += [{"name": a, "box": [20 + 60 * i, 700, 70 + 60 * i, 750]}
+                      for i, a in enumerate(["cat", "dog", "pig", "hen", "bee", "owl", "elephant"])]
+info = PngImagePlugin.PngInfo()
+info.add_text("drawn-text", img.info["drawn-text"])
+info.add_text("drawn-scene", json.dumps(record))
+img.save(picture, pnginfo=info)
+print(k, page, b.slots("vn", k, 2)["V"])
+EOF
+)"
+read -r CROWD_K CROWD_PAGE CROWD_VISITOR <<< "$CROWD"
+[ -n "$CROWD_PAGE" ] || fail "book 1 has no page to crowd"
 rm "$BAD/effect/qm_r_b01/p4_vn_1.mp3"
 echo '{"en": [{"text": 1}]}' > "$BAD/text_data/qm_r_b01/front.json"
 if "$SRC/tools/check-library" "$BAD" --books 1,37 > "$TMP/bad.log"; then fail "check-library passed broken content"; fi
@@ -191,6 +225,13 @@ grep -q "text_data/qm_r_b01 : 'The little fox smiled.' stands 3 times in the boo
   || fail "a sentence standing three times not reported"
 grep -Eq "insertText_14.json : frame 1 en: its lines hold [0-2]\.[0-9] words on average" "$TMP/bad.log" \
   || fail "a frame of one or two words a line not reported"
+grep -q "insertText_$CROWD_K.json : vn sentence 2: '$CROWD_VISITOR' comes along after waving goodbye" \
+  "$TMP/bad.log" || fail "a visitor coming along after waving goodbye not reported"
+if grep -q "insertText_$CROWD_K.json : en sentence 2: .* comes along" "$TMP/bad.log"; then
+  fail "a visitor coming along in Vietnamese reported in English"
+fi
+grep -q "images/p${CROWD_PAGE}_pagein.png : [0-9]* characters drawn on a page, more than 6" "$TMP/bad.log" \
+  || fail "a page of many characters not reported"
 
 # the generator breaks lines as the app does: closing marks stay with the character before
 # them, opening ones with the one after, Hangul and Latin words break at spaces only, and
@@ -534,6 +575,109 @@ if total / n > 4:
     sys.exit("content_library : a curl sheet at rest differs from its page by %.1f on average" % (total / n))
 EOF
 
+# a page holds a few sentences (more only where a retell row reads them) and draws a few
+# characters, and no one who waved goodbye comes along again on it, in every language; the
+# generator's stories keep both on the crowded pages of the books with many sentences a page
+/usr/bin/python3 - "$SRC/tools" <<'EOF'
+import importlib.machinery, importlib.util, os, sys
+sys.path.insert(0, sys.argv[1])
+loader = importlib.machinery.SourceFileLoader("check", os.path.join(sys.argv[1], "check-library"))
+check = importlib.util.module_from_spec(importlib.util.spec_from_loader("check", loader))
+loader.exec_module(check)
+from libgen import model, pages, scenes, texts
+PATH = "text_data/qm_r_b25/insertText_19.json"
+need = pages.row_needs(model.load_retell_rows()[25]).get(19, 0)
+def crowd(count, animals, need, book=25):
+    f = check.Faults()
+    rec = {"animals": [{"name": a, "box": [0, 0, 50, 50]} for a in animals]}
+    check.check_crowd(PATH, 462, book, count, count, need, rec, f)
+    return [line.split(" : ", 1)[1] for line in f.lines], sorted(f.fixed)
+for count, animals, need_, book, want in (
+        (8, ["fox", "frog"], need, 25, ([], [462])),  # book 25's row (19, 8, 8) reads sentence 8 of page 462
+        (9, ["fox"], need, 25, (["9 sentences on a page, more than 5 (no retell row reads past sentence 8)"], [])),
+        (6, ["fox"], 0, 25, (["6 sentences on a page, more than 5 (no retell row reads past sentence 5)"], [])),
+        (5, ["fox", "owl", "bee", "cat", "pig", "hen", "bird", "bird", "bird"], 0, 25, ([], [])),
+        (5, ["fox", "owl", "bee", "cat", "pig", "hen", "dog"], 0, 25,
+         (["7 characters drawn on a page, more than 6: fox, owl, bee, cat, pig, hen, dog"], [])),
+        (2, ["fish", "cat", "dog", "duck", "frog", "pig", "bird"], 0, 38,
+         (["7 characters drawn on a page, more than 6: fish, cat, dog, duck, frog, pig, bird"], []))):
+    got = crowd(count, animals, need_, book)
+    got = ([g.replace("images/p462_pagein.png : ", "") for g in got[0]], got[1])
+    if got != want:
+        sys.exit("content_library : %d sentences, %r in book %d give %r, not %r" % (count, animals, book, got, want))
+b = texts.Book(22)
+def page(*visits):
+    return {"textSource": {lang: [[{"lines": [b.sentence(t, 5, ep)[lang]]} for t, ep in visits]] for lang in model.LANGS}}
+leave, come, play = texts.GOODBYE, texts.COME_ALONG, texts.VISITS[1]
+for visits, want in (
+        ([(leave, 3), (come, 3)], ["%s sentence 2: %r comes along after waving goodbye on the page"
+                                   % (lang, b.slots(lang, 5, 3)["V"]) for lang in model.LANGS]),
+        ([(come, 3), (play, 3), (leave, 3)], []),
+        ([(leave, 3), (come, 4)], [])):
+    f = check.Faults()
+    check.check_goodbyes(PATH, page(*visits), f)
+    got = [line.split(" : ", 1)[1] for line in f.lines]
+    if [g.lower() for g in got] != [w.lower() for w in want]:
+        sys.exit("content_library : %r gives %r, not %r" % (visits, got, want))
+rows = model.load_retell_rows()
+for book in (22, 25, 26, 27, 31, 35, 36):
+    counts = pages.sentence_counts(book, lambda k: 1, lambda k: False, rows.get(book, []))
+    story = texts.story_sentences(book, counts)
+    b = texts.Book(book)
+    for k, sentences in story.items():
+        named = [a for a in scenes.animal_words(" ".join(s["en"] for s in sentences).lower()) if a != "bird"]
+        cast = set(named) | {b.nouns["hero"][0], b.nouns["friend"][0]}
+        f = check.Faults()
+        check.check_goodbyes(PATH, {"textSource": {lang: [[{"lines": [s[lang]]} for s in sentences]]
+                                                   for lang in model.LANGS}}, f)
+        if len(cast) > check.MOST_CHARACTERS or f.lines:
+            sys.exit("content_library : book %d page %d names %s: %s" % (book, k, sorted(cast), f.lines))
+EOF
+
+# the reading-mode page's stacked frames read as one column, its lines evenly spaced (as the
+# app places them from the rooms), and a sentence broken inside a phrase in a frame too small
+# to keep it whole gives way to a short one
+/usr/bin/python3 - "$SRC/tools" <<'EOF'
+import sys
+sys.path.insert(0, sys.argv[1])
+from libgen import model, pages, textdata as t
+def line_ys(data, layout):
+    """y of every English line as the app sets them."""
+    frames = sorted((e for e in layout if e.is_frame()), key=lambda e: int(e.name.split("_")[1]))
+    f, ys = data["fontSize"], []
+    for e, groups, room in zip(frames, data["textSource"]["en"], data["textSource"]["rooms"]):
+        mods, n = dict(room), sum(len(g["lines"]) for g in groups)
+        gaps = [t.LINE_GAP * f * v for v in mods["gapY_add"]]
+        if mods["gap_top_add"][0] == "autoMiddle":
+            y = e.y if n == 1 else e.y - e.h / 2 + f / 2 + (e.h - f - gaps[1] * (n - 1)) / 2
+        else:
+            y = data["gapTop"] + mods["gap_top_add"][0] + e.y - e.h / 2 + f / 2 + gaps[0] + f - t.LINE_GAP * 23
+        ys += [y + sum(gaps[1:i + 1]) for i in range(n)]
+    return ys
+s = {lang: "The little fox went out." for lang in model.LANGS}
+for page in (4, 474):
+    layout = model.load_layouts()[page]
+    holds = pages.column_lines(page, layout, False) or 3
+    data = t.source_data(t.page_frames(layout, "story"), [s] * holds, keep={},
+                         columns=pages.frame_columns(layout))
+    ys = line_ys(data, layout)
+    steps = [round(b - a, 1) for a, b in zip(ys, ys[1:])]
+    if len(ys) != holds or max(steps) - min(steps) > 1:
+        sys.exit("content_library : page %d's column of %d lines is set at %r apart" % (page, holds, steps))
+night = [{"en": "That night, the little rabbit slept well.", "ko": "그날 밤, 아기 토끼는 푹 잠을 잤어요.",
+          "ch": "那天晚上，小兔子睡得很香。", "vn": "Đêm đó, chú thỏ nhỏ ngủ rất ngon."},
+         {"en": "The little rabbit was very happy.", "ko": "아기 토끼는 정말 행복했어요.",
+          "ch": "小兔子非常开心。", "vn": "Chú thỏ nhỏ cảm thấy rất hạnh phúc."}]
+quiet = [{"en": "All was quiet.", "ko": "사방이 조용했어요.", "ch": "四周静悄悄的。", "vn": "Mọi thứ yên tĩnh."}]
+keep = {"en": ["the little rabbit"], "ko": ["아기 토끼"], "ch": ["小兔子"], "vn": ["chú thỏ nhỏ"]}
+frame = (282, 126)
+if t.fit_frames(night, [frame], quiet)[1] != night:
+    sys.exit("content_library : sentences that fit their frame gave way without phrases to keep")
+got = t.fit_frames(night, [frame], quiet, keep=keep)[1]
+if got != [quiet[0], night[1]] or any(t.breaks_phrase(got, [0, 1], n, frame, t.FONT_SIZE, keep) for n in (0, 1)):
+    sys.exit("content_library : a sentence broken inside its phrase stays: %r" % [g["en"] for g in got])
+EOF
+
 # frames under the overlay's controls, as the layouts' generator and the checker see them
 /usr/bin/python3 - "$SRC/tools" <<'EOF'
 import sys
@@ -590,18 +734,18 @@ for k in range(3, model.PAGES_PER_BOOK[0] - 1):
     if frame is None or "textSource" not in d or d["fontSize"] != t.FONT_SIZE:
         continue
     room = dict((d["textSource"].get("rooms") or [None])[0] or [])
-    group = d["textSource"]["en"][0][0]
-    if set(room.get("fontSize_add", [1])) != {1} or len(group["lines"]) != 2:
-        continue
     width = t.wrap_width(frame.w)
-    for i in range(len(words)):
-        text = " ".join(words[i:] + ["smile."])
-        lines = t.wrap(text, "en", width)
-        if len(lines) == 2 and t.lone(lines[-1]) and not t.lone(t.set_lines(text, "en", width)[-1]):
-            group["lines"] = lines
-            json.dump(d, open(path, "w", encoding="utf-8"), ensure_ascii=False)
-            print(k)
-            sys.exit(0)
+    for group in d["textSource"]["en"][0]:
+        if set(room.get("fontSize_add", [1])) != {1} or len(group["lines"]) != 2:
+            continue
+        for i in range(len(words)):
+            text = " ".join(words[i:] + ["smile."])
+            lines = t.wrap(text, "en", width)
+            if len(lines) == 2 and t.lone(lines[-1]) and not t.lone(t.set_lines(text, "en", width)[-1]):
+                group["lines"] = lines
+                json.dump(d, open(path, "w", encoding="utf-8"), ensure_ascii=False)
+                print(k)
+                sys.exit(0)
 EOF
 )"
 [ -n "$LONE" ] || fail "book 1 has no frame to set a lone word in"

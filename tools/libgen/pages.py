@@ -10,7 +10,7 @@ import math
 import random
 
 
-from . import model, textdata, texts
+from . import model, scenes, textdata, texts
 
 
 # Book 3's pages 47-51, books 4-6 (52-98), book 7's page 99, book 25's pages 463-471 and
@@ -102,13 +102,15 @@ def row_needs(rows):
 FIXED_COUNTS = {4: dict(zip(range(3, 17), (3, 1, 1, 1, 1, 1, 3, 1, 3, 1, 3, 1, 4, 3)))}
 
 
-def sentence_counts(book, frames_of, has_title, rows, room_of=lambda k: None):
+def sentence_counts(book, frames_of, has_title, rows, room_of=lambda k: None, column_of=lambda k: None):
     """Sentences per story page: the base count, raised to fill every frame and every retell row.
 
     frames_of(k) is the number of text frames the page's text fills; has_title(k) tells
     whether frame 1 and sentence 1 are the book's title; room_of(k) is the number of lines
     the frames of a given layout hold (None where the frames are made for the text), which
-    lowers the base count so that the text fits.
+    lowers the base count so that the text fits; column_of(k) the lines a given layout's
+    stacked frames hold as one column (`column_lines`), which the reading-mode page fills, a
+    sentence a line (else a sentence a frame).
     """
     need = row_needs(rows)
     counts = {}
@@ -116,7 +118,8 @@ def sentence_counts(book, frames_of, has_title, rows, room_of=lambda k: None):
         if model.role(book, k) != "story":
             continue
         title = 1 if has_title(k) else 0
-        base = base_count(book, k)
+        # the reading-mode page: a sentence a line of its column of frames, else a sentence a frame
+        base = (column_of(k) or 1) if k == 3 and book not in model.LEVEL_ONE else base_count(book, k)
         room = room_of(k)
         if room is not None:
             base = min(base, max(1, room))
@@ -137,6 +140,34 @@ def given_room(page, layout, has_title):
     if has_title:
         frames = frames[1:]
     return sum(textdata.capacity(h) for _w, h in frames) if frames else None
+
+
+def frame_columns(layout):
+    """(top, below) by text frame (in frame order): its top edge on the screen, and the number
+    (from 0) of the frame right under it in a stack of frames (one ground under them), or None."""
+    frames = sorted((e for e in layout if e.is_frame()), key=lambda e: int(e.name.split("_")[1]))
+    below = [None] * len(frames)
+    for run in scenes.stacks([[e.x - e.w / 2, e.y - e.h / 2, e.w, e.h] for e in frames]):
+        for a, b in zip(run, run[1:]):
+            below[a] = b
+    return [(e.y - e.h / 2, b) for e, b in zip(frames, below)]
+
+
+def column_lines(page, layout, has_title):
+    """Lines the stacked text frames of a given layout hold as one column, evenly spaced (a
+    frame of no stack holding one), the title's frame left out; None on our pages or without
+    a stack."""
+    if page in OWN_PAGES:
+        return None
+    frames = textdata.page_frames(layout, "story")
+    columns = frame_columns(layout)
+    if has_title:
+        frames, columns = frames[1:], [(top, None if b is None or b < 1 else b - 1) for top, b in columns[1:]]
+    belows = [b for _top, b in columns]
+    if not any(b is not None for b in belows):
+        return None
+    boxes = [(top, h, 1, textdata.FONT_SIZE) for (top, _b), (_w, h) in zip(columns, frames)]
+    return sum(max(1, textdata.column_room(boxes, belows, j)) for j in range(len(boxes)))
 
 
 # ---- text measure ----

@@ -354,12 +354,12 @@ def fit_blocks(count, frames, size=FONT_SIZE):
 SMALLER_SIZES = (22, 21, 20)
 
 
-def page_size(sentences, frames, shorter, taken=None):
+def page_size(sentences, frames, shorter, taken=None, keep=None):
     """(font size, blocks, sentences) of a given page's text: the library's size where the
     fitted sentences fit their frames, else the first smaller size where they do."""
-    fitted = fit_frames(sentences, frames, shorter, FONT_SIZE, taken)
+    fitted = fit_frames(sentences, frames, shorter, FONT_SIZE, taken, keep)
     for size in (FONT_SIZE,) + SMALLER_SIZES:
-        blocks, got = fitted if size == FONT_SIZE else fit_frames(sentences, frames, shorter, size, taken)
+        blocks, got = fitted if size == FONT_SIZE else fit_frames(sentences, frames, shorter, size, taken, keep)
         if all(fits([got[n] for n in block], frame, size) for frame, block in zip(frames, blocks)):
             return size, blocks, got
     return (FONT_SIZE,) + fitted
@@ -377,14 +377,27 @@ def lonely(sentence, frame, size=FONT_SIZE):
             (capacity(frame[1], size) >= 2 or wrap_width(frame[0]) > 2 * width(text, size)))
 
 
-def fit_frames(sentences, frames, shorter, size=FONT_SIZE, taken=None):
+def breaks_phrase(sentences, block, n, frame, size, keep):
+    """Whether sentence n of a frame's block (sentence numbers) breaks a phrase of `keep`
+    ({lang: phrases}) in some language, its lines set as source_data sets them."""
+    for lang in model.LANGS:
+        phrases = keep.get(lang, ())
+        groups = [{"lines": set_lines(sentences[m][lang], lang, wrap_width(frame[0]), size, phrases)} for m in block]
+        kept_whole(groups, [sentences[m][lang] for m in block], lang, frame, size, phrases)
+        if broken_phrase(groups[block.index(n)]["lines"], phrases):
+            return True
+    return False
+
+
+def fit_frames(sentences, frames, shorter, size=FONT_SIZE, taken=None, keep=None):
     """Fits the sentences to the frames: (blocks, sentences) where blocks are the sentence
     numbers per frame and a sentence too long for its frame is replaced by the first of
     `shorter` (a list of sentences) that lets the frame hold its text; unchanged where
     nothing helps (the frame cannot hold even a short sentence). `taken` counts the English
     sentences standing in the book so far: a short one that stands there already is taken
     only when no fresh one fits, and never more than MOST_USES times; a word alone only in a
-    frame about its size (`lonely`)."""
+    frame about its size (`lonely`). With `keep` ({lang: phrases}), a sentence whose lines
+    break inside a phrase gives way, too, to a short one that fits without a break."""
     taken = taken or {}
     sentences = list(sentences)
     blocks = fit_blocks(len(sentences), frames, size)
@@ -392,7 +405,22 @@ def fit_frames(sentences, frames, shorter, size=FONT_SIZE, taken=None):
     for frame, block in zip(frames, blocks):
         for _ in range(3 * len(block)):
             if fits([sentences[n] for n in block], frame, size):
-                break
+                broken = [n for n in block if keep and breaks_phrase(sentences, block, n, frame, size, keep)]
+                if not broken:
+                    break
+                n = broken[0]
+                fresh = [i for i in range(len(shorter)) if taken.get(shorter[i]["en"], 0) + used[i] < MOST_USES
+                         and not (len(block) == 1 and lonely(shorter[i], frame, size))]
+                for i in sorted(fresh, key=lambda i: taken.get(shorter[i]["en"], 0) + used[i] > 0):
+                    trial = [shorter[i] if m == n else sentences[m] for m in range(len(sentences))]
+                    if fits([trial[m] for m in block], frame, size) and \
+                            not breaks_phrase(trial, block, n, frame, size, keep):
+                        used[i] += 1
+                        sentences[n] = shorter[i]
+                        break
+                else:
+                    break  # no short sentence keeps the frame's phrases whole
+                continue
             # the longest sentence of the frame gives way to a short one
             def lines(n):
                 got = lines_of([sentences[n]], frame[0], size)
@@ -495,16 +523,79 @@ def kept_whole(groups, texts, lang, frame, size, keep):
                 g["lines"] = whole
 
 
-def source_data(frames, sentences, title=None, size=FONT_SIZE, keep=None, shifts=None):
+def _first_line(box, pitch):
+    """y of the first line of a frame's lines centred in it (box: top, h, lines, size)."""
+    top, h, n, _size = box
+    return top + h / 2 - (n - 1) * pitch / 2
+
+
+def column_pitch(boxes, belows):
+    """The line pitch of a column of frames stacked one under another (boxes: (top, h, lines,
+    size) by frame; belows: by frame the number of the frame right under it, or None): the
+    closest lines of two frames of one line each, one under the other, at least the text's
+    own (that without such frames); None without a stack."""
+    if all(b is None for b in belows):
+        return None
+    gaps = [boxes[b][0] + boxes[b][1] / 2 - boxes[j][0] - boxes[j][1] / 2 for j, b in enumerate(belows)
+            if b is not None and boxes[j][2] == 1 and boxes[b][2] == 1]
+    return max(min(gaps or [0]), max(LINE_GAP * box[3] for box in boxes))
+
+
+def column_places(boxes, belows):
+    """(first line's y, line pitch) by frame of a column of stacked frames read as one, its lines
+    evenly spaced: a frame's lines at the column's pitch where it holds them so (else at their
+    own), its last line a pitch above the first of the frame under it, as far as the frame
+    allows; None for a frame of no stack (its lines stay centred)."""
+    pitch = column_pitch(boxes, belows)
+    places = [None] * len(boxes)
+    if pitch is None:
+        return places
+    stacked = {j for j, b in enumerate(belows) if b is not None} | {b for b in belows if b is not None}
+    for j in sorted(stacked, key=lambda j: -boxes[j][0]):  # from the bottom up
+        top, h, n, size = boxes[j]
+        own = pitch if line_skip(size) + pitch * (n - 1) < boxes[j][1] else LINE_GAP * size
+        first = _first_line(boxes[j], own)
+        if belows[j] is not None:
+            under = places[belows[j]][0]
+            lo, hi = top + size / 2, top + h - size / 2 - (n - 1) * own
+            first = max(lo, min(hi, under - pitch - (n - 1) * own)) if lo <= hi else first
+        places[j] = (first, own)
+    return places
+
+
+def column_room(boxes, belows, j):
+    """Lines frame j of a column holds evenly spaced with the column's (at its pitch, the last a
+    pitch above the first line of the frame under it), the other frames' lines as `boxes` gives
+    them; 0 for a frame of no stack."""
+    n = 0
+    while n < 16:
+        trial = [(b[0], b[1], n + 1 if i == j else b[2], b[3]) for i, b in enumerate(boxes)]
+        places, pitch = column_places(trial, belows), column_pitch(trial, belows)
+        if places[j] is None:
+            return 0
+        (first, own), (top, h, _n, size) = places[j], trial[j]
+        last = first + n * own
+        under = places[belows[j]][0] if belows[j] is not None else None
+        if (n and own != pitch) or first < top + size / 2 - 0.5 or last > top + h - size / 2 + 0.5 or \
+                (under is not None and abs(under - pitch - last) > 0.5):
+            return n
+        n += 1
+    return n
+
+
+def source_data(frames, sentences, title=None, size=FONT_SIZE, keep=None, shifts=None, columns=None):
     """Text data in the source form at font size `size`: frames are (w, h); sentences a list of {lang: text}.
 
     With `title` (the page's title picture: w, h, x, y), sentence 1 is the book's title,
     alone in frame 1 and shown as that picture ("haveImg"). `keep`: {lang: phrases} no line
     breaks inside; `shifts`: px by frame its lines start left of its own left gap (frames
-    stacked one under another start their lines in one column).
+    stacked one under another start their lines in one column); `columns`: by frame (top on
+    the screen, the number of the frame right under it in such a stack, or None): the lines
+    of a stack are evenly spaced (`column_places`).
     """
     keep = keep or {}
     shifts = list(shifts or [0] * len(frames))
+    columns = list(columns or [(0, None)] * len(frames))
     source, rooms = {lang: [] for lang in model.LANGS}, []
     if title:
         w, h, x, y = title
@@ -513,10 +604,12 @@ def source_data(frames, sentences, title=None, size=FONT_SIZE, keep=None, shifts
             source[lang].append([{"lines": [sentences[0][lang]]}])
         rooms.append([["dot", [marker]], ["positions", ["center"]]])
         frames, offset, shifts = frames[1:], 1, shifts[1:]
+        columns = [(top, None if below is None or below < 1 else below - 1) for top, below in columns[1:]]
     else:
         offset = 0
     blocks = [[n + offset for n in b] for b in fit_blocks(len(sentences) - offset, frames, size)]
-    for (w, h), block, shift in zip(frames, blocks, shifts + [0] * len(frames)):
+    boxes = []
+    for (w, h), block, (top, _below) in zip(frames, blocks, columns + [(0, None)] * len(frames)):
         most = 0
         fsize = frame_size([sentences[n][lang] for n in block for lang in model.LANGS], w, size)
         for lang in model.LANGS:
@@ -526,9 +619,19 @@ def source_data(frames, sentences, title=None, size=FONT_SIZE, keep=None, shifts
             kept_whole(groups, [sentences[n][lang] for n in block], lang, (w, h), fsize, phrases)
             source[lang].append(groups)
             most = max(most, sum(len(g["lines"]) for g in groups))
+        boxes.append((top, h, most, fsize))
+    places = column_places(boxes, [below for _top, below in columns[:len(frames)]])
+    for (w, h), (top, _h, most, fsize), shift, place in zip(frames, boxes, shifts + [0] * len(frames), places):
         held = most * LINE_GAP * fsize <= h
         scale = 1 if fsize == size else round(fsize / size, 4)
         room = centring_room(most, scale) if held else scaling_room(most, scale) if scale != 1 else None
+        centred = _first_line((top, h, most, fsize), LINE_GAP * fsize)
+        if held and place and (abs(place[0] - centred) >= 0.5 or most > 1 and abs(place[1] - LINE_GAP * fsize) >= 0.01):
+            # the app sets a first line (its y) the top gap and half a size below the frame's
+            # top, less the size's line gap; a later one its gap below the one before
+            at = place[0] - (top + size / 2 + GAP_TOP + fsize - LINE_GAP * FONT_SIZE)
+            room = [["gap_top_add", [round(at, 2)] + [0] * (most - 1)], ["fontSize_add", [scale] * most],
+                    ["gapY_add", [0] + [round(place[1] / (LINE_GAP * size), 4)] * (most - 1)]]
         if shift:
             room = (room or []) + [["gapX_add", [round(1 - shift / GAP_LEFT, 3)] * most]]
         rooms.append(room)

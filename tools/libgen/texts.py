@@ -6,6 +6,7 @@ Templates name their slots in braces: {H} the hero, {F} the friend, {P} a place,
 thing. A trailing "^" capitalises the first letter ({H^}); in Korean a "|" names the
 particle to attach ({H|이} gives 이 or 가 after the noun).
 """
+import collections
 import random
 import re
 
@@ -353,12 +354,16 @@ class Book:
         li = _lang_index(lang)
         place = PLACES[(self.book + k) % len(PLACES)]
         thing = THINGS[(self.book * 3 + episode) % len(THINGS)][li]
-        visitor = self.visitors[(self.book + episode * 5) % len(self.visitors)][li]
+        visitor = self.visitor(episode)[li]
         s = {"H": self.hero[lang], "F": self.friend[lang], "Ha": self.hero_a, "P": place[li],
              "V": {"en": "the " + visitor, "vn": "bạn " + visitor}.get(lang, visitor)}
         # English, Chinese and Vietnamese say "a thing" and "the thing" differently; Korean does not
         s["T"], s["Td"] = (thing, thing) if lang == "ko" else thing
         return s
+
+    def visitor(self, episode):
+        """The names (en, ko, ch, vn) of the visitor of an episode."""
+        return self.visitors[(self.book + episode * 5) % len(self.visitors)]
 
     def sentence(self, template, k, episode=0):
         return {lang: fill(template[_lang_index(lang)], self.slots(lang, k, episode), lang) for lang in model.LANGS}
@@ -425,11 +430,47 @@ def story_plan(book, total):
     return plan[:total]
 
 
+# The most characters a page's sentences name, the hero and the friend among them: other
+# visitors come along on pages of their own.
+MOST_CHARACTERS = 6
+COME_ALONG, GOODBYE = VISITS[0], VISITS[4]
+
+
+class PageCast:
+    """The visitors a page's sentences name so far, those of them who waved goodbye, and the
+    templates the page used."""
+
+    def __init__(self):
+        self.visitors, self.gone, self.templates = set(), set(), set()
+
+    def allows(self, template, visitor):
+        """Whether a sentence of the template about the visitor may follow on the page: no one
+        comes along who is here already, no one who waved goodbye does anything more, and no
+        visitor comes beyond the page's characters."""
+        if "{V" not in template[0]:
+            return True
+        if visitor in self.gone or (template == COME_ALONG and visitor in self.visitors):
+            return False
+        return visitor in self.visitors or len(self.visitors) + 2 < MOST_CHARACTERS
+
+    def brings(self, template, visitor):
+        """Whether a sentence of the template about the visitor brings someone new to the page."""
+        return "{V" in template[0] and visitor not in self.visitors
+
+    def add(self, template, visitor):
+        self.templates.add(template)
+        if "{V" in template[0]:
+            self.visitors.add(visitor)
+            if template == GOODBYE:
+                self.gone.add(visitor)
+
+
 def story_sentences(book, counts):
     """Sentences of a book's story pages: {k: [ {lang: text}, ... ]} for counts {k: n}.
 
-    A sentence that already stands in the book gives way to the next middle template that
-    makes a new one, so that no sentence stands twice where the templates allow."""
+    A sentence that already stands in the book, or that its page's cast does not allow
+    (`PageCast`), gives way to the next middle template that makes a new one the page allows,
+    so that no sentence stands twice where the templates allow."""
     b = Book(book)
     total = sum(counts.values())
     pages_of = [k for k in sorted(counts) for _ in range(counts[k])]
@@ -446,16 +487,25 @@ def story_sentences(book, counts):
         night = night_plan(counts[max(counts)]) if len(counts) > 1 else []
         plan = [(None, 0)] + story_plan(book, max(0, total - 1 - len(night)))
         plan += [(t, plan[-1][1] + 1) for t in night]
+        casts = collections.defaultdict(PageCast)
         for n, (t, episode) in enumerate(plan[:total]):
             k = pages_of[n]
-            made = b.sentence(OPENING if t is None else _template(t), k, episode)
+            planned = (OPENING if t is None else _template(t), episode)
             # in its place: another template of the same episode (its visitor and thing), else of a later one
             others = [(spare[(n + i) % len(spare)], episode) for i in range(len(spare))]
             others += [(spare[(n + i) % len(spare)], episode + 1 + i) for i in range(len(spare))]
-            for other, at in others:
+            # the planned one first, then those that bring no one new to the page, of templates it has not used
+            others = sorted([(_template(o), at) for o, at in others],
+                            key=lambda c: (casts[k].brings(c[0], b.visitor(c[1])[0]), c[0] in casts[k].templates))
+            allowed = [c for c in [planned] + others if casts[k].allows(c[0], b.visitor(c[1])[0])]
+            for template, at in allowed:
+                made = b.sentence(template, k, at)
                 if made["en"] not in seen:
                     break
-                made = b.sentence(_template(other), k, at)
+            else:
+                template, at = allowed[0] if allowed else planned
+                made = b.sentence(template, k, at)
+            casts[k].add(template, b.visitor(at)[0])
             seen.add(made["en"])
             sentences.append(made)
     out, n = {}, 0
@@ -481,8 +531,9 @@ def short_sentences(book, k, retell=False, night=False, together=True):
 
 
 # Phrases a line does not break, besides the book's names and things.
-SET_PHRASES = {"en": ["ran and played", "hide and seek", "one, two, three", "a big smile", "for Mom"],
-               "ko": ["숨바꼭질을 했어요"], "ch": [], "vn": ["chạy nhảy", "trốn tìm"]}
+SET_PHRASES = {"en": ["ran and played", "hide and seek", "one, two, three", "a big smile", "for Mom", "a funny story",
+                      "a happy song"],
+               "ko": ["숨바꼭질을 했어요"], "ch": [], "vn": ["chạy nhảy", "trốn tìm", "câu chuyện", "bài hát"]}
 
 
 def phrases(book):
