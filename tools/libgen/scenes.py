@@ -952,8 +952,10 @@ def _place_cast(cast, scene, sw, sh, ground_top, s0, keep, rnd):
                     at_tree = None
                     if i == 0 and scene.get("under_tree"):
                         # room beside it for the tree it finds something under
+                        # (at its left where the one it holds hands with stands at its right)
+                        hands = scene.get("hands") and len(cast) > 1
                         at_tree = next((t for t in tree_beside(bx, bx[3] - bx[1], b, s, sw)
-                                        if _clear(t, keep, [], sh * 0.02)), None)
+                                        if _clear(t, keep, [], sh * 0.02) and not (hands and t[0] > bx[2])), None)
                         if at_tree is None:
                             continue
                     elif tree and not _clear(bx, [tree], [], s * 0.12):
@@ -1324,8 +1326,8 @@ def draw(scene, w, h, panels=None):
                 break
     if spots and scene.get("under_tree"):
         # the tree the first character found something under: where it was kept, else beside
-        # the character or what it found
-        near = [boxes[0]] + [thing_box(t, x, y, ts) for t, x, y, ts in things]
+        # the character or what it found, else beside the ones with it
+        near = [boxes[0]] + [thing_box(t, x, y, ts) for t, x, y, ts in things] + boxes[1:]  # the others last
         height = boxes[0][3] - boxes[0][1]
         for box in ([tree_kept] if tree_kept else []) + [t for bx in near for t in tree_beside(bx, height, spots[0][1], s, sw)]:
             if scenery("tree", box):
