@@ -561,3 +561,106 @@ TEST(MixerAudio, ChannelCallsDoNotWaitOnADecodeInProgress) {
     EXPECT_EQ(Mix_Playing(3), 1);
     EXPECT_TRUE(audio->isChannelPlaying(4));
 }
+
+namespace {
+
+// Holds the mixer's load lock on a thread of its own, as another decode does, until released.
+class LoadLockHolder {
+public:
+    LoadLockHolder() : thread_([this] {
+        std::unique_lock<std::timed_mutex> load(engine::mixerLoadMutex());
+        held_ = true;
+        while (!release_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }) {
+        while (!held_) std::this_thread::yield();
+    }
+    ~LoadLockHolder() { release(); }
+    void release() {
+        release_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    std::atomic<bool> held_{false}, release_{false};
+    std::thread thread_;
+};
+
+// True once the decode worker holds the load lock (at most 5 s).
+bool workerHoldsTheLoadLock() {
+    for (int i = 0; i < 5000; ++i) {
+        std::unique_lock<std::timed_mutex> load(engine::mixerLoadMutex(), std::try_to_lock);
+        if (!load.owns_lock()) return true;
+        load.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+}  // namespace
+
+// A flush that starts while a decode runs waits for its end and then runs what was put off
+// behind it (the device is held here so that the decode is still running at the flush).
+TEST(DecodeQueue, AFlushWaitsOutTheRunningDecodeAndRunsWhatWasPutOff) {
+    ASSERT_STREQ(std::getenv("SDL_AUDIODRIVER"), "dummy");
+    engine::AsyncQueue queue;
+    auto audio = engine::MixerAudio::open(queue);  // decodes convert to the open device's format
+    ASSERT_NE(audio, nullptr);
+    const SDL_AudioDeviceID device = playingDevice();
+    ASSERT_NE(device, 0u);
+    std::atomic<bool> held{false}, flushing{false};
+    std::thread holder([&] {
+        SDL_LockAudioDevice(device);
+        held = true;
+        for (int i = 0; i < 5000 && !flushing; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        SDL_UnlockAudioDevice(device);
+    });
+    while (!held) std::this_thread::yield();
+    engine::DecodeQueue decodes;
+    auto job = decodes.push(clips().path("vbr48.mp3"));
+    EXPECT_TRUE(workerHoldsTheLoadLock());
+    bool ran = false;
+    decodes.mixerCall([&] { ran = true; });
+    EXPECT_FALSE(ran);
+    flushing = true;
+    EXPECT_TRUE(decodes.flushMixerCalls(std::chrono::seconds(10)));
+    EXPECT_TRUE(ran);
+    holder.join();
+    decodes.drop(*job);
+}
+
+// The queue goes while another holds the load lock, with a decode done and not taken, and
+// with a decode running behind it or none: the flush gives up, yet every clip a decode made
+// is freed (the leak checker of the sanitizer build sees the rest).
+TEST(DecodeQueue, GoneWhileAnotherHoldsTheLoadLockItFreesEveryClipItsDecodesMade) {
+    ASSERT_STREQ(std::getenv("SDL_AUDIODRIVER"), "dummy");
+    engine::AsyncQueue queue;
+    auto audio = engine::MixerAudio::open(queue);
+    ASSERT_NE(audio, nullptr);
+    for (const bool decoding : {true, false}) {
+        SCOPED_TRACE(decoding ? "a decode running" : "no decode running");
+        std::atomic<int> ended{0};
+        auto decodes = std::make_unique<engine::DecodeQueue>([&] { ++ended; });
+        auto done = decodes->push(clips().path("tone.mp3"));
+        for (int i = 0; i < 10000 && ended == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(ended, 1);
+        LoadLockHolder other;
+        std::shared_ptr<engine::DecodeQueue::Job> running;
+        if (decoding) {
+            running = decodes->push(clips().path("tone.mp3"));
+            for (int i = 0; i < 5000 && !decodes->poll(*running).running; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            EXPECT_TRUE(decodes->poll(*running).running);
+        }
+        decodes->drop(*done);  // its clip is freed once the load lock is free
+        EXPECT_FALSE(decodes->flushMixerCalls(std::chrono::milliseconds(50)));
+        decodes.reset();  // the running decode is not dropped by hand: the queue drops it
+        other.release();
+        // The worker lets go of the running job once it has ended and freed its clip.
+        for (int i = 0; i < 10000 && running && running.use_count() > 1; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (running) {
+            EXPECT_EQ(running.use_count(), 1);
+        }
+    }
+}

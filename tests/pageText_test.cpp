@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "kelpmorBase/narration/soundBasket.h"
@@ -206,6 +208,69 @@ TEST_F(TextPage, ANeighboursLinesAreDrawnAheadAsItsVisitMakesThem) {
             });
             EXPECT_NE(same, wanted.end()) << shown.text();
         }
+    }
+}
+
+// Sentences named 1, 2 and 4: the page's sentences end before 3. The lines of all three are
+// drawn (on every visit), 1 and 2 numbered, covered and read on a tap, 4 none of these.
+TEST_F(TextPage, ALineOfASentenceAfterAGapIsDrawnButNeitherNumberedNorRead) {
+    json packs;
+    for (const char* lan : {"en", "ko", "ch", "vn"}) {
+        const std::string l = lan;
+        packs[l] = {{"frame_howMany", 1},
+                    {"frame_1",
+                     {{"lines", {"One", "Two", "Four"}},
+                      {"drive", {{0, 0, 640, 70, 800, 0, 23, "center", 40, 40, 40, 0},
+                                 {0, 0, 640, 70, 800, 0, 23, "center", 40, 40, 40, 35},
+                                 {0, 0, 640, 70, 800, 0, 23, "center", 40, 40, 40, 35}}},
+                      {"with", {"text_1_" + l, "text_2_" + l, "text_4_" + l}},
+                      {"withG", {"ani_1G", "ani_1G", "ani_1G"}}}}};
+    }
+    writeText(4, json{{"textPacks", packs}});
+    clip(4, 4, 800);
+    engine::LogCapture log;
+    for (int visit = 1; visit <= 2; ++visit) {
+        SCOPED_TRACE("visit " + std::to_string(visit));
+        enter(kStory);
+        EXPECT_FALSE(log.contains("refused"));
+        ASSERT_EQ(vars().all_texts.size(), 2u);
+        auto& objects = a.objects(kStory);
+        auto group = std::dynamic_pointer_cast<engine::Group>(objects.at("ani_1G"));
+        ASSERT_TRUE(group);
+        std::map<std::string, std::shared_ptr<engine::Text>> shown;  // by text
+        for (const auto& child : group->children())
+            if (auto t = std::dynamic_pointer_cast<engine::Text>(child); t && t->isVisible) shown[t->text()] = t;
+        ASSERT_EQ(shown.size(), 3u);
+        const auto frame = std::dynamic_pointer_cast<engine::Shape>(objects.at("frame_1"));
+        for (const auto& [text, line] : shown)  // inside the frame, which they do not overflow
+            EXPECT_LT(std::abs(line->localToContent({0, 0}).y - frame->y), frame->height / 2) << text;
+        const engine::Node* root = group.get();
+        for (; root->parent(); root = root->parent()) EXPECT_TRUE(root->isVisible);
+        EXPECT_EQ(root, &a.rt().stage());
+        EXPECT_EQ(shown.at("One"), sentence(1));
+        EXPECT_EQ(shown.at("Two"), sentence(2));
+        const fablorin::SentenceLine& four = shown.at("Four")->ensureExt<fablorin::SentenceLine>();
+        EXPECT_EQ(four.num, 0);
+        EXPECT_FALSE(four.haveCover.lock());
+        EXPECT_EQ(shown.at("Four")->name, "text_4_en");
+        EXPECT_GT(shown.at("Four")->y, sentence(2)->y);
+
+        wait(1000);
+        const engine::Vec2 atFour = shown.at("Four")->localToContent({0, 0});
+        touch(TouchEvent::Phase::Began, atFour);
+        touch(TouchEvent::Phase::Ended, atFour);
+        EXPECT_EQ(narrating(), "");
+        wait(1000);
+        EXPECT_EQ(playsOf("p4_en_"), 0);
+        tap(1);
+        EXPECT_EQ(narrating(), "p4_en_1.mp3");
+        wait(1100);
+        tap(2);
+        EXPECT_EQ(narrating(), "p4_en_2.mp3");
+        wait(1600);
+        EXPECT_EQ(playsOf("p4_en_4"), 0);
+        enter(kStory + 1);
+        a.rt().audio().clearCalls();
     }
 }
 

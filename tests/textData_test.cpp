@@ -219,6 +219,47 @@ TEST(TextData, ReadsBothFormsAsTheFormatDescribes) {
     EXPECT_EQ(f.comeAlong[1], std::make_optional(std::vector<int>{1}));
 }
 
+// The page's sentences run from 1 to the first number no line names; a pack naming later
+// ones is read, and its clip list needs clips only for the sentences before the gap.
+TEST(TextData, APacksSentencesEndAtTheFirstNumberNoLineNames) {
+    struct Case {
+        std::vector<int> sentences;  // by line
+        std::size_t clips;
+        const char* fault;           // "" when read
+    };
+    const Case cases[] = {
+        {{1, 2, 4}, 2, ""},
+        {{1, 2, 4}, 1, "commonSounds: fewer clips than sentences"},
+        {{4, 1, 2, 2}, 2, ""},
+        {{2, 3}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        json packs;
+        for (const char* lan : {"en", "ko", "ch", "vn"}) {
+            const std::string l = lan;
+            json frame = {{"lines", json::array()}, {"drive", json::array()}, {"with", json::array()}, {"withG", json::array()}};
+            for (int n : c.sentences) {
+                frame["lines"].push_back("Line of " + std::to_string(n));
+                frame["drive"].push_back({0, 0, 640, 700, 1100, 0, 30, "center", 40, 40, 40, 39});
+                frame["with"].push_back("text_" + std::to_string(n) + "_" + l);
+                frame["withG"].push_back("ani_1G");
+            }
+            packs[l] = {{"frame_howMany", 1}, {"frame_1", frame}, {"commonSounds", json::array()}};
+            for (std::size_t i = 1; i <= c.clips; ++i)
+                packs[l]["commonSounds"].push_back("effect/qm_r_b01/p4_" + l + "_" + std::to_string(i) + ".mp3");
+        }
+        SCOPED_TRACE(json(c.sentences).dump() + ", " + std::to_string(c.clips) + " clips");
+        auto r = fablorin::textData::parse(json{{"textPacks", packs}}, sets());
+        if (!*c.fault) {
+            ASSERT_TRUE(r.ok()) << r.error();
+            EXPECT_EQ(r.value().packs.at("vn").frames.at(0).lines.size(), c.sentences.size());
+        } else {
+            ASSERT_FALSE(r.ok());
+            EXPECT_NE(r.error().find(c.fault), std::string::npos) << r.error();
+        }
+    }
+}
+
 // Each breaks one rule; the whole file is refused with a message naming the fault.
 TEST(TextData, RefusesAFileThatBreaksARule) {
     struct Case {
@@ -283,8 +324,8 @@ TEST(TextData, RefusesAFileThatBreaksARule) {
          "twelve values"},
         {"wrong language in with", pack([](json& f) { f["textPacks"]["ko"]["frame_1"]["with"][0] = "text_1_en"; }),
          "no sentence of ko"},
-        {"sentence gap", pack([](json& f) { f["textPacks"]["en"]["frame_1"]["with"] = {"text_1_en", "text_3_en"}; }),
-         "without gaps"},
+        {"fewer sentences before a gap", pack([](json& f) { f["textPacks"]["en"]["frame_1"]["with"] = {"text_1_en", "text_3_en"}; }),
+         "textPack ko: 2 sentences, en has 1"},
         {"range backwards", pack([](json& f) { f["textPacks"]["vn"]["frame_1"]["start_end"][0] = {2, 1}; }),
          "at most last"},
         {"unknown font role", pack([](json& f) { f["textPacks"]["en"]["frame_1"]["thisFont"][1] = "fancy"; }),

@@ -395,13 +395,15 @@ std::map<std::string, TextPack> packsOf(const Json& file) {
             const std::string key = "frame_" + std::to_string(k);
             pack.frames.push_back(frameSpecOf(need(p, key, where), lan, where + " " + key, sentences));
         }
-        if (sentences.empty() || *sentences.rbegin() != static_cast<int>(sentences.size()))
-            fault(where + ": sentence numbers must run from 1 without gaps");
-        if (count && *count != sentences.size())
-            fault(where + ": " + std::to_string(sentences.size()) + " sentences, en has " + std::to_string(*count));
-        count = sentences.size();
+        // The page's sentences run from 1 to the first number no line names; lines named
+        // past it are drawn without a number.
+        std::size_t numbered = 0;
+        while (sentences.count(static_cast<int>(numbered) + 1)) ++numbered;
+        if (count && *count != numbered)
+            fault(where + ": " + std::to_string(numbered) + " sentences, en has " + std::to_string(*count));
+        count = numbered;
         pack.commonSounds = commonSoundsOf(p, where);
-        if (pack.commonSounds && pack.commonSounds->size() < sentences.size())
+        if (pack.commonSounds && pack.commonSounds->size() < numbered)
             fault(where + " commonSounds: fewer clips than sentences");
         packs[lan] = std::move(pack);
     }

@@ -65,9 +65,14 @@ struct DecodeQueue::State {
     bool givenUp = false;  // the running job was given up
     std::thread worker;
     // Mixer calls put off while a decode runs; the worker runs them when it ends, before
-    // it lets go of the load lock, and with callsM held until then.
+    // it lets go of the load lock, and with callsM held until then. An entry is a call or
+    // a chunk to free.
+    struct PutOff {
+        std::function<void()> call;
+        Mix_Chunk* chunk = nullptr;
+    };
     std::mutex callsM;
-    std::vector<std::function<void()>> calls;
+    std::vector<PutOff> calls;
 };
 
 namespace {
@@ -75,11 +80,33 @@ constexpr auto kGrace = std::chrono::milliseconds(100);
 
 void work(const std::shared_ptr<DecodeQueue::State>& s);
 
+void run(DecodeQueue::State::PutOff& p) {
+    if (p.chunk) Mix_FreeChunk(p.chunk);
+    else p.call();
+}
+
 // With callsM and the load lock held.
 void runCalls(DecodeQueue::State& s) {
-    std::vector<std::function<void()>> calls;
+    std::vector<DecodeQueue::State::PutOff> calls;
     calls.swap(s.calls);
-    for (auto& call : calls) call();
+    for (auto& p : calls) run(p);
+}
+
+// With callsM held: the calls go, the frees stay.
+void dropCalls(DecodeQueue::State& s) {
+    std::erase_if(s.calls, [](const DecodeQueue::State::PutOff& p) { return !p.chunk; });
+}
+
+void putOff(DecodeQueue::State& s, DecodeQueue::State::PutOff p) {
+    std::lock_guard<std::mutex> calls(s.callsM);
+    if (s.calls.empty()) {
+        std::unique_lock<std::timed_mutex> load(mixerLoadMutex(), std::try_to_lock);
+        if (load.owns_lock()) {
+            run(p);
+            return;
+        }
+    }
+    s.calls.push_back(std::move(p));
 }
 }  // namespace
 
@@ -137,7 +164,7 @@ void DecodeQueue::drop(Job& job) {
         job.dropped = true;
         std::swap(chunk, job.chunk);
     }
-    if (chunk) mixerCall([chunk] { Mix_FreeChunk(chunk); });
+    freeChunk(chunk);
 }
 
 void DecodeQueue::giveUp(Job& job) {
@@ -148,23 +175,19 @@ void DecodeQueue::giveUp(Job& job) {
     drop(job);
 }
 
-void DecodeQueue::mixerCall(std::function<void()> call) {
-    std::lock_guard<std::mutex> calls(state_->callsM);
-    if (state_->calls.empty()) {
-        std::unique_lock<std::timed_mutex> load(mixerLoadMutex(), std::try_to_lock);
-        if (load.owns_lock()) {
-            call();
-            return;
-        }
-    }
-    state_->calls.push_back(std::move(call));
+void DecodeQueue::mixerCall(std::function<void()> call) { putOff(*state_, {std::move(call), nullptr}); }
+
+void DecodeQueue::freeChunk(Mix_Chunk* chunk) {
+    if (chunk) putOff(*state_, {{}, chunk});
 }
 
 bool DecodeQueue::flushMixerCalls(std::chrono::milliseconds limit) {
-    std::lock_guard<std::mutex> calls(state_->callsM);
+    // The load lock first, as the worker takes them: it needs callsM before it lets go of it.
     std::unique_lock<std::timed_mutex> load(mixerLoadMutex(), std::defer_lock);
-    if (!load.try_lock_for(limit)) {
-        state_->calls.clear();
+    const bool loaded = load.try_lock_for(limit);
+    std::lock_guard<std::mutex> calls(state_->callsM);
+    if (!loaded) {
+        dropCalls(*state_);
         return false;
     }
     runCalls(*state_);
@@ -200,7 +223,7 @@ void work(const std::shared_ptr<DecodeQueue::State>& s) {
         s->lastStep = DecodeQueue::Clock::now();
         s->givenUp = false;
         job->running = false;
-        if (job->dropped) {
+        if (job->dropped || s->stop) {
             if (chunk) Mix_FreeChunk(chunk);
         } else {
             job->chunk = chunk;
@@ -209,6 +232,16 @@ void work(const std::shared_ptr<DecodeQueue::State>& s) {
         }
         if (s->onDone) s->onDone();
     }
+    lock.unlock();
+    {
+        // The queue is gone. Of what it put off and no decode ran, the calls may reach
+        // their gone owner and are dropped; the chunks are freed.
+        std::lock_guard<std::timed_mutex> load(mixerLoadMutex());
+        std::lock_guard<std::mutex> calls(s->callsM);
+        dropCalls(*s);
+        runCalls(*s);
+    }
+    lock.lock();
     s->exited = true;
     s->cv.notify_all();
     lock.unlock();

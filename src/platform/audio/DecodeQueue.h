@@ -6,13 +6,15 @@
 //
 // A job that is dropped before it runs is skipped; one dropped while it runs
 // is freed by the worker when it ends. The queue's destructor drops every
-// job and waits a moment for the running one; a decode still running then
-// ends by itself on the worker, which frees what it makes.
+// job, the running one too, and waits a moment for it; a decode still running
+// then ends by itself on the worker, which frees what it makes.
 //
 // A decode holds the audio device's lock as long as it runs (the mixer's MP3
 // load does), so any channel or chunk call beside it would wait for the whole
-// decode: the loop's calls go through mixerCall(), which puts them off until
-// the running decode ends.
+// decode: the loop's calls go through mixerCall() and freeChunk(), which put
+// them off until the running decode ends. A chunk put off is always freed:
+// calls put off may be dropped, never a free (one still waiting when the
+// worker ends is freed then).
 #pragma once
 #include <SDL_mixer.h>
 
@@ -62,7 +64,7 @@ public:
     };
     // Once done, the chunk is handed over on this call only.
     Progress poll(Job& job);
-    // Lets go of the job; whatever it makes is freed.
+    // Lets go of the job; whatever it makes is freed (as freeChunk does).
     void drop(Job& job);
     // The same for a job over its time limits: when it runs, the jobs waiting behind it learn so.
     void giveUp(Job& job);
@@ -71,8 +73,10 @@ public:
     // runs, else on the worker as soon as the running decode ends. Calls keep
     // the order they were made in.
     void mixerCall(std::function<void()> call);
+    // Frees the chunk as a mixer call in that order; this one is never dropped.
+    void freeChunk(Mix_Chunk* chunk);
     // Runs the calls put off, waiting up to limit for the running decode; past
-    // it they are dropped (and false returned).
+    // it the calls are dropped (and false returned) and the frees stay put off.
     bool flushMixerCalls(std::chrono::milliseconds limit);
 
 private:

@@ -135,7 +135,7 @@ void MixerAudio::closeClip(std::uint64_t clip) {
     for (auto w = waiting_.begin(); w != waiting_.end();)
         w = w->second.clip == clip ? waiting_.erase(w) : std::next(w);
     if (it->second.decode) decodes_->drop(*it->second.decode);
-    if (Mix_Chunk* chunk = it->second.chunk) decodes_->mixerCall([chunk] { Mix_FreeChunk(chunk); });
+    decodes_->freeChunk(it->second.chunk);
     loaded_.erase(it);
 }
 
@@ -168,7 +168,7 @@ Mix_Chunk* MixerAudio::viewFrom(int channel, Mix_Chunk* chunk, int startMs) {
 void MixerAudio::dropView(int channel) {
     auto it = views_.find(channel);
     if (it == views_.end()) return;
-    decodes_->mixerCall([view = it->second] { Mix_FreeChunk(view); });  // the samples stay with their clip
+    decodes_->freeChunk(it->second);  // the samples stay with their clip
     views_.erase(it);
 }
 
