@@ -932,7 +932,7 @@ def _place_cast(cast, scene, sw, sh, ground_top, s0, keep, rnd):
         s = s0 * k
         gap = s * 3.4
         xs = [sw * i / 60 for i in range(1, 60)]
-        bs = sorted({min(sh * 0.96, max(ground_top + s * 0.35, base + sh * d)) for d in (0, -0.04, 0.04, 0.08, 0.11, -0.08, -0.13, -0.18)})
+        bs = sorted({min(sh * 0.96, max(ground_top + s * 0.35, base + sh * d)) for d in (0, -0.04, 0.04, 0.08, 0.11, -0.08, -0.13, -0.18, -0.24, -0.3)})
         placed, boxes, tree = [], [], None
         for i in range(len(cast)):
             best = None
@@ -1013,9 +1013,14 @@ def draw(scene, w, h, panels=None):
     img = _sky(sw, sh, sky, hue)
     p = Pen(img, max(2, min(sw, sh) / 220))
     horizon = sh * rnd.uniform(0.52, 0.62)
-    ground_top = horizon + sh * 0.08
     frames = [(a * SS, b * SS, c * SS, d * SS) for a, b, c, d in _spots(panels or [], w, h)] + \
         [tuple(v * SS for v in box) for box in scene.get("quiet", [])]  # places to keep as quiet as the text's
+    # a frame across the front (the page's bottom third): the ground rises to leave the
+    # characters room to stand above it, at their size, rather than squeezed beside it
+    front = [f[1] for f in frames if f[2] - f[0] > sw * 0.6 and f[1] > sh * 0.55 and f[3] > sh * 0.9]
+    if front:
+        horizon = max(sh * 0.36, min(horizon, min(front) - sh * 0.3))
+    ground_top = horizon + sh * 0.08
     areas = [tuple(v * SS for v in box) for box in scene.get("clear_of", [])]
     controls = [tuple(v * SS for v in box) for box in scene.get("controls", [])]  # the overlay's, over the picture
     keep = frames + areas
