@@ -172,17 +172,17 @@ void fileDelete(Hub& hub, const std::string& bookId) {
 
     // The marker comes first and counts the book as installed: when it cannot go, nothing else
     // goes either, so the book stays whole, counted and readable.
-    if (!list.empty() && b != 0 && list.front() == markerOf(bookId)) {
+    bool whole = false;
+    if (!list.empty() && list.front() == markerOf(bookId)) {
         engine::Status s = files.remove(list.front(), engine::Folder::Documents);
-        if (!s) {
+        if (s) {
+            say("removed " + list.front());
+            list.erase(list.begin());
+        } else {
             say(s.error() + "; the book stays whole, nothing of it is removed");
-            engine::Timers& timers = hub.rt.timers();
-            timers.cancel(hub.content.delete_doneID);
-            hub.content.delete_doneID = timers.after(kStepMs, [&hub] { delete_fail(hub); });
-            return;
+            whole = true;
+            list.clear();
         }
-        say("removed " + list.front());
-        list.erase(list.begin());
     }
 
     for (const auto& name : list) {
@@ -195,14 +195,14 @@ void fileDelete(Hub& hub, const std::string& bookId) {
         if (s) say("removed " + name);
         else say(s.error());
     }
-    if (b != 0) {
+    if (b != 0 && !whole) {
         engine::Status s = files.removeTree("effect/" + bookId, engine::Folder::Documents);
         if (!s) say(s.error());
     }
 
     engine::Timers& timers = hub.rt.timers();
     timers.cancel(hub.content.delete_doneID);
-    hub.content.delete_doneID = timers.after(kStepMs, [&hub] { delete_done(hub); });
+    hub.content.delete_doneID = timers.after(kStepMs, [&hub, whole] { whole ? delete_fail(hub) : delete_done(hub); });
 }
 
 }  // namespace fablorin
