@@ -96,6 +96,8 @@ def owned_things(text):
     return out
 
 
+# Words of two holding hands: they stand hand in hand.
+HOLD_HANDS = ("held hands", "hold hands", "holding hands")
 # Words of a find under a tree: the tree stands beside the one who found it.
 UNDER_TREE = ("under a tree", "under the tree", "under a big tree", "under the big tree")
 
@@ -170,7 +172,7 @@ def describe(book, k, sentences_en, role):
     scene["big_things"] = big_things(text)
     # what the sentences say the picture shows: two holding hands, a tree over a find, the farm
     # they go to, the clouds a rain came from
-    if _has(text, "held hands", "hold hands", "holding hands"):
+    if _has(text, *HOLD_HANDS):
         scene["hands"] = True
     if _has(text, *UNDER_TREE):
         scene["under_tree"] = True
@@ -917,6 +919,7 @@ def _place_cast(cast, scene, sw, sh, ground_top, s0, keep, rnd):
     something under a tree, else None."""
     jumps, hats = scene.get("jumps", []), {o for t, o in scene.get("owners", {}).items() if t == "hat"}
     faces = [1 if i == 0 and len(cast) > 1 else -1 for i in range(len(cast))]
+    hands = bool(scene.get("hands")) and len(cast) > 1  # the first two hand in hand
     base = sh * rnd.uniform(0.8, 0.9)
     first_x = sw * rnd.uniform(0.15, 0.85) if len(cast) == 1 else sw * rnd.uniform(0.1, 0.5)
 
@@ -944,7 +947,7 @@ def _place_cast(cast, scene, sw, sh, ground_top, s0, keep, rnd):
                     if any(min(bx[2], o[2]) - max(bx[0], o[0]) > (-s * 0.6 if abs(b - pb) > s * 0.3 else 0)
                            for o, (_px, pb) in zip(boxes, placed)):
                         continue  # never one above another, as if standing on its head; one further back well aside
-                    if i == 0 and scene.get("hands") and len(cast) > 1:
+                    if i == 0 and hands:
                         # room at its right for the one it holds hands with
                         partner = box(1, bx[2] + s * 0.3 - box(1, 0, b, s)[0], b, s)
                         if partner[2] > sw * 0.98 or not _clear(partner, keep, [], s * 0.12):
@@ -953,7 +956,6 @@ def _place_cast(cast, scene, sw, sh, ground_top, s0, keep, rnd):
                     if i == 0 and scene.get("under_tree"):
                         # room beside it for the tree it finds something under
                         # (at its left where the one it holds hands with stands at its right)
-                        hands = scene.get("hands") and len(cast) > 1
                         at_tree = next((t for t in tree_beside(bx, bx[3] - bx[1], b, s, sw)
                                         if _clear(t, keep, [], sh * 0.02) and not (hands and t[0] > bx[2])), None)
                         if at_tree is None:
@@ -962,7 +964,7 @@ def _place_cast(cast, scene, sw, sh, ground_top, s0, keep, rnd):
                         continue
                     if i == 0:
                         cost = abs(x - first_x) / sw + abs(b - base) / sh * 3
-                    elif i == 1 and scene.get("hands"):
+                    elif i == 1 and hands:
                         # hand in hand: right beside the first, on its line, facing it
                         cost = abs(bx[0] - boxes[0][2] - s * 0.2) / sw * 10 + abs(b - placed[0][1]) / sh * 30
                     else:
