@@ -1,11 +1,17 @@
 // The command line and the high-density image rule.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <sys/stat.h>
-#include <sys/wait.h>
+#include <fstream>
+#include <functional>
+#include <sstream>
 
 #include "config.h"
 #include "support/test_support.h"
@@ -283,5 +289,161 @@ TEST(DocumentsFolder, UnderAUmaskOf000TheAppsOwnFolderIsNotOpenToOthersAndStarts
             ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
             EXPECT_EQ(st.st_mode & 022, 0u) << path << " is " << std::oct << (st.st_mode & 0777);
         }
+    }
+}
+
+namespace {
+
+// Starts the app in the background on an installed documents folder, where it stays on the home
+// page; once its output holds line (at most 60 s), runs check while it runs, then kills it.
+// Returns whether the line came.
+bool whileRunning(const std::string& env, const std::string& docs, const std::string& out, const std::string& line,
+                  const std::function<void()>& check) {
+    testsupport::writeFile(docs + "/startJsonCheck.txt", "1");
+    testsupport::writeFile(docs + "/jsonDataFile.json", R"({"page_1":"","dataDownloaded":1})");
+    testsupport::writeFirstContent(docs);
+    const std::string cmd = "exec env " + env + " " + FABLORIN_BINARY + " --headless --documents '" + docs +
+                            "' --server http://127.0.0.1:1/ --steps 'wait 100000000' > '" + out + "' 2>&1";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    bool seen = false;
+    for (int i = 0; i < 600 && !seen; ++i) {
+        seen = testsupport::readFile(out).find(line) != std::string::npos;
+        if (!seen) ::usleep(100000);
+    }
+    if (seen) check();
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    return seen;
+}
+
+// The run folders an app made under root ("fablorin-<mark>-XXXXXX" with its mark file).
+std::vector<std::string> runFoldersIn(const std::string& root) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(root, ec))
+        if (std::filesystem::exists(e.path() / ".run")) out.push_back(e.path().filename().string());
+    return out;
+}
+
+}  // namespace
+
+// A TMPDIR another user can put a folder of its own into in place of the app's (one open to
+// all without the sticky bit, or one of another user's, whatever its mode) is passed over for
+// /tmp with one line, and nothing is made in it; an open one with the sticky bit, as /tmp
+// is, is used. (Before, the app made its folder in each and downloaded into it.)
+TEST(TemporaryFolder, OneThatAnotherUserCanReplaceFoldersInIsPassedOverForTmp) {
+    const bool root = ::geteuid() == 0;
+    const struct {
+        const char* name;
+        mode_t mode;
+        bool otherUsers;  // owned by nobody (needs root)
+        const char* reason;  // null: used
+    } cases[] = {
+        {"open to all, not sticky", 0777, false, "other users can write in it and it is not sticky"},
+        {"another user's, open to all", 0777, true, "it belongs to another user"},
+        {"another user's, closed", 0700, true, "it belongs to another user"},
+        {"another user's, open and sticky", 01777, true, "it belongs to another user"},
+        {"open to all and sticky", 01777, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.otherUsers && !root) continue;  // only root can give a folder away
+        testsupport::TempDir dir;
+        const std::string tmp = dir.file("tmp");
+        std::filesystem::create_directory(tmp);
+        ASSERT_EQ(::chmod(tmp.c_str(), c.mode), 0);
+        if (c.otherUsers) {
+            ASSERT_EQ(::chown(tmp.c_str(), 65534, 65534), 0);
+        }
+        const std::string passedOver =
+            c.reason ? "fablorin : TMPDIR \"" + tmp + "\" cannot take temporary files (" + c.reason + "): using /tmp" : "";
+        std::vector<std::string> made;
+        ASSERT_TRUE(whileRunning("TMPDIR='" + tmp + "'", dir.file("docs"), dir.file("out.txt"), "code _ 1 is loaded",
+                                 [&] { made = runFoldersIn(tmp); }))
+            << testsupport::readFile(dir.file("out.txt"));
+        const std::string printed = testsupport::readFile(dir.file("out.txt"));
+        if (c.reason) {
+            EXPECT_NE(printed.find(passedOver), std::string::npos) << printed;
+            EXPECT_TRUE(std::filesystem::is_empty(tmp));
+        } else {
+            EXPECT_EQ(printed.find("cannot take temporary files"), std::string::npos) << printed;
+            EXPECT_EQ(made.size(), 1u);
+        }
+    }
+}
+
+// Probes of the documents folder's write check that a killed run left (empty
+// ".write-check.<mark>" files of processes gone) go at the next start, with a line; a live
+// process's probe, and what is not an empty file, stay.
+TEST(DocumentsFolder, AWriteProbeOfARunGoneIsRemovedAtTheNextStart) {
+    testsupport::TempDir dir;
+    const std::string docs = dir.file("docs");
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    std::ifstream stat("/proc/1/stat");
+    std::string line;
+    std::getline(stat, line);
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    for (int k = 3; k <= 22; ++k) fields >> field;
+    const std::string deadMark = "1." + std::to_string(std::stoull(field) + 1);  // pid 1, another start
+    const std::string live = ".write-check." + std::to_string(::getpid());
+    const std::vector<std::string> stale{".write-check." + std::to_string(gone), ".write-check." + deadMark};
+    for (const std::string& name : stale) testsupport::writeFile(docs + "/" + name, "");
+    testsupport::writeFile(docs + "/" + live, "");
+    testsupport::writeFile(docs + "/.write-check." + std::to_string(gone) + "0", "not a probe: it holds bytes");
+    std::filesystem::create_directories(docs + "/.write-check.1.1");
+    const auto [code, printed] = runApp("", "--documents '" + docs + "' --steps quit", dir.file("out.txt"));
+    EXPECT_EQ(code, 0) << printed;
+    for (const std::string& name : stale) {
+        EXPECT_FALSE(std::filesystem::exists(docs + "/" + name)) << name;
+        EXPECT_NE(printed.find("startUp : removed " + name + ", left by a write check that was cut short"),
+                  std::string::npos)
+            << printed;
+    }
+    EXPECT_TRUE(std::filesystem::exists(docs + "/" + live));
+    EXPECT_TRUE(std::filesystem::exists(docs + "/.write-check." + std::to_string(gone) + "0"));
+    EXPECT_TRUE(std::filesystem::is_directory(docs + "/.write-check.1.1"));
+}
+
+// Under a parent folder whose default ACL gives group and others write, the folders and files
+// the app makes at its start (the documents folder, its parents, the settings, the lock) are
+// still closed to others' writes, and the next start uses the folder (before: made 0777 and
+// refused at every start). Needs setfacl and a file system with ACLs.
+TEST(DocumentsFolder, UnderADefaultAclThatGivesOthersWriteWhatTheAppMakesIsClosedToThem) {
+    namespace fs = std::filesystem;
+    testsupport::TempDir dir;
+    const std::string home = dir.file("home"), parent = dir.file("parent");
+    fs::create_directories(home);
+    fs::create_directories(parent);
+    for (const std::string& p : {home, parent})
+        if (std::system(("setfacl -d -m o::rwx,g::rwx,m::rwx '" + p + "' 2>/dev/null").c_str()) != 0)
+            GTEST_SKIP() << "no setfacl, or no ACLs on this file system";
+    const struct {
+        std::string env, flags, root;
+    } cases[] = {
+        {"env -u XDG_DATA_HOME HOME='" + home + "'", "", home},
+        {"", "--documents '" + parent + "/docs'", parent},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.root);
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE(start);
+            const auto [code, printed] = runApp(c.env, c.flags + " --steps 'wait 200; flush; quit'", dir.file("out.txt"));
+            EXPECT_EQ(code, 0) << printed;
+        }
+        int seen = 0;
+        for (const auto& e : fs::recursive_directory_iterator(c.root)) {
+            struct stat st;
+            ASSERT_EQ(::lstat(e.path().c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 022, 0u) << e.path() << " is " << std::oct << (st.st_mode & 0777);
+            ++seen;
+        }
+        EXPECT_GE(seen, 3);  // the folder, the settings and the lock at least
     }
 }

@@ -364,3 +364,32 @@ TEST(ContentInstall, AnEntryOutsideTheArchivesKindRefusesItBeforeAnythingIsWritt
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
+
+// The whole content's home picture goes in last, after the book markers, and what it replaces
+// is removed first: an install cut short leaves the picture gone, so the next start fetches the
+// content again, while settings that say installed stay as they are.
+TEST(ContentInstall, TheHomePictureGoesInLastSoAWholeInstallCutShortLeavesItGone) {
+    testsupport::HeadlessApp app;
+    fablorin::Hub hub(*app.rt);
+    const auto needs = fablorin::contentInstall::wholeArchiveNeeds(hub);
+    const std::vector<ZipEntry> entries{{"images/p1_pagein.png", "new home"},
+                                        {"effect/qm_r_b01/p3_en_1.mp3", "marker"},
+                                        {"effect/qm_r_b01/p3_en_2.mp3", "clip"},
+                                        {"text_data/qm_r_b01/front.json", "{}"}};
+    for (bool cutShort : {false, true}) {
+        SCOPED_TRACE(cutShort);
+        TempDir work, docs;
+        testsupport::writeFile(docs.file("images/p1_pagein.png"), "old home");
+        if (cutShort) testsupport::writeFile(docs.file("text_data"), "a file where the text data folder goes");
+        auto r = install(archiveOf(work, entries), docs.path(), needs);
+        ASSERT_EQ(r.ok(), !cutShort);
+        if (cutShort) {
+            EXPECT_FALSE(fs::exists(docs.file("images/p1_pagein.png")));
+            EXPECT_FALSE(fs::exists(docs.file("effect/qm_r_b01/p3_en_1.mp3")));
+            continue;
+        }
+        EXPECT_EQ(r.value(), (std::vector<std::string>{"effect/qm_r_b01/p3_en_2.mp3", "text_data/qm_r_b01/front.json",
+                                                       "effect/qm_r_b01/p3_en_1.mp3", "images/p1_pagein.png"}));
+        EXPECT_EQ(testsupport::readFile(docs.file("images/p1_pagein.png")), "new home");
+    }
+}

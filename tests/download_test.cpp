@@ -304,37 +304,53 @@ TEST_F(Download, AFirstLaunchThatCannotReachTheServerSaysThereIsNoConnection) {
     EXPECT_TRUE(sys.exitRequested());
 }
 
+namespace {
+
+// Installs the small content tree on docs by a first launch from the server, then lays a
+// take and other settings beside it; returns the settings file's bytes.
+std::string installWithTakes(ContentServer& server, const std::string& docs, const std::string& base) {
+    server.set(kWholePath, {200, zipBytes(wholeEntries())});
+    fs::remove_all(docs);
+    {
+        Launch first(docs, base, quick());
+        first.start();
+        if (!first.runUntil([&] { return first.scene() == "page_1"; })) return "";
+        first.rt->writer().flush();
+    }
+    testsupport::writeFile(docs + "/images/p2_pagein.png", "picture");
+    testsupport::writeFile(docs + "/12_3.wav", "a child's recording");
+    nlohmann::ordered_json settings = nlohmann::ordered_json::parse(testsupport::readFile(docs + "/jsonDataFile.json"));
+    settings["text"] = "ko";
+    settings["rec_12"] = {1, 2, 3};
+    testsupport::writeFile(docs + "/jsonDataFile.json", settings.dump());
+    return testsupport::readFile(docs + "/jsonDataFile.json");
+}
+
+}  // namespace
+
 // Content removed under settings that say installed (a cleaner emptied the content folders, a
 // backup restored only the small files) is fetched again as at a first launch, with its
-// progress and alert; the settings' other keys and the takes stay byte for byte. A single
-// picture missing elsewhere is no reason to fetch anything.
+// progress and alert, when the home picture is gone: the start asks of the folder what an
+// install asks of the whole-content archive beside its books, no more. The home music, the
+// text data or a book's picture gone fetch nothing (an archive without them installs; the
+// music's absence is a line where it plays, as a missing clip's is). The settings, whose
+// `dataDownloaded` stays 1 all along, and the takes stay byte for byte.
 TEST_F(Download, ContentGoneUnderInstalledSettingsIsFetchedAgainAndTheRestStays) {
-    server.set(kWholePath, {200, zipBytes(wholeEntries())});
     const struct {
         const char* name;
         std::vector<std::string> removed;
         bool fetched;
     } cases[] = {
         {"the content folders", {"images", "effect", "imgAdd", "text_data"}, true},
-        {"the home music", {"effect/backgroundMusic_main.mp3"}, true},
-        {"the text data", {"text_data"}, true},
+        {"the home picture", {"images/p1_pagein.png"}, true},
+        {"the home music", {"effect/backgroundMusic_main.mp3"}, false},
+        {"the text data", {"text_data"}, false},
         {"a book's picture", {"images/p2_pagein.png"}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(docs);
-        {
-            Launch first(docs, base, quick());
-            first.start();
-            ASSERT_TRUE(first.runUntil([&] { return first.scene() == "page_1"; }));
-        }
-        testsupport::writeFile(docs + "/images/p2_pagein.png", "picture");
-        testsupport::writeFile(docs + "/12_3.wav", "a child's recording");
-        nlohmann::ordered_json settings = nlohmann::ordered_json::parse(testsupport::readFile(docs + "/jsonDataFile.json"));
-        settings["text"] = "ko";
-        settings["rec_12"] = {1, 2, 3};
-        testsupport::writeFile(docs + "/jsonDataFile.json", settings.dump());
-        const std::string before = testsupport::readFile(docs + "/jsonDataFile.json");
+        const std::string before = installWithTakes(server, docs, base);
+        ASSERT_FALSE(before.empty());
         for (const std::string& r : c.removed) fs::remove_all(docs + "/" + r);
         const std::size_t askedBefore = server.asked().size();
 
@@ -344,17 +360,89 @@ TEST_F(Download, ContentGoneUnderInstalledSettingsIsFetchedAgainAndTheRestStays)
         later.rt->frame();
         EXPECT_EQ(later.scene(), c.fetched ? "kelpmorBase.downloadData" : "page_1");
         EXPECT_EQ(log.contains("check_dataIn : the settings say installed but the content is gone"), c.fetched);
+        later.rt->writer().flush();
+        EXPECT_EQ(testsupport::readFile(docs + "/jsonDataFile.json"), before);  // 1 while it is fetched
         ASSERT_TRUE(later.runUntil([&] { return later.scene() == "page_1"; }));
         later.rt->advance(1000);
         EXPECT_EQ(server.asked().size(), askedBefore + (c.fetched ? 1 : 0));
-        EXPECT_EQ(later.rt->system().alerts().size(), c.fetched ? 1u : 0u);
+        ASSERT_EQ(later.rt->system().alerts().size(), c.fetched ? 1u : 0u);
         if (c.fetched) {
             for (const ZipEntry& e : wholeEntries()) EXPECT_TRUE(later.has(e.name)) << e.name;
             EXPECT_EQ(later.rt->system().alerts()[0].message, "Book is ready.");
         }
+        EXPECT_FALSE(later.hub->content.refetch);
         later.rt->writer().flush();
         EXPECT_EQ(testsupport::readFile(docs + "/jsonDataFile.json"), before);
         EXPECT_EQ(testsupport::readFile(docs + "/12_3.wav"), "a child's recording");
+    }
+}
+
+// A refetch that fails, for any cause, is never a new way to end: the reader is told, as a
+// failed update tells, and the home page comes with what is there, the overlay built; the
+// settings (`dataDownloaded` 1) and the takes stay byte for byte, and the next start tries
+// again and, the server back, installs the content.
+TEST_F(Download, ARefetchThatFailsGoesOnToTheHomePageAndTheNextStartTriesAgain) {
+    const std::string closed = "http://127.0.0.1:" + std::to_string(testsupport::closedPort()) + "/base";
+    const struct {
+        const char* name;
+        std::string server;  // the address the failing start is given
+        ContentServer::Answer answer{404, ""};
+        std::uint64_t disk = 0;  // when set, the disk's size
+        const char* dataWhere = "server";
+        const char* message = kServerProblem;
+    } cases[] = {
+        {"no connection", closed, {}, 0, "server", kNoWifi},
+        {"no server address", "", {}, 0, "server", kNoWifi},
+        {"a server error", base, {500, "down for maintenance"}},
+        {"an archive refused", base, {200, zipBytes({{"readme.txt", "hello"}})}},
+        {"no room", base, {200, zipBytes(wholeEntries())}, 64 << 10, "server", kNoRoom},
+        {"no archive inside the app", base, {}, 0, "inside"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = installWithTakes(server, docs, base);
+        ASSERT_FALSE(before.empty());
+        fs::remove(docs + "/images/p1_pagein.png");
+        server.set(kWholePath, c.answer);
+        {
+            engine::LogCapture log;
+            auto options = quick();
+            if (c.disk) options.freeBytes = testsupport::smallDisk(c.disk);
+            Launch l(docs, c.server, options, {root.file("no such archive.zip")});
+            l.options.switches.dataWhere = c.dataWhere;
+            l.start();
+            engine::System& sys = l.rt->system();
+            ASSERT_TRUE(l.runUntil([&] { return sys.alertOpen(); }, 6000));
+            EXPECT_EQ(sys.alerts().back().message, c.message);
+            const double shownAt = l.rt->now();
+            ASSERT_TRUE(l.runUntil([&] { return l.scene() == "page_1"; }));
+            EXPECT_GE(l.rt->now(), shownAt + 3000 - 17);
+            l.rt->advance(1000);
+            EXPECT_FALSE(l.rt->finished());
+            EXPECT_FALSE(sys.exitRequested());
+            EXPECT_EQ(l.overlay->builds, 1);
+            EXPECT_TRUE(l.hub->app.uiDone);
+            EXPECT_FALSE(l.hub->content.refetch);
+            EXPECT_TRUE(log.contains("going on with what is here (the next start tries again)"));
+            l.rt->writer().flush();
+            EXPECT_EQ(testsupport::readFile(docs + "/jsonDataFile.json"), before);
+            EXPECT_EQ(testsupport::readFile(docs + "/12_3.wav"), "a child's recording");
+            EXPECT_TRUE(l.has(kMarker));  // the books on the disk stay installed
+        }
+        server.set(kWholePath, {200, zipBytes(wholeEntries())});
+        const std::size_t askedBefore = server.asked().size();
+        Launch next(docs, base, quick());
+        next.start();
+        next.rt->frame();
+        EXPECT_EQ(next.scene(), "kelpmorBase.downloadData");
+        ASSERT_TRUE(next.runUntil([&] { return next.scene() == "page_1"; }));
+        next.rt->advance(1000);
+        EXPECT_EQ(server.asked().size(), askedBefore + 1);
+        EXPECT_TRUE(next.has("images/p1_pagein.png"));
+        ASSERT_EQ(next.rt->system().alerts().size(), 1u);
+        EXPECT_EQ(next.rt->system().alerts()[0].message, "Book is ready.");
+        next.rt->writer().flush();
+        EXPECT_EQ(testsupport::readFile(docs + "/jsonDataFile.json"), before);
     }
 }
 
@@ -444,7 +532,7 @@ TEST_P(BookFailure, ShowsTheMessageThenReturnsToTheShelfWithoutTheMarker) {
         server.set(kBookPath, {200, z, c.kind});
     }
     // A name the write check uses taken by a folder: no file can be made there, even by root.
-    if (c.unwritableDocuments) fs::create_directories(docs + "/.write-check." + std::to_string(::getpid()));
+    if (c.unwritableDocuments) fs::create_directories(engine::Files::writeProbeNameIn(docs));
     engine::LogCapture log;
     Launch l(docs, base, quick());
     tapMissingBook(l, true, c.dataDownloadEach);

@@ -12,7 +12,12 @@
 #include <optional>
 
 #include "platform/Files.h"
+#include "platform/InstanceLock.h"
 #include "platform/ProcessIdentity.h"
+#include "platform/Runtime.h"
+#include "platform/RunFolder.h"
+#include "platform/zip/Extract.h"
+#include "support/content_server.h"
 #include "support/test_support.h"
 
 TEST(Files, AtomicWriteReplacesTheWholeFile) {
@@ -251,4 +256,133 @@ TEST(Files, WhatStandsWhereAFileIsWantedIsNamed) {
         ASSERT_FALSE(read.ok()) << path;
         EXPECT_NE(read.error().find(what), std::string::npos) << read.error();
     }
+}
+
+// mkdirsAt makes every missing folder of a path, takes one there already (or a link to one)
+// and fails, naming why, where a file stands on the way.
+TEST(Files, MkdirsMakesEveryMissingFolderAndFailsOnAFileInTheWay) {
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.file("file"), "x");
+    std::filesystem::create_directory(dir.file("there"));
+    std::filesystem::create_directory_symlink(dir.file("there"), dir.file("link"));
+    const struct {
+        std::string path;
+        bool ok;
+        const char* why;
+    } cases[] = {
+        {dir.file("a/b/c"), true, ""},
+        {dir.file("a/b/c"), true, ""},  // again: all there
+        {dir.file("d//e/"), true, ""},
+        {dir.file("link/f"), true, ""},
+        {dir.file("file"), false, "Not a directory"},
+        {dir.file("file/g"), false, "Not a directory"},
+        {"", false, "empty"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const engine::Status s = engine::Files::mkdirsAt(c.path);
+        EXPECT_EQ(s.ok(), c.ok) << (s ? "" : s.error());
+        if (c.ok) EXPECT_TRUE(engine::Files::dirExistsAt(c.path));
+        else EXPECT_NE(s.error().find(c.why), std::string::npos) << s.error();
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("there/f")));
+}
+
+// The names the runs' temporary folders take: "<app>-<mark>-XXXXXX" alone; a folder of the
+// user's of that very shape is told apart by the mark file (below).
+TEST(RunFolder, OnlyTheExactNameOfARunFolderHoldsAMark) {
+    const struct {
+        const char* name;
+        std::optional<std::string> mark;
+    } cases[] = {
+        {"fablorin-123.456-AbC123", "123.456"},
+        {"fablorin-123-x9Y8z7", "123"},
+        {"fablorin-20261230-backup", "20261230"},  // the very shape: only its mark file tells
+        {"fablorin-1.0-takes", std::nullopt},
+        {"fablorin-2.3-old", std::nullopt},
+        {"fablorin-1.0-back_p", std::nullopt},
+        {"fablorin-1.x-AbC123", std::nullopt},
+        {"fablorin-.5-AbC123", std::nullopt},
+        {"fablorin--AbC123", std::nullopt},
+        {"fablorin-AbC123", std::nullopt},
+        {"other-1.2-AbC123", std::nullopt},
+        {"fablorin-1.2-AbC123.bak", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(engine::runFolder::markOfName(c.name, "fablorin"), c.mark) << c.name;
+}
+
+// A run folder is removed once its run is gone, and only when it holds its run's mark, or
+// nothing at all (a run killed as it made it): one of the exact name holding a file but no
+// mark, another run's mark, or a mark that is a link, stays.
+TEST(RunFolder, ALeftFolderGoesOnlyWithItsOwnRunsMark) {
+    namespace pi = engine::processIdentity;
+    testsupport::TempDir root;
+    const std::string gone = "1." + std::to_string(*pi::startOf(1) + 1);  // pid 1, another start
+    const std::string made = engine::runFolder::make(root.path(), "fablorin");
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(testsupport::readFile(made + "/.run"), "fablorin " + pi::own() + "\n");
+    struct stat st;
+    ASSERT_EQ(::stat(made.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    const struct {
+        std::string name, mark;  // mark: the text of its mark file, none when empty
+        bool link;
+        bool removed;
+        bool take = true;  // holds a take
+    } cases[] = {
+        {"fablorin-" + gone + "-AbC123", "fablorin " + gone + "\n", false, true},
+        {"fablorin-" + gone + "-DeF456", "", false, false},
+        {"fablorin-" + gone + "-GhI789", "fablorin 1.1\n", false, false},
+        {"fablorin-" + gone + "-JkL012", "fablorin " + gone + "\nmore", false, false},
+        {"fablorin-" + gone + "-MnO345", "fablorin " + gone + "\n", true, false},
+        {"fablorin-" + gone + "-PqR678", "", false, true, false},  // killed before its mark
+        {"fablorin-" + gone + "-takes", "", false, false, false},
+    };
+    for (const auto& c : cases) {
+        const std::string dir = root.file(c.name);
+        std::filesystem::create_directories(dir);
+        if (c.take) testsupport::writeFile(dir + "/1_1.wav", "a take");
+        if (c.link) {
+            testsupport::writeFile(root.file("mark-elsewhere"), c.mark);
+            ASSERT_EQ(::symlink(root.file("mark-elsewhere").c_str(), (dir + "/.run").c_str()), 0);
+        } else if (!c.mark.empty()) {
+            testsupport::writeFile(dir + "/.run", c.mark);
+        }
+    }
+    auto removed = engine::runFolder::removeLeft(root.path(), "fablorin");
+    std::sort(removed.begin(), removed.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
+    ASSERT_EQ(removed.size(), 2u);
+    EXPECT_EQ(removed[0].path, root.file(cases[0].name));
+    EXPECT_EQ(removed[1].path, root.file(cases[5].name));
+    EXPECT_EQ(removed[0].error + removed[1].error, "");
+    for (const auto& c : cases) EXPECT_EQ(std::filesystem::exists(root.file(c.name)), !c.removed) << c.name;
+    EXPECT_TRUE(std::filesystem::exists(made));  // this run's own
+}
+
+// Under a folder whose default ACL gives group and others write (so the umask is not applied),
+// what the engine makes is still closed to their writes: folders, an atomic write, a take, the
+// instance lock, an unpacked archive, a screenshot. Needs setfacl and a file system with ACLs.
+TEST(Files, UnderADefaultAclThatGivesOthersWriteWhatTheEngineMakesIsClosedToThem) {
+    namespace fs = std::filesystem;
+    testsupport::HeadlessApp app;
+    const std::string docs = app.docs.path();
+    if (std::system(("setfacl -d -m o::rwx,g::rwx,m::rwx '" + docs + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no setfacl, or no ACLs on this file system";
+    ASSERT_TRUE(engine::Files::mkdirsAt(docs + "/a/b"));
+    ASSERT_TRUE(engine::Files::writeAtomicAt(docs + "/c/settings.json", "{}"));
+    ASSERT_TRUE(app->recorder().start(docs + "/12_3.wav"));
+    app->advance(300);
+    ASSERT_TRUE(app->recorder().stop());
+    ASSERT_TRUE(engine::InstanceLock::take(docs + "/lock"));
+    testsupport::writeFile(app.temp.file("c.zip"), testsupport::zipBytes({{"images/p2_pagein.png", "pic"}}));
+    ASSERT_TRUE(engine::extractArchive(app.temp.file("c.zip"), docs + "/unpacked", {}));
+    ASSERT_TRUE(app->screenshot(docs + "/shot.png"));
+    int seen = 0;
+    for (const auto& e : fs::recursive_directory_iterator(docs)) {
+        struct stat st;
+        ASSERT_EQ(::lstat(e.path().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 022, 0u) << e.path() << " is " << std::oct << (st.st_mode & 0777);
+        ++seen;
+    }
+    EXPECT_GE(seen, 11);
 }

@@ -107,14 +107,16 @@ TEST_F(Update, InstallsTheUpdateBehindItsSkeletonsThenEntersTheHomePage) {
     EXPECT_EQ(l.overlay->builds, 1);
     EXPECT_EQ(server.asked(), std::vector<std::string>{kUpdatePath});
 
-    // The extraction's event, then every unpacked entry in order.
+    // The extraction's event, then every entry in the order it was put in place: the book's
+    // marker after its clip, the home picture last.
     const std::vector<std::string> lines = log.lines();
     const auto named = std::find(lines.begin(), lines.end(), "downloadData : event.name:unzip");
     ASSERT_NE(named, lines.end());
     std::vector<std::string> after(named + 1, std::min(lines.end(), named + 2 + static_cast<long>(updateEntries().size())));
-    std::vector<std::string> want{"downloadData : event.type:extract"};
-    for (const ZipEntry& e : updateEntries()) want.push_back("downloadData : " + e.name);
-    EXPECT_EQ(after, want);
+    EXPECT_EQ(after, (std::vector<std::string>{"downloadData : event.type:extract",
+                                               "downloadData : effect/qm_r_b01/p3_en_2.mp3",
+                                               "downloadData : effect/qm_r_b01/p3_en_1.mp3",
+                                               "downloadData : images/p1_pagein.png"}));
 }
 
 TEST_F(Update, TheAddressIsASetting) {

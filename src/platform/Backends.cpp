@@ -1,14 +1,20 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <utility>
 
+#include "platform/Files.h"
 #include "platform/ImageCache.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
@@ -34,7 +40,18 @@ Status savePng(SDL_Renderer* r, int w, int h, const std::string& path) {
         SDL_FreeSurface(s);
         return fail(std::string("cannot read pixels: ") + SDL_GetError());
     }
-    const int rc = IMG_SavePNG(s, path.c_str());
+    // Opened with the app's file mode (IMG_SavePNG's fopen makes it 0666, which a default ACL keeps).
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kFileMode);
+    FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (!out) {
+        const int err = errno;
+        if (fd >= 0) ::close(fd);
+        SDL_FreeSurface(s);
+        return fail("cannot write " + path + ": " + std::strerror(err));
+    }
+    SDL_RWops* rw = SDL_RWFromFP(out, SDL_TRUE);
+    if (!rw) std::fclose(out);
+    const int rc = rw ? IMG_SavePNG_RW(s, rw, 1) : -1;
     SDL_FreeSurface(s);
     if (rc != 0) return fail("cannot write " + path + ": " + IMG_GetError());
     return okStatus();

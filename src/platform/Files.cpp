@@ -44,6 +44,10 @@ std::string temporaryFault(const std::string& dir) {
     if (::stat(dir.c_str(), &st) != 0) return std::strerror(errno);
     if (!S_ISDIR(st.st_mode)) return "not a folder";
     if (::access(dir.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+    // Whoever owns the folder, or may write in it unchecked, can put a folder of their own in
+    // place of the app's (rename it away, make another under its name).
+    if (st.st_uid != ::geteuid() && st.st_uid != 0) return "it belongs to another user";
+    if ((st.st_mode & S_IWOTH) && !(st.st_mode & S_ISVTX)) return "other users can write in it and it is not sticky";
     return "";
 }
 
@@ -55,9 +59,8 @@ Error failWithErrno(const std::string& what) {
 
 Files::Files(std::string resourceDir, std::string documentsDir, std::string temporaryDir)
     : resource_(std::move(resourceDir)), documents_(std::move(documentsDir)), temporary_(std::move(temporaryDir)) {
-    std::error_code ec;
-    fs::create_directories(documents_, ec);
-    fs::create_directories(temporary_, ec);
+    (void)mkdirsAt(documents_);
+    (void)mkdirsAt(temporary_);
 }
 
 const std::string& Files::dir(Folder f) const {
@@ -171,12 +174,11 @@ std::vector<std::string> Files::removeStaleTempsOf(const std::string& p, const s
 
 Status Files::writeAtomicAt(const std::string& p, const std::string& data) {
     const fs::path target(p);
-    std::error_code ec;
-    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    if (target.has_parent_path()) (void)mkdirsAt(target.parent_path().string());
     if (const auto fakeFree = fakedFreeBytes(); fakeFree && data.size() > *fakeFree)
         return fail("cannot write " + p + ": " + std::strerror(ENOSPC), ENOSPC);
     const std::string tmp = tempNameOf(p, ".tmp", g_tempCounter++);
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kFileMode);
     if (fd < 0) return failWithErrno("cannot create " + tmp);
     long limit = g_failAfter.exchange(-1);
     std::size_t toWrite = data.size();
@@ -247,10 +249,49 @@ Result<std::vector<std::string>> Files::listAt(const std::string& p) {
 }
 
 Status Files::mkdirsAt(const std::string& p) {
-    std::error_code ec;
-    fs::create_directories(p, ec);
-    if (ec) return fail("cannot make " + p + ": " + ec.message());
+    // Each missing folder of the path is made 0755: a default ACL of its parent is masked by
+    // that mode, so it cannot give others write (as std::filesystem's 0777 lets it).
+    if (p.empty()) return fail("cannot make a folder of an empty path");
+    for (std::size_t end = p.find('/', 1);; end = p.find('/', end + 1)) {
+        const std::string part = p.substr(0, end);
+        if (!part.empty() && part.back() != '/' && ::mkdir(part.c_str(), kFolderMode) != 0 && errno != EEXIST)
+            return failWithErrno("cannot make " + p);
+        if (end == std::string::npos) break;
+    }
+    if (!dirExistsAt(p)) return fail("cannot make " + p + ": " + std::strerror(ENOTDIR), ENOTDIR);
     return okStatus();
+}
+
+std::string Files::writeProbeNameIn(const std::string& dir) {
+    return dir + "/" + kWriteProbePrefix + processIdentity::own();
+}
+
+bool Files::canCreateIn(const std::string& dir, std::string& why) {
+    const std::string probe = writeProbeNameIn(dir);
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, kFileMode);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
+std::vector<std::string> Files::removeStaleWriteProbesIn(const std::string& dir) {
+    const std::string prefix = kWriteProbePrefix;
+    std::vector<std::string> removed;
+    auto names = listAt(dir);
+    if (!names) return removed;
+    for (const std::string& name : names.value()) {
+        if (name.rfind(prefix, 0) != 0) continue;
+        if (processIdentity::alive(std::string_view(name).substr(prefix.size())) != false) continue;
+        const std::string full = dir + "/" + name;
+        struct stat st;
+        if (::lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0) continue;
+        if (::unlink(full.c_str()) == 0) removed.push_back(name);
+    }
+    return removed;
 }
 
 void Files::syncDiskOf(const std::string& folder) {

@@ -21,6 +21,14 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
+// The modes the app makes folders and files with: never writable by group or others. A
+// default ACL of the parent folder gives a new one no more than these (the umask is then not
+// applied), so every folder and file the app makes is made with them, not with 0777 or 0666.
+inline constexpr unsigned kFolderMode = 0755;
+inline constexpr unsigned kFileMode = 0644;
+// The name of a write probe begins so; the writer's mark follows.
+inline constexpr const char* kWriteProbePrefix = ".write-check.";
+
 class Files {
 public:
     Files(std::string resourceDir, std::string documentsDir, std::string temporaryDir);
@@ -56,6 +64,7 @@ public:
     static Status removeAt(const std::string& path);
     static Status removeTreeAt(const std::string& path);
     static Result<std::vector<std::string>> listAt(const std::string& path);
+    // Makes the folder and its missing parents, each 0755 at most (see kFolderMode).
     static Status mkdirsAt(const std::string& path);
     // Flushes everything written to the disk that holds the folder.
     static void syncDiskOf(const std::string& folder);
@@ -85,12 +94,22 @@ public:
     static std::string documentsFolderFault(const std::string& path);
 
     // The folder temporaries go under: $TMPDIR when it is an absolute path to a folder this
-    // user can write in, else the fallback, /tmp (as other programs do). When $TMPDIR is set
+    // user can write in, owned by this user or root, and, when others can write in it, sticky
+    // (so no one else can rename what the app makes there); else the fallback, /tmp (as
+    // other programs do), which must be so too. When $TMPDIR is set
     // and passed over, *passedOver says why. Fails when neither can be used.
     static Result<std::string> temporaryRoot(std::string* passedOver = nullptr, const std::string& fallback = "/tmp");
     // Folders and files made from now on are never writable by others, whatever the umask
     // (folders at most 0755, files at most 0644): the umask may narrow them, never widen them.
     static void keepOthersFromWriting();
+
+    // Whether a file can be made in dir, checked with an empty probe file that is removed
+    // again; else why not. The probe is named ".write-check.<mark>" (this process's mark).
+    static bool canCreateIn(const std::string& dir, std::string& why);
+    static std::string writeProbeNameIn(const std::string& dir);
+    // Removes the empty probes that processes now gone left in dir (killed mid-check);
+    // returns their names. A probe named with a pid alone counts while that pid runs.
+    static std::vector<std::string> removeStaleWriteProbesIn(const std::string& dir);
 
     // Test hook: removing the file at this path fails with this error until it is called
     // again with an empty path (a file that cannot be unlinked, as an immutable one).

@@ -6,15 +6,15 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
+
+#include "platform/Files.h"
 
 namespace engine {
 
 Result<InstanceLock> InstanceLock::take(const std::string& folder) {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    (void)Files::mkdirsAt(folder);
     const std::string path = folder + "/" + kFileName;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kFileMode);
     if (fd < 0) return fail("cannot open " + path + ": " + std::strerror(errno));
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;

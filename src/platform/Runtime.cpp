@@ -20,6 +20,7 @@
 #include "platform/PixelMemory.h"
 #include "platform/ProcessIdentity.h"
 #include "platform/QuitSignals.h"
+#include "platform/RunFolder.h"
 #include "platform/audio/CaptureRecorder.h"
 #include "platform/audio/HeadlessAudio.h"
 #include "platform/audio/HeadlessRecorder.h"
@@ -39,39 +40,17 @@ void collectStepping(const NodePtr& n, std::vector<NodePtr>& out) {
 // Runtimes alive in this process; the last one closes the fonts.
 int g_liveRuntimes = 0;
 
-// Folders "<app>-<mark>-XXXXXX" of this user under the temporary folder whose process is gone
-// (killed, with its downloads in them) are removed.
-void removeLeftTemporaryDirs(const std::string& root, const std::string& appName) {
-    namespace fs = std::filesystem;
-    const std::string prefix = appName + "-";
-    std::error_code ec;
-    for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-        const fs::directory_entry& e = *it;
-        const std::string name = e.path().filename().string();
-        const auto dash = name.rfind('-');
-        if (name.rfind(prefix, 0) != 0 || dash < prefix.size()) continue;
-        if (processIdentity::alive(std::string_view(name).substr(prefix.size(), dash - prefix.size())) != false) continue;
-        struct stat st;
-        if (::lstat(e.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) continue;
-        std::error_code rm;
-        fs::remove_all(e.path(), rm);
-        logLine("runtime", rm ? "cannot remove " + e.path().string() + ", left by a run that was cut short: " + rm.message()
-                              : "removed " + e.path().string() + ", left by a run that was cut short");
-    }
-}
-
-// The process's own temporary folder, named with its mark. (The app has checked that a
-// temporary folder can be used before it makes a runtime.)
+// The process's own temporary folder, named and marked as its run's (RunFolder.h); those of
+// runs gone are removed first. (The app has checked that a temporary folder can be used
+// before it makes a runtime.)
 std::string makeTemporaryDir(const std::string& appName) {
     const Result<std::string> found = Files::temporaryRoot();
     const std::string root = found ? found.value() : "/tmp";
-    removeLeftTemporaryDirs(root, appName);
-    const std::string named = root + "/" + appName + "-" + processIdentity::own();
-    std::string base = named + "-XXXXXX";
-    std::vector<char> buf(base.begin(), base.end());
-    buf.push_back('\0');
-    if (::mkdtemp(buf.data())) return buf.data();
-    return named;
+    for (const runFolder::Removal& r : runFolder::removeLeft(root, appName))
+        logLine("runtime", r.error.empty() ? "removed " + r.path + ", left by a run that was cut short"
+                                           : "cannot remove " + r.path + ", left by a run that was cut short: " + r.error);
+    const std::string made = runFolder::make(root, appName);
+    return made.empty() ? root + "/" + appName + "-" + processIdentity::own() : made;
 }
 }  // namespace
 

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The first launch downloads the whole-content archive into a folder of the app's own
-# under TMPDIR, named with the process (its pid and start time). A kill during the
-# download leaves that folder; the next start removes it, and keeps the folder of
-# another instance that still runs (and those it cannot tell: other names). A folder
-# naming a pid that runs, with another start time, is a leftover too.
+# under TMPDIR, named with the process (its pid and start time) and marked as the app's by
+# a file in it. A kill during the download leaves that folder; the next start removes it,
+# and keeps the folder of another instance that still runs, and every folder it did not
+# make: other names, and look-alikes ("fablorin-20261230-backup", "fablorin-1.0-takes", one
+# of the very shape with no mark or another's) holding a user's files. A marked folder
+# naming a pid that runs, with another start time, is a leftover too. When run as root, the
+# same as an ordinary user in /tmp itself.
 # Run as: bash download_leftovers.sh <fablorin binary> <source dir>
 set -euo pipefail
 BIN="$1"
@@ -82,6 +85,28 @@ REUSED="$TMPDIR/fablorin-1.$((INIT_START + 1))-AbC123"
 UNKNOWN="$TMPDIR/fablorin-AbC123"
 mkdir -p "$REUSED" "$UNKNOWN"
 head -c 1000 /dev/zero >"$REUSED/qm_r_all_data.zip"
+printf 'fablorin 1.%s\n' "$((INIT_START + 1))" >"$REUSED/.run"
+
+# Folders of the user's own that look like the app's, each holding a take: they stay as they are.
+# lookalikes ROOT NAME...: makes them under ROOT (the last with another run's mark in it).
+lookalikes() {
+  local root="$1"
+  shift
+  for d in "$@"; do
+    mkdir -p "$root/$d"
+    head -c 4000 /dev/urandom >"$root/$d/1_1.wav"
+  done
+  printf 'fablorin 7.8\n' >"$root/${*: -1}/.run"
+}
+# sums ROOT NAME...: the files of those folders with their checksums.
+sums() {
+  local root="$1"
+  shift
+  (cd "$root" && find "$@" -type f -exec sha1sum {} + | sort)
+}
+LOOKALIKES=(fablorin-20261230-backup fablorin-1.0-takes fablorin-2.3-old fablorin-1.0-backup fablorin-7.7-Backup)
+lookalikes "$TMPDIR" "${LOOKALIKES[@]}"
+BEFORE="$(sums "$TMPDIR" "${LOOKALIKES[@]}")"
 
 "$BIN" --headless --server "$ADDRESS" --documents "$TMP/third" --steps "quit" >"$TMP/out.txt" 2>&1 || fail "the third start failed"
 [ ! -e "$KILLED" ] || fail "the killed download's folder is left: $(ls -la "$KILLED")"
@@ -89,7 +114,42 @@ head -c 1000 /dev/zero >"$REUSED/qm_r_all_data.zip"
 grep -qF "removed $KILLED, left by a run that was cut short" "$TMP/out.txt" || fail "no line for the removed folder"
 [ -d "$LIVE" ] || fail "the folder of an instance that runs was removed"
 [ -d "$UNKNOWN" ] || fail "a folder of another name was removed"
+[ "$(sums "$TMPDIR" "${LOOKALIKES[@]}")" = "$BEFORE" ] || fail "a look-alike folder was touched"
 kill -0 "$OTHER" || fail "the other instance ended"
-LEFT="$(find "$TMPDIR" -mindepth 1 -maxdepth 1 ! -path "$LIVE" ! -path "$UNKNOWN" -print)"
+LEFT="$(find "$TMPDIR" -mindepth 1 -maxdepth 1 ! -path "$LIVE" ! -path "$UNKNOWN" -print | grep -vFf <(printf '/%s\n' "${LOOKALIKES[@]}") || true)"
 [ -z "$LEFT" ] || fail "left in TMPDIR: $LEFT"
-echo "download_leftovers : a killed download's folder went at the next start; a running instance's stayed"
+
+# As an ordinary user, in /tmp itself (TMPDIR unset): a killed run's folder goes, the user's
+# look-alikes (named apart from other runs' with this script's pid) stay.
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
+  USER_LOOKALIKES=("fablorin-2026$$-backup" "fablorin-1.$$-takes" "fablorin-2.$$-old" "fablorin-3.$$-Backup")
+  trap 'for d in "${USER_LOOKALIKES[@]}"; do rm -rf "/tmp/$d"; done; cleanup' EXIT
+  AS_USER=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups env -u TMPDIR HOME=/nonexistent)
+  mkdir -p "$TMP/user"
+  chown nobody "$TMP/user"
+  chmod 755 "$TMP"
+  "${AS_USER[@]}" "$BIN" --headless --server "$ADDRESS" --documents "$TMP/user/docs" --steps "wait 100000000" \
+    >"$TMP/user.txt" 2>&1 &
+  APP=$!
+  USER_KILLED=""
+  for _ in $(seq 1 600); do
+    for d in /tmp/fablorin-"$APP".*; do
+      if [ -d "$d" ] && [ -n "$(find "$d" -type f -size +0 ! -name .run -print -quit 2>/dev/null)" ]; then USER_KILLED="$d"; fi
+    done
+    [ -n "$USER_KILLED" ] && break
+    sleep 0.05
+  done
+  [ -n "$USER_KILLED" ] || fail "the ordinary user's app never downloaded into /tmp"
+  kill -9 "$APP"
+  wait "$APP" 2>/dev/null || true
+  APP=""
+  lookalikes /tmp "${USER_LOOKALIKES[@]}"
+  for d in "${USER_LOOKALIKES[@]}"; do chown -R nobody "/tmp/$d"; done
+  BEFORE="$(sums /tmp "${USER_LOOKALIKES[@]}")"
+  "${AS_USER[@]}" "$BIN" --headless --server "$ADDRESS" --documents "$TMP/user/docs" --steps "quit" >"$TMP/out.txt" 2>&1 ||
+    fail "the ordinary user's next start failed"
+  [ ! -e "$USER_KILLED" ] || fail "the ordinary user's killed download's folder is left in /tmp"
+  grep -qF "removed $USER_KILLED, left by a run that was cut short" "$TMP/out.txt" || fail "no line for the user's removed folder"
+  [ "$(sums /tmp "${USER_LOOKALIKES[@]}")" = "$BEFORE" ] || fail "a look-alike folder of the user's in /tmp was touched"
+fi
+echo "download_leftovers : a killed download's folder went at the next start; a running instance's and the look-alikes stayed"

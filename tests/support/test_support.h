@@ -43,7 +43,7 @@ long framesRunSleeping(engine::Runtime& rt, double ms);
 void writeFile(const std::string& path, const std::string& content);
 // The whole content's own files as an earlier first launch left them, where none is there yet: the
 // home picture and music (placeholders that decode to nothing, as when missing) and a text data
-// folder. Without them a start on settings that say installed fetches the content again.
+// folder. Without the home picture a start on settings that say installed fetches the content again.
 void writeFirstContent(const std::string& documentsDir);
 std::string readFile(const std::string& path);
 

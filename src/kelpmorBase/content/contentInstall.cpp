@@ -65,7 +65,7 @@ engine::Status makeParents(const std::string& docs, const std::string& rel) {
     for (std::size_t slash = rel.find('/'); slash != std::string::npos; slash = rel.find('/', slash + 1)) {
         const std::string dir = rel.substr(0, slash), full = docs + "/" + dir;
         struct stat st;
-        if (!lstatOf(full, st) && ::mkdir(full.c_str(), 0755) != 0 && errno != EEXIST)
+        if (!lstatOf(full, st) && ::mkdir(full.c_str(), engine::kFolderMode) != 0 && errno != EEXIST)
             return engine::fail("cannot make folder " + dir + ": " + std::strerror(errno));
         if (!lstatOf(full, st)) return engine::fail("cannot make folder " + dir + ": " + std::strerror(errno));
         if (!S_ISDIR(st.st_mode)) return engine::fail("cannot make folder " + dir + ": a file or link is in the way");
@@ -159,7 +159,7 @@ engine::UnzipOptions unzipOptions(Holds holds, std::uint64_t maxBytes) {
 }
 
 Needs wholeArchiveNeeds(const Hub& hub) {
-    return {{kHomePicture},
+    return {wholeContentFiles(),
             std::vector<std::string>(hub.book.bookGaps.begin(), hub.book.bookGaps.end()),
             contentTree(hub.book)};
 }
@@ -202,24 +202,30 @@ engine::Result<std::vector<std::string>> install(const std::string& archive, con
         cleanUp();
         return engine::fail("not content: the archive lacks " + lacks);
     }
-    const auto firstMarker =
-        std::stable_partition(entries.begin(), entries.end(), [](const std::string& e) { return !isBookMarker(e); });
+    // Last, in this order: the book markers, then the other files the archive must hold (the
+    // home picture), so that an install cut short leaves its books not installed and the
+    // whole content's files gone (the next start fetches them again).
+    const std::set<std::string> needed(needs.paths.begin(), needs.paths.end());
+    const auto rank = [&needed](const std::string& e) { return isBookMarker(e) ? 1 : needed.count(e) ? 2 : 0; };
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&rank](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
+    const auto firstLast = std::find_if(entries.begin(), entries.end(), [&rank](const std::string& e) { return rank(e) != 0; });
 
-    // The markers wait aside while everything else goes in; then they follow.
+    // Those wait aside while everything else goes in; then they follow.
     auto stopped = [&] { return cancel && cancel->load(); };
     engine::Status s = engine::Files::mkdirsAt(held);
-    for (auto it = firstMarker; s && it != entries.end(); ++it) {
-        const std::string aside = held + "/" + std::to_string(it - firstMarker);
+    for (auto it = firstLast; s && it != entries.end(); ++it) {
+        const std::string aside = held + "/" + std::to_string(it - firstLast);
         if (::rename((staging + "/" + *it).c_str(), aside.c_str()) != 0) s = cannotPut(*it, std::strerror(errno));
     }
-    // The books being replaced count as not installed until their markers are back.
-    for (auto it = firstMarker; s && it != entries.end(); ++it)
+    // What is being replaced counts as not installed until they are back.
+    for (auto it = firstLast; s && it != entries.end(); ++it)
         if (::unlink((docs + "/" + *it).c_str()) != 0 && errno != ENOENT) s = cannotPut(*it, std::strerror(errno));
     if (s) s = stopped() ? engine::Status(engine::fail("cancelled")) : merge(staging, docs, "");
-    for (auto it = firstMarker; s && it != entries.end(); ++it) {
+    for (auto it = firstLast; s && it != entries.end(); ++it) {
         if (stopped()) s = engine::fail("cancelled");
         else s = makeParents(docs, *it);
-        const std::string aside = held + "/" + std::to_string(it - firstMarker);
+        const std::string aside = held + "/" + std::to_string(it - firstLast);
         if (s && ::rename(aside.c_str(), (docs + "/" + *it).c_str()) != 0) s = cannotPut(*it, std::strerror(errno));
     }
     cleanUp();

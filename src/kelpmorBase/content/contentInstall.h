@@ -4,8 +4,9 @@
 // entries and entries outside what the archive's kind may hold, and fails
 // whole) into a staging folder inside the documents folder;
 // then every file is moved into place, the book markers
-// "effect/<book id>/p3_en_1.mp3" last, so a book counts as installed only once
-// the rest of its files are there. No folder in the documents folder that is a
+// "effect/<book id>/p3_en_1.mp3" last (and after them the home picture of the
+// whole content), so a book counts as installed only once the rest of its
+// files are there. No folder in the documents folder that is a
 // link or a file is written through. On any failure the staging folder goes
 // and no marker of the archive is put in place.
 #pragma once
@@ -83,11 +84,13 @@ Needs bookArchiveNeeds(const Hub& hub, const std::string& bookId);
 void removeStaleStaging(const std::string& documents);
 
 // Installs the archive on the calling thread; returns the files put in place
-// (relative to documents), markers last. An archive with an entry outside
+// (relative to documents) in their order: the book markers, then the other
+// paths of needs (the home picture), last. An archive with an entry outside
 // what needs.holds allows fails before anything is written; one that lacks
 // what needs names is not content; both install nothing. The markers of the books the
-// archive holds are removed before anything is replaced, so a re-install cut
-// short leaves those books counted as not installed.
+// archive holds, and the paths of needs, are removed before anything is replaced, so
+// a re-install cut short leaves those books counted as not installed (and the
+// whole content as gone, to be fetched again).
 engine::Result<std::vector<std::string>> install(const std::string& archive, const std::string& documents,
                                                  const Needs& needs = {}, const std::atomic<bool>* cancel = nullptr);
 

@@ -1,8 +1,5 @@
 #include "kelpmorBase/content/downloadData.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -25,6 +22,7 @@
 #include "kelpmorBase/shell/multiLan.h"
 #include "kelpmorBase/shell/startUp.h"
 #include "kelpmorBase/shell/useJson.h"
+#include "platform/Files.h"
 #include "platform/Log.h"
 
 namespace fablorin::downloadData {
@@ -33,27 +31,6 @@ namespace {
 constexpr float kBarW = 477, kBarH = 27;
 
 void say(const std::string& message) { engine::logLine("downloadData", message); }
-
-// An install that ran out of room: the free-space check before it, or a write.
-bool outOfRoom(const std::string& reason) {
-    for (const std::string& mark : {std::string("not enough free space"), std::string(std::strerror(ENOSPC)),
-                                    std::string(std::strerror(EDQUOT))})
-        if (reason.find(mark) != std::string::npos) return true;
-    return false;
-}
-
-// Whether a file can be made in dir (content is installed there); else why not.
-bool canWriteIn(const std::string& dir, std::string& why) {
-    const std::string probe = dir + "/.write-check." + std::to_string(::getpid());
-    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    ::close(fd);
-    ::unlink(probe.c_str());
-    return true;
-}
 
 std::shared_ptr<engine::Image> resourceImage(Hub& hub, const std::string& file, float w, float h, float x, float y,
                                              float alpha = 1) {
@@ -95,7 +72,9 @@ private:
         vars_ = Vars{};
         const useJson::Json settings = useJson::readAfter(hub_, "project", hub_.content.projectName);
         const char* snapshotKey = update_ ? "upDateDownloaded" : "dataDownloaded";
-        installedAtShow_ = settings.contains(snapshotKey) && settings[snapshotKey] == 1;
+        // A refetch fetches the whole content as a first launch does.
+        refetch_ = !update_ && hub_.content.refetch;
+        installedAtShow_ = !refetch_ && settings.contains(snapshotKey) && settings[snapshotKey] == 1;
         updateAddress_ = settings.contains(kUpdateAddressKey) && settings[kUpdateAddressKey].is_string()
                              ? settings[kUpdateAddressKey].get<std::string>()
                              : hub_.content.domain + kUpdatePath;
@@ -172,7 +151,7 @@ private:
     bool documentsWritable() {
         const std::string docs = hub_.rt.files().dir(engine::Folder::Documents);
         std::string why;
-        if (canWriteIn(docs, why)) return true;
+        if (engine::Files::canCreateIn(docs, why)) return true;
         say("the documents folder " + docs + " is not writable: " + why);
         return false;
     }
@@ -283,7 +262,7 @@ private:
         say("zipListener is activated");
         if (!e.ok) {  // the installer refuses an archive without the book's marker
             say("Unzip error");
-            failed(outOfRoom(e.reason) ? Cause::NoRoom : Cause::Server);
+            failed(installFailureCause(e.reason));
             return;
         }
         if (update_) {
@@ -297,9 +276,14 @@ private:
     void failed(Cause cause) {
         if (failed_) return;
         failed_ = true;
-        if (update_) {
+        if (refetch_) {
+            hub_.content.refetch = false;
+            say("the content could not be fetched again; going on with what is here (the next start tries again)");
+        }
+        if (update_ || refetch_) {
             // The installed content stays as it was: tell the reader and go on to the home page.
-            for (const char* id : {"watchingID", "status_down_barCheckID", "bar_blinkID"}) hub_.timerStash.cancel(id);
+            for (const char* id : {"watchingID", "indi_down_2ID", "status_down_barCheckID", "bar_blinkID"})
+                hub_.timerStash.cancel(id);
             removeSkeletons();
             showFailure(hub_, cause, [](Hub& hub) { fablorin::go_main(hub); });
             return;
@@ -424,6 +408,7 @@ private:
             return;
         }
         useJson::put(hub_, "dataDownloaded", 1);
+        hub_.content.refetch = false;
         hub_.timerStash.cancel("bar_blinkID");
         // Also when the setup state was never shown: its refresh would write over the text.
         endDown();
@@ -463,6 +448,7 @@ private:
     std::string updateAddress_;
     Vars vars_;
     bool installedAtShow_ = false;
+    bool refetch_ = false;
     bool failed_ = false;
     std::string bookId_;  // the book whose archive is fetched; empty for the whole archive
     engine::JobId transfer_ = 0;
@@ -493,6 +479,14 @@ void registerScene(Hub& hub, Options options) {
 void registerUpdateScene(Hub& hub, Options options) {
     registerModuleScene(hub, kUpdateSceneName,
                         [&hub, options] { return std::make_unique<DownloadScene>(hub, options, Variant::Update); });
+}
+
+Cause installFailureCause(const std::string& reason) {
+    // Out of room: the free-space check before it, or a write.
+    for (const std::string& mark : {std::string("not enough free space"), std::string(std::strerror(ENOSPC)),
+                                    std::string(std::strerror(EDQUOT))})
+        if (reason.find(mark) != std::string::npos) return Cause::NoRoom;
+    return Cause::Server;
 }
 
 const char* messageKey(Cause cause) {

@@ -8,7 +8,9 @@
 // state ("down", "setup", "done") and the percent; the poll runs the handler
 // of a newly requested state once. A failed transfer or installation shows the
 // no-connection alert for 3000 ms; then the app ends on the first launch, and
-// otherwise the home page "page_1" (the shelf) comes back.
+// otherwise the home page "page_1" (the shelf) comes back: also when the whole
+// content is fetched again over an install whose first content is gone (the
+// hub's `refetch`), with `dataDownloaded` left at 1.
 //
 // The update scene "kelpmorBase.haveUpdate" is the same progress box for the update
 // archive (the settings key "upDateAddress", by default the content server's
@@ -68,6 +70,8 @@ enum class Cause {
     NoRoom,        // the content cannot be stored on the device: "space_alert"
 };
 const char* messageKey(Cause cause);
+// Why an install failed, from its reason: no room, or else an archive that cannot be installed.
+Cause installFailureCause(const std::string& reason);
 
 // The failure's alert for 3000 ms, then `then`.
 void showFailure(Hub& hub, Cause cause, std::function<void(Hub&)> then);

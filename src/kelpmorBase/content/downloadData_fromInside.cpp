@@ -4,7 +4,6 @@
 #include <functional>
 #include <memory>
 
-#include "kelpmorBase/content/downloadData.h"
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/shell/appLeave.h"
 #include "kelpmorBase/content/contentInstall.h"
@@ -120,13 +119,13 @@ private:
         startStep(2);
         if (!engine::Files::existsAt(options_.archive)) {
             say(options_.archive + ": no such archive among the app's resources");
-            unzipError();
+            unzipError(downloadData::Cause::Server);
             return;
         }
         startInstall(options_.archive, [this](const contentInstall::InstallEvent& e) {
             installEnded();
             if (!e.ok) {
-                unzipError();
+                unzipError(downloadData::installFailureCause(e.reason));
                 return;
             }
             reportEverySecond("unzip has been ended", 3);
@@ -136,9 +135,16 @@ private:
         }, contentInstall::wholeArchiveNeeds(hub_));
     }
 
-    void unzipError() {
+    void unzipError(downloadData::Cause cause) {
         say("Unzip error");
         report("Unzip error");
+        if (!hub_.content.refetch) return;
+        // Content that was installed once: the reader is told and goes on with what is there.
+        hub_.content.refetch = false;
+        resetTimer_sayThis();
+        hub_.timerStash.cancel("auto_installInID");
+        say("the content could not be installed again; going on with what is here (the next start tries again)");
+        downloadData::showFailure(hub_, cause, [](Hub& hub) { fablorin::go_main(hub); });
     }
 
     void button_act_3() {
@@ -147,6 +153,7 @@ private:
             1000,
             [this] {
                 useJson::put(hub_, "dataDownloaded", 1);
+                hub_.content.refetch = false;
                 reportEverySecond("data is deleted all : ", 4);
             },
             view());

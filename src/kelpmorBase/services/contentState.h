@@ -15,6 +15,10 @@ struct ContentState {
     std::string download_qm_r_all_data;
     std::optional<std::string> dataDownloadEach;
     bool download_qm_r_all = false;  // the download scene fetches the whole-content archive
+    // The start found content gone under settings that say installed: the whole content is
+    // fetched again, and a failure goes on to the home page with what is there
+    // (`dataDownloaded` stays 1, so the next start tries again).
+    bool refetch = false;
 
     // Book deletion.
     enum class DeleteStatus { Wait, Ing, Done };

@@ -51,13 +51,12 @@ bool holdsCompleteInstall(const Hub& hub) {
     return true;
 }
 
+std::vector<std::string> wholeContentFiles() { return {kHomePicture}; }
+
 std::vector<std::string> firstContentGone(const Hub& hub) {
-    const engine::Files& files = hub.rt.files();
     std::vector<std::string> gone;
-    for (const char* path : {kHomePicture, kHomeMusic})
-        if (!files.exists(path, engine::Folder::Documents)) gone.push_back(path);
-    const auto textData = files.list("text_data", engine::Folder::Documents);
-    if (!textData || textData.value().empty()) gone.push_back("text_data/");
+    for (const std::string& path : wholeContentFiles())
+        if (!hub.rt.files().exists(path, engine::Folder::Documents)) gone.push_back(path);
     return gone;
 }
 

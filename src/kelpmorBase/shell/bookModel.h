@@ -64,10 +64,10 @@ inline constexpr const char* kHomePicture = "images/p1_pagein.png";
 std::vector<std::string> completeInstallNeeds(const Hub& hub);
 // Whether the documents folder holds a complete install.
 bool holdsCompleteInstall(const Hub& hub);
-// The home page's music, which the whole-content archive carries.
-inline constexpr const char* kHomeMusic = "effect/backgroundMusic_main.mp3";
-// What is gone of the whole content's own files (the home picture, the home music, the
-// text data folder), named for a line; empty when they are all there.
+// The files the whole-content archive must hold beside its books (the home picture): what
+// an install asks of the archive, and all that the start asks of an installed folder.
+std::vector<std::string> wholeContentFiles();
+// Which of those are gone from the documents folder, for a line; empty when they are all there.
 std::vector<std::string> firstContentGone(const Hub& hub);
 
 // Opens book b at its page k: sets the open book's fields, takes the book-opening cover away and enters the page afresh.

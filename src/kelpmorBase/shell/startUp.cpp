@@ -7,6 +7,7 @@
 #include "kelpmorBase/shell/curtain.h"
 #include "kelpmorBase/shell/multiLan.h"
 #include "kelpmorBase/shell/useJson.h"
+#include "platform/Files.h"
 #include "platform/ImageCache.h"
 #include "platform/Log.h"
 #include "platform/render/Fonts.h"
@@ -111,6 +112,8 @@ void startUp(Hub& hub, const config::StartOptions& options, const services::Serv
     // Settings: first-run check, one reading, then every missing default.
     hub.jsonData = useJson::Json::object();
     useJson::removeStaleTemps(hub);
+    for (const std::string& gone : engine::Files::removeStaleWriteProbesIn(rt.files().dir(engine::Folder::Documents)))
+        say("removed " + gone + ", left by a write check that was cut short");
     useJson::plan(hub);
     const useJson::Json settings = useJson::readAfter(hub, "projectName", "velmora");
     hub.narration.recordFileStyle = ".wav";
@@ -176,17 +179,17 @@ void check_dataIn(Hub& hub) {
     }
     if (downloaded == 1) {
         // Content removed under settings that say installed (a cleaner, a partial restore):
-        // fetched again as at a first launch; the other settings and the recordings stay.
+        // fetched again as at a first launch; the settings (`dataDownloaded` 1 among them) and
+        // the recordings stay, and a failure goes on to the home page with what is there.
         if (const std::vector<std::string> gone = firstContentGone(hub); !gone.empty()) {
             std::string names;
             for (const std::string& g : gone) names += (names.empty() ? "" : ", ") + g;
             engine::logLine("check_dataIn", "the settings say installed but the content is gone (" + names +
                                                 "); fetching it again");
-            useJson::put(hub, "dataDownloaded", 0);
-            downloaded = 0;
+            hub.content.refetch = true;
         }
     }
-    if (downloaded == 0) {
+    if (downloaded == 0 || hub.content.refetch) {
         if (hub.app.dataWhere == "inside") go_downloadData_fromInside(hub);
         else go_downloadData(hub);
     } else if (downloaded == 1) {

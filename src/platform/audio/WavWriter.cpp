@@ -61,9 +61,8 @@ void WavWriter::abandon() {
 
 Status WavWriter::open(const std::string& path, int sampleRate, int channels) {
     if (file_) return fail("already writing " + path_);
-    std::error_code ec;
     const std::filesystem::path target(path);
-    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
+    if (target.has_parent_path()) (void)Files::mkdirsAt(target.parent_path().string());
     path_ = path;
     kept_.clear();
     temp_ = Files::tempNameOf(path, ".rec", g_counter++);
@@ -72,8 +71,14 @@ Status WavWriter::open(const std::string& path, int sampleRate, int channels) {
     dataBytes_ = 0;
     limit_ = UINT64_MAX;
     failed_ = full_ = false;
-    file_ = std::fopen(temp_.c_str(), "wb");
-    if (!file_) return fail("cannot write " + path + ": " + std::strerror(errno));
+    // Made with the app's file mode: fopen's 0666 would let a default ACL give others write.
+    const int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, kFileMode);
+    file_ = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (!file_) {
+        const int err = errno;
+        if (fd >= 0) ::close(fd);
+        return fail("cannot write " + path + ": " + std::strerror(err));
+    }
     // Unbuffered: a short write tells how much reached the disk.
     std::setvbuf(file_, nullptr, _IONBF, 0);
     unsigned char h[44];

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "platform/Files.h"
 #include "platform/Log.h"
 
 namespace engine {
@@ -49,7 +50,7 @@ struct Transfer {
     }
 
     bool openTemp() {
-        fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kFileMode);
         if (fd < 0) writeError = "cannot write " + tempPath + ": " + std::strerror(errno);
         return fd >= 0;
     }
@@ -184,9 +185,7 @@ void fetch(const Context& ctx, const DownloadRequest& req) {
         ctx.emit(std::move(e), true);
     };
     if (req.fileName.empty() || target.filename().empty()) return failWith("no file name");
-    std::error_code ec;
-    std::filesystem::create_directories(target.parent_path(), ec);
-    if (ec) return failWith("cannot make " + target.parent_path().string() + ": " + ec.message());
+    if (const Status made = Files::mkdirsAt(target.parent_path().string()); !made) return failWith(made.error());
 
     char errbuf[CURL_ERROR_SIZE] = {0};
     t.easy = curl_easy_init();

@@ -213,7 +213,7 @@ Status makeDirs(const std::string& dest, const Plan& p, std::vector<std::string>
             if (S_ISDIR(st.st_mode)) continue;
             return fail("cannot make folder " + d + ": a file or link is in the way");
         }
-        if (::mkdir(full.c_str(), 0755) == 0) {
+        if (::mkdir(full.c_str(), kFolderMode) == 0) {
             made.push_back(full);
             continue;
         }
@@ -259,7 +259,7 @@ Status extractOne(zip_t* z, FileEntry& f, Run& run, std::vector<char>& buf) {
     // A name taken is another's, or a dead run's: it stays as it is and another name is taken.
     int fd = -1;
     for (int tries = 0; fd < 0; ++tries) {
-        fd = ::open(f.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        fd = ::open(f.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
         if (fd >= 0) break;
         if (errno != EEXIST || tries == 100) return fail(std::strerror(errno));
         f.temp = freshTemp(run.dest, f.path);
