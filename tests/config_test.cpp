@@ -422,8 +422,7 @@ TEST(DocumentsFolder, UnderADefaultAclThatGivesOthersWriteWhatTheAppMakesIsClose
     fs::create_directories(home);
     fs::create_directories(parent);
     for (const std::string& p : {home, parent})
-        if (std::system(("setfacl -d -m o::rwx,g::rwx,m::rwx '" + p + "' 2>/dev/null").c_str()) != 0)
-            GTEST_SKIP() << "no setfacl, or no ACLs on this file system";
+        if (!testsupport::openDefaultAcl(p)) GTEST_SKIP() << "no setfacl, or no ACLs on this file system";
     const struct {
         std::string env, flags, root;
     } cases[] = {
@@ -438,12 +437,7 @@ TEST(DocumentsFolder, UnderADefaultAclThatGivesOthersWriteWhatTheAppMakesIsClose
             EXPECT_EQ(code, 0) << printed;
         }
         int seen = 0;
-        for (const auto& e : fs::recursive_directory_iterator(c.root)) {
-            struct stat st;
-            ASSERT_EQ(::lstat(e.path().c_str(), &st), 0);
-            EXPECT_EQ(st.st_mode & 022, 0u) << e.path() << " is " << std::oct << (st.st_mode & 0777);
-            ++seen;
-        }
+        EXPECT_EQ(testsupport::writableByOthersBelow(c.root, &seen), std::vector<std::string>{});
         EXPECT_GE(seen, 3);  // the folder, the settings and the lock at least
     }
 }

@@ -363,11 +363,9 @@ TEST(RunFolder, ALeftFolderGoesOnlyWithItsOwnRunsMark) {
 // what the engine makes is still closed to their writes: folders, an atomic write, a take, the
 // instance lock, an unpacked archive, a screenshot. Needs setfacl and a file system with ACLs.
 TEST(Files, UnderADefaultAclThatGivesOthersWriteWhatTheEngineMakesIsClosedToThem) {
-    namespace fs = std::filesystem;
     testsupport::HeadlessApp app;
     const std::string docs = app.docs.path();
-    if (std::system(("setfacl -d -m o::rwx,g::rwx,m::rwx '" + docs + "' 2>/dev/null").c_str()) != 0)
-        GTEST_SKIP() << "no setfacl, or no ACLs on this file system";
+    if (!testsupport::openDefaultAcl(docs)) GTEST_SKIP() << "no setfacl, or no ACLs on this file system";
     ASSERT_TRUE(engine::Files::mkdirsAt(docs + "/a/b"));
     ASSERT_TRUE(engine::Files::writeAtomicAt(docs + "/c/settings.json", "{}"));
     ASSERT_TRUE(app->recorder().start(docs + "/12_3.wav"));
@@ -378,11 +376,6 @@ TEST(Files, UnderADefaultAclThatGivesOthersWriteWhatTheEngineMakesIsClosedToThem
     ASSERT_TRUE(engine::extractArchive(app.temp.file("c.zip"), docs + "/unpacked", {}));
     ASSERT_TRUE(app->screenshot(docs + "/shot.png"));
     int seen = 0;
-    for (const auto& e : fs::recursive_directory_iterator(docs)) {
-        struct stat st;
-        ASSERT_EQ(::lstat(e.path().c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 022, 0u) << e.path() << " is " << std::oct << (st.st_mode & 0777);
-        ++seen;
-    }
+    EXPECT_EQ(testsupport::writableByOthersBelow(docs, &seen), std::vector<std::string>{});
     EXPECT_GE(seen, 11);
 }

@@ -3,9 +3,12 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -98,6 +101,29 @@ int closedPort() {
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
     ::close(fd);
     return ntohs(a.sin_port);
+}
+
+bool openDefaultAcl(const std::string& dir) {
+    return std::system(("setfacl -d -m o::rwx,g::rwx,m::rwx '" + dir + "' 2>/dev/null").c_str()) == 0;
+}
+
+std::vector<std::string> writableByOthersBelow(const std::string& root, int* seen) {
+    std::vector<std::string> open;
+    int count = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec); !ec && it != std::filesystem::recursive_directory_iterator();
+         it.increment(ec)) {
+        struct stat st;
+        if (::lstat(it->path().c_str(), &st) != 0) continue;
+        ++count;
+        if (st.st_mode & 022) {
+            char mode[8];
+            std::snprintf(mode, sizeof mode, "%o", static_cast<unsigned>(st.st_mode & 0777));
+            open.push_back(it->path().string() + " " + mode);
+        }
+    }
+    if (seen) *seen = count;
+    return open;
 }
 
 std::string recordingLeftByAKill(const std::string& path, std::uint64_t frames, int sampleRate) {

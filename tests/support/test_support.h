@@ -59,4 +59,11 @@ std::string recordingLeftByAKill(const std::string& path, std::uint64_t frames, 
 // A loopback port nobody listens on.
 int closedPort();
 
+// Gives dir a default ACL that lets group and others write what is made in it (the umask is
+// then not applied); false without setfacl or ACLs on its file system.
+bool openDefaultAcl(const std::string& dir);
+// What is below root (not root itself) that group or others may write, each with its mode;
+// *seen counts what was looked at.
+std::vector<std::string> writableByOthersBelow(const std::string& root, int* seen = nullptr);
+
 }  // namespace testsupport
