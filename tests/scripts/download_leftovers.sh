@@ -121,10 +121,12 @@ LEFT="$(find "$TMPDIR" -mindepth 1 -maxdepth 1 ! -path "$LIVE" ! -path "$UNKNOWN
 
 # As an ordinary user, in /tmp itself (TMPDIR unset): a killed run's folder goes, the user's
 # look-alikes (named apart from other runs' with this script's pid) stay.
-if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
+AS_USER=(setpriv --reuid=nobody --regid="$(id -g nobody 2>/dev/null || echo 65534)" --clear-groups env -u TMPDIR HOME=/nonexistent)
+if [ "$(id -u)" != 0 ] || ! id nobody >/dev/null 2>&1 || ! "${AS_USER[@]}" "$BIN" --help >/dev/null 2>&1; then
+  echo "download_leftovers : not root, or the ordinary user cannot run $BIN: the /tmp case is left out"
+else
   USER_LOOKALIKES=("fablorin-2026$$-backup" "fablorin-1.$$-takes" "fablorin-2.$$-old" "fablorin-3.$$-Backup")
   trap 'for d in "${USER_LOOKALIKES[@]}"; do rm -rf "/tmp/$d"; done; cleanup' EXIT
-  AS_USER=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups env -u TMPDIR HOME=/nonexistent)
   mkdir -p "$TMP/user"
   chown nobody "$TMP/user"
   chmod 755 "$TMP"

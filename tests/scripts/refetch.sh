@@ -150,14 +150,15 @@ unsaid "$GO_ON" "a first launch offline"
 
 # No room for a second unpack: the documents folder on a small tmpfs holds the content, not
 # another copy of it. Needs a mount namespace (root, or a user namespace).
+mkdir -p "$TMP/small" "$TMP/small-after"
+canMount() { "$@" sh -c 'mount -t tmpfs -o size=1m tmpfs "$1"' ns "$TMP/small" 2>/dev/null; }
 NS=()
-if unshare -m true 2>/dev/null; then NS=(unshare -m); elif unshare -rm true 2>/dev/null; then NS=(unshare -rm); fi
+if canMount unshare -m; then NS=(unshare -m); elif canMount unshare -rm; then NS=(unshare -rm); fi
 if [ ${#NS[@]} -eq 0 ]; then
   echo "refetch : no mount namespace here: the small tmpfs case is left out"
 else
   install "$TMP/docs-full"
   rm "$TMP/docs-full/images/p1_pagein.png"
-  mkdir -p "$TMP/small" "$TMP/small-after"
   SIZE=$(( $(du -sk "$TMP/docs-full" | cut -f1) + 600 ))
   for start in 1 2; do
     CODE=0
