@@ -21,6 +21,21 @@ std::optional<unsigned long long> number(std::string_view s) {
     return v;
 }
 
+struct Parsed {
+    unsigned long long pid = 0;
+    std::optional<unsigned long long> start;  // none: a mark of the pid alone
+};
+
+std::optional<Parsed> parse(std::string_view mark) {
+    const auto dot = mark.find('.');
+    const auto pid = number(mark.substr(0, dot));
+    if (!pid || *pid == 0 || *pid > 999'999'999) return std::nullopt;
+    if (dot == std::string_view::npos) return Parsed{*pid, std::nullopt};
+    const auto start = number(mark.substr(dot + 1));
+    if (!start) return std::nullopt;
+    return Parsed{*pid, start};
+}
+
 }  // namespace
 
 std::optional<unsigned long long> startOf(long pid) {
@@ -51,17 +66,16 @@ std::string own() {
     return mark;
 }
 
+bool isMark(std::string_view text) { return parse(text).has_value(); }
+
 std::optional<bool> alive(std::string_view mark) {
-    const auto dot = mark.find('.');
-    const auto pid = number(mark.substr(0, dot));
-    if (!pid || *pid == 0 || *pid > 999'999'999) return std::nullopt;
-    if (dot == std::string_view::npos) {
-        if (static_cast<long>(*pid) == ::getpid()) return true;
-        return ::kill(static_cast<pid_t>(*pid), 0) == 0 || errno == EPERM;
+    const auto m = parse(mark);
+    if (!m) return std::nullopt;
+    if (!m->start) {
+        if (static_cast<long>(m->pid) == ::getpid()) return true;
+        return ::kill(static_cast<pid_t>(m->pid), 0) == 0 || errno == EPERM;
     }
-    const auto start = number(mark.substr(dot + 1));
-    if (!start) return std::nullopt;
-    return startOf(static_cast<long>(*pid)) == start;
+    return startOf(static_cast<long>(m->pid)) == m->start;
 }
 
 }  // namespace engine::processIdentity

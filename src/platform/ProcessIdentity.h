@@ -15,6 +15,9 @@ std::string own();
 // The start time of a running process; none when there is none.
 std::optional<unsigned long long> startOf(long pid);
 
+// Whether text is a mark: "<pid>.<start>" or "<pid>", each a number (the pid 1 to 999999999).
+bool isMark(std::string_view text);
+
 // Whether the process a mark names still runs: the same pid started at the same
 // time. A mark of the pid alone (names of earlier versions) counts while that pid
 // is taken. None when text is no mark.

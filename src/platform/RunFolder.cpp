@@ -16,20 +16,7 @@ namespace {
 
 constexpr std::size_t kUniqueChars = 6;  // mkdtemp's XXXXXX
 
-bool digit(char c) { return c >= '0' && c <= '9'; }
-bool alnum(char c) { return digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// A process mark: "<pid>.<start>", or "<pid>" alone where the start could not be read.
-bool isMark(const std::string& s) {
-    const std::size_t dot = s.find('.');
-    const auto digits = [&](std::size_t from, std::size_t to) {
-        if (from >= to) return false;
-        for (std::size_t i = from; i < to; ++i)
-            if (!digit(s[i])) return false;
-        return true;
-    };
-    return dot == std::string::npos ? digits(0, s.size()) : digits(0, dot) && digits(dot + 1, s.size());
-}
+bool alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 std::string markText(const std::string& appName, const std::string& mark) { return appName + " " + mark + "\n"; }
 
@@ -71,7 +58,7 @@ std::optional<std::string> markOfName(const std::string& name, const std::string
     for (std::size_t i = dash + 1; i < name.size(); ++i)
         if (!alnum(name[i])) return std::nullopt;
     const std::string mark = name.substr(prefix.size(), dash - prefix.size());
-    if (!isMark(mark)) return std::nullopt;
+    if (!processIdentity::isMark(mark)) return std::nullopt;
     return mark;
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "kelpmorBase/animation/myRigsel.h"
 #include "kelpmorBase/content/getData.h"
@@ -72,8 +73,8 @@ private:
         vars_ = Vars{};
         const useJson::Json settings = useJson::readAfter(hub_, "project", hub_.content.projectName);
         const char* snapshotKey = update_ ? "upDateDownloaded" : "dataDownloaded";
-        // A refetch fetches the whole content as a first launch does.
-        refetch_ = !update_ && hub_.content.refetch;
+        // A refetch (the start's word, taken once) fetches the whole content as a first launch does.
+        refetch_ = !update_ && std::exchange(hub_.content.refetch, false);
         installedAtShow_ = !refetch_ && settings.contains(snapshotKey) && settings[snapshotKey] == 1;
         updateAddress_ = settings.contains(kUpdateAddressKey) && settings[kUpdateAddressKey].is_string()
                              ? settings[kUpdateAddressKey].get<std::string>()
@@ -276,10 +277,7 @@ private:
     void failed(Cause cause) {
         if (failed_) return;
         failed_ = true;
-        if (refetch_) {
-            hub_.content.refetch = false;
-            say("the content could not be fetched again; going on with what is here (the next start tries again)");
-        }
+        if (refetch_) say("the content could not be fetched again; going on with what is here (the next start tries again)");
         if (update_ || refetch_) {
             // The installed content stays as it was: tell the reader and go on to the home page.
             for (const char* id : {"watchingID", "indi_down_2ID", "status_down_barCheckID", "bar_blinkID"})
@@ -408,7 +406,6 @@ private:
             return;
         }
         useJson::put(hub_, "dataDownloaded", 1);
-        hub_.content.refetch = false;
         hub_.timerStash.cancel("bar_blinkID");
         // Also when the setup state was never shown: its refresh would write over the text.
         endDown();

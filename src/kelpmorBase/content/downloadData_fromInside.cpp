@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "kelpmorBase/shell/Hub.h"
 #include "kelpmorBase/shell/appLeave.h"
@@ -32,6 +33,7 @@ public:
 private:
     void enter(engine::Group& view) override {
         vars_ = Vars{};
+        refetch_ = std::exchange(hub_.content.refetch, false);  // the start's word, taken once
         (void)useJson::readAfter(hub_, "project", hub_.content.projectName);
         if (!hub_.app.isSimulator) say("no native extension on this platform");
 
@@ -138,11 +140,8 @@ private:
     void unzipError(downloadData::Cause cause) {
         say("Unzip error");
         report("Unzip error");
-        if (!hub_.content.refetch) return;
+        if (!refetch_) return;
         // Content that was installed once: the reader is told and goes on with what is there.
-        hub_.content.refetch = false;
-        resetTimer_sayThis();
-        hub_.timerStash.cancel("auto_installInID");
         say("the content could not be installed again; going on with what is here (the next start tries again)");
         downloadData::showFailure(hub_, cause, [](Hub& hub) { fablorin::go_main(hub); });
     }
@@ -153,7 +152,6 @@ private:
             1000,
             [this] {
                 useJson::put(hub_, "dataDownloaded", 1);
-                hub_.content.refetch = false;
                 reportEverySecond("data is deleted all : ", 4);
             },
             view());
@@ -171,6 +169,7 @@ private:
 
     Options options_;
     Vars vars_;
+    bool refetch_ = false;  // content installed once is fetched again: a failure goes on to the home page
     engine::TimerHandle sayThisID_, sayThisInID_;  // outside the timer stash, bound to the view
 };
 

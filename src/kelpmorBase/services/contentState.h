@@ -17,7 +17,8 @@ struct ContentState {
     bool download_qm_r_all = false;  // the download scene fetches the whole-content archive
     // The start found content gone under settings that say installed: the whole content is
     // fetched again, and a failure goes on to the home page with what is there
-    // (`dataDownloaded` stays 1, so the next start tries again).
+    // (`dataDownloaded` stays 1, so the next start tries again). The download scene, or the
+    // installer, takes it as it enters.
     bool refetch = false;
 
     // Book deletion.
